@@ -14,6 +14,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/ground/d3d11_ground.h"
+#include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
@@ -22,8 +23,6 @@
 #include "render/frame/console_frame_builder.h"
 #include "render/frame/frame_model_poses.h"
 #include "render/frame/scene_resolve.h"
-#include "render/hud/d3d11_hud_renderer.h"
-#include "render/hud/hud_draw_list.h"
 #include "render/movie/scan_out_plan.h"
 #include "render/pass_prep/ground_pass.h"
 #include "render/pictures/console_texture_cache.h"
@@ -378,16 +377,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The transmittance, sky and correction tables at t4 to t6.
     void bindAtmosphereTables();
 
-    // The HUD overlay, made by the first startHudOverlay with a device, and the HUD's draw list.
-    D3D11HudRenderer hudOverlay;
-    bool hudOverlayTried = false;
-    std::string hudOverlayReason;
-    HudDrawList hudDraw;
-    HudShapeList hudShapes;
-    uint64_t hudPasses = 0;
+    // The recreated HUD's pass, started by the first startHudOverlay with a device.
+    D3D11Hud hud;
     uint64_t hostInterfaceDraws = 0;
-    // Draws the draw list's batches of one layer (0 main, 1 glow) into the target.
-    void drawOverlayLayers(int layer, plat::gfx::D3d11RenderTargetView& target);
 
     // The window pair.
     plat::Window* parent = nullptr;

@@ -186,11 +186,11 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += depthStatus(&o, resolved, plane);
     // The HUD pass's last draw: its triangles, its planes' samples and size; before it drew,
     // none at the settings' samples over the back buffer.
-    const D3D11HudRenderer::Stats& hud = b.hudOverlay.stats();
+    const D3D11HudRenderer::Stats& hud = b.hud.overlay().stats();
     text += "  " + (hud.width > 0 ? b.scene.hud.status(uint32_t(hud.triangles), hud.samples, hud.width, hud.height)
                                   : b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight));
-    if (!b.hudOverlayReason.empty())
-        text += "  hud overlay: " + b.hudOverlayReason + "\n";
+    if (!b.hud.reason().empty())
+        text += "  hud overlay: " + b.hud.reason() + "\n";
     text += formatCut(512,
                       "  last frame: %u 3D primitive batches, %u 2D ones; the GTE's SZ3 %.0f..%.0f, %u of them zero; "
                       "depth passes %u (cleared %u times mid-frame, %llu over the run in %llu frames)\n",

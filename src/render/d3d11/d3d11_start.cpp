@@ -73,7 +73,7 @@ void D3D11Renderer::Impl::stop()
     offscreenWidth = offscreenHeight = 0;
     modelPass.releaseDeviceObjects();
     ground.releaseDeviceObjects();
-    hudOverlay.release();
+    hud.release();
     presentState.detachSwapChain();
     swapChain.reset();
     presentWindow.destroy();

@@ -22,22 +22,20 @@ bool D3D11Renderer::Impl::hudImage(const OverlayImage& image, std::vector<uint32
 void D3D11Renderer::Impl::drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width,
                                   uint32_t height, bool overMovie)
 {
-    if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hudOverlay.ready() || !context)
+    if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hud.ready() || !context)
         return;
     HudDrawResult result;
-    if (!scene.hud.prepare(layout, int32_t(width), hudShapes, hudDraw.geometry, result, overMovie))
+    if (!hud.prepare(scene.hud, layout, width, overMovie, result))
         return;
     gpuTiming.beginSpan(GpuTiming::Span::HudOverlay);
-    ++hudPasses;
     if (result.alone) {
         static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         context->clearRenderTargetView(target, kBlack);
     }
-    hudDraw.width = width;
-    hudDraw.height = height;
-    hudOverlay.imageSource = [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
-                                    uint32_t& h) { return hudImage(image, pixels, w, h); };
-    hudOverlay.draw(*context, hudDraw.geometry, target, width, height, result.samples, result.glow);
+    hud.draw(*context, target, width, height, result,
+             [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
+                 return hudImage(image, pixels, w, h);
+             });
     gpuTiming.endSpan(GpuTiming::Span::HudOverlay);
 }
 

@@ -7,6 +7,7 @@
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame/frame_textures.h"
 #include "render/frame/pick_title_picture.h"
 #include "render/frame_input.h"

@@ -1,9 +1,14 @@
-// The Direct3D 11 backend's HUD overlay: its start, the layers drawn from the HUD's draw
-// list (which batches each layer draws, their scissor, block and blend, and the counts),
-// and its release at stop.
+// The Direct3D 11 HUD overlay: the layers drawn from a HUD draw list (which batches each
+// layer draws, their scissor, block and blend, and the counts), and the backend's HUD: its
+// start, and its release at stop after the frame's HUD step drew.
+#include "console/gpu.h"
 #include "platform/gfx/d3d11_shared.h"
+#include "render/capture/scene_capture.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/frame_input.h"
+#include "render/hud/hud_draw_list.h"
+#include "render/hud/hud_square_title.h"
 #include "render/hud/hud_test_batch.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +47,14 @@ const char* blendWord(const gfx::D3d11TargetBlend& b)
     return b.destination == gfx::D3d11Blend::One ? "add" : "over";
 }
 
-// A started renderer with its overlay made, a 64 x 32 target with the HUD targets of its
-// size, an image source, and a draw list of twelve vertices over a canvas that covers the
-// target.
+// An overlay renderer made with a started renderer's device, a 64 x 32 target with the HUD
+// targets of its size, an image source, and a draw list of twelve vertices over a canvas
+// that covers the target.
 struct OverlayRig {
     explicit OverlayRig(D3D11Renderer& renderer) : impl(renderer.impl())
     {
-        EXPECT_EQ(impl.startHudOverlay(), "");
-        EXPECT_TRUE(impl.hudOverlay.ready());
+        std::string reason;
+        EXPECT_TRUE(overlay.create(*impl.device, impl.shaders, reason)) << reason;
         gfx::D3d11Texture2DDesc desc;
         desc.width = kWidth;
         desc.height = kHeight;
@@ -57,9 +62,8 @@ struct OverlayRig {
         desc.bindFlags = gfx::kBindRenderTarget;
         EXPECT_EQ(impl.device->createTexture2D(desc, nullptr, target), gfx::Result::Ok);
         EXPECT_EQ(impl.device->createRenderTargetView(*target, nullptr, targetView), gfx::Result::Ok);
-        EXPECT_TRUE(impl.hudOverlay.makeHudTargets(kWidth, kHeight, 1));
-        impl.hudOverlay.imageSource = [](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
-                                         uint32_t& h) {
+        EXPECT_TRUE(overlay.makeHudTargets(kWidth, kHeight, 1));
+        overlay.imageSource = [](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
             if (image.source[0] >= kMissing)
                 return false;
             w = 16;
@@ -67,7 +71,6 @@ struct OverlayRig {
             pixels.assign(w * h, 0xFF336699u);
             return true;
         };
-        HudDrawList& list = impl.hudDraw;
         list.width = kWidth;
         list.height = kHeight;
         list.geometry.vertices.assign(12, HudVertex{1.0f, 2.0f, 0.0f, 0.0f, 0xFFFFFFFFu});
@@ -77,16 +80,19 @@ struct OverlayRig {
     }
     ~OverlayRig() { impl.context->takeRecords(); }
 
-    // Binds the shapes and draws the layers in order; the records of the draws.
+    // Binds the shapes and draws the layers (0 main, 1 glow) in order; the records of the
+    // draws.
     std::vector<gfx::D3d11Record> drawLayers(std::initializer_list<int> layers)
     {
-        EXPECT_TRUE(impl.hudOverlay.bindShapes(*impl.context, impl.hudDraw.geometry, kWidth, kHeight));
+        EXPECT_TRUE(overlay.bindShapes(*impl.context, list.geometry, kWidth, kHeight));
         for (int layer : layers)
-            impl.drawOverlayLayers(layer, *targetView);
+            overlay.drawLayer(*impl.context, layer == 0 ? HudLayer::main : HudLayer::glow, *targetView, list);
         return impl.context->takeRecords();
     }
 
     D3D11Renderer::Impl& impl;
+    D3D11HudRenderer overlay;
+    HudDrawList list;
     gfx::Ref<gfx::D3d11Texture2D> target;
     gfx::Ref<gfx::D3d11RenderTargetView> targetView;
 };
@@ -134,11 +140,11 @@ TEST_F(D3D11HudOverlayTest, EachLayerDrawsTheBatchesItKeeps)
         {"glow: a glowing missing image", 1, imageBatch(0, 6, 0, 1, kMissing + 1), false, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        impl->hudDraw.geometry.batches = {c.batch};
-        impl->hudDraw.counts = HudLayerCounts{};
+        rig->list.geometry.batches = {c.batch};
+        rig->list.counts = HudLayerCounts{};
         const std::vector<gfx::D3d11Record> records = drawLayers({c.layer});
         ASSERT_EQ(records.size(), c.drawn ? 1u : 0u) << c.name;
-        const HudLayerCounts& counts = impl->hudDraw.counts;
+        const HudLayerCounts& counts = rig->list.counts;
         EXPECT_EQ(counts.missingImages, c.counts.missingImages) << c.name;
         EXPECT_EQ(counts.imagesDrawn, c.counts.imagesDrawn) << c.name;
         EXPECT_EQ(counts.batches, c.counts.batches) << c.name;
@@ -187,17 +193,17 @@ TEST_F(D3D11HudOverlayTest, TheScissorIsTheClipCutToTheTargetAndTheCanvas)
         HudBatch batch = batchOf(0, 3, 0, 0);
         batch.clipOn = c.clipOn;
         std::copy(c.clip.begin(), c.clip.end(), batch.clip);
-        HudGeometry& geometry = impl->hudDraw.geometry;
+        HudGeometry& geometry = rig->list.geometry;
         geometry.batches = {batch};
         geometry.canvasX0 = c.canvas[0];
         geometry.canvasY0 = c.canvas[1];
         geometry.canvasX1 = c.canvas[2];
         geometry.canvasY1 = c.canvas[3];
-        impl->hudDraw.counts = HudLayerCounts{};
+        rig->list.counts = HudLayerCounts{};
         const std::vector<gfx::D3d11Record> records = drawLayers({0});
         ASSERT_EQ(records.size(), c.drawn ? 1u : 0u) << c.name;
-        EXPECT_EQ(impl->hudDraw.counts.batches, c.drawn ? 1u : 0u) << c.name;
-        EXPECT_EQ(impl->hudDraw.counts.triangles, c.drawn ? 1u : 0u) << c.name;
+        EXPECT_EQ(rig->list.counts.batches, c.drawn ? 1u : 0u) << c.name;
+        EXPECT_EQ(rig->list.counts.triangles, c.drawn ? 1u : 0u) << c.name;
         if (c.drawn) {
             ASSERT_EQ(records[0].state.scissors.size(), 1u) << c.name;
             EXPECT_EQ(records[0].state.scissors[0], c.scissor) << c.name;
@@ -227,7 +233,7 @@ TEST_F(D3D11HudOverlayTest, TheOverlayBlockOfABatch)
                                                                      1,  1,  0,         0,         0, 1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        impl->hudDraw.geometry.batches = {c.batch};
+        rig->list.geometry.batches = {c.batch};
         const std::vector<gfx::D3d11Record> records = drawLayers({0});
         ASSERT_EQ(records.size(), 1u) << c.name;
         const gfx::D3d11BoundState& s = records[0].state;
@@ -244,7 +250,7 @@ TEST_F(D3D11HudOverlayTest, TheOverlayBlockOfABatch)
 
 TEST_F(D3D11HudOverlayTest, ARefusedMapLeavesTheBlockUnwrittenAndUnbound)
 {
-    impl->hudDraw.geometry.batches = {batchOf(0, 3, 0, 0)};
+    rig->list.geometry.batches = {batchOf(0, 3, 0, 0)};
     std::vector<gfx::D3d11Record> records = drawLayers({0});
     ASSERT_EQ(records.size(), 1u);
     const gfx::Ref<gfx::D3d11Buffer> block = records[0].state.stage(gfx::ShaderStage::Pixel).constants[0];
@@ -277,7 +283,7 @@ TEST_F(D3D11HudOverlayTest, TheBlendOfEachLayerAndKind)
         {0, 0, "over+over"}, {0, 1, "none+add"}, {0, 2, "none+max"}, {1, 0, "over"}, {1, 1, "add"},
     };
     for (const Case& c : cases) {
-        impl->hudDraw.geometry.batches = {batchOf(0, 3, c.kind, 1)};
+        rig->list.geometry.batches = {batchOf(0, 3, c.kind, 1)};
         const std::vector<gfx::D3d11Record> records = drawLayers({c.layer});
         ASSERT_EQ(records.size(), 1u) << c.layer << "/" << int(c.kind);
         const gfx::D3d11BoundState& s = records[0].state;
@@ -293,15 +299,14 @@ TEST_F(D3D11HudOverlayTest, TheBlendOfEachLayerAndKind)
 
 TEST_F(D3D11HudOverlayTest, CountsAddUpOverBothLayers)
 {
-    impl->hudDraw.geometry.batches = {imageBatch(0, 6, 1, 1, 8), imageBatch(6, 3, 0, 1, kMissing + 2),
-                                      batchOf(9, 3, 2, 1)};
+    rig->list.geometry.batches = {imageBatch(0, 6, 1, 1, 8), imageBatch(6, 3, 0, 1, kMissing + 2), batchOf(9, 3, 2, 1)};
     const std::vector<gfx::D3d11Record> records = drawLayers({0, 1});
     std::ostringstream drawn;
     for (const gfx::D3d11Record& r : records)
         drawn << r.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint << " " << r.args.startVertex << "+"
               << r.args.vertexCount << "\n";
     EXPECT_EQ(drawn.str(), "OverlayPS 0+6\nOverlayPS 9+3\nGlowShapePS 0+6\n");
-    const HudLayerCounts& counts = impl->hudDraw.counts;
+    const HudLayerCounts& counts = rig->list.counts;
     EXPECT_EQ(counts.missingImages, 1u);
     EXPECT_EQ(counts.imagesDrawn, 1u);
     EXPECT_EQ(counts.batches, 3u);
@@ -310,23 +315,15 @@ TEST_F(D3D11HudOverlayTest, CountsAddUpOverBothLayers)
 
 class D3D11HudOverlayStartTest : public D3D11RendererFixture {};
 
-TEST_F(D3D11HudOverlayStartTest, TheRecordsStartEmptyWithA320By240Stage)
+TEST_F(D3D11HudOverlayStartTest, TheHudStartsEmpty)
 {
     auto renderer = make();
-    const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_FALSE(impl.hudOverlay.ready());
-    EXPECT_FALSE(impl.hudOverlay.hasPlanes());
-    EXPECT_EQ(impl.hudOverlay.cachedImages(), 0u);
-    EXPECT_FALSE(impl.hudOverlayTried);
-    EXPECT_EQ(impl.hudOverlayReason, "");
-    const HudDrawList& list = impl.hudDraw;
-    EXPECT_EQ(list.width, 320u);
-    EXPECT_EQ(list.height, 240u);
-    EXPECT_EQ(list.scaleX, 1.0f);
-    EXPECT_EQ(list.scaleY, 1.0f);
-    EXPECT_TRUE(list.geometry.vertices.empty());
-    EXPECT_TRUE(list.geometry.batches.empty());
-    EXPECT_EQ(list.counts.batches, 0u);
+    const D3D11Hud& hud = renderer->impl().hud;
+    EXPECT_FALSE(hud.ready());
+    EXPECT_FALSE(hud.overlay().hasPlanes());
+    EXPECT_EQ(hud.overlay().cachedImages(), 0u);
+    EXPECT_EQ(hud.reason(), "");
+    EXPECT_EQ(hud.passes(), 0u);
 }
 
 TEST_F(D3D11HudOverlayStartTest, AStopReleasesEveryOverlayObject)
@@ -339,27 +336,51 @@ TEST_F(D3D11HudOverlayStartTest, AStopReleasesEveryOverlayObject)
         bare->stop();
         withoutOverlay = factory->tally()->live();
     }
+    {
+        auto started = make();
+        start(*started);
+        EXPECT_EQ(started->impl().startHudOverlay(), "");
+        EXPECT_TRUE(started->impl().hud.ready());
+        started->stop();
+        EXPECT_EQ(factory->tally()->live(), withoutOverlay);
+    }
 
+    // A console frame whose HUD stage draws a square: the frame's HUD step draws it through
+    // the overlay, which makes its planes.
+    Gpu gpu;
+    gpu.publishedDisplay.width = 320;
+    gpu.publishedDisplay.height = 240;
+    SceneCapture capture;
+    test::SquareHudTitle title;
+    title.x1 = 100.0f;
+    title.y1 = 100.0f;
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &gpu;
+    input.capture = &capture;
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    int64_t drawing = 0;
-    {
-        OverlayRig rig(*renderer);
-        impl.hudDraw.geometry.batches = {imageBatch(0, 6, 1, 1, 9)};
-        ASSERT_EQ(rig.drawLayers({0, 1}).size(), 2u);
-        EXPECT_EQ(impl.hudOverlay.cachedImages(), 1u);
-        drawing = factory->tally()->live();
-    }
+    impl.options.hudMode = LayerMode::advanced;
+    impl.options.hudSamples = 1;
+    EXPECT_EQ(impl.startHudOverlay(), "");
+    renderer->takeFrame(input);
+    impl.scene.hud.title = &title;
+    impl.scene.hud.recreated = true;
+    impl.scene.hud.keep({{1}, 1, 1});
+    renderer->present(PresentAsk{});
+    ASSERT_EQ(impl.hud.passes(), 1u);
+    EXPECT_TRUE(impl.hud.overlay().hasPlanes());
+    const int64_t drawing = factory->tally()->live();
+
     renderer->stop();
-    EXPECT_FALSE(impl.hudOverlay.ready());
-    EXPECT_FALSE(impl.hudOverlay.hasPlanes());
-    EXPECT_EQ(impl.hudOverlay.cachedImages(), 0u);
+    EXPECT_FALSE(impl.hud.ready());
+    EXPECT_FALSE(impl.hud.overlay().hasPlanes());
+    EXPECT_EQ(impl.hud.overlay().cachedImages(), 0u);
     EXPECT_LT(factory->tally()->live(), drawing);
-    EXPECT_EQ(factory->tally()->live(), withoutOverlay);
     // Once stopped the overlay is not made again, and the stage hears it has none.
     EXPECT_EQ(impl.startHudOverlay(), "");
-    EXPECT_FALSE(impl.hudOverlay.ready());
+    EXPECT_FALSE(impl.hud.ready());
     EXPECT_FALSE(impl.scene.hud.overlayStarted);
 }
 
@@ -369,13 +390,13 @@ TEST_F(D3D11HudOverlayStartTest, TheOverlayStartsOnceADeviceExists)
     D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.startHudOverlay(), "");
     EXPECT_FALSE(impl.scene.hud.overlayStarted);
-    EXPECT_FALSE(impl.hudOverlay.ready());
+    EXPECT_FALSE(impl.hud.ready());
 
     start(*renderer);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(impl.startHudOverlay(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(impl.hudOverlay.ready());
+    EXPECT_TRUE(impl.hud.ready());
     EXPECT_TRUE(impl.scene.hud.overlayAble);
     EXPECT_TRUE(impl.scene.hud.overlayStarted);
     EXPECT_EQ(impl.scene.hud.overlayStatus, "");
@@ -411,7 +432,7 @@ TEST_F(D3D11HudOverlayStartTest, AnOverlayThatCannotStartSaysSoOnce)
         EXPECT_EQ(printed.find("cannot start"), printed.rfind("cannot start")) << printed;
         impl.device->script().clear();
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
-        EXPECT_FALSE(impl.hudOverlay.ready()) << c.refused;
+        EXPECT_FALSE(impl.hud.ready()) << c.refused;
         EXPECT_TRUE(impl.scene.hud.overlayAble) << c.refused;
         EXPECT_FALSE(impl.scene.hud.overlayStarted) << c.refused;
         EXPECT_EQ(impl.scene.hud.overlayStatus, c.reason) << c.refused;
