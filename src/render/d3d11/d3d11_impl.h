@@ -379,7 +379,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
 
     // The recreated HUD's pass, started by the first startHudOverlay with a device.
     D3D11Hud hud;
-    uint64_t hostInterfaceDraws = 0;
 
     // The window pair.
     plat::Window* parent = nullptr;

@@ -56,7 +56,6 @@ void D3D11Renderer::Impl::drawHostInterface(bool toOffscreen)
     context->setViewports(1, &viewport);
     context->setScissorRects(1, &whole);
     drawHostUi();
-    ++hostInterfaceDraws;
     gpuTiming.endSpan(GpuTiming::Span::HostInterface);
     if (!backBufferCopy)
         return;
