@@ -513,7 +513,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.linear = picture.advancedLinear;
     record.carried = destination.worldCarried;
     record.world = worldRect;
-    record.presentsBefore = uint32_t(presents);
+    record.presentsBefore = uint32_t(chain.presents());
     record.submission = gpu.lastSignaled();
     frameRecords.write(framesHooked, record);
     // A picture drawn in radiance keeps the view it was drawn from.
