@@ -631,15 +631,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void drawInsetModels(uint32_t inset);
     bool modelsMotionAsked() const;
     void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
-    std::vector<PlacedModelView> worldModelsShown;
     // The models the world's view shows, of those the frame prepared: the other look's left out.
     const std::vector<PlacedModelView>& worldViewModels(const D3D12ModelFrame& frame);
-    std::vector<PlacedModelView> insetModelsList;
-    std::vector<uint8_t> insetModelsShown;
-    std::string worldModelsText;
-    std::string insetModelsLine;
-    bool worldModelsDrawn = false; // cleared at each frame's start
-    bool modelsWroteDepth = false; // the world's models wrote the scene's depth this frame
+    // What the model steps keep of the views they drew: cleared at each frame's start.
+    D3D12ModelViews modelViews;
     D3D12HostUiRecord hostUi;
 
     // The swap chain with its buffers, the state of its presents and their count.

@@ -531,8 +531,7 @@ void D3D12Renderer::Impl::drawFrame()
     // The once-a-frame steps start anew; the world's depth is resolved when the frame draws
     // a world, into its picture slot's plane when it has one.
     modelTrailsDrawn = false;
-    worldModelsDrawn = false;
-    modelsWroteDepth = false;
+    modelViews.startFrame();
     sceneDepth.ranThisFrame = false;
     sceneDepth.asked = record.hasWorld;
     sceneDepth.ownPicture = destination.ownPicture;
