@@ -4,7 +4,6 @@
 // state, and the front's flags and queues. Made empty; start fills the device objects in.
 
 #include "platform/gfx/d3d12_entry.h"
-#include "platform/gfx/dxgi_swap_chain12.h"
 #include "render/d3d12/carry/d3d12_carry_door.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -131,11 +130,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool createDevice(std::string* error);
     void readRefreshRate();
 
-    // The swap chain of the kind (PresentState::kPaced or blocking) over the surface window,
-    // its buffers taken; false, with a line in the log, when it cannot be had.
-    [[nodiscard]] bool createSwapChain(int32_t kind, std::string* error);
+    // The chain's buffers let go, and with them the picture's copy of the window.
     void releaseBackBuffers();
-    // Remakes the chain when the wanted kind differs from the one in force.
+    // Remakes the chain when the kind asked differs from the one in force.
     void applyChainKind();
 
     // The frame's end when none is drawn: the chain of the kind asked and the window's size,
@@ -212,7 +209,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void drawPutOffFrame();
     uint64_t drawsPutOff = 0;
     uint64_t drawsBeforePresent = 0;
-    bool failedPresent() const { return present_.failureName != nullptr; }
 
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
@@ -288,7 +284,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool forestAssetsLoading() const;
     bool busy(std::string* reason);
     bool supportsWide() const;
-    int32_t queuedPresents() const;
     void workOffModels();
 
     // Carries the world's own set into the picture's targets (a frame step after the world
@@ -636,30 +631,21 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void drawInsetModels(uint32_t inset);
     bool modelsMotionAsked() const;
     void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
-    std::vector<PlacedModelView> worldModelsShown;
     // The models the world's view shows, of those the frame prepared: the other look's left out.
     const std::vector<PlacedModelView>& worldViewModels(const D3D12ModelFrame& frame);
-    std::vector<PlacedModelView> insetModelsList;
-    std::vector<uint8_t> insetModelsShown;
-    std::string worldModelsText;
-    std::string insetModelsLine;
-    bool worldModelsDrawn = false; // cleared at each frame's start
-    bool modelsWroteDepth = false; // the world's models wrote the scene's depth this frame
+    // What the model steps keep of the views they drew: cleared at each frame's start.
+    D3D12ModelViews modelViews;
     D3D12HostUiRecord hostUi;
 
-    plat::gfx::Ref<plat::gfx::DxgiSwapChain12> swapChain;
-    PresentState present_;
+    // The swap chain with its buffers, the state of its presents and their count.
+    D3D12Chain chain{gpu};
     GpuTiming timing;
     D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
     PresentTimings frameTimes;
-    D3D12ChainBuffers chainBuffers;
-    uint64_t presents = 0;
     uint64_t framesEnded = 0;
-    uint64_t chainResizes = 0;
     uint64_t scanOutDraws = 0;    // pictures the scan-out drew onto its target
     DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
-    int32_t wantedKind = 0; // PresentState::kPaced or blocking, applied at a frame's end
     bool worldDrawn = false;
     bool frameDrawn = false;
     bool drawAfterPresent = false;

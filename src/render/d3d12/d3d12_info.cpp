@@ -245,9 +245,9 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         } else {
             text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
         }
-        if (!worldModelsText.empty())
-            text += "  " + worldModelsText + "\n";
-        return text + insetsStatus(insetSky(resolve), insetModelsLine);
+        if (!modelViews.worldText().empty())
+            text += "  " + modelViews.worldText() + "\n";
+        return text + insetsStatus(insetSky(resolve), modelViews.insetLine());
     }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
         InfoWordSources sources = sharedSources(*this);

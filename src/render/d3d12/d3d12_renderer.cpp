@@ -125,8 +125,7 @@ bool D3D12Renderer::waitForGpu(double milliseconds)
 
 void D3D12Renderer::setLowLatency(bool on)
 {
-    impl_->reflex.setLowLatency(on, impl_->swapChain && impl_->present_.mode == PresentState::kPaced,
-                                impl_->optionsSource->reflexSetting(nullptr));
+    impl_->reflex.setLowLatency(on, impl_->chain.paced(), impl_->optionsSource->reflexSetting(nullptr));
 }
 
 bool D3D12Renderer::waitLowLatency(double milliseconds)
@@ -144,11 +143,12 @@ PresentCaps D3D12Renderer::presentCaps() const
     const Impl& impl = *impl_;
     PresentCaps caps;
     caps.lendable = true;
-    if (!impl.present_.hasSwapChain)
+    const PresentState& state = impl.chain.state();
+    if (!state.hasSwapChain)
         return caps;
-    const bool paced = impl.present_.mode == PresentState::kPaced;
-    caps.maxSyncInterval = paced && impl.present_.pacedIntervalCap ? 1 : 4;
-    caps.waitable = impl.present_.waitable != nullptr;
+    const bool paced = state.mode == PresentState::kPaced;
+    caps.maxSyncInterval = paced && state.pacedIntervalCap ? 1 : 4;
+    caps.waitable = state.waitable != nullptr;
     caps.lowLatency = impl.reflex.started() && paced && impl.optionsSource->reflexSetting(nullptr) != 0;
     return caps;
 }
@@ -156,7 +156,7 @@ PresentCaps D3D12Renderer::presentCaps() const
 PresentStats D3D12Renderer::presentStats() const
 {
     const Impl& impl = *impl_;
-    PresentStats stats = impl.present_.stats(impl.swapChain.get(), impl.timing, impl.frameTimes);
+    PresentStats stats = impl.chain.stats(impl.timing, impl.frameTimes);
     // What was made on the frame's thread, and the device layer's waits, textures made
     // (committed and placed) and deferred releases, since the start.
     const D3D12PipelineCounters& made = impl.pipelines.counters();
@@ -180,12 +180,12 @@ PresentStats D3D12Renderer::presentStats() const
 
 int32_t D3D12Renderer::queuedPresents() const
 {
-    return impl_->queuedPresents();
+    return impl_->chain.queued();
 }
 
 void D3D12Renderer::setModernWorld(bool on)
 {
-    impl_->wantedKind = on ? PresentState::kPaced : 0;
+    impl_->chain.askKind(on ? PresentState::kPaced : 0);
 }
 
 void D3D12Renderer::setAdvancedStage(bool on)

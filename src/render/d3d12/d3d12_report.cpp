@@ -69,7 +69,7 @@ std::string D3D12Renderer::Impl::mainReport()
         "  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
         "built over %llu\n",
         static_cast<unsigned long long>(framesBuilt), static_cast<unsigned long long>(builder.batchesTotal),
-        static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(presents),
+        static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(chain.presents()),
         static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
         static_cast<unsigned long long>(framesNeverDrawn));
     // What the last frame ran, pass by pass, as its draws were recorded.
@@ -82,15 +82,14 @@ std::string D3D12Renderer::Impl::mainReport()
                        textureCache.byContent.size(), static_cast<unsigned long long>(textureCache.unownedPaletteDraws),
                        static_cast<unsigned long long>(textureCache.unownedPalettePackDraws));
     const RendererOptions& options = planes.options();
-    text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; window %ux%u; %s; the "
-                       "last present held %d refreshes\n",
+    text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; %s\n",
                        options.internalScale, options.msaa, double(planes.estimate()) / 1048576.0,
                        planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
-                       display.width, display.height, display.colour24 ? "24-bit" : "15-bit", chainBuffers.width(),
-                       chainBuffers.height(), refreshText(present_).c_str(), present_.interval);
+                       display.width, display.height, display.colour24 ? "24-bit" : "15-bit",
+                       chain.windowText().c_str());
     for (const std::string& line : planes.softwareDefaults.lines())
         text += "  " + line + "\n";
-    text += "  " + presentReport(present_) + "\n";
+    text += "  " + chain.presentLine() + "\n";
     text += outputReport();
     text += formatText(
         "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",

@@ -59,7 +59,7 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
 {
     maker.settings = this->settings.get();
     maker.options = optionsSource.get();
-    maker.presentState = &present_;
+    maker.presentState = chain.failureRecord();
     maker.programFolder = programFolder;
     planes.releaseSized = [this] {
         pictureTargets.planesRemade();
@@ -94,7 +94,7 @@ D3D12Renderer::Impl::~Impl()
 void D3D12Renderer::Impl::readRefreshRate()
 {
     if (hostWindow)
-        present_.readRefresh(*hostWindow);
+        chain.readRefresh(*hostWindow);
 }
 
 bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
@@ -115,14 +115,13 @@ bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)
     }
     if (!made) {
         // A later start begins clean.
-        swapChain.reset();
+        chain.drop();
         surface.destroy();
         return false;
     }
     // A failed present stopped the frames of the last start only.
-    present_.failureName = nullptr;
-    present_.failureWhat.clear();
-    logStatus("d3d12", "display %s; %s", refreshText(present_).c_str(), presentReport(present_).c_str());
+    chain.forgetFailure();
+    logStatus("d3d12", "display %s; %s", refreshText(chain.state()).c_str(), chain.presentLine().c_str());
     return true;
 }
 
@@ -147,8 +146,7 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
     }
     if (maker.reflexRunning())
         reflex.start(&streamline, maker.reflexMode());
-    wantedKind = wantedKind == PresentState::kPaced ? PresentState::kPaced : 0;
-    return createSwapChain(wantedKind, error);
+    return chain.make(maker.factory(), surface, error);
 }
 
 void D3D12Renderer::Impl::stop()
@@ -161,12 +159,10 @@ void D3D12Renderer::Impl::stop()
     hookedCapture = nullptr;
     if (surface)
         surface.hide();
-    if (swapChain)
-        releaseBackBuffers();
-    present_.detachSwapChain();
+    chain.drop();
+    copyPresent = false;
     reflex.stop();
     streamline.shutdown();
-    swapChain.reset();
     surface.destroy();
     frameDrawn = false;
     textureCache.empty();

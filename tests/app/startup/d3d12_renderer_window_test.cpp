@@ -128,8 +128,8 @@ TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         ASSERT_NO_FATAL_FAILURE(frames(host, 10));
         EXPECT_NE(settingsText().find("renderer now: d3d12\n"), std::string::npos);
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
-        EXPECT_GE(d3d12.impl().presents, 10u);
-        EXPECT_FALSE(d3d12.impl().failedPresent());
+        EXPECT_GE(d3d12.impl().chain.presents(), 10u);
+        EXPECT_FALSE(d3d12.impl().chain.failed());
 
         testing::internal::CaptureStdout();
         window.host.onF9();
@@ -157,8 +157,8 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         EXPECT_EQ(printed.find("[vk] the Direct3D 12 device's work did not finish"), std::string::npos) << printed;
 
         auto& impl = static_cast<D3D12Renderer&>(renderer).impl();
-        EXPECT_GE(impl.presents, 30u);
-        EXPECT_FALSE(impl.failedPresent());
+        EXPECT_GE(impl.chain.presents(), 30u);
+        EXPECT_FALSE(impl.chain.failed());
         const gfx::VulkanD3d12Executor* executor = impl.maker.executor();
         ASSERT_NE(executor, nullptr);
         gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
@@ -178,7 +178,7 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         ASSERT_TRUE(renderer.readPicture(picture, width, height));
         EXPECT_EQ(width, uint32_t(clientWidth));
         EXPECT_EQ(height, uint32_t(clientHeight));
-        EXPECT_EQ(impl.chainBuffers.width(), uint32_t(clientWidth)) << "the swap chain follows the window";
+        EXPECT_EQ(impl.chain.buffers().width(), uint32_t(clientWidth)) << "the swap chain follows the window";
         EXPECT_EQ(picture.size(), size_t(width) * height);
         renderer.stop();
     }
@@ -240,10 +240,10 @@ TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
                 ASSERT_TRUE(host.reloadSettings(text)) << text;
         }
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
-        const uint64_t before = d3d12.impl().presents;
+        const uint64_t before = d3d12.impl().chain.presents();
         ASSERT_NO_FATAL_FAILURE(frames(host, 10));
-        EXPECT_GE(d3d12.impl().presents, before + 10) << "the advanced mode's frames are presented";
-        EXPECT_FALSE(d3d12.impl().failedPresent());
+        EXPECT_GE(d3d12.impl().chain.presents(), before + 10) << "the advanced mode's frames are presented";
+        EXPECT_FALSE(d3d12.impl().chain.failed());
         ASSERT_TRUE(host.changeMode("console", text)) << text;
         ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         testing::internal::GetCapturedStdout();

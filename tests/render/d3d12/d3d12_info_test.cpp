@@ -131,9 +131,10 @@ TEST_F(D3D12InfoFramesTest, DrawnFramesFillTheRingAndTheBatchesCarryTheirRoutes)
     impl.worldRect = {0, 0, 320, 240};
     for (uint32_t frame = 1; frame <= 20; ++frame) {
         ++impl.framesHooked;
-        impl.presents = frame - 1;
         impl.drawFrame();
         impl.gpu.finish();
+        // Each frame is presented, so that the next one has one more present before it.
+        renderer->present(PresentAsk{});
     }
     std::string expected;
     for (uint64_t frame = 5; frame <= 20; ++frame) {

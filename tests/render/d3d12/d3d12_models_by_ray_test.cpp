@@ -241,7 +241,7 @@ protected:
             // cleared and the world's models draw again, under the next frame number.
             if (frame > 0) {
                 impl.clearDepthPlane(true, false);
-                impl.worldModelsDrawn = false;
+                impl.modelViews.startFrame();
                 ++impl.framesBuilt;
             }
             // The world the passes before the models drew, where the frame has one.
@@ -462,7 +462,7 @@ protected:
     {
         D3D12Renderer::Impl& impl = renderer->impl();
         impl.clearDepthPlane(true, false);
-        impl.worldModelsDrawn = false;
+        impl.modelViews.startFrame();
         ++impl.framesBuilt;
         impl.drawWorldModels();
         impl.gpu.submit(false);

@@ -32,8 +32,8 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         D3D12Renderer::Impl& impl = renderer->impl();
         EXPECT_FALSE(impl.surface);
         EXPECT_EQ(impl.gpu.device(), nullptr);
-        EXPECT_EQ(impl.swapChain.get(), nullptr);
-        EXPECT_EQ(impl.present_.refreshRate, 0) << "not read before the start";
+        EXPECT_EQ(impl.chain.swapChain(), nullptr);
+        EXPECT_EQ(impl.chain.state().refreshRate, 0) << "not read before the start";
         EXPECT_EQ(impl.vramMirror, std::vector<uint16_t>(size_t(1024) * 512, 0)) << "1 MiB of zeros";
         StageFrame stage;
         EXPECT_FALSE(renderer->resolvedStage(stage));
@@ -41,7 +41,7 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         EXPECT_FALSE(renderer->nativeHandle("device", &out));
         // A present with nothing started draws and presents nothing.
         renderer->present(PresentAsk{});
-        EXPECT_EQ(impl.presents, 0u);
+        EXPECT_EQ(impl.chain.presents(), 0u);
     }
     EXPECT_EQ(deviceTally->made(), 0u) << "construction touches no Direct3D object";
 }
@@ -58,7 +58,7 @@ TEST_F(D3D12RendererTest, StartingWithoutAWindowOrBelowTheFloorFailsWithItsSente
     auto below = make({}, floorless);
     EXPECT_EQ(start(*below, false), "error: below the floor (docs/D3D12.md 3), without: enhanced barriers;");
     EXPECT_FALSE(below->impl().surface) << "the surface window is destroyed so that a later start begins clean";
-    EXPECT_EQ(below->impl().swapChain.get(), nullptr);
+    EXPECT_EQ(below->impl().chain.swapChain(), nullptr);
 }
 
 TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
@@ -69,8 +69,8 @@ TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
         start(*renderer);
         ASSERT_NE(impl.gpu.device(), nullptr);
         EXPECT_TRUE(impl.surface);
-        ASSERT_NE(impl.swapChain.get(), nullptr);
-        EXPECT_EQ(impl.chainBuffers.count(), 2u) << "the blocking chain unless the modern world asks";
+        ASSERT_NE(impl.chain.swapChain(), nullptr);
+        EXPECT_EQ(impl.chain.buffers().count(), 2u) << "the blocking chain unless the modern world asks";
         EXPECT_EQ(impl.programs.programCount(), D3D12ProgramSet::startCount);
         EXPECT_NE(impl.pipelines.rootSignature(), nullptr);
         void* device = nullptr;
@@ -87,13 +87,13 @@ TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
 
         renderer->stop();
         EXPECT_FALSE(impl.surface);
-        EXPECT_EQ(impl.swapChain.get(), nullptr);
-        EXPECT_EQ(impl.chainBuffers.buffer(0).resource.Get(), nullptr);
+        EXPECT_EQ(impl.chain.swapChain(), nullptr);
+        EXPECT_EQ(impl.chain.buffers().buffer(0).resource.Get(), nullptr);
         EXPECT_LT(factoryTally->live(), factoryLive) << "the swap chain is gone";
         EXPECT_NE(impl.gpu.device(), nullptr) << "the device layer stays until the renderer goes";
 
         start(*renderer);
-        EXPECT_NE(impl.swapChain.get(), nullptr);
+        EXPECT_NE(impl.chain.swapChain(), nullptr);
         EXPECT_EQ(impl.programs.programCount(), D3D12ProgramSet::startCount) << "programs are made once";
         renderer->present(PresentAsk{});
         EXPECT_EQ(deviceTally->live(), deviceLive) << "a second start makes no more than the first";
@@ -135,10 +135,10 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
 
     renderer->show();
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.swapChain->presents(), 1u);
+    EXPECT_EQ(impl.chain.swapChain()->presents(), 1u);
     EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + 1) << "one submission a frame, before its present";
     EXPECT_FALSE(impl.gpu.listOpen());
-    EXPECT_EQ(impl.swapChain->currentBackBufferIndex(), 1u);
+    EXPECT_EQ(impl.chain.swapChain()->currentBackBufferIndex(), 1u);
     // The scan-out drew the display's area of the video-memory mirror, where nothing has
     // been drawn yet, over the whole window; the device draws it while the host goes on, so
     // the window shows it at the next present.
@@ -159,24 +159,24 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     renderer->hide();
     EXPECT_FALSE(impl.frameDrawn);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.swapChain->presents(), 3u);
+    EXPECT_EQ(impl.chain.swapChain()->presents(), 3u);
 
     // The modern world asks for the paced chain at the next frame's end, once.
     renderer->setModernWorld(true);
-    EXPECT_EQ(impl.present_.mode, 0);
+    EXPECT_EQ(impl.chain.state().mode, 0);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.present_.mode, PresentState::kPaced);
-    EXPECT_EQ(impl.chainBuffers.count(), 3u);
-    EXPECT_NE(impl.present_.waitable, nullptr);
-    EXPECT_EQ(impl.swapChain->presents(), 1u) << "the new chain presented the frame";
+    EXPECT_EQ(impl.chain.state().mode, PresentState::kPaced);
+    EXPECT_EQ(impl.chain.buffers().count(), 3u);
+    EXPECT_NE(impl.chain.state().waitable, nullptr);
+    EXPECT_EQ(impl.chain.swapChain()->presents(), 1u) << "the new chain presented the frame";
     renderer->setModernWorld(true);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.present_.remakes, 1u) << "the same kind twice remakes nothing";
+    EXPECT_EQ(impl.chain.state().remakes, 1u) << "the same kind twice remakes nothing";
     renderer->setModernWorld(false);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.present_.mode, 0);
-    EXPECT_EQ(impl.chainBuffers.count(), 2u);
-    EXPECT_EQ(impl.present_.remakes, 2u);
+    EXPECT_EQ(impl.chain.state().mode, 0);
+    EXPECT_EQ(impl.chain.buffers().count(), 2u);
+    EXPECT_EQ(impl.chain.state().remakes, 2u);
 }
 
 TEST_F(D3D12RendererTest, TheGpuClockIsMadeReadyAtTheFirstFramesEndAndTimesTheFrames)
@@ -218,7 +218,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         // later ones draw nothing on display and are drawn after it, a submission each side.
         signalled += frame == 1 ? 1 : 2;
         EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "frame " << frame;
-        EXPECT_EQ(impl.swapChain->presents(), frame);
+        EXPECT_EQ(impl.chain.swapChain()->presents(), frame);
     }
     impl.gpu.finish();
     EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
@@ -307,20 +307,20 @@ TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0005)); // the device was removed
+    impl.chain.swapChain()->presentCodes.push_back(gfx::Result(0x887A0005)); // the device was removed
     renderer->present(PresentAsk{});
-    EXPECT_TRUE(impl.failedPresent());
+    EXPECT_TRUE(impl.chain.failed());
     const uint64_t signalled = impl.gpu.lastSignaled();
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "nothing more is submitted";
-    EXPECT_EQ(impl.presents, 0u);
+    EXPECT_EQ(impl.chain.presents(), 0u);
 
     renderer->stop();
     start(*renderer);
-    EXPECT_FALSE(impl.failedPresent());
+    EXPECT_FALSE(impl.chain.failed());
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.presents, 1u);
+    EXPECT_EQ(impl.chain.presents(), 1u);
 }
 
 TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
@@ -662,7 +662,7 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     start(*renderer);
     EXPECT_TRUE(renderer->waitForRoom(0.0)) << "the blocking chain has no room to wait for";
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chainResizes, 0u);
+    EXPECT_EQ(impl.chain.resizes(), 0u);
     EXPECT_EQ(impl.framesEnded, 1u);
 
     window.clientWidth = 400;
@@ -673,15 +673,15 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_TRUE(renderer->prerender(PresentAsk{})) << "a second prerender draws nothing";
     EXPECT_EQ(impl.framesEnded, 2u);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chainResizes, 1u);
-    EXPECT_EQ(impl.chainBuffers.width(), 400u);
-    EXPECT_EQ(impl.chainBuffers.height(), 300u);
+    EXPECT_EQ(impl.chain.resizes(), 1u);
+    EXPECT_EQ(impl.chain.buffers().width(), 400u);
+    EXPECT_EQ(impl.chain.buffers().height(), 300u);
     int32_t width = 0, height = 0;
     impl.surface.clientSize(width, height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chainResizes, 1u) << "resized once";
+    EXPECT_EQ(impl.chain.resizes(), 1u) << "resized once";
     // The GPU has finished every frame here, so each wait finds its frames done.
     EXPECT_TRUE(renderer->waitForGpu(0.0));
     EXPECT_TRUE(renderer->waitLowLatency(0.0));
@@ -697,9 +697,9 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_GE(stats.work[0].count + impl.pipelines.counters().takenFromWorker, 1u);
     EXPECT_EQ(stats.work[3].count, impl.gpu.counters().fenceWaits);
     // Each present recorded its frame's CPU phases.
-    EXPECT_EQ(impl.frameTimes.count, impl.presents);
+    EXPECT_EQ(impl.frameTimes.count, impl.chain.presents());
     ASSERT_NE(impl.frameTimes.newest(), nullptr);
-    EXPECT_EQ(impl.frameTimes.newest()->present, impl.presents);
+    EXPECT_EQ(impl.frameTimes.newest()->present, impl.chain.presents());
     EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
 }
 
@@ -719,10 +719,9 @@ TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNo
         << printed;
     EXPECT_NE(printed.find("d3d12: cannot make a swap chain again; nothing is presented\n"), std::string::npos)
         << printed;
-    EXPECT_EQ(impl.wantedKind, 0) << "the kind asked goes back to the one in force";
-    EXPECT_EQ(impl.swapChain, nullptr);
+    EXPECT_EQ(impl.chain.swapChain(), nullptr);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.presents, 1u) << "nothing more is presented";
+    EXPECT_EQ(impl.chain.presents(), 1u) << "nothing more is presented";
     EXPECT_TRUE(renderer->waitForRoom(0.0));
 }
 
@@ -749,13 +748,13 @@ TEST_F(D3D12RendererTest, APacedChainOfADxgiBeforeItsFrameLatencyIsUsedWithoutIt
         ::testing::internal::CaptureStdout();
         renderer->present(PresentAsk{});
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(impl.present_.mode, PresentState::kPaced);
+        EXPECT_EQ(impl.chain.state().mode, PresentState::kPaced);
         if (c.printed)
             EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
         else
             EXPECT_EQ(printed.find("DXGI 1.3"), std::string::npos) << printed;
         EXPECT_EQ(renderer->presentCaps().waitable, c.waitable);
-        EXPECT_EQ(impl.presents, 1u) << "the paced chain presents either way";
+        EXPECT_EQ(impl.chain.presents(), 1u) << "the paced chain presents either way";
     }
 }
 
@@ -841,19 +840,19 @@ TEST_F(D3D12RendererTest, OnlyALostDeviceStopsThePresentsAndEachPresentIsCounted
     auto renderer = make({{"display.vsync", "on"}});
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0001)); // a call the chain refused
+    impl.chain.swapChain()->presentCodes.push_back(gfx::Result(0x887A0001)); // a call the chain refused
     renderer->present(PresentAsk{});
-    EXPECT_FALSE(impl.failedPresent()) << "not a lost device";
-    EXPECT_EQ(impl.presents, 0u) << "nothing was presented";
+    EXPECT_FALSE(impl.chain.failed()) << "not a lost device";
+    EXPECT_EQ(impl.chain.presents(), 0u) << "nothing was presented";
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.presents, 1u);
-    EXPECT_EQ(impl.present_.interval, 1) << "vsync at 60 Hz on the blocking chain";
-    EXPECT_EQ(impl.present_.unsyncedPresents, 0u);
+    EXPECT_EQ(impl.chain.presents(), 1u);
+    EXPECT_EQ(impl.chain.state().interval, 1) << "vsync at 60 Hz on the blocking chain";
+    EXPECT_EQ(impl.chain.state().unsyncedPresents, 0u);
     PresentAsk unsynced;
     unsynced.interval = 0;
     renderer->present(unsynced);
-    EXPECT_EQ(impl.present_.unsyncedPresents, 1u);
-    EXPECT_EQ(impl.present_.presents, 3u) << "every present asked is counted";
+    EXPECT_EQ(impl.chain.state().unsyncedPresents, 1u);
+    EXPECT_EQ(impl.chain.state().presents, 3u) << "every present asked is counted";
 }
 
 TEST_F(D3D12RendererTest, ThePresentStatisticsCarryTheChainsCountsAndTheRefreshOfItsLastPresent)

@@ -134,12 +134,12 @@ std::string D3D12Renderer::Impl::deviceReport()
     text += formatText("  frames in flight: %s (renderer.frames_in_flight = %s%s)\n",
                        gpu.oneFrameInFlight() ? "one" : "two", word ? word->c_str() : "auto",
                        known ? "" : ": not a value this build knows, read as auto");
-    text += formatText("  swap chain %ux%u, %llu resizes; the picture %s, brought across for a readback %llu times "
+    text += formatText("  %s; the picture %s, brought across for a readback %llu times "
                        "(%llu of them in the frame, read the frame before); presents %llu\n",
-                       chainBuffers.width(), chainBuffers.height(), ull(chainResizes),
+                       chain.sizeText().c_str(),
                        copyPresent ? "held in video memory"
                                    : "not held (nothing presented since the swap chain was made)",
-                       ull(reads), ull(readsBuffered), ull(presents));
+                       ull(reads), ull(readsBuffered), ull(chain.presents()));
     const std::string removed = gpu.reportDeviceRemoved();
     if (!removed.empty())
         text += "  " + removed + "\n";

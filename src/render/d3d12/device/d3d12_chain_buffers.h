@@ -33,6 +33,7 @@ public:
                               int32_t kind, bool tearing);
 
     D3D12Texture& buffer(uint32_t index) { return buffers_[index]; }
+    const D3D12Texture& buffer(uint32_t index) const { return buffers_[index]; }
     uint32_t count() const { return count_; }
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }

@@ -1,9 +1,10 @@
 #pragma once
 // The Direct3D 12 backend's device layer, as its other folders use it: the device with its
 // queue and its maker, the resources and their states, staged uploads, readbacks, target
-// makers and clears, the ray-tracing records and their level ring, the swap chain's buffers,
+// makers and clears, the ray-tracing records and their level ring, the swap chain and its buffers,
 // the GPU clock and the device's frame choices.
 
+#include "render/d3d12/device/d3d12_chain.h"
 #include "render/d3d12/device/d3d12_chain_buffers.h"
 #include "render/d3d12/device/d3d12_device_maker.h"
 #include "render/d3d12/device/d3d12_frame_choices.h"

@@ -11,4 +11,5 @@
 #include "render/d3d12/model/d3d12_model_rays.h"
 #include "render/d3d12/model/d3d12_model_services.h"
 #include "render/d3d12/model/d3d12_model_view.h"
+#include "render/d3d12/model/d3d12_model_views.h"
 #include "render/d3d12/model/d3d12_object_models.h"

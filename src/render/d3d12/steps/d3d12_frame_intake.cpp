@@ -28,7 +28,7 @@ constexpr int32_t kVramHeight = 512;
 
 void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
 {
-    if (!gpu.device() || failedPresent())
+    if (!gpu.device() || chain.failed())
         return;
     held = input.movie != nullptr;
     const bool published = input.gpu != nullptr;
@@ -91,8 +91,8 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
         target.referenceWidth = referenceWidth;
         target.referenceHeight = referenceHeight;
         target.showsInside = hostUiInside;
-        target.chainWidth = chainBuffers.width();
-        target.chainHeight = chainBuffers.height();
+        target.chainWidth = chain.buffers().width();
+        target.chainHeight = chain.buffers().height();
         target.consoleHeight = uint32_t(display.height);
         target.fitsOutput = published && !held;
         planes.updatePlanes(*optionsSource, settings.get(), target, maker.adapter().memoryMb, maker.runsOnCpu());

@@ -1,9 +1,8 @@
 // The host's side of the backend: whether it still prepares, which features it offers,
-// how many presents wait in the queue, and the model packages it works off.
+// and the model packages it works off.
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 
-#include "platform/gfx/dxgi_types.h"
 #include "render/frame/stage_waits.h"
 #include "render/model_pass/model_package_views.h"
 #include "world/ground/terrain_stage.h"
@@ -14,7 +13,6 @@ namespace {
 
 // Without an upscaler the history a settle restarts is whole again at the next present.
 constexpr uint64_t kSettleFramesWanted = 1;
-constexpr int32_t kMostQueued = 16;
 // Each of the model pass's two queues works this long at a frame's end.
 constexpr double kUploadBudgetMs = 3.0;
 
@@ -96,19 +94,6 @@ bool D3D12Renderer::Impl::supportsWide() const
     const bool noDebugView = options.skyShow == 0 && options.terrainShow == 0 && options.waterShow == 0;
     // "advanced", "atmosphere" and "physical" all read as the physical sky.
     return noDebugView && (options.skyMode == SkyMode::physical || options.terrainMode == TerrainMode::modern);
-}
-
-int32_t D3D12Renderer::Impl::queuedPresents() const
-{
-    if (!swapChain)
-        return -1;
-    uint32_t last = 0;
-    plat::gfx::DxgiFrameStatistics stats;
-    if (plat::gfx::failed(swapChain->lastPresentCount(last)) || plat::gfx::failed(swapChain->frameStatistics(stats)) ||
-        stats.presentCount == 0)
-        return -1;
-    const int64_t queued = int64_t(last) - int64_t(stats.presentCount);
-    return queued >= 0 && queued <= kMostQueued ? int32_t(queued) : -1;
 }
 
 void D3D12Renderer::Impl::workOffModels()

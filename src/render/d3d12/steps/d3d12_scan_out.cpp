@@ -15,7 +15,7 @@ namespace qv {
 
 uint32_t D3D12Renderer::Impl::hudReferenceHeight() const
 {
-    const uint32_t chainWidth = chainBuffers.width(), chainHeight = chainBuffers.height();
+    const uint32_t chainWidth = chain.buffers().width(), chainHeight = chain.buffers().height();
     const bool referenced = referenceWidth != 0 && referenceHeight != 0 &&
                             (hostUiInside || (chainWidth >= referenceWidth && chainHeight >= referenceHeight));
     return referenced ? referenceHeight : chainHeight;
@@ -31,7 +31,7 @@ uint32_t D3D12Renderer::Impl::snapHeight(bool intoPicture) const
         lines *= std::max(options.internalScale, 1u);
     }
     // A host interface drawn for a smaller window scales the picture's lines with it.
-    const uint32_t chainWidth = chainBuffers.width(), chainHeight = chainBuffers.height();
+    const uint32_t chainWidth = chain.buffers().width(), chainHeight = chain.buffers().height();
     const bool interfaceRect = hostUiWidth > 0 && hostUiHeight > 0;
     if (!intoPicture && !interfaceRect && referenceWidth != 0 && referenceHeight != 0 &&
         (hostUiInside || (chainWidth >= referenceWidth && chainHeight >= referenceHeight)) &&
@@ -75,8 +75,8 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
 
-    const uint32_t width = intoPicture ? target.width : chainBuffers.width();
-    const uint32_t height = intoPicture ? target.height : chainBuffers.height();
+    const uint32_t width = intoPicture ? target.width : chain.buffers().width();
+    const uint32_t height = intoPicture ? target.height : chain.buffers().height();
     int32_t regionX = 0, regionY = 0, regionWidth = int32_t(width), regionHeight = int32_t(height);
     if (!intoPicture && hostUiWidth > 0 && hostUiHeight > 0) {
         regionX = hostUiX;

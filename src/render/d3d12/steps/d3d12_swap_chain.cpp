@@ -1,12 +1,12 @@
-// The swap chain: its making in either kind, its buffers, its remaking when the kind asked changes,
-// and the frame's end: the back buffer drawn, the list submitted and the chain presented.
+// The frame's end around the swap chain: the chain remade when the kind asked changes and
+// resized to the window, the host's waits, the back buffer drawn, the list submitted and the
+// chain presented.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/time_units.h"
 #include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/display/quiet_frame.h"
-#include "render/present/chain_kind.h"
 #include "world/render_settings/render_setting_keys.h"
 
 #include <algorithm>
@@ -15,38 +15,12 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-bool D3D12Renderer::Impl::createSwapChain(int32_t kind, std::string* error)
-{
-    gfx::DxgiFactory* factory = maker.factory();
-    if (!factory || !surface) {
-        if (error)
-            *error = "no factory or window to make the swap chain with";
-        return false;
-    }
-    present_.mode = kind;
-    present_.tearingSupported = factory->supportsTearing();
-    swapChain.reset();
-    const gfx::Result made = factory->createSwapChainForQueue(
-        gpu.queue(), chainKindDesc(kind, present_.tearingSupported), *surface, swapChain);
-    if (gfx::failed(made)) {
-        swapChain.reset();
-        if (error)
-            *error = "CreateSwapChainForHwnd " + gfx::resultText(made);
-        return false;
-    }
-    // A paced chain without its latency object is still used; its presents do not wait.
-    std::string reason;
-    if (!present_.attachSwapChain(swapChain.get(), reason))
-        logStatus("d3d12", "%s; its presents are not paced by its room", reason.c_str());
-    return chainBuffers.take(gpu, *swapChain, error);
-}
-
 bool D3D12Renderer::Impl::waitForRoom(double ms)
 {
-    if (!swapChain)
+    if (!chain.swapChain())
         return true;
     const double start = monotonicMs();
-    if (!present_.waitForRoom(ms))
+    if (!chain.waitForRoom(ms))
         return false;
     if (frameDrawn)
         return true;
@@ -55,10 +29,10 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
 
 bool D3D12Renderer::Impl::waitForGpu(double ms)
 {
-    if (!swapChain || present_.mode != PresentState::kPaced)
+    if (!chain.paced())
         return waitForRoom(ms);
     const double start = monotonicMs();
-    if (!present_.waitForRoom(ms))
+    if (!chain.waitForRoom(ms))
         return false;
     return gpu.waitFramesInFlight(std::max(ms - (monotonicMs() - start), 0.0), 2);
 }
@@ -73,28 +47,14 @@ bool D3D12Renderer::Impl::waitLowLatency(double ms)
 
 void D3D12Renderer::Impl::releaseBackBuffers()
 {
-    chainBuffers.release(gpu);
+    chain.releaseBuffers();
     copyPresent = false;
 }
 
 void D3D12Renderer::Impl::applyChainKind()
 {
-    if (!swapChain || wantedKind == present_.mode)
-        return;
-    releaseBackBuffers();
-    swapChain.reset();
-    present_.detachSwapChain();
-    // The reason the kind asked cannot be made is logged; the kind it had is made again.
-    remakeChainOfKind("d3d12", present_, wantedKind, [this](int32_t kind, bool fallback) {
-        std::string error;
-        if (createSwapChain(kind, &error))
-            return true;
-        if (!fallback)
-            logStatus("d3d12", "%s", error.c_str());
-        swapChain.reset();
-        present_.detachSwapChain();
-        return false;
-    });
+    if (chain.remake(maker.factory(), surface))
+        copyPresent = false;
 }
 
 void D3D12Renderer::Impl::followWindowSize()
@@ -102,17 +62,13 @@ void D3D12Renderer::Impl::followWindowSize()
     int32_t width = 0, height = 0;
     if (!surface.followParent(width, height))
         return;
-    if (uint32_t(width) == chainBuffers.width() && uint32_t(height) == chainBuffers.height())
-        return;
-    copyPresent = false;
-    static_cast<void>(chainBuffers.resize(gpu, *swapChain, uint32_t(width), uint32_t(height), present_.mode,
-                                          present_.tearingSupported));
-    ++chainResizes;
+    if (chain.resize(uint32_t(width), uint32_t(height)))
+        copyPresent = false;
 }
 
 bool D3D12Renderer::Impl::prerender()
 {
-    if (failedPresent() || !swapChain || !hostWindow || !gpu.device())
+    if (chain.failed() || !chain.swapChain() || !hostWindow || !gpu.device())
         return false;
     if (!frameDrawn)
         endFrame();
@@ -122,7 +78,7 @@ bool D3D12Renderer::Impl::prerender()
 void D3D12Renderer::Impl::endFrame()
 {
     applyChainKind();
-    if (!swapChain)
+    if (!chain.swapChain())
         return;
     followWindowSize();
     // The window's display is asked only from the window's own thread.
@@ -130,7 +86,7 @@ void D3D12Renderer::Impl::endFrame()
         readRefreshRate();
     gpu.openCommandList();
     frameTimes.startPhase(PresentTimings::Phase::GpuWait);
-    static_cast<void>(gpu.waitFramesInFlight(-1.0, present_.mode == PresentState::kPaced ? 2 : 1));
+    static_cast<void>(gpu.waitFramesInFlight(-1.0, chain.paced() ? 2 : 1));
     frameTimes.stopPhase(PresentTimings::Phase::GpuWait);
     workOffModels();
     // The GPU's clock is made ready at a frame's end, at every frame until it works, and
@@ -163,7 +119,7 @@ void D3D12Renderer::Impl::endFrame()
     newContent = false;
     frameSteps.mark("after the draw");
 
-    D3D12Texture& back = chainBuffers.buffer(swapChain->currentBackBufferIndex());
+    D3D12Texture& back = chain.backBuffer();
     D3D12Texture& target = scanOutTarget(back);
     const bool intoPicture = &target != &back;
     // The scan-out's steps, each timed into the frame's named times; the GPU times the
@@ -254,7 +210,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     PresentAsk passed = ask;
     bool noRoom = false;
     if (reflex.phase() != 0 && !ask.paced) {
-        noRoom = !present_.waitForRoom(0.0);
+        noRoom = !chain.waitForRoom(0.0);
         passed.paced = true;
     }
     // No settings key marks pictures not begun under Reflex: the renderer options leave it off.
@@ -262,7 +218,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     frameTimes.startPhase(PresentTimings::Phase::Present);
-    const gfx::Result result = present_.present(*swapChain, passed, vsync);
+    const gfx::Result result = chain.present(passed, vsync);
     frameTimes.stopPhase(PresentTimings::Phase::Present);
     if (drawAfter)
         drawPutOffFrame();
@@ -273,11 +229,10 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     if (frameTakenMs > 0.0)
         planes.scaleFit.measured(std::max(monotonicMs() - frameTakenMs, timing.lastFrameMs()));
     frameTakenMs = 0.0;
-    ++presents;
     // The frame's CPU phases go into the record of presented frames.
-    frameTimes.record(presents, lastFrameTaken);
-    gpu.setFrameNumber(presents);
-    pipelines.setPresentNumber(presents);
+    frameTimes.record(chain.presents(), lastFrameTaken);
+    gpu.setFrameNumber(chain.presents());
+    pipelines.setPresentNumber(chain.presents());
     pipelines.savePipelineList(true);
 }
 

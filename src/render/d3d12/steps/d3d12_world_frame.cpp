@@ -513,7 +513,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.linear = picture.advancedLinear;
     record.carried = destination.worldCarried;
     record.world = worldRect;
-    record.presentsBefore = uint32_t(presents);
+    record.presentsBefore = uint32_t(chain.presents());
     record.submission = gpu.lastSignaled();
     frameRecords.write(framesHooked, record);
     // A picture drawn in radiance keeps the view it was drawn from.
@@ -531,8 +531,7 @@ void D3D12Renderer::Impl::drawFrame()
     // The once-a-frame steps start anew; the world's depth is resolved when the frame draws
     // a world, into its picture slot's plane when it has one.
     modelTrailsDrawn = false;
-    worldModelsDrawn = false;
-    modelsWroteDepth = false;
+    modelViews.startFrame();
     sceneDepth.ranThisFrame = false;
     sceneDepth.asked = record.hasWorld;
     sceneDepth.ownPicture = destination.ownPicture;

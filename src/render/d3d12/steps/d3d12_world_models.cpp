@@ -40,7 +40,7 @@ void D3D12Renderer::Impl::bindModelViewConstants()
 
 const std::vector<PlacedModelView>& D3D12Renderer::Impl::worldViewModels(const D3D12ModelFrame& frame)
 {
-    return withoutShowKind(objectModels.viewsFrom(frame.eye), litBySkyAndSun(frame) ? 1 : 2, worldModelsShown);
+    return withoutShowKind(objectModels.viewsFrom(frame.eye), litBySkyAndSun(frame) ? 1 : 2, modelViews.worldShown());
 }
 
 void D3D12Renderer::Impl::clearDepthUnderStandIn()
@@ -64,20 +64,20 @@ void D3D12Renderer::Impl::clearDepthUnderStandIn()
 
 void D3D12Renderer::Impl::drawWorldModels()
 {
-    if (worldModelsDrawn)
+    if (!modelViews.takeWorldTurn())
         return;
-    worldModelsDrawn = true;
-    worldModelsText.clear();
     if (objectModels.empty()) {
         if (models)
             models->resetStartOver();
-        worldModelsText = "no model placed this frame";
+        modelViews.noteWorld("no model placed this frame");
         return;
     }
     D3D12ModelFrame frame;
-    if (!prepareModelFrame(frame, worldModelsText)) {
+    std::string reason;
+    if (!prepareModelFrame(frame, reason)) {
         if (models)
             models->resetStartOver();
+        modelViews.noteWorld(std::move(reason));
         return;
     }
     clearDepthUnderStandIn();
@@ -100,8 +100,7 @@ void D3D12Renderer::Impl::drawWorldModels()
     models->drawModels(gpu, drawState, frame);
     closePass();
     timing.endSpan(GpuTiming::Span::Models);
-    modelsWroteDepth = models->state().world.depthWrites > 0;
-    worldModelsText = models->state().world.reason;
+    modelViews.noteWorld(models->state().world.reason, models->state().world.depthWrites > 0);
 
     bindFrameConstants(frameDestination);
     stageBatchVertices();
@@ -112,16 +111,15 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
     const std::vector<StageInset>& insets = resolve.stage.insets;
     if (inset >= insets.size())
         return;
-    std::string& line = insetModelsLine;
     const std::string name = insets[inset].name.empty() ? "inset " + std::to_string(inset) : insets[inset].name;
     if (objectModels.empty()) {
-        line = name + ": no model placed this frame";
+        modelViews.noteInset(name + ": no model placed this frame");
         return;
     }
     D3D12ModelFrame frame;
     std::string reason;
     if (!prepareModelFrame(frame, reason)) {
-        line = name + ": " + reason;
+        modelViews.noteInset(name + ": " + reason);
         return;
     }
     frame.placedModels = &objectModels.viewsFrom(frame.eye);
@@ -130,8 +128,8 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
     const DisplayMap::TargetRect rect = frameMap.toTargetRectF(
         record.x0 + float(display.x), record.y0 + float(display.y), record.x1 + float(display.x),
         record.y1 + float(display.y));
-    if (!prepareInset(resolve, inset, rect, frame, insetModelsList, insetModelsShown, reason)) {
-        line = name + ": " + reason;
+    if (!prepareInset(resolve, inset, rect, frame, modelViews.insetList(), modelViews.insetShown(), reason)) {
+        modelViews.noteInset(name + ": " + reason);
         return;
     }
     frame.viewport = {float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top)};
@@ -153,9 +151,10 @@ void D3D12Renderer::Impl::drawInsetModels(uint32_t inset)
     closePass();
     timing.endSpan(GpuTiming::Span::Inset);
     const ModelPassOutcome& drawn = models->state().inset;
-    line = name + ": " +
-           (drawn.drew ? std::to_string(drawn.instances) + " models, " + std::to_string(drawn.streaks) + " quads"
-                       : "not drawn: " + drawn.reason);
+    modelViews.noteInset(name + ": " +
+                         (drawn.drew
+                              ? std::to_string(drawn.instances) + " models, " + std::to_string(drawn.streaks) + " quads"
+                              : "not drawn: " + drawn.reason));
 
     bindFrameConstants(frameDestination);
     stageBatchVertices();

@@ -201,7 +201,7 @@ TEST_F(D3D12FrameIntakeTest, FramesWaitForADeviceAndStopAfterAFailedPresent)
     renderer->takeFrame(feed.next(1));
     EXPECT_EQ(impl.redraws, 0u) << "no device yet";
     start(*renderer);
-    impl.swapChain->presentCodes.push_back(gfx::Result(0x887A0005));
+    impl.chain.swapChain()->presentCodes.push_back(gfx::Result(0x887A0005));
     renderer->present(PresentAsk{});
     renderer->takeFrame(feed.next(2));
     EXPECT_EQ(impl.redraws, 0u) << "a lost device takes no frames";

@@ -131,7 +131,7 @@ TEST_F(D3D12MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
 
     // The 8 x 8 film fills the output's height, centred; the console's 32 x 16 display is
     // stretched over it.
-    ASSERT_EQ(width, impl.chainBuffers.width());
+    ASSERT_EQ(width, impl.chain.buffers().width());
     const int32_t side = int32_t(std::min(width, height));
     const int32_t left = (int32_t(width) - side) / 2;
     EXPECT_EQ(impl.shownRect.x, left);

@@ -70,7 +70,7 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
     EXPECT_EQ(impl.frameWalk.commandMap(), "s.");
     EXPECT_EQ(impl.picturesPlaced, 1u);
     EXPECT_FALSE(impl.pictureToPlace) << "once a frame";
-    EXPECT_EQ(impl.worldModelsText, "no model placed this frame");
+    EXPECT_EQ(impl.modelViews.worldText(), "no model placed this frame");
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
 
     D3D12Texture& mirror = impl.planes.vramMirror;
@@ -218,8 +218,8 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     ++impl.framesHooked;
     ++impl.framesBuilt;
     impl.drawFrame();
-    EXPECT_EQ(impl.worldModelsText, "no model placed this frame");
-    EXPECT_TRUE(impl.worldModelsDrawn);
+    EXPECT_EQ(impl.modelViews.worldText(), "no model placed this frame");
+    EXPECT_TRUE(impl.modelViews.worldTaken());
 
     const QuadAhead quad;
     // The host's object models, as the frame took them: one, at its place (the eye's).
@@ -235,10 +235,10 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     impl.drawFrame();
     ASSERT_NE(impl.models, nullptr);
     const ModelPassOutcome& world = impl.models->state().world;
-    EXPECT_TRUE(world.drew) << world.reason << " / " << impl.worldModelsText;
+    EXPECT_TRUE(world.drew) << world.reason << " / " << impl.modelViews.worldText();
     EXPECT_EQ(world.instances, 1u) << "two markers, one run";
     EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-    EXPECT_TRUE(impl.modelsWroteDepth);
+    EXPECT_TRUE(impl.modelViews.wroteDepth());
     // The world's depth, resolved after the models, holds the quad where it projects (50
     // pixels each way around the centre) and the empty depth elsewhere.
     ASSERT_TRUE(impl.sceneDepth.ranThisFrame);
@@ -251,9 +251,8 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_EQ(picturePixelAt(impl, depth, 300, 220), empty);
 
     // An inset past the frame's list is ignored; one the frame has, without models, says so.
-    impl.insetModelsLine.clear();
     impl.drawInsetModels(0);
-    EXPECT_EQ(impl.insetModelsLine, "");
+    EXPECT_EQ(impl.modelViews.insetLine(), "");
     impl.resolve.stage.insets.resize(1);
     StageInset& mirror = impl.resolve.stage.insets[0];
     mirror.name = "mirror";
@@ -276,7 +275,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     testing::internal::CaptureStdout();
     impl.drawInsetModels(0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 1 quads");
+    EXPECT_EQ(impl.modelViews.insetLine(), "mirror: 1 models, 1 quads");
     // The models topic ends with the frame's insets and the last one's placement.
     const std::string topic = renderer->info("models");
     ASSERT_NE(impl.maker.executor(), nullptr);
@@ -321,10 +320,10 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_NE(topic.find("; the sky captured 1 time (key "), std::string::npos) << topic;
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
-    EXPECT_EQ(impl.insetModelsLine, "mirror: 1 models, 0 quads") << "none in its view, none drawn";
+    EXPECT_EQ(impl.modelViews.insetLine(), "mirror: 1 models, 0 quads") << "none in its view, none drawn";
     impl.objectModels.clear();
     impl.drawInsetModels(0);
-    EXPECT_EQ(impl.insetModelsLine, "mirror: no model placed this frame");
+    EXPECT_EQ(impl.modelViews.insetLine(), "mirror: no model placed this frame");
     EXPECT_TRUE(renderer->info("models").ends_with("\n  insets: 1, the last mirror: no model placed this frame; their "
                                                    "sky the backdrop's colour\n"));
 }
