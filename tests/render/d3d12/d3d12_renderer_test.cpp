@@ -682,12 +682,14 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_EQ(height, 300);
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.chain.resizes(), 1u) << "resized once";
-    // The GPU has finished every frame here, so each wait finds its frames done.
+    // The device runs beside the host: once it has finished every frame in flight, a wait of
+    // no time finds them done.
+    EXPECT_TRUE(renderer->waitForGpu(10000.0));
     EXPECT_TRUE(renderer->waitForGpu(0.0));
     EXPECT_TRUE(renderer->waitLowLatency(0.0));
     renderer->setModernWorld(true);
     renderer->present(PresentAsk{});
-    EXPECT_TRUE(renderer->waitForGpu(5.0));
+    EXPECT_TRUE(renderer->waitForGpu(10000.0));
     EXPECT_TRUE(impl.timing.framesIssued() >= 4u) << "the timing ledger opened a slot each frame";
 
     // The statistics carry the device layer's work since the start: the planes and the
