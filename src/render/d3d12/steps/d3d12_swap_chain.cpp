@@ -262,7 +262,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     frameTimes.startPhase(PresentTimings::Phase::Present);
-    const gfx::Result result = present_.present(*swapChain, passed, vsync);
+    const gfx::Result result = present_.checkPresentResult(*swapChain, passed, vsync);
     frameTimes.stopPhase(PresentTimings::Phase::Present);
     if (drawAfter)
         drawPutOffFrame();
