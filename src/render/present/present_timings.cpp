@@ -4,14 +4,14 @@
 
 namespace qv {
 
-void PresentTimings::startPhase(Phase phase)
+void FrameCpuTimes::startPhase(Phase phase)
 {
     const auto i = static_cast<uint32_t>(phase);
     phaseMarks[i] = plat::monotonicNs();
     running[i] = true;
 }
 
-void PresentTimings::stopPhase(Phase phase)
+void FrameCpuTimes::stopPhase(Phase phase)
 {
     const auto i = static_cast<uint32_t>(phase);
     if (!running[i])
@@ -20,7 +20,7 @@ void PresentTimings::stopPhase(Phase phase)
     running[i] = false;
 }
 
-void PresentTimings::record(uint64_t present, uint64_t gameFrame)
+void FrameCpuTimes::record(uint64_t present, uint64_t gameFrame)
 {
     FrameTimes times;
     times.phases = phases;
@@ -43,12 +43,12 @@ void PresentTimings::record(uint64_t present, uint64_t gameFrame)
     marked = false;
 }
 
-const PresentTimings::FrameTimes* PresentTimings::newest() const
+const FrameCpuTimes::FrameTimes* FrameCpuTimes::newest() const
 {
     return count == 0 ? nullptr : &frames[(count - 1) % kRing];
 }
 
-void PresentTimings::clear()
+void FrameCpuTimes::clear()
 {
     frames.clear();
     count = 0;

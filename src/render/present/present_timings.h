@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class PresentTimings {
+class FrameCpuTimes {
 public:
     static constexpr uint32_t kRing = 1024;
     static constexpr uint32_t kPhases = 6;

@@ -15,7 +15,7 @@ namespace {
 
 TEST(InfoWordsTest, TheTableOfWordsAndTheirAnswers)
 {
-    PresentTimings presents;
+    FrameCpuTimes presents;
     GpuTiming gpu;
     TextureExport exporter;
     TerrainStage stage{TerrainStageTasks{}};
