@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    qv::FrameCpuTimes presents;
+    qv::PresentTimings presents;
     presents.phases = {1, 2, 3, 0, 0, 0};
     presents.record(1, 1);
     qv::GpuTiming gpu;

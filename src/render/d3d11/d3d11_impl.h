@@ -550,7 +550,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint32_t replayWidth = 0, replayHeight = 0;
 
     // The CPU time of each presented frame, by phase.
-    FrameCpuTimes presentTimings;
+    PresentTimings presentTimings;
 
     // The host's side of the backend: what it reads back and is lent, the packages it hands
     // over, and whether the backend is still preparing.

@@ -651,7 +651,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     PresentState present_;
     GpuTiming timing;
     D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
-    FrameCpuTimes frameTimes;
+    PresentTimings frameTimes;
     D3D12ChainBuffers chainBuffers;
     uint64_t presents = 0;
     uint64_t framesEnded = 0;

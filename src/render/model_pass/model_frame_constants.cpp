@@ -88,7 +88,7 @@ Float4 lensBlur(const ModelFrameState& state, const ModelLighting& lighting, con
 
 } // namespace
 
-void fillModelFrameBlock(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,
+void modelFrameConstants(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,
                          ModelFrame& block)
 {
     static const ModelLighting kDefaults;

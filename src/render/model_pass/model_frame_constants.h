@@ -53,7 +53,7 @@ struct ModelFrameState {
 };
 
 // Zeroes the block and fills every member the frame decides; the others are the backend's.
-void fillModelFrameBlock(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,
+void modelFrameConstants(const ModelFrameState& state, const LightingChoice& choice, const ModelPassFeatures& features,
                          ModelFrame& block);
 
 } // namespace qv

@@ -4,8 +4,8 @@
 
 namespace qv {
 
-const std::vector<PlacedModelView>& selectModelsByKind(const std::vector<PlacedModelView>& models, uint8_t keep,
-                                                       std::vector<PlacedModelView>& scratch)
+const std::vector<PlacedModelView>& withoutShowKind(const std::vector<PlacedModelView>& models, uint8_t keep,
+                                                    std::vector<PlacedModelView>& scratch)
 {
     // A look other than the two keeps every model.
     const auto dropped = [keep](const PlacedModelView& model) {

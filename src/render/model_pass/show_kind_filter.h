@@ -12,7 +12,7 @@ namespace qv {
 // The list as drawn under one look (keep 1 or 2): models of show kind 0 stay, the other
 // look's alternates lose their asset in a copy made in scratch, so indexes still hold. The
 // list itself when nothing is dropped; the list may be scratch itself.
-const std::vector<PlacedModelView>& selectModelsByKind(const std::vector<PlacedModelView>& models, uint8_t keep,
-                                                       std::vector<PlacedModelView>& scratch);
+const std::vector<PlacedModelView>& withoutShowKind(const std::vector<PlacedModelView>& models, uint8_t keep,
+                                                    std::vector<PlacedModelView>& scratch);
 
 } // namespace qv

@@ -151,7 +151,7 @@ void PresentState::noteFailure(Result code, const std::string& what)
 }
 
 PresentStats PresentState::stats(const plat::gfx::DxgiSwapChainBase* chain, const GpuTiming& timing,
-                                 const FrameCpuTimes& timings) const
+                                 const PresentTimings& timings) const
 {
     PresentStats s;
     s.gpuMs = timing.lastFrameMs();
@@ -160,10 +160,10 @@ PresentStats PresentState::stats(const plat::gfx::DxgiSwapChainBase* chain, cons
         s.lostReason = failureName;
     s.longWaitRuns = stalls;
     s.waitsRanOut = roomMisses;
-    if (const FrameCpuTimes::FrameTimes* newest = timings.newest())
+    if (const PresentTimings::FrameTimes* newest = timings.newest())
         std::copy(newest->phases.begin(), newest->phases.end(), s.phaseMs);
-    for (uint32_t i = 0; i < FrameCpuTimes::kLanes; ++i) {
-        const FrameCpuTimes::Lane& lane = timings.lastLanes[i];
+    for (uint32_t i = 0; i < PresentTimings::kLanes; ++i) {
+        const PresentTimings::Lane& lane = timings.lastLanes[i];
         s.drawSteps[i] = PresentDrawStep{lane.name, lane.wallMs, lane.cpuMs};
     }
     if (!chain)

@@ -25,7 +25,7 @@ class FrameLatencyWaitable;
 } // namespace plat::gfx
 
 class GpuTiming;
-class FrameCpuTimes;
+class PresentTimings;
 
 // The name the reports give a device failure's code.
 const char* presentFailureName(plat::gfx::Result code);
@@ -55,7 +55,7 @@ public:
     // and the chain's frame statistics when there is a chain that gives them (without one,
     // the record without the chain's counts and frame statistics).
     PresentStats stats(const plat::gfx::DxgiSwapChainBase* chain, const GpuTiming& timing,
-                       const FrameCpuTimes& timings) const;
+                       const PresentTimings& timings) const;
     // A wait of that name ran out for three seconds: a device failure when the device says
     // it is lost, else one more stall.
     void noteStall(const std::string& name);

@@ -4,14 +4,14 @@
 
 namespace qv {
 
-void FrameCpuTimes::startPhase(Phase phase)
+void PresentTimings::startPhase(Phase phase)
 {
     const auto i = static_cast<uint32_t>(phase);
     phaseMarks[i] = plat::monotonicNs();
     running[i] = true;
 }
 
-void FrameCpuTimes::stopPhase(Phase phase)
+void PresentTimings::stopPhase(Phase phase)
 {
     const auto i = static_cast<uint32_t>(phase);
     if (!running[i])
@@ -20,7 +20,7 @@ void FrameCpuTimes::stopPhase(Phase phase)
     running[i] = false;
 }
 
-void FrameCpuTimes::record(uint64_t present, uint64_t gameFrame)
+void PresentTimings::record(uint64_t present, uint64_t gameFrame)
 {
     FrameTimes times;
     times.phases = phases;
@@ -43,12 +43,12 @@ void FrameCpuTimes::record(uint64_t present, uint64_t gameFrame)
     marked = false;
 }
 
-const FrameCpuTimes::FrameTimes* FrameCpuTimes::newest() const
+const PresentTimings::FrameTimes* PresentTimings::newest() const
 {
     return count == 0 ? nullptr : &frames[(count - 1) % kRing];
 }
 
-void FrameCpuTimes::clear()
+void PresentTimings::clear()
 {
     frames.clear();
     count = 0;

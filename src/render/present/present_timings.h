@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class FrameCpuTimes {
+class PresentTimings {
 public:
     static constexpr uint32_t kRing = 1024;
     static constexpr uint32_t kPhases = 6;

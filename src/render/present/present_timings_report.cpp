@@ -12,8 +12,8 @@ namespace {
 
 using ull = unsigned long long;
 
-constexpr const char* kPhaseNames[FrameCpuTimes::kPhases] = {"build",    "textures", "draw",
-                                                             "scan-out", "present",  "gpu wait"};
+constexpr const char* kPhaseNames[PresentTimings::kPhases] = {"build",    "textures", "draw",
+                                                              "scan-out", "present",  "gpu wait"};
 
 // The sorted column's value at the rounded fraction of its last index.
 double percentile(const std::vector<double>& sorted, double fraction)
@@ -35,7 +35,7 @@ void appendColumn(std::string& text, const char* name, std::vector<double> value
 
 } // namespace
 
-void FrameCpuTimes::appendTimingColumn(std::string& text, uint32_t phase, const char* name) const
+void PresentTimings::appendTimingColumn(std::string& text, uint32_t phase, const char* name) const
 {
     std::vector<double> values;
     values.reserve(frames.size());
@@ -44,7 +44,7 @@ void FrameCpuTimes::appendTimingColumn(std::string& text, uint32_t phase, const 
     appendColumn(text, name, std::move(values));
 }
 
-void FrameCpuTimes::appendTimingColumn(std::string& text) const
+void PresentTimings::appendTimingColumn(std::string& text) const
 {
     std::vector<double> values;
     values.reserve(frames.size());
@@ -53,7 +53,7 @@ void FrameCpuTimes::appendTimingColumn(std::string& text) const
     appendColumn(text, "all", std::move(values));
 }
 
-std::string FrameCpuTimes::report(const std::string& indent) const
+std::string PresentTimings::report(const std::string& indent) const
 {
     if (frames.empty())
         return {};
@@ -65,7 +65,7 @@ std::string FrameCpuTimes::report(const std::string& indent) const
     return text;
 }
 
-std::string FrameCpuTimes::worstReport(uint32_t n) const
+std::string PresentTimings::worstReport(uint32_t n) const
 {
     if (frames.empty())
         return {};

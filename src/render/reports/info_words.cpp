@@ -30,7 +30,7 @@ bool readPoint(const std::string& text, size_t from, float& x, float& z)
     return from <= text.size() && std::sscanf(text.c_str() + from, "%f %f", &x, &z) == 2;
 }
 
-std::string cpuTimeWords(const std::string& text, FrameCpuTimes* timings)
+std::string cpuTimeWords(const std::string& text, PresentTimings* timings)
 {
     if (!timings)
         return "no cpu timings yet: no frame has been presented\n";

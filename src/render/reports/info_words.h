@@ -12,7 +12,7 @@ namespace qv {
 
 class GpuTiming;
 class TerrainStage;
-class FrameCpuTimes;
+class PresentTimings;
 struct ConsoleTextureStats;
 struct RendererOptions;
 struct ReplacementSource;
@@ -20,7 +20,7 @@ struct TextureExport;
 
 // What the shared words read and change of a backend; a missing part is answered in words.
 struct InfoWordSources {
-    FrameCpuTimes* presentTimings = nullptr;
+    PresentTimings* presentTimings = nullptr;
     GpuTiming* gpuTiming = nullptr;
     TextureExport* textureExport = nullptr;
     // The textures report's inputs, made only when the textures topic asks for them.

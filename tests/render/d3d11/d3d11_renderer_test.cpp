@@ -129,7 +129,7 @@ TEST_F(D3D11RendererTest, PresentStatisticsComeFromThePresentsTheTimingsAndTheCh
     EXPECT_EQ(stats.refreshHz, 60);
     EXPECT_EQ(stats.lastPresentCount, 3u);
     EXPECT_EQ(renderer->impl().presentTimings.count, 3u);
-    EXPECT_GE(stats.phaseMs[size_t(FrameCpuTimes::Phase::Present)], 0.0);
+    EXPECT_GE(stats.phaseMs[size_t(PresentTimings::Phase::Present)], 0.0);
     EXPECT_TRUE(stats.lostReason.empty());
 }
 

@@ -700,7 +700,7 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_EQ(impl.frameTimes.count, impl.presents);
     ASSERT_NE(impl.frameTimes.newest(), nullptr);
     EXPECT_EQ(impl.frameTimes.newest()->present, impl.presents);
-    EXPECT_GT(stats.phaseMs[size_t(FrameCpuTimes::Phase::ScanOut)], 0.0);
+    EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
 }
 
 TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)

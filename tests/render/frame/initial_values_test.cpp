@@ -26,16 +26,16 @@ TEST(InitialValuesTest, ABatchReferencesNoTextureAndScalesItsPictureByOne)
 
 TEST(InitialValuesTest, PresentTimingsStartAtZero)
 {
-    const FrameCpuTimes timings;
+    const PresentTimings timings;
     EXPECT_EQ(timings.count, 0u);
     EXPECT_TRUE(timings.frames.empty());
     EXPECT_TRUE(timings.named.entries().empty());
     EXPECT_EQ(timings.newest(), nullptr);
-    for (uint32_t i = 0; i < FrameCpuTimes::kPhases; ++i) {
+    for (uint32_t i = 0; i < PresentTimings::kPhases; ++i) {
         EXPECT_EQ(timings.phases[i], 0.0);
         EXPECT_FALSE(timings.running[i]);
     }
-    for (const FrameCpuTimes::Lane& lane : timings.lastLanes)
+    for (const PresentTimings::Lane& lane : timings.lastLanes)
         EXPECT_EQ(lane.name, nullptr);
 }
 

@@ -45,7 +45,7 @@ TEST(ModelFrameConstantsTest, CameraProjectionAndDepth)
     state.sampleCount = 0;
     ModelFrame block;
     block.mfRt = {7, 7, 7, 7};
-    fillModelFrameBlock(state, LightingChoice{}, ModelPassFeatures{}, block);
+    modelFrameConstants(state, LightingChoice{}, ModelPassFeatures{}, block);
     expectRow(block.mfR0, {0, 0, 1, 0});
     expectRow(block.mfR2, {-1, 0, 0, 0});
     expectRow(block.mfProj, {1.5625f, 2.0833333f, -0.5f, 0.5f});
@@ -140,7 +140,7 @@ TEST(ModelFrameConstantsTest, KeyLightByLightingKind)
         choice.atmosphere = c.atmosphere;
         choice.exposure = c.exposure;
         ModelFrame block;
-        fillModelFrameBlock(state, choice, ModelPassFeatures{}, block);
+        modelFrameConstants(state, choice, ModelPassFeatures{}, block);
         expectRow(block.mfSun, c.sun);
         expectRow(block.mfSunE, c.sunE, 1e-4);
         expectRow(block.mfEnv, c.env);
@@ -166,10 +166,10 @@ TEST(ModelFrameConstantsTest, GroundLightFromTheEnvironment)
     choice.kind = LightingKind::atmosphere;
     choice.atmosphere = true;
     ModelFrame block;
-    fillModelFrameBlock(state, choice, ModelPassFeatures{}, block);
+    modelFrameConstants(state, choice, ModelPassFeatures{}, block);
     expectRow(block.mfGround, {0.56419f, 2.0f * (0.488603f + 0.546274f), 0, 0.3f});
     choice.atmosphere = false;
-    fillModelFrameBlock(state, choice, ModelPassFeatures{}, block);
+    modelFrameConstants(state, choice, ModelPassFeatures{}, block);
     expectRow(block.mfGround, {0, 0, 0, 0.3f});
 }
 
@@ -193,7 +193,7 @@ TEST(ModelFrameConstantsTest, TheNearestPointLights)
     choice.kind = LightingKind::atmosphere;
     choice.exposure = 4.0f;
     ModelFrame block;
-    fillModelFrameBlock(state, choice, ModelPassFeatures{}, block);
+    modelFrameConstants(state, choice, ModelPassFeatures{}, block);
     expectRow(block.mfLight[0], {-1, 0, 0, 0});
     expectRow(block.mfLight[1], {float(kPi / 4), float(kPi / 8), float(kPi / 16), 1});
     expectRow(block.mfLight[2], {1, 0, 0, 39});
@@ -218,7 +218,7 @@ TEST(ModelFrameConstantsTest, TheLightsInUseFillTheFirstRows)
     }
     LightingChoice choice;
     ModelFrame block;
-    fillModelFrameBlock(frameState(lighting), choice, ModelPassFeatures{}, block);
+    modelFrameConstants(frameState(lighting), choice, ModelPassFeatures{}, block);
     for (size_t i = 0; i < block.mfLight.size() / 2; ++i)
         EXPECT_EQ(block.mfLight[2 * i + 1][3], i < 3 ? 1.0f : 0.0f) << "light row " << i;
 }
@@ -247,7 +247,7 @@ TEST(ModelFrameConstantsTest, LensBlur)
         ModelPassFeatures features{};
         features[kLensFeature] = c.flag;
         ModelFrame block;
-        fillModelFrameBlock(state, LightingChoice{}, features, block);
+        modelFrameConstants(state, LightingChoice{}, features, block);
         expectRow(block.mfLens, c.want);
     }
 }
@@ -275,7 +275,7 @@ TEST(ModelFrameConstantsTest, SwitchesFilterDebugAndCopiedRows)
     state.consoleFog[1] = {5, 6, 7, 8};
     state.water[21] = {9, 10, 11, 12};
     ModelFrame block;
-    fillModelFrameBlock(state, LightingChoice{}, ModelPassFeatures{}, block);
+    modelFrameConstants(state, LightingChoice{}, ModelPassFeatures{}, block);
     expectRow(block.mfAo, {1.5f, 0.5f, 0.7f, 2});
     expectRow(block.mfTexel, {0.25f, 0.5f, 0, 22});
     expectRow(block.mfPhoto, {1, 1, 0, 0});
@@ -292,7 +292,7 @@ TEST(ModelFrameConstantsTest, SwitchesFilterDebugAndCopiedRows)
     lighting.filterTaps = -3;
     lighting.debugThird = 0;
     state.shadowTaps = 16;
-    fillModelFrameBlock(state, LightingChoice{}, ModelPassFeatures{}, block);
+    modelFrameConstants(state, LightingChoice{}, ModelPassFeatures{}, block);
     EXPECT_EQ(std::bit_cast<int32_t>(block.mfFilter[1]), 1);
     EXPECT_EQ(std::bit_cast<uint32_t>(block.mfFilter[2]), 16u);
     expectRow(block.mfDbg, {0.5f, 5, 0, 0});
@@ -354,8 +354,7 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
     for (const Case& c : cases) {
         ModelLighting lighting;
         c.set(lighting);
-        const ModelPassFeatures f = lighting.modelPassFeatures(c.modelsOn, c.sourceFlag, c.kind,
-                                                               lighting.studio().secondFlag);
+        const ModelPassFeatures f = lighting.passFlags(c.modelsOn, c.sourceFlag, c.kind, lighting.studio().secondFlag);
         std::string got;
         for (bool flag : f)
             got += flag ? '1' : '0';
@@ -372,12 +371,12 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
             text += flag ? '1' : '0';
         return text;
     };
-    EXPECT_EQ(flags(lighting.modelPassFeatures(true, true, LightingKind::studio, true)), "10001000100");
-    EXPECT_EQ(flags(lighting.modelPassFeatures(true, false, LightingKind::studio, true)), "10000100000");
+    EXPECT_EQ(flags(lighting.passFlags(true, true, LightingKind::studio, true)), "10001000100");
+    EXPECT_EQ(flags(lighting.passFlags(true, false, LightingKind::studio, true)), "10000100000");
     // The floor is reflected only when the lighting environment reflects it.
     lighting = ModelLighting{};
     lighting.switchC = true;
-    EXPECT_EQ(flags(lighting.modelPassFeatures(false, false, LightingKind::studio, false)), "00100000000");
+    EXPECT_EQ(flags(lighting.passFlags(false, false, LightingKind::studio, false)), "00100000000");
 }
 
 } // namespace

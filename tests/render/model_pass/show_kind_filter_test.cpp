@@ -22,7 +22,7 @@ TEST(ShowKindFilterTest, EachLookDropsTheOtherLooksAlternatesInPlace)
                                            {2, {true, false, true, true}},
                                            {0, {true, true, true, true}}}) {
         std::vector<PlacedModelView> scratch;
-        const std::vector<PlacedModelView>& drawn = selectModelsByKind(models, c.keep, scratch);
+        const std::vector<PlacedModelView>& drawn = withoutShowKind(models, c.keep, scratch);
         ASSERT_EQ(drawn.size(), 4u) << "dropped models keep their places";
         for (size_t i = 0; i < 4; ++i)
             EXPECT_EQ(drawn[i].asset != nullptr, c.kept[i]) << "keep " << int(c.keep) << " model " << i;
@@ -32,11 +32,11 @@ TEST(ShowKindFilterTest, EachLookDropsTheOtherLooksAlternatesInPlace)
         EXPECT_EQ(model.asset, &asset) << "the list given is never changed";
     const std::vector<PlacedModelView> steady(2);
     std::vector<PlacedModelView> scratch;
-    EXPECT_EQ(&selectModelsByKind(steady, 1, scratch), &steady);
+    EXPECT_EQ(&withoutShowKind(steady, 1, scratch), &steady);
     EXPECT_TRUE(scratch.empty());
     // The list filtered in place, as an inset filters its own list.
     std::vector<PlacedModelView> own = models;
-    EXPECT_EQ(&selectModelsByKind(own, 1, own), &own);
+    EXPECT_EQ(&withoutShowKind(own, 1, own), &own);
     EXPECT_EQ(own[2].asset, nullptr);
     EXPECT_EQ(own[1].asset, &asset);
 }

@@ -401,7 +401,7 @@ TEST_F(PresentStateTest, StatisticsWithoutAChainCarryTheTimingsAndTheCounts)
     state.roomMisses = 3;
     state.failureName = "DXGI_ERROR_DEVICE_HUNG";
     GpuTiming timing;
-    FrameCpuTimes timings;
+    PresentTimings timings;
     timings.phases = {1, 2, 3, 4, 5, 6};
     timings.lanes[0] = {"models", 2.5, 1.5};
     timings.record(1, 10);
@@ -435,7 +435,7 @@ TEST_F(PresentStateTest, StatisticsOfAChainAreValidOnceItPresented)
     state.refreshRate = 60;
     state.refreshPeriodMs = 1000.0 / 60;
     GpuTiming timing;
-    FrameCpuTimes timings;
+    PresentTimings timings;
 
     PresentStats before = state.stats(sc.get(), timing, timings);
     EXPECT_FALSE(before.statisticsValid);

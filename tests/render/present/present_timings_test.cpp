@@ -8,11 +8,11 @@
 namespace qv {
 namespace {
 
-using Phase = FrameCpuTimes::Phase;
+using Phase = PresentTimings::Phase;
 
 TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesNamedPartsAndLanes)
 {
-    FrameCpuTimes t;
+    PresentTimings t;
     t.phases = {1, 2, 3, 4, 5, 6};
     t.named.add("uploads", 1.5);
     t.lanes[2] = {"terrain", 3.0, 2.0};
@@ -20,7 +20,7 @@ TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesNamedPartsAndLanes)
     t.record(41, 900);
 
     ASSERT_NE(t.newest(), nullptr);
-    const FrameCpuTimes::FrameTimes& f = *t.newest();
+    const PresentTimings::FrameTimes& f = *t.newest();
     EXPECT_EQ(f.phases, (std::array<double, 6>{1, 2, 3, 4, 5, 6}));
     EXPECT_DOUBLE_EQ(f.all, 21.0);
     EXPECT_EQ(f.present, 41u);
@@ -43,14 +43,14 @@ TEST(PresentTimingsTest, ARecordTakesTheFramesPhasesNamedPartsAndLanes)
 
 TEST(PresentTimingsTest, TheRingKeepsTheNewest1024Records)
 {
-    FrameCpuTimes t;
+    PresentTimings t;
     EXPECT_EQ(t.newest(), nullptr);
-    for (uint64_t i = 1; i <= FrameCpuTimes::kRing + 5; ++i)
+    for (uint64_t i = 1; i <= PresentTimings::kRing + 5; ++i)
         t.record(i, 0);
-    EXPECT_EQ(t.count, FrameCpuTimes::kRing + 5);
-    ASSERT_EQ(t.frames.size(), FrameCpuTimes::kRing);
-    EXPECT_EQ(t.newest()->present, FrameCpuTimes::kRing + 5);
-    EXPECT_EQ(t.frames[4].present, FrameCpuTimes::kRing + 5);
+    EXPECT_EQ(t.count, PresentTimings::kRing + 5);
+    ASSERT_EQ(t.frames.size(), PresentTimings::kRing);
+    EXPECT_EQ(t.newest()->present, PresentTimings::kRing + 5);
+    EXPECT_EQ(t.frames[4].present, PresentTimings::kRing + 5);
     EXPECT_EQ(t.frames[5].present, 6u); // the oldest kept
     EXPECT_EQ(t.named.framesFolded(), 0u);
 }
@@ -59,7 +59,7 @@ TEST(PresentTimingsTest, PhasesAddTheSteadyClocksTimeWhileTheyRun)
 {
     plat::FakeClock clock(5'000'000);
     plat::ScopedClock installed(clock);
-    FrameCpuTimes t;
+    PresentTimings t;
     t.startPhase(Phase::Draw);
     EXPECT_TRUE(t.running[size_t(Phase::Draw)]);
     clock.advance(2'500'000);

@@ -15,7 +15,7 @@ namespace {
 
 TEST(InfoWordsTest, TheTableOfWordsAndTheirAnswers)
 {
-    FrameCpuTimes presents;
+    PresentTimings presents;
     GpuTiming gpu;
     TextureExport exporter;
     TerrainStage stage{TerrainStageTasks{}};

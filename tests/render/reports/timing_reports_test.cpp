@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-void recordFrame(FrameCpuTimes& t, std::array<double, 6> phases, uint64_t present, uint64_t game)
+void recordFrame(PresentTimings& t, std::array<double, 6> phases, uint64_t present, uint64_t game)
 {
     t.phases = phases;
     t.record(present, game);
@@ -19,7 +19,7 @@ void recordFrame(FrameCpuTimes& t, std::array<double, 6> phases, uint64_t presen
 
 TEST(PresentTimingsReportTest, OneFrameShowsTheSameNumberFourTimesAndEndsWithALineFeed)
 {
-    FrameCpuTimes t;
+    PresentTimings t;
     EXPECT_EQ(t.report("  "), "");
     recordFrame(t, {1, 2, 0.5, 0.25, 3, 0}, 7, 70);
     EXPECT_EQ(t.report("  "),
@@ -31,7 +31,7 @@ TEST(PresentTimingsReportTest, OneFrameShowsTheSameNumberFourTimesAndEndsWithALi
 
 TEST(PresentTimingsReportTest, PercentilesOfTenFramesAndTheRingOf1024)
 {
-    FrameCpuTimes t;
+    PresentTimings t;
     for (int i = 10; i >= 1; --i) // out of order: the column is sorted
         recordFrame(t, {double(i), 0, 0, 0, 0, 0}, uint64_t(i), 0);
     const std::string text = t.report("");
@@ -44,7 +44,7 @@ TEST(PresentTimingsReportTest, PercentilesOfTenFramesAndTheRingOf1024)
 
 TEST(PresentTimingsReportTest, TheCostliestFramesByTheirWholeFrame)
 {
-    FrameCpuTimes t;
+    PresentTimings t;
     recordFrame(t, {1, 0, 0, 0, 0, 0}, 1, 11);
     recordFrame(t, {2, 1, 0, 0, 0, 0.5}, 2, 12);
     EXPECT_EQ(t.worstReport(3),

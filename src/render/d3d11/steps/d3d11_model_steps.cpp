@@ -179,8 +179,8 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
                                               ? modelPass.photoTexture(*frameModels.photo, frameModels.photoIdentity)
                                               : nullptr;
     const LightingChoice choice = LightingChoice::choose(lighting.kind, false, 0.0f, 0.0f);
-    const ModelPassFeatures features = lighting.modelPassFeatures(frame.depth != nullptr, photo != nullptr, choice.kind,
-                                                                  lighting.studio().secondFlag);
+    const ModelPassFeatures features = lighting.passFlags(frame.depth != nullptr, photo != nullptr, choice.kind,
+                                                          lighting.studio().secondFlag);
     ModelFrameState state;
     state.lighting = &lighting;
     for (size_t r = 0; r < 3; ++r)
@@ -201,7 +201,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     state.shadowSide = std::max<uint32_t>(options.selfShadowSide, 1);
     state.picture = frame.viewport;
     modelPass.switches = features;
-    fillModelFrameBlock(state, choice, features, modelFrameBlock);
+    modelFrameConstants(state, choice, features, modelFrameBlock);
     // Occlusion is asked only where the switch for it holds.
     if (!features[1])
         modelFrameBlock.mfAo[3] = 0.0f;

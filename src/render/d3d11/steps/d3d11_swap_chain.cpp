@@ -116,10 +116,10 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     if (paced)
         gpuWait.markFrame(*context);
     const double presentStart = monotonicMs();
-    presentTimings.startPhase(FrameCpuTimes::Phase::Present);
+    presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     static_cast<void>(presentState.checkPresentResult(*swapChain, ask, vsync));
-    presentTimings.stopPhase(FrameCpuTimes::Phase::Present);
+    presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += monotonicMs() - presentStart;
     if (drawAfter) {
         // A quiet frame is drawn here, after its present.

@@ -87,8 +87,8 @@ void D3D12ModelPass::takeLook(const D3D12ModelFrame& frame)
     const ModelLighting& look = preparedLook(frame);
     state_.backdropKind = frame.backdropKind;
     state_.lookMode = look.viewMode;
-    state_.lookFlags = look.modelPassFeatures(frame.hasDepth, photograph_.shaderViewSlot != 0, lightingChoice().kind,
-                                              look.studio().secondFlag);
+    state_.lookFlags = look.passFlags(frame.hasDepth, photograph_.shaderViewSlot != 0, lightingChoice().kind,
+                                      look.studio().secondFlag);
 }
 
 LightingChoice D3D12ModelPass::lightingChoice() const
@@ -115,7 +115,7 @@ void D3D12ModelPass::prepareFrame(const D3D12ModelFrame& frame)
     state_.anyShaded = frame.lampsWanted || parts[0] > 0;
     if (parts[0] == 0)
         state_.lookFlags[1] = false;
-    fillModelFrameBlock(modelFrameState(frame, preparedLook(frame)), lightingChoice(), state_.lookFlags,
+    modelFrameConstants(modelFrameState(frame, preparedLook(frame)), lightingChoice(), state_.lookFlags,
                         state_.frameBlock);
 
     // The grid is kept while the frame, the light scale and the camera stay as they were.

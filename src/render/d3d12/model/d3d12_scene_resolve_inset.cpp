@@ -30,7 +30,7 @@ bool prepareInset(const SceneResolve& resolve, size_t index, const DisplayMap::T
         models = &list;
     if (!shown.empty())
         frame.shown = shown;
-    frame.placedModels = &selectModelsByKind(*models, litBySkyAndSun(frame) ? 1 : 2, list);
+    frame.placedModels = &withoutShowKind(*models, litBySkyAndSun(frame) ? 1 : 2, list);
 
     frame.inset = &inset;
     frame.exposure = resolve.atmosphere.metering.exposure;

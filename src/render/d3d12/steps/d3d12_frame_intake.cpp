@@ -153,7 +153,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     if (!input.gpu->publishedDraws.empty())
         textureCache.swapDrawIds();
 
-    frameTimes.startPhase(FrameCpuTimes::Phase::Textures);
+    frameTimes.startPhase(PresentTimings::Phase::Textures);
     textureCache.update(
         replacements, framesHooked,
         [this](const uint32_t* pixels, int width, int height) {
@@ -164,7 +164,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         },
         // A draw that reads a film's frame as its texture gets the decoded frame over its texels.
         std::bind_front(&MoviePacks::makeMovieTexture, &resolve.movies));
-    frameTimes.stopPhase(FrameCpuTimes::Phase::Textures);
+    frameTimes.stopPhase(PresentTimings::Phase::Textures);
 
     if (held) {
         rebuild = true;
@@ -172,9 +172,9 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         return 2;
     }
     if (!sameCapture || rebuild || input.frame != lastFrameTaken + 1) {
-        frameTimes.startPhase(FrameCpuTimes::Phase::Textures);
+        frameTimes.startPhase(PresentTimings::Phase::Textures);
         redrawVideoMemory(*input.gpu);
-        frameTimes.stopPhase(FrameCpuTimes::Phase::Textures);
+        frameTimes.stopPhase(PresentTimings::Phase::Textures);
         rebuild = false;
         lastFrameTaken = input.frame;
         newContent = false;
@@ -199,7 +199,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     shown.height = display.height;
     shown.depth24 = display.colour24 ? 1 : 0;
     handedOut.clear();
-    frameTimes.startPhase(FrameCpuTimes::Phase::Build);
+    frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
     takeObjectModels();
     standIn = resolve.objectModels && input.gpu
@@ -209,7 +209,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     titleSteps = input.stage ? input.stage->steps : StageFrame::Interpolation{};
     // A texture export running writes out the textures this frame was drawn with.
     dumpFrameTextures(replacements.textureExport, builder.shownTextures);
-    frameTimes.stopPhase(FrameCpuTimes::Phase::Build);
+    frameTimes.stopPhase(PresentTimings::Phase::Build);
     publishedFrame = held ? nullptr : input.gpu;
     // The world's rectangle for the frame's draw: where the title drew its world (the
     // frame's main view over its world batches), none for a frame without one.

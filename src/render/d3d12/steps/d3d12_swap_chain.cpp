@@ -129,9 +129,9 @@ void D3D12Renderer::Impl::endFrame()
     if (surface.ownedByCallingThread())
         readRefreshRate();
     gpu.openCommandList();
-    frameTimes.startPhase(FrameCpuTimes::Phase::GpuWait);
+    frameTimes.startPhase(PresentTimings::Phase::GpuWait);
     static_cast<void>(gpu.waitFramesInFlight(-1.0, present_.mode == PresentState::kPaced ? 2 : 1));
-    frameTimes.stopPhase(FrameCpuTimes::Phase::GpuWait);
+    frameTimes.stopPhase(PresentTimings::Phase::GpuWait);
     workOffModels();
     // The GPU's clock is made ready at a frame's end, at every frame until it works, and
     // the timing ledger opens the frame's slot.
@@ -169,7 +169,7 @@ void D3D12Renderer::Impl::endFrame()
     // The scan-out's steps, each timed into the frame's named times; the GPU times the
     // picture's way onto the window and its copy as the scan-out's span.
     NamedTimes& named = frameTimes.named;
-    frameTimes.startPhase(FrameCpuTimes::Phase::ScanOut);
+    frameTimes.startPhase(PresentTimings::Phase::ScanOut);
     timing.beginSpan(GpuTiming::Span::Composite);
     openPass("output");
     D3D12Stopwatch step;
@@ -180,7 +180,7 @@ void D3D12Renderer::Impl::endFrame()
     named.add("scan-out's copy of the picture", step.ms());
     closePass();
     timing.endSpan(GpuTiming::Span::Composite);
-    frameTimes.stopPhase(FrameCpuTimes::Phase::ScanOut);
+    frameTimes.stopPhase(PresentTimings::Phase::ScanOut);
     // The host interface draws over the window's picture, over a backdrop when the game
     // went into the interface picture; without it such a window shows black.
     step = D3D12Stopwatch();
@@ -261,9 +261,9 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     reflex.notePresent(noRoom, false);
     reflex.markPresentStart();
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
-    frameTimes.startPhase(FrameCpuTimes::Phase::Present);
+    frameTimes.startPhase(PresentTimings::Phase::Present);
     const gfx::Result result = present_.checkPresentResult(*swapChain, passed, vsync);
-    frameTimes.stopPhase(FrameCpuTimes::Phase::Present);
+    frameTimes.stopPhase(PresentTimings::Phase::Present);
     if (drawAfter)
         drawPutOffFrame();
     // A lost device was recorded by the present state; any failure presented nothing.

@@ -40,7 +40,7 @@ void D3D12Renderer::Impl::bindModelViewConstants()
 
 const std::vector<PlacedModelView>& D3D12Renderer::Impl::worldViewModels(const D3D12ModelFrame& frame)
 {
-    return selectModelsByKind(objectModels.viewsFrom(frame.eye), litBySkyAndSun(frame) ? 1 : 2, worldModelsShown);
+    return withoutShowKind(objectModels.viewsFrom(frame.eye), litBySkyAndSun(frame) ? 1 : 2, worldModelsShown);
 }
 
 void D3D12Renderer::Impl::clearDepthUnderStandIn()

@@ -568,8 +568,8 @@ TEST_F(D3D12FrameIntakeTest, TheFrameIsBuiltByTheSharedBuilderWithTheFramesAsksA
     EXPECT_TRUE(impl.resolve.pictureAsk.asked);
     EXPECT_FLOAT_EQ(impl.resolve.pictureAsk.widthFactor, 1.25f);
     EXPECT_TRUE(renderer->resolvedStage(stage));
-    EXPECT_GT(impl.frameTimes.phases[size_t(FrameCpuTimes::Phase::Build)], 0.0) << "the build was timed";
-    EXPECT_GT(impl.frameTimes.phases[size_t(FrameCpuTimes::Phase::Textures)], 0.0) << "and the redraw";
+    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Build)], 0.0) << "the build was timed";
+    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Textures)], 0.0) << "and the redraw";
     EXPECT_NE(renderer->info("").find("  frames 1  batches " + std::to_string(impl.builder.batchesTotal) +
                                       "  vertices " + std::to_string(impl.builder.verticesTotal) + "  presents 0"),
               std::string::npos)
