@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (answer && answer->empty())
         __builtin_trap();
     const std::vector<qv::StreetSegment> streets = {{0, 0, 100, 0, 6, 0}, {-50, 20, -50, 300, 3, 4}};
-    if (qv::designedStreetsReport(streets, text).rfind("designed streets: 2 segments in all, ", 0) != 0)
+    if (qv::streetsReport(streets, text).rfind("designed streets: 2 segments in all, ", 0) != 0)
         __builtin_trap();
     return 0;
 }

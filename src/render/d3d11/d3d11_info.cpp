@@ -210,7 +210,7 @@ std::string modelTopic(const D3D11Renderer::Impl& backend)
         record.budget = local.budget;
     }
     return modelPassReport(record) + modelEffectsLine(record) +
-           insetsStatus(insetSky(backend.scene), backend.insetStatus);
+           insetsReport(insetSky(backend.scene), backend.insetStatus);
 }
 
 InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
@@ -286,7 +286,7 @@ std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string&
         return depthAtPixel(backend, x, y);
     }
     if (startsWith(text, "streets"))
-        return designedStreetsReport(designedStreets(backend.scene.terrain.get()), from(text, 7));
+        return streetsReport(designedStreets(backend.scene.terrain.get()), from(text, 7));
     if (startsWith(text, "canopy "))
         return canopyResponses(backend, from(text, 7));
 

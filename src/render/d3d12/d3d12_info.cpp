@@ -247,14 +247,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         }
         if (!modelViews.worldText().empty())
             text += "  " + modelViews.worldText() + "\n";
-        return text + insetsStatus(insetSky(resolve), modelViews.insetLine());
+        return text + insetsReport(insetSky(resolve), modelViews.insetLine());
     }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
         InfoWordSources sources = sharedSources(*this);
         return sharedInfoWord(topic, sources).value_or(std::string());
     }
     if (startsWith(topic, "streets"))
-        return designedStreetsReport(designedStreets(resolve.terrain.get()), from(topic, 7));
+        return streetsReport(designedStreets(resolve.terrain.get()), from(topic, 7));
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
         return rayDepthTopic(topic);
     if (startsWith(topic, "modeldump "))

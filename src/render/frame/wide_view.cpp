@@ -155,7 +155,7 @@ void WideView::noteLargeDraw(const LargeDraw& draw)
     ++largeDrawCount;
 }
 
-std::string WideView::largeDrawsText() const
+std::string WideView::largeTwoDReport() const
 {
     static constexpr const char* kPlaced[] = {"centre", "left", "right", "stretched", "repeated"};
     if (largeDrawCount == 0)

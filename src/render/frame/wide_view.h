@@ -74,7 +74,7 @@ struct WideView {
     void noteLargeDraw(const LargeDraw& draw);
     // "    large 2D lately (wide frame: x extent, placed):" and the latest draws, oldest
     // first, with a line feed; empty when none was noted.
-    std::string largeDrawsText() const;
+    std::string largeTwoDReport() const;
 
     bool hostAsks = false;
     bool lastWide = false;

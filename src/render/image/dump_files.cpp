@@ -18,7 +18,7 @@ bool writeWhole(const std::filesystem::path& path, const std::string& bytes)
 
 } // namespace
 
-bool writePpm(const std::filesystem::path& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
+bool writeRgbPpm(const std::filesystem::path& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
 {
     const size_t count = size_t(width) * height;
     if (pixels.size() < count * 4)

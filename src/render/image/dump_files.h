@@ -11,8 +11,8 @@
 namespace qv {
 
 // Bytes 0, 1 and 2 of each of width × height pixels of four bytes, rows top first.
-[[nodiscard]] bool writePpm(const std::filesystem::path& path, uint32_t width, uint32_t height,
-                            const std::vector<uint8_t>& pixels);
+[[nodiscard]] bool writeRgbPpm(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                               const std::vector<uint8_t>& pixels);
 // One byte a pixel.
 [[nodiscard]] bool writeGreyPgm(const std::filesystem::path& path, uint32_t width, uint32_t height,
                                 const std::vector<uint8_t>& pixels);

@@ -90,7 +90,7 @@ uint32_t PresentState::presentFlags(int32_t chosen) const
     return chosen == 0 && mode == kPaced && tearingSupported ? plat::gfx::kPresentAllowTearing : 0;
 }
 
-Result PresentState::present(plat::gfx::DxgiSwapChainBase& chain, const PresentAsk& ask, bool vsync)
+Result PresentState::checkPresentResult(plat::gfx::DxgiSwapChainBase& chain, const PresentAsk& ask, bool vsync)
 {
     if (!ask.paced && !waitForRoom(kLongestWaitMs))
         ++roomMisses;
@@ -183,14 +183,21 @@ PresentStats PresentState::stats(const plat::gfx::DxgiSwapChainBase* chain, cons
     return s;
 }
 
-void PresentState::readRefresh(const plat::Window& window)
+int32_t displayRefreshHz(const plat::Window& window)
 {
     plat::MonitorInfo monitor;
     plat::ScreenMode screen;
-    if (!window.describeMonitor(window.monitor(), monitor) || !window.currentMode(monitor.device, screen) ||
-        screen.hz == 0)
+    if (!window.describeMonitor(window.monitor(), monitor) || !window.currentMode(monitor.device, screen))
+        return 0;
+    return int32_t(screen.hz);
+}
+
+void PresentState::readRefresh(const plat::Window& window)
+{
+    const int32_t hz = displayRefreshHz(window);
+    if (hz <= 0)
         return;
-    refreshRate = int32_t(screen.hz);
+    refreshRate = hz;
     refreshPeriodMs = 1000.0 / refreshRate;
 }
 

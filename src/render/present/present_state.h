@@ -29,6 +29,9 @@ class PresentTimings;
 
 // The name the reports give a device failure's code.
 const char* presentFailureName(plat::gfx::Result code);
+// The refresh of the monitor nearest the window in whole hertz: its current mode's, or 0 when
+// the monitor or its mode cannot be read.
+int32_t displayRefreshHz(const plat::Window& window);
 
 class PresentState {
 public:
@@ -44,7 +47,7 @@ public:
     // Presents the chain and returns its result. Unless the ask says the caller waited,
     // waits for room first; chooses the interval from the ask, the vsync setting, the
     // kind of chain and the refresh rate; names the first device failure.
-    plat::gfx::Result present(plat::gfx::DxgiSwapChainBase& chain, const PresentAsk& ask, bool vsync);
+    plat::gfx::Result checkPresentResult(plat::gfx::DxgiSwapChainBase& chain, const PresentAsk& ask, bool vsync);
     // Whether the chain has room, waiting up to the time (at most a second; 0 or less only
     // looks). Waits that keep running out for three seconds are reported once as a stall.
     bool waitForRoom(double milliseconds);

@@ -72,8 +72,8 @@ void compareSlice(const AtmoModel& model, const AirView& view, const std::vector
 
 } // namespace
 
-std::string airValidation(const AtmoModel& model, const AirView& view, const std::vector<float>& radiance,
-                          const std::vector<float>& transmittance)
+std::string airValidationReport(const AtmoModel& model, const AirView& view, const std::vector<float>& radiance,
+                                const std::vector<float>& transmittance)
 {
     if (radiance.size() != kAirAtlasFloats || transmittance.size() != kAirAtlasFloats)
         return "air validation: FAIL (wrong atlas shape)\n";

@@ -25,7 +25,7 @@ inline constexpr size_t kAirAtlasFloats = size_t(kAirSlices) * kAirRows * kAirCo
 // "air validation: PASS; ..." or "FAIL", with its line feed: every texel finite and in range,
 // the slice nearest the eye close to the model at its own distance, and 135 sampled channels
 // of farther slices close to the model at theirs.
-std::string airValidation(const AtmoModel& model, const AirView& view, const std::vector<float>& radiance,
-                          const std::vector<float>& transmittance);
+std::string airValidationReport(const AtmoModel& model, const AirView& view, const std::vector<float>& radiance,
+                                const std::vector<float>& transmittance);
 
 } // namespace qv

@@ -34,10 +34,10 @@ std::string wideViewStatus(const WideView& wide, const ViewRect& view, bool nati
     text += formatText("%llu reached both edges but ran past one, left where the game put them; %llu full-buffer "
                        "layers shaken off the edges, stretched from their own)\n",
                        ull(wide.ranPast), ull(wide.shakenOff));
-    return text + wide.largeDrawsText();
+    return text + wide.largeTwoDReport();
 }
 
-std::string insetsStatus(const InsetSky& sky, const std::string& lastInset)
+std::string insetsReport(const InsetSky& sky, const std::string& lastInset)
 {
     if (sky.insets == 0)
         return {};

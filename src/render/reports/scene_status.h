@@ -41,7 +41,7 @@ struct InsetSky {
     bool bandTest = false;           // the modern sky of the band shape
 };
 // "  insets: ..." with its line feed; empty without insets.
-std::string insetsStatus(const InsetSky& sky, const std::string& lastInset);
+std::string insetsReport(const InsetSky& sky, const std::string& lastInset);
 // What the frame the scene resolve holds offers the insets line: its stage's insets, the
 // backend's caps, the dome and band tests, and the advanced atmosphere drawing the sky.
 InsetSky insetSky(const SceneResolve& scene);

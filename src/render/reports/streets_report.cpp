@@ -9,7 +9,7 @@
 
 namespace qv {
 
-std::string designedStreetsReport(const std::vector<StreetSegment>& segments, const std::string& arguments)
+std::string streetsReport(const std::vector<StreetSegment>& segments, const std::string& arguments)
 {
     int type = -1;
     float box[4] = {-1e30f, -1e30f, 1e30f, 1e30f};

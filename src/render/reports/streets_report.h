@@ -15,7 +15,7 @@ using StreetSegment = std::array<float, 12>;
 
 // "designed streets: ..." and the first 400 matching segments; the argument gives a type
 // (below 0 every type) and a box x0 z0 x1 z1, each part optional.
-std::string designedStreetsReport(const std::vector<StreetSegment>& segments, const std::string& arguments);
+std::string streetsReport(const std::vector<StreetSegment>& segments, const std::string& arguments);
 
 // The pieces of the stage's designed road net, the ground's street drawing reads, with their
 // ends in metres (the city's metres a unit); none without a stage or a design.

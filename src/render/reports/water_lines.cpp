@@ -47,7 +47,7 @@ SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double bu
     return sea;
 }
 
-std::string seaWavesStatus(const RendererOptions& o, const SeaSpectrumState& sea)
+std::string seaWavesReport(const RendererOptions& o, const SeaSpectrumState& sea)
 {
     const bool asked = o.waterMode == WaterMode::physical && o.spectrumWaves;
     const char* what = !asked      ? "the analytic trains (modern.water_waves)"

@@ -36,6 +36,6 @@ SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double bu
 // "water fields: ..." without a line feed: why they were not built, or their measures.
 std::string waterFieldsStatus(const GroundWater& water);
 // "    the sea's waves: ..." and, with a spectrum built, its two lines.
-std::string seaWavesStatus(const RendererOptions& options, const SeaSpectrumState& sea);
+std::string seaWavesReport(const RendererOptions& options, const SeaSpectrumState& sea);
 
 } // namespace qv

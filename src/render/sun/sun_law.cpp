@@ -23,24 +23,24 @@ std::string describeDraw(const DrawCmd& d)
                       x(2), y(2), x(3), y(3), unsigned(d.vertices[0].r));
 }
 
-uint32_t paletteX(const SunLawSprite& p)
+uint32_t paletteX(const SunPrim& p)
 {
     return (p.palette & 0x3Fu) * 16;
 }
 
-uint32_t paletteY(const SunLawSprite& p)
+uint32_t paletteY(const SunPrim& p)
 {
     return (p.palette >> 6) & 0x1FFu;
 }
 
 // The law draws every primitive semi-transparent in its page's mode; the draw's blend is
 // that mode plus 1.
-uint8_t blendOf(const SunLawSprite& p)
+uint8_t blendOf(const SunPrim& p)
 {
     return uint8_t((p.page >> 5 & 3) + 1);
 }
 
-bool isCandidate(const SunLawSprite& p, const DrawCmd& d)
+bool isCandidate(const SunPrim& p, const DrawCmd& d)
 {
     if (p.shaded)
         return d.depth == 0;
@@ -54,7 +54,7 @@ bool isCandidate(const SunLawSprite& p, const DrawCmd& d)
     return true;
 }
 
-int32_t cornerTerm(const SunLawSprite& p, const DrawCmd& d, int j)
+int32_t cornerTerm(const SunPrim& p, const DrawCmd& d, int j)
 {
     return std::max(std::abs(p.x[j] + d.offsetX - d.vertices[j].x), std::abs(p.y[j] + d.offsetY - d.vertices[j].y));
 }
@@ -74,7 +74,7 @@ bool holdsProjection(const SunSource& s, const CaptureVertex& v, const CaptureTr
 }
 
 // The game's records behind the paired draw's corners, each against the law's source.
-void checkCorners(const SunLawSprite& p, size_t draw, const SunLawRecords& records, SunLawMatch& match)
+void checkCorners(const SunPrim& p, size_t draw, const SunLawRecords& records, SunLawMatch& match)
 {
     if (draw >= records.corners.size())
         return;
@@ -106,12 +106,12 @@ void SunLawMatch::addMiss(const std::string& text)
         misses.push_back(text);
 }
 
-bool isPlainRect(const SunLawSprite& p)
+bool isPlainRect(const SunPrim& p)
 {
     return p.rect != 0 && !p.shaded;
 }
 
-std::string describeLawSprite(const SunLawSprite& p)
+std::string describeLawSprite(const SunPrim& p)
 {
     if (isPlainRect(p))
         return formatText("rect %d,%d %dx%d grey %u", int(p.x[0]), int(p.y[0]), int(p.x[1]), int(p.y[1]),
@@ -125,7 +125,7 @@ std::string describeLawSprite(const SunLawSprite& p)
 SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawCmd*>& sunDraws,
                         const std::vector<DrawCmd>& frameDraws, const SunLawRecords* records)
 {
-    const std::vector<SunLawSprite>& law = lawDraw.prims;
+    const std::vector<SunPrim>& law = lawDraw.prims;
     SunLawMatch match;
     match.law = uint32_t(law.size());
     match.game = uint32_t(sunDraws.size());
@@ -158,7 +158,7 @@ SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawC
             match.addMiss("the game's " + describeDraw(d) + " has no sprite of the law's");
             continue;
         }
-        const SunLawSprite& p = law[size_t(winner)];
+        const SunPrim& p = law[size_t(winner)];
         paired[size_t(winner)] = true;
         match.lawOfGame[n] = winner;
         match.gameOfLaw[size_t(winner)] = int32_t(n);
@@ -186,7 +186,7 @@ SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawC
     // The grey is a plain rectangle the game draws among its other draws, not one it
     // marks as the sun's: it is looked for in the whole frame.
     for (size_t i = 0; i < law.size(); ++i) {
-        const SunLawSprite& p = law[i];
+        const SunPrim& p = law[i];
         if (!isPlainRect(p))
             continue;
         for (size_t at = 0; at < frameDraws.size(); ++at) {

@@ -17,7 +17,7 @@ struct CaptureTransform;
 struct CaptureVertex;
 struct DrawCmd;
 struct SunLawDraw;
-struct SunLawSprite;
+struct SunPrim;
 
 // The capture's records behind the game's sun draws: per draw the vertex record of each
 // corner (-1 for none), and the chosen capture frame's vertex and transform records.
@@ -31,9 +31,9 @@ struct SunLawRecords {
 // texture, and each of the law's plain rectangles with the frame's draw at its place.
 SunLawMatch checkSunLaw(const SunLawDraw& law, const std::vector<const DrawCmd*>& sunDraws,
                         const std::vector<DrawCmd>& frameDraws, const SunLawRecords* records);
-std::string describeLawSprite(const SunLawSprite& prim);
+std::string describeLawSprite(const SunPrim& prim);
 // The law's grey: a plain rectangle, its corner in the first point and its size in the second.
-bool isPlainRect(const SunLawSprite& prim);
+bool isPlainRect(const SunPrim& prim);
 // "law N sprites, game N: ..." without a line feed.
 std::string describeSunLawMatch(const SunLawMatch& match);
 

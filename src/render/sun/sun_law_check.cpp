@@ -47,7 +47,7 @@ void handToStage(const SunLawCheck& check, StageFrame& stage)
 }
 
 // The game's draw redrawn at the law's primitive: its corners, texture and shades.
-DrawCmd drawnAsLaw(const DrawCmd& game, const SunLawSprite& p)
+DrawCmd drawnAsLaw(const DrawCmd& game, const SunPrim& p)
 {
     DrawCmd out = game;
     for (int j = 0; j < 4; ++j) {
@@ -65,7 +65,7 @@ DrawCmd drawnAsLaw(const DrawCmd& game, const SunLawSprite& p)
 }
 
 // The game's grey redrawn as the law's rectangle: its corner, its size and its shade.
-DrawCmd greyAsLaw(const DrawCmd& game, const SunLawSprite& p)
+DrawCmd greyAsLaw(const DrawCmd& game, const SunPrim& p)
 {
     DrawCmd out = game;
     out.kind = DrawCmd::rectangle;
@@ -275,7 +275,7 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
                     ++pass.gameWithoutLawSprite;
                     continue;
                 }
-                const SunLawSprite& p = draw.prims[size_t(partner)];
+                const SunPrim& p = draw.prims[size_t(partner)];
                 pass.lawDrawCommands.push_back(drawnAsLaw(*game[n].command, p));
                 pass.replacementOf[game[n].index] = int32_t(pass.lawDrawCommands.size() - 1);
                 pass.lawPrimitivesDrawn.push_back(p);
@@ -283,8 +283,8 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
                     ++(*in.drawnFromLaw)[size_t(game[n].kind - 1)];
             }
             for (size_t i = 0; i < draw.prims.size(); ++i) {
-                const SunLawSprite& p = draw.prims[i];
-                if (p.part < SunLawSprite::sunBody || p.part > SunLawSprite::sunGlare)
+                const SunPrim& p = draw.prims[i];
+                if (p.part < SunPrim::sunBody || p.part > SunPrim::sunGlare)
                     continue;
                 if (isPlainRect(p)) {
                     const int32_t at = match.frameOfLaw[i];

@@ -66,7 +66,7 @@ struct SunLawCheck {
     std::vector<SunProfile> sunSprites;
     std::vector<DrawCmd> lawDrawCommands;
     std::vector<int32_t> replacementOf;
-    std::vector<SunLawSprite> lawPrimitivesDrawn;
+    std::vector<SunPrim> lawPrimitivesDrawn;
     uint64_t lastFrame = 0;
     uint64_t framesCounted = 0;
     uint64_t framesIdentical = 0;

@@ -31,7 +31,7 @@ SunCamera folderCamera(const FrameCamera& camera, const StageFrame::Projection& 
 
 // The folder's fitted sprite the textured primitive was drawn with: its palette and page,
 // and a texel rectangle that holds the primitive's first texel.
-const SunProfile* spriteOf(const SunLawSprite& p, const std::vector<SunProfile>& sprites)
+const SunProfile* spriteOf(const SunPrim& p, const std::vector<SunProfile>& sprites)
 {
     const uint32_t paletteX = (p.palette & 0x3Fu) * 16, paletteY = (p.palette >> 6) & 0x1FFu;
     const uint32_t pageX = (p.page & 0xFu) * 64, pageY = ((p.page >> 4) & 1u) * 256;
@@ -124,7 +124,7 @@ void FolderSun::build(const RendererOptions* options, const StageFrame& stage, S
         return;
     }
     uint32_t notDrawn = 0;
-    for (const SunLawSprite& p : draw.prims) {
+    for (const SunPrim& p : draw.prims) {
         if (p.rect) {
             prims.push_back(p);
             sprites.push_back(nullptr);

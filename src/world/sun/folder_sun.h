@@ -24,11 +24,11 @@ struct FolderSun {
     // the compositions the folder records for the glare at this camera.
     std::string glareNote(const StageFrame& stage, const SunCamera& camera, const std::vector<int32_t>& rolls);
 
-    std::vector<SunLawSprite> prims;
+    std::vector<SunPrim> prims;
     // The sprite-store entry of each primitive; null for an untextured one.
     std::vector<const SunProfile*> sprites;
     std::string text;
-    std::vector<SunLawSprite> glare;
+    std::vector<SunPrim> glare;
 };
 
 } // namespace qv

@@ -91,9 +91,9 @@ struct LawUnit {
     int16_t h = 0;
 };
 
-SunLawSprite lawPrimitive(uint8_t part, uint16_t palette, uint16_t page, int32_t shade)
+SunPrim lawPrimitive(uint8_t part, uint16_t palette, uint16_t page, int32_t shade)
 {
-    SunLawSprite p;
+    SunPrim p;
     p.part = part;
     p.palette = palette;
     p.page = page;
@@ -101,7 +101,7 @@ SunLawSprite lawPrimitive(uint8_t part, uint16_t palette, uint16_t page, int32_t
     return p;
 }
 
-void lawTexture(SunLawSprite& p, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1)
+void lawTexture(SunPrim& p, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1)
 {
     const uint8_t u[4] = {u0, u1, u0, u1};
     const uint8_t v[4] = {v0, v0, v1, v1};
@@ -109,7 +109,7 @@ void lawTexture(SunLawSprite& p, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1)
     std::copy(v, v + 4, p.v);
 }
 
-void lawCorners(SunLawSprite& p, const int32_t x[4], const int32_t y[4])
+void lawCorners(SunPrim& p, const int32_t x[4], const int32_t y[4])
 {
     for (int i = 0; i < 4; ++i) {
         p.x[i] = int16_t(x[i]);
@@ -123,7 +123,7 @@ void lawDisc(const SunRecord& record, const SunCamera& camera, SunLawDraw& draw)
     for (uint32_t i = 0; i < 3; ++i)
         loadSunVector(unit.gte, i, record.discCorners[i]);
     unit.gte.execute(lawRtpt);
-    SunLawSprite p = lawPrimitive(SunLawSprite::sunBody, record.discPalette, record.discPage, record.discGrey);
+    SunPrim p = lawPrimitive(SunPrim::sunBody, record.discPalette, record.discPage, record.discGrey);
     for (uint32_t i = 0; i < 3; ++i) {
         unit.screen(i, p.x[i], p.y[i]);
         p.source[i] = unit.source(record.discCorners[i], 17 + i);
@@ -171,7 +171,7 @@ void lawRays(const SunRecord& record, const SunCamera& camera, int32_t sx, int32
             loadSunVector(unit.gte, n, vectors[n]);
         unit.gte.execute(lawRtpt);
 
-        SunLawSprite p = lawPrimitive(SunLawSprite::sunBody, record.glowPalette, record.glowPage, shade);
+        SunPrim p = lawPrimitive(SunPrim::sunBody, record.glowPalette, record.glowPage, shade);
         // Odd rays list their second and third lawCorners the other way round.
         const uint32_t order[3] = {0, r % 2 ? 2u : 1u, r % 2 ? 1u : 2u};
         for (int v = 0; v < 3; ++v) {
@@ -195,7 +195,7 @@ void lawElement(const SunRecord& record, const SunRecord::Element& e, int32_t sh
     if (e.kind >= 2) {
         const uint8_t uA = uint8_t(record.spriteU + record.spriteStride * (e.kind & 1));
         const uint8_t vA = record.spriteV;
-        SunLawSprite p = lawPrimitive(SunLawSprite::lensFlare, e.palette, record.chainPage, shade);
+        SunPrim p = lawPrimitive(SunPrim::lensFlare, e.palette, record.chainPage, shade);
         const int32_t x[4] = {cx - s, cx + s, cx - s, cx + s};
         const int32_t y[4] = {cy - s, cy - s, cy + s, cy + s};
         lawCorners(p, x, y);
@@ -210,7 +210,7 @@ void lawElement(const SunRecord& record, const SunRecord::Element& e, int32_t sh
     for (int q = 0; q < 4; ++q) {
         const int32_t fx = q % 2 ? cx + s : cx - s;
         const int32_t fy = q >= 2 ? cy + s : cy - s;
-        SunLawSprite p = lawPrimitive(SunLawSprite::lensFlare, e.palette, record.chainPage, shade);
+        SunPrim p = lawPrimitive(SunPrim::lensFlare, e.palette, record.chainPage, shade);
         const int32_t x[4] = {fx, cx, fx, cx};
         const int32_t y[4] = {fy, fy, cy, cy};
         lawCorners(p, x, y);
@@ -303,8 +303,8 @@ bool projectRecordedSun(const SunRecord& record, const SunCamera& camera, SunLaw
         draw.skyGlow = float(lawShr(lawMul(lawMul(lawSub(k, record.greyFrom), record.skyMul), 2), 16));
     if (pastGrey) {
         if (record.afterGrey == 1) {
-            SunLawSprite p = lawPrimitive(SunLawSprite::sunGlare, 0, record.greyPage,
-                                          lawShr(lawMul(lawSub(k, record.greyFrom), record.greyMul), record.greyShift));
+            SunPrim p = lawPrimitive(SunPrim::sunGlare, 0, record.greyPage,
+                                     lawShr(lawMul(lawSub(k, record.greyFrom), record.greyMul), record.greyShift));
             p.rect = 1;
             p.x[0] = record.greyRect[0];
             p.y[0] = record.greyRect[1];

@@ -43,7 +43,7 @@ static_assert(offsetof(SunSource, tr) == 28 && offsetof(SunSource, h) == 48, "th
 
 // One sprite of the sun's law, 256 bytes laid out for the frame builder: a textured quad, a
 // shaded quad or a flat rectangle (its corner in the first point and its size in the second).
-struct SunLawSprite {
+struct SunPrim {
     // The scene parts a sprite of the sun belongs to (core/scene_parts.h).
     static constexpr uint8_t sunBody = 1;
     static constexpr uint8_t lensFlare = 2;
@@ -62,13 +62,13 @@ struct SunLawSprite {
     uint8_t vertexColour[4][3] = {};
     SunSource source[4];
 };
-static_assert(sizeof(SunLawSprite) == 256, "a sun law sprite is 256 bytes");
-static_assert(offsetof(SunLawSprite, palette) == 26 && offsetof(SunLawSprite, vertexColour) == 34 &&
-                  offsetof(SunLawSprite, source) == 48,
+static_assert(sizeof(SunPrim) == 256, "a sun law sprite is 256 bytes");
+static_assert(offsetof(SunPrim, palette) == 26 && offsetof(SunPrim, vertexColour) == 34 &&
+                  offsetof(SunPrim, source) == 48,
               "the sprite's layout");
 
 struct SunLawDraw {
-    std::vector<SunLawSprite> prims;
+    std::vector<SunPrim> prims;
     std::string text; // written by the sun-law check; the law leaves it alone
     std::string reason;
     float skyGlow = -1.0f;

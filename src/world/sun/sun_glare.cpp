@@ -209,10 +209,10 @@ bool buildSunGlare(const SunRecord& record, const SunCamera& camera, SunLawDraw&
     }
     ring2d.push_back(ring2d.front());
 
-    std::vector<SunLawSprite> quads;
+    std::vector<SunPrim> quads;
     for (int32_t i = 0; count > 1; i += 2) {
-        SunLawSprite p;
-        p.part = SunLawSprite::sunGlare;
+        SunPrim p;
+        p.part = SunPrim::sunGlare;
         p.shaded = 1;
         p.page = record.glarePage;
         std::copy(record.rim, record.rim + 3, p.colour);

@@ -66,7 +66,7 @@ TEST(WideViewTest, BatchesAreRatedByHowTheyMeetTheShownColumns)
     EXPECT_EQ(wide.stretched, 1u);
     EXPECT_EQ(wide.left, 1u);
     EXPECT_EQ(wide.sideBars, 1u);
-    EXPECT_EQ(wide.largeDrawsText(), "    large 2D lately (wide frame: x extent, placed): 7: 0.0..320.0 stretched;\n");
+    EXPECT_EQ(wide.largeTwoDReport(), "    large 2D lately (wide frame: x extent, placed): 7: 0.0..320.0 stretched;\n");
 
     // A rule of the title's, by size and place, wins over the edges.
     wide.rules.push_back({0, 40, 40, 0, 50, 0, 50, 2});

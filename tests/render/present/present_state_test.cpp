@@ -106,11 +106,11 @@ TEST_F(PresentStateTest, PresentsAreCountedAndReachTheChainWithTheirIntervalAndF
     state.tearingSupported = true;
     state.hasSwapChain = true;
 
-    EXPECT_EQ(state.present(*c, PresentAsk{-1, true}, true), Result::Ok);
+    EXPECT_EQ(state.checkPresentResult(*c, PresentAsk{-1, true}, true), Result::Ok);
     EXPECT_EQ(c->lastSyncInterval(), 1u);
-    EXPECT_EQ(state.present(*c, PresentAsk{0, false}, true), Result::Ok);
+    EXPECT_EQ(state.checkPresentResult(*c, PresentAsk{0, false}, true), Result::Ok);
     EXPECT_EQ(c->lastSyncInterval(), 0u);
-    EXPECT_EQ(state.present(*c, PresentAsk{-1, true}, false), Result::Ok);
+    EXPECT_EQ(state.checkPresentResult(*c, PresentAsk{-1, true}, false), Result::Ok);
 
     EXPECT_EQ(state.presents, 3u);
     EXPECT_EQ(state.prewaitedPresents, 2u);
@@ -134,21 +134,21 @@ TEST_F(PresentStateTest, EachPresentWaitsForRoomAgainUnlessTheCallerWaited)
     EXPECT_TRUE(state.waitForRoom(5));
     EXPECT_TRUE(state.roomSignalled);
     EXPECT_TRUE(state.waitForRoom(5));
-    ASSERT_EQ(state.present(*c, PresentAsk{-1, false}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*c, PresentAsk{-1, false}, true), Result::Ok);
     EXPECT_FALSE(state.roomSignalled);
     EXPECT_EQ(state.roomMisses, 0u);
 
     // The next present waits and takes the last frame of room; the one after finds none.
-    ASSERT_EQ(state.present(*c, PresentAsk{-1, false}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*c, PresentAsk{-1, false}, true), Result::Ok);
     EXPECT_EQ(state.roomMisses, 0u);
     const double before = clock.nowMs();
-    ASSERT_EQ(state.present(*c, PresentAsk{-1, false}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*c, PresentAsk{-1, false}, true), Result::Ok);
     EXPECT_EQ(clock.nowMs() - before, 1000.0);
     EXPECT_EQ(state.roomMisses, 1u);
 
     // A caller that waited itself is not made to wait.
     const double after = clock.nowMs();
-    ASSERT_EQ(state.present(*c, PresentAsk{-1, true}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*c, PresentAsk{-1, true}, true), Result::Ok);
     EXPECT_EQ(clock.nowMs(), after);
     EXPECT_EQ(state.roomMisses, 1u);
     EXPECT_EQ(state.prewaitedPresents, 1u);
@@ -223,7 +223,7 @@ TEST_F(PresentStateTest, APresentWhoseWaitRunsOutIsCountedAsARoomMiss)
     state.mode = PresentState::kPaced;
     state.waitable = latency->frameLatencyWaitable().get();
     const double before = clock.nowMs();
-    ASSERT_EQ(state.present(*c, PresentAsk{-1, false}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*c, PresentAsk{-1, false}, true), Result::Ok);
     EXPECT_EQ(clock.nowMs() - before, 1000.0);
     EXPECT_EQ(state.roomMisses, 1u);
     EXPECT_EQ(state.presents, 1u);
@@ -368,14 +368,14 @@ TEST_F(PresentStateTest, TheFirstDeviceLossOfAPresentIsNamedAndKept)
         auto sc = chain(0);
         PresentState state;
         state.removedReason = [&] { return c.removed; };
-        ASSERT_EQ(state.present(*sc, PresentAsk{1, true}, true), Result::Ok);
+        ASSERT_EQ(state.checkPresentResult(*sc, PresentAsk{1, true}, true), Result::Ok);
         sc->presentCodes = {c.result, Result::DeviceHung};
-        EXPECT_EQ(state.present(*sc, PresentAsk{1, true}, true), c.result);
+        EXPECT_EQ(state.checkPresentResult(*sc, PresentAsk{1, true}, true), c.result);
         EXPECT_STREQ(state.failureName, c.name);
         EXPECT_EQ(state.failureWhat, "a present's result");
         EXPECT_EQ(state.failureAt, 2u);
         // A later loss does not replace the first.
-        EXPECT_EQ(state.present(*sc, PresentAsk{1, true}, true), Result::DeviceHung);
+        EXPECT_EQ(state.checkPresentResult(*sc, PresentAsk{1, true}, true), Result::DeviceHung);
         EXPECT_STREQ(state.failureName, c.name);
         EXPECT_EQ(state.failureAt, 2u);
     }
@@ -387,7 +387,7 @@ TEST_F(PresentStateTest, OtherPresentResultsAreNoDeviceFailure)
     PresentState state;
     for (Result r : {Result::Occluded, Result::InvalidCall, Result::OutOfMemory}) {
         sc->presentCodes = {r};
-        EXPECT_EQ(state.present(*sc, PresentAsk{1, true}, true), r);
+        EXPECT_EQ(state.checkPresentResult(*sc, PresentAsk{1, true}, true), r);
     }
     EXPECT_EQ(state.failureName, nullptr);
     EXPECT_EQ(state.presents, 3u);
@@ -441,10 +441,10 @@ TEST_F(PresentStateTest, StatisticsOfAChainAreValidOnceItPresented)
     EXPECT_FALSE(before.statisticsValid);
     EXPECT_EQ(before.lastPresentCount, 0u);
 
-    ASSERT_EQ(state.present(*sc, PresentAsk{2, true}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*sc, PresentAsk{2, true}, true), Result::Ok);
     const double presentedAt = clock.nowMs();
     clock.advanceMs(5);
-    ASSERT_EQ(state.present(*sc, PresentAsk{1, true}, true), Result::Ok);
+    ASSERT_EQ(state.checkPresentResult(*sc, PresentAsk{1, true}, true), Result::Ok);
     PresentStats s = state.stats(sc.get(), timing, timings);
     EXPECT_TRUE(s.statisticsValid);
     EXPECT_EQ(s.lastPresentCount, 2u);
@@ -467,11 +467,13 @@ TEST(PresentStateRefreshTest, TheMonitorsCurrentRateIsReadAndNoneLeavesTheOneKep
     for (const Case& c :
          {Case{0, 0, 0.0}, Case{144, 144, 1000.0 / 144}, Case{0, 144, 1000.0 / 144}, Case{60, 60, 1000.0 / 60}}) {
         window.monitors[0].current.hz = c.hz;
+        EXPECT_EQ(displayRefreshHz(window), int32_t(c.hz));
         state.readRefresh(window);
         EXPECT_EQ(state.refreshRate, c.rate) << c.hz;
         EXPECT_DOUBLE_EQ(state.refreshPeriodMs, c.periodMs) << c.hz;
     }
     window.monitors.clear();
+    EXPECT_EQ(displayRefreshHz(window), 0) << "no monitor to ask";
     state.readRefresh(window);
     EXPECT_EQ(state.refreshRate, 60) << "no monitor to ask";
 }

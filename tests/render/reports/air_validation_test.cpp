@@ -48,7 +48,7 @@ TEST(AirValidationTest, AtlasesOfTheModelPass)
     const AtmoModel model;
     const AirView view{500.0f, -1.0f};
     Atlases atlases(model, view);
-    const std::string line = airValidation(model, view, atlases.L, atlases.T);
+    const std::string line = airValidationReport(model, view, atlases.L, atlases.T);
     EXPECT_EQ(line.rfind("air validation: PASS; RGB finite/positive yes, zero-distance identity yes; T ", 0), 0u)
         << line;
     EXPECT_TRUE(line.ends_with(" (135 channels)\n")) << line;
@@ -56,9 +56,9 @@ TEST(AirValidationTest, AtlasesOfTheModelPass)
     // Just over 1 (up to 1.00001) is tolerated, in the first slice too; 1.0001 is out of range.
     atlases.T[at(5, 0, 0, 1)] = 1.000005f;
     atlases.T[at(0, 3, 4, 2)] = 1.000005f;
-    EXPECT_EQ(airValidation(model, view, atlases.L, atlases.T).rfind("air validation: PASS;", 0), 0u);
+    EXPECT_EQ(airValidationReport(model, view, atlases.L, atlases.T).rfind("air validation: PASS;", 0), 0u);
     atlases.T[at(5, 0, 0, 1)] = 1.0001f;
-    EXPECT_NE(airValidation(model, view, atlases.L, atlases.T).find("FAIL; RGB finite/positive no,"),
+    EXPECT_NE(airValidationReport(model, view, atlases.L, atlases.T).find("FAIL; RGB finite/positive no,"),
               std::string::npos);
 }
 
@@ -83,7 +83,7 @@ TEST(AirValidationTest, ASliceOutOfPlaceFails)
         for (std::vector<float>* atlas : {&atlases.L, &atlases.T})
             std::swap_ranges(atlas->begin() + long(c.first * slice), atlas->begin() + long((c.first + 1) * slice),
                              atlas->begin() + long(c.second * slice));
-        const std::string line = airValidation(model, view, atlases.L, atlases.T);
+        const std::string line = airValidationReport(model, view, atlases.L, atlases.T);
         EXPECT_EQ(line.rfind(c.answer, 0), 0u) << c.first << " with " << c.second << ": " << line;
     }
 }
@@ -94,7 +94,7 @@ TEST(AirValidationTest, ANotANumberAnywhereFails)
     const AirView view{500.0f, -1.0f};
     Atlases atlases(model, view);
     atlases.L[at(17, 100, 3, 0)] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_NE(airValidation(model, view, atlases.L, atlases.T)
+    EXPECT_NE(airValidationReport(model, view, atlases.L, atlases.T)
                   .find("air validation: FAIL; RGB finite/positive no, zero-distance identity yes;"),
               std::string::npos);
 }
@@ -103,8 +103,8 @@ TEST(AirValidationTest, AtlasesOfAnotherShapeAreRefused)
 {
     const AtmoModel model;
     const std::vector<float> right(kAirAtlasFloats), longer(kAirAtlasFloats + 4);
-    EXPECT_EQ(airValidation(model, {}, right, longer), "air validation: FAIL (wrong atlas shape)\n");
-    EXPECT_EQ(airValidation(model, {}, longer, longer), "air validation: FAIL (wrong atlas shape)\n");
+    EXPECT_EQ(airValidationReport(model, {}, right, longer), "air validation: FAIL (wrong atlas shape)\n");
+    EXPECT_EQ(airValidationReport(model, {}, longer, longer), "air validation: FAIL (wrong atlas shape)\n");
 }
 
 } // namespace

@@ -48,10 +48,10 @@ TEST(WideViewStatusTest, AQuietWideViewWithNoRemarks)
 TEST(WideViewStatusTest, TheLatestLargeDrawsFollowTheLine)
 {
     WideView wide;
-    EXPECT_EQ(wide.largeDrawsText(), "");
+    EXPECT_EQ(wide.largeTwoDReport(), "");
     for (uint64_t i = 1; i <= 30; ++i)
         wide.noteLargeDraw({i, -float(i), float(i) + 0.25f, WideView::Placement(i % 5)});
-    const std::string text = wide.largeDrawsText();
+    const std::string text = wide.largeTwoDReport();
     EXPECT_EQ(text.rfind("    large 2D lately (wide frame: x extent, placed): 7: -7.0..7.2 right; 8: -8.0..8.2 "
                          "stretched;",
                          0),
@@ -64,8 +64,8 @@ TEST(WideViewStatusTest, TheLatestLargeDrawsFollowTheLine)
 
 TEST(SceneStatusTest, TheInsetsLine)
 {
-    EXPECT_EQ(insetsStatus({0, true, true, false, false}, "mirror"), "");
-    EXPECT_EQ(insetsStatus({2, false, true, false, false}, "mirror"),
+    EXPECT_EQ(insetsReport({0, true, true, false, false}, "mirror"), "");
+    EXPECT_EQ(insetsReport({2, false, true, false, false}, "mirror"),
               "  insets: 2, none drawn: this backend draws no insets (SceneResolve::Caps::insets)\n");
     const struct {
         InsetSky sky;
@@ -79,7 +79,7 @@ TEST(SceneStatusTest, TheInsetsLine)
         {{1, true, false, false, false}, "the backdrop's colour"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(insetsStatus(c.sky, "mirror 64x32"),
+        EXPECT_EQ(insetsReport(c.sky, "mirror 64x32"),
                   std::string("  insets: 1, the last mirror 64x32; their sky ") + c.skyText + "\n");
 }
 

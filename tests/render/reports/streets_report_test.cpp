@@ -35,13 +35,13 @@ TEST(StreetsReportTest, TypeAndBoxPickTheSegments)
         {" 7", "designed streets: 3 segments in all, 0 matching, 0 shown\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(designedStreetsReport(streets, c.arguments), c.answer) << c.arguments;
+        EXPECT_EQ(streetsReport(streets, c.arguments), c.answer) << c.arguments;
 }
 
 TEST(StreetsReportTest, AtMost400LinesAreShown)
 {
     const std::vector<StreetSegment> streets(500, street(1, 2, 3, 4, 5, 2));
-    const std::string answer = designedStreetsReport(streets, "");
+    const std::string answer = streetsReport(streets, "");
     EXPECT_TRUE(answer.starts_with("designed streets: 500 segments in all, 500 matching, 400 shown\n"));
     EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 401);
 }

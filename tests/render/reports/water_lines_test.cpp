@@ -60,11 +60,11 @@ TEST(WaterLinesTest, TheSeaWavesByWhatWasAskedAndBuilt)
     RendererOptions options;
     SeaSpectrumState sea;
     options.waterMode = WaterMode::modern;
-    EXPECT_EQ(seaWavesStatus(options, sea), "    the sea's waves: the analytic trains (modern.water_waves)\n");
+    EXPECT_EQ(seaWavesReport(options, sea), "    the sea's waves: the analytic trains (modern.water_waves)\n");
     options.waterMode = WaterMode::physical;
     options.spectrumWaves = true;
     sea.note = "the device gave no compute";
-    EXPECT_EQ(seaWavesStatus(options, sea),
+    EXPECT_EQ(seaWavesReport(options, sea),
               "    the sea's waves: asked for a spectrum and drawing trains - the device gave no compute\n");
     sea = SeaSpectrumState{};
     sea.built = true;
@@ -80,7 +80,7 @@ TEST(WaterLinesTest, TheSeaWavesByWhatWasAskedAndBuilt)
     options.windSpeed = 10;
     options.fetch = 100;
     options.jonswap = true;
-    EXPECT_EQ(seaWavesStatus(options, sea),
+    EXPECT_EQ(seaWavesReport(options, sea),
               "    the sea's waves: a spectrum, three cascades of 256\n"
               "      tiles 250 m, 37 m, 5 m; built in 0.013 s\n"
               "      JONSWAP, spread by Donelan and Banner: wind 10.0 m/s over 100 km of fetch, peak 80 m; significant "

@@ -18,10 +18,10 @@ constexpr int16_t offsetX = 5, offsetY = 3;
 
 // A textured law sprite of the sun's body at (x, y), 16 by 16, palette 32,480, page 640,256 with
 // semi-transparency mode `mode` (its blend is mode + 1).
-SunLawSprite spriteAt(int16_t x, int16_t y, uint8_t mode = 1, uint8_t grey = 200)
+SunPrim spriteAt(int16_t x, int16_t y, uint8_t mode = 1, uint8_t grey = 200)
 {
-    SunLawSprite s;
-    s.part = SunLawSprite::sunBody;
+    SunPrim s;
+    s.part = SunPrim::sunBody;
     const int16_t xs[4] = {x, int16_t(x + 16), x, int16_t(x + 16)};
     const int16_t ys[4] = {y, y, int16_t(y + 16), int16_t(y + 16)};
     const uint8_t us[4] = {0, 15, 0, 15}, vs[4] = {64, 64, 79, 79};
@@ -38,7 +38,7 @@ SunLawSprite spriteAt(int16_t x, int16_t y, uint8_t mode = 1, uint8_t grey = 200
 }
 
 // The game's quad drawing the sprite as it stands, moved by (dx, dy), in colour grey.
-DrawCmd drawOf(const SunLawSprite& s, int dx = 0, int dy = 0, uint8_t grey = 200)
+DrawCmd drawOf(const SunPrim& s, int dx = 0, int dy = 0, uint8_t grey = 200)
 {
     DrawCmd d;
     d.kind = DrawCmd::quad;
@@ -57,7 +57,7 @@ DrawCmd drawOf(const SunLawSprite& s, int dx = 0, int dy = 0, uint8_t grey = 200
     return d;
 }
 
-SunLawMatch check(const std::vector<SunLawSprite>& law, const std::vector<DrawCmd>& sun,
+SunLawMatch check(const std::vector<SunPrim>& law, const std::vector<DrawCmd>& sun,
                   const std::vector<DrawCmd>& frame = {}, const SunLawRecords* records = nullptr)
 {
     std::vector<const DrawCmd*> draws;
@@ -69,10 +69,10 @@ SunLawMatch check(const std::vector<SunLawSprite>& law, const std::vector<DrawCm
 }
 
 // The law's plain grey rectangle at (x, y), w by h.
-SunLawSprite greyRect(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t grey)
+SunPrim greyRect(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t grey)
 {
-    SunLawSprite rect;
-    rect.part = SunLawSprite::sunGlare;
+    SunPrim rect;
+    rect.part = SunPrim::sunGlare;
     rect.rect = 1;
     rect.x[0] = x;
     rect.y[0] = y;
@@ -89,13 +89,13 @@ TEST(SunLawTest, ASpriteIsDescribedByItsSceneParts)
               "sun_body palette 32,480 uv 0,64 corners -8,20 8,20 -8,36 8,36 grey 200");
     // A quad's part by the parts table, "none" for 0 and for an id the table does not hold.
     const std::pair<uint8_t, const char*> parts[] = {
-        {SunLawSprite::lensFlare, "lens_flare palette "},
-        {SunLawSprite::sunGlare, "sun_glare palette "},
+        {SunPrim::lensFlare, "lens_flare palette "},
+        {SunPrim::sunGlare, "sun_glare palette "},
         {0, "none palette "},
         {200, "none palette "},
     };
     for (const auto& [part, opening] : parts) {
-        SunLawSprite sprite = spriteAt(0, 0);
+        SunPrim sprite = spriteAt(0, 0);
         sprite.part = part;
         const std::string text = describeLawSprite(sprite);
         EXPECT_EQ(text.substr(0, std::string(opening).size()), opening) << text;
@@ -104,10 +104,10 @@ TEST(SunLawTest, ASpriteIsDescribedByItsSceneParts)
 
 TEST(SunLawTest, PairingAndItsNotes)
 {
-    const SunLawSprite a = spriteAt(0, 0), b = spriteAt(40, 0);
+    const SunPrim a = spriteAt(0, 0), b = spriteAt(40, 0);
     const struct {
         const char* name;
-        std::vector<SunLawSprite> law;
+        std::vector<SunPrim> law;
         std::vector<DrawCmd> sun;
         uint32_t paired, identical, lawAlone, gameAlone;
         int32_t worstCorner, worstColour;
@@ -208,8 +208,8 @@ TEST(SunLawTest, PairingAndItsNotes)
 
 TEST(SunLawTest, ShadedSpritesPairWithUntexturedQuadsByEveryCorner)
 {
-    SunLawSprite s = spriteAt(0, 0);
-    s.part = SunLawSprite::sunGlare;
+    SunPrim s = spriteAt(0, 0);
+    s.part = SunPrim::sunGlare;
     s.shaded = 1;
     for (int j = 0; j < 4; ++j)
         s.vertexColour[j][0] = s.vertexColour[j][1] = s.vertexColour[j][2] = uint8_t(100 + j);
@@ -240,7 +240,7 @@ TEST(SunLawTest, SeventeenNotesKeepSixteen)
 
 TEST(SunLawTest, RectanglesAreFoundInTheFrameDraws)
 {
-    SunLawSprite rect = greyRect(20, 30, 64, 2, 90);
+    SunPrim rect = greyRect(20, 30, 64, 2, 90);
     rect.page = 2 << 5; // blend 3
     DrawCmd other;
     other.kind = DrawCmd::rectangle;
@@ -268,7 +268,7 @@ TEST(SunLawTest, RectanglesAreFoundInTheFrameDraws)
 
 TEST(SunLawTest, CornersAgainstTheCapturedRecords)
 {
-    SunLawSprite s = spriteAt(0, 0);
+    SunPrim s = spriteAt(0, 0);
     CaptureTransform t;
     t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
     t.translation[2] = 900;

@@ -63,7 +63,7 @@ TEST(FolderSunTest, TheRecordOnTheFoldersCamera)
     // The disc with its sprite from the store, and the grey with none; the rays and the
     // chain have no sprite in the folder.
     ASSERT_EQ(sun.prims.size(), 2u);
-    EXPECT_EQ(sun.prims[0].part, SunLawSprite::sunBody);
+    EXPECT_EQ(sun.prims[0].part, SunPrim::sunBody);
     EXPECT_EQ(sun.prims[0].x[0], 45);
     ASSERT_NE(sun.sprites[0], nullptr);
     EXPECT_EQ(sun.sprites[0], store.find(stage.sunRecordProfiles[0]));

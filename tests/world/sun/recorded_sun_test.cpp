@@ -32,8 +32,8 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
 
     // Disc, four rays, the grey, one sprite, four quadrants, one sprite.
     ASSERT_EQ(draw.prims.size(), 12u);
-    const SunLawSprite& disc = draw.prims[0];
-    EXPECT_EQ(disc.part, SunLawSprite::sunBody);
+    const SunPrim& disc = draw.prims[0];
+    EXPECT_EQ(disc.part, SunPrim::sunBody);
     EXPECT_EQ(test::quadOf(disc), (test::SunQuad{45, 20, 55, 20, 45, 30, 55, 30}));
     EXPECT_EQ(disc.u[1], 3);
     EXPECT_EQ(disc.v[2], 4);
@@ -54,8 +54,8 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
     EXPECT_EQ(draw.prims[2].source[3].vector[2], 1000); // the sun's own
     EXPECT_EQ(draw.prims[4].x[3], 50);
 
-    const SunLawSprite& grey = draw.prims[5];
-    EXPECT_EQ(grey.part, SunLawSprite::sunGlare);
+    const SunPrim& grey = draw.prims[5];
+    EXPECT_EQ(grey.part, SunPrim::sunGlare);
     EXPECT_EQ(grey.rect, 1);
     EXPECT_EQ(grey.colour[2], 100);
     EXPECT_EQ(grey.x[1], 320);
@@ -63,7 +63,7 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
     EXPECT_EQ(grey.page, 0x40);
 
     // The element at threshold 4 is skipped; the others keep their order.
-    const SunLawSprite& sprite = draw.prims[6];
+    const SunPrim& sprite = draw.prims[6];
     EXPECT_EQ(test::quadOf(sprite), (test::SunQuad{17, 4, 33, 4, 17, 20, 33, 20}));
     EXPECT_EQ(sprite.colour[0], 3);
     EXPECT_EQ(sprite.palette, 7);
@@ -81,7 +81,7 @@ TEST(RecordedSunTest, KnownStageDrawsEveryPrimitiveInOrder)
     EXPECT_EQ(draw.prims[10].colour[0], 2);
 
     // -2048 x 25 / 4096 = -12.5 goes to -12, toward zero.
-    const SunLawSprite& last = draw.prims[11];
+    const SunPrim& last = draw.prims[11];
     EXPECT_EQ(last.x[0], -25 - 1);
     EXPECT_EQ(last.y[0], -12 - 1);
     EXPECT_EQ(last.u[0], 96);

@@ -33,8 +33,8 @@ TEST(SunGlareTest, KnownGlare)
     // The hub swings by cos 0 >> 12 = 1; four points close the fan.
     EXPECT_EQ(test::quadOf(draw.prims[1]), (test::SunQuad{50, 750, 51, 250, 550, 250, 50, -250}));
     EXPECT_EQ(test::quadOf(draw.prims[2]), (test::SunQuad{50, -250, 51, 250, -450, 250, 50, 750}));
-    const SunLawSprite& q = draw.prims[1];
-    EXPECT_EQ(q.part, SunLawSprite::sunGlare);
+    const SunPrim& q = draw.prims[1];
+    EXPECT_EQ(q.part, SunPrim::sunGlare);
     EXPECT_EQ(q.shaded, 1);
     EXPECT_EQ(q.page, 0x55);
     EXPECT_EQ(q.colour[1], 2);

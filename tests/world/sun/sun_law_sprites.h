@@ -9,7 +9,7 @@ namespace qv::test {
 
 using SunQuad = std::array<int, 8>; // x0 y0 x1 y1 x2 y2 x3 y3
 
-inline SunQuad quadOf(const SunLawSprite& p)
+inline SunQuad quadOf(const SunPrim& p)
 {
     return {p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2], p.x[3], p.y[3]};
 }

@@ -26,7 +26,7 @@ std::string airCheck(D3D11Renderer::Impl& backend)
     // its sky table centres on.
     const AtmoStage& sky = backend.scene.atmosphere;
     const AirView view{sky.constants.atmoCam[0], sky.constants.atmoSurface[1]};
-    return airValidation(sky.model, view, light, transmittance);
+    return airValidationReport(sky.model, view, light, transmittance);
 }
 
 std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string& prefix)

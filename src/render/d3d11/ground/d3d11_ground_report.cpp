@@ -56,7 +56,7 @@ std::string D3D11Ground::terrainLines(const RendererOptions& o, const TerrainSta
         text += "  city upload: " + w.cityUploadError + "\n";
     if (!w.cityError.empty())
         text += "  city shaders: " + w.cityError + "\n";
-    text += seaWavesStatus(o,
+    text += seaWavesReport(o,
                            seaSpectrumState(spectrumBuilt, spectrumError, spectrumSeconds, waveConstants, waveUpdates));
     if (o.foliageStable)
         text += "    the forest's arena was asked to be filled by identity and was not: " +

@@ -118,7 +118,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     const double presentStart = monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
-    static_cast<void>(presentState.present(*swapChain, ask, vsync));
+    static_cast<void>(presentState.checkPresentResult(*swapChain, ask, vsync));
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += monotonicMs() - presentStart;
     if (drawAfter) {

@@ -81,8 +81,8 @@ std::string D3D12Renderer::Impl::dumpGuides(const std::string& prefix)
 
     const uint32_t width = uint32_t(region.right - region.left);
     const uint32_t height = uint32_t(region.bottom - region.top);
-    if (!writePpm(prefix + guide_ending::albedo, width, height, albedo) ||
-        !writePpm(prefix + guide_ending::specular, width, height, specular))
+    if (!writeRgbPpm(prefix + guide_ending::albedo, width, height, albedo) ||
+        !writeRgbPpm(prefix + guide_ending::specular, width, height, specular))
         return "cannot write " + prefix + "-*.ppm\n";
     if (!writeRaw(prefix + guide_ending::normal, normal))
         return "cannot write " + prefix + "-normal.rgba16\n";

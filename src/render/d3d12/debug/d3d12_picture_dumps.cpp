@@ -104,7 +104,7 @@ std::string D3D12Renderer::Impl::dumpSet(const std::string& path, bool mirror)
     }
     if (half && !writeRaw(path + setDumpHalfEnding, bytes))
         return "cannot write " + path + setDumpHalfEnding + "\n";
-    if (!writePpm(path, width, height, rgb))
+    if (!writeRgbPpm(path, width, height, rgb))
         return "cannot write " + path + "\n";
     return formatText("wrote %s: %ux%u from (%ld, %ld) of the %s\n", path.c_str(), width, height, long(region.left),
                       long(region.top), mirror ? "mirror" : "set");

@@ -98,7 +98,7 @@ bool D3D12Chain::waitForRoom(double ms)
 
 gfx::Result D3D12Chain::present(const PresentAsk& ask, bool vsync)
 {
-    const gfx::Result result = state_.present(*chain_, ask, vsync);
+    const gfx::Result result = state_.checkPresentResult(*chain_, ask, vsync);
     if (gfx::succeeded(result))
         ++presents_;
     return result;

@@ -91,7 +91,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                             waves_.active());
     sea.metresPerPixel = waterWaves_.footprint;
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
-    text += seaWavesStatus(o, sea);
+    text += seaWavesReport(o, sea);
     if (counts_.wavesWithoutWater != 0)
         text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
                            ull(counts_.wavesWithoutWater));

@@ -42,15 +42,15 @@ TEST(D3D12ReadbacksTest, APpmHasItsHeaderAndThreeBytesAPixel)
 {
     TempFolder folder;
     const std::vector<uint8_t> pixels = {1, 2, 3, 255, 4, 5, 6, 255};
-    ASSERT_TRUE(writePpm(folder.root() / "two.ppm", 2, 1, pixels));
+    ASSERT_TRUE(writeRgbPpm(folder.root() / "two.ppm", 2, 1, pixels));
     const std::vector<uint8_t> bytes = fileBytes(folder.root() / "two.ppm");
     const std::string header = "P6\n2 1\n255\n";
     ASSERT_EQ(bytes.size(), header.size() + 6);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(header.size())), header);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(header.size()), bytes.end()),
               (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(writePpm(folder.root() / "missing" / "two.ppm", 2, 1, pixels)) << "no such folder";
-    EXPECT_FALSE(writePpm(folder.root() / "short.ppm", 3, 1, pixels)) << "fewer pixels than its size";
+    EXPECT_FALSE(writeRgbPpm(folder.root() / "missing" / "two.ppm", 2, 1, pixels)) << "no such folder";
+    EXPECT_FALSE(writeRgbPpm(folder.root() / "short.ppm", 3, 1, pixels)) << "fewer pixels than its size";
 }
 
 // A known frame through the Vulkan executor on lavapipe: a 64 × 8 target cleared to one
@@ -107,7 +107,7 @@ TEST(D3D12ReadbacksTest, AFrameClearedAndDrawnIsReadBackAndDumpedWithItsHash)
     EXPECT_EQ(line, "  frame           64x8      4 B a texel  " + std::string(line.substr(41, 16)) + "\n");
     EXPECT_EQ(line.substr(41, 16), "03bef00c0de4b383") << "the known frame's hash";
     EXPECT_EQ(fileBytes(folder.root() / "frame.bin"), whole);
-    ASSERT_TRUE(writePpm(folder.root() / "frame.ppm", 64, 8, whole));
+    ASSERT_TRUE(writeRgbPpm(folder.root() / "frame.ppm", 64, 8, whole));
     const std::vector<uint8_t> ppm = fileBytes(folder.root() / "frame.ppm");
     ASSERT_EQ(ppm.size(), 12 + 64u * 8 * 3) << "\"P6\\n64 8\\n255\\n\" and the pixels";
     EXPECT_EQ((std::vector<uint8_t>(ppm.begin() + 12, ppm.begin() + 15)), (std::vector<uint8_t>{0, 0, 255}));
