@@ -6,14 +6,15 @@
 //
 //   qv_city_bake GROUND_FOLDER
 
+#include "platform/os.h"
 #include "world/bake/city_bake_file.h"
 #include "world/ground/ground_build.h"
 #include "world/ground/terrain_build_steps.h"
 #include "world/stage_build/city_build.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -58,11 +59,13 @@ int main(int argc, char** argv)
     qv::test::CityBakeFile file;
     file.header(build.design.key);
     file.plan(city.plan);
+    // Written whole or not at all: a build stopped midway leaves no partial bake for the load
+    // to take as the folder's.
     const std::string path = folder + "/city_design.bin";
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-    if (!out.good()) {
-        std::fprintf(stderr, "[city bake] %s: cannot be written\n", path.c_str());
+    std::string reason;
+    if (!qv::plat::writeFileAtomic(
+            path, std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), reason)) {
+        std::fprintf(stderr, "[city bake] %s: cannot be written: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
     std::printf("[city bake] %s: %zu bytes, designed in %.2f s\n", path.c_str(), file.bytes.size(),
