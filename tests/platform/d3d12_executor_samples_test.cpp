@@ -219,7 +219,7 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
     srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
     rig.device->CreateShaderResourceView(colour.Get(), &srv, rig.views->GetCPUDescriptorHandleForHeapStart());
 
-    // The device clears both targets in their memory; the triangle's samples take its colour
+    // The device clears both targets' samples; the triangle's samples take its colour
     // and depth, and a whole-target draw behind it colours the samples it left. No draw
     // writes stencil: every sample keeps the one cleared.
     const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.rtv(0);
@@ -266,6 +266,7 @@ TEST_P(D3D12ExecutorSamplesTest, FourSampleTargetsAreClearedDrawnReadBySampleAnd
                     EXPECT_EQ(at(s, y, x)[4], 0x5A) << "sample " << s << " at " << x << "," << y;
             }
     EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_EQ(rig.executor->resolved(), 1u) << "the device resolves the samples where they lie";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
@@ -339,6 +340,43 @@ float4 psLayers(float4 pos : SV_Position) : SV_Target
     EXPECT_EQ(rig.texels(resolvedOut.Get()),
               SamplesRig::triangle(rgba(204, 102, 0, 255), rgba(102, 51, 0, 255), rgba(0, 0, 0, 255)));
     EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_EQ(rig.executor->resolved(), 1u) << "the device resolves the samples where they lie";
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+// A picture's multisampled target drawn frame after frame: each frame's clear and resolve run
+// on the device, so the samples the last frame drew never come back to the host.
+TEST(D3D12ExecutorSamplesFramesTest, EachFramesClearAndResolveOfAFourSampleTargetStayOnTheDevice)
+{
+    SamplesRig rig;
+    ASSERT_TRUE(rig.executor);
+    const ComPtr<ID3D12Resource> colour = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 4),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const ComPtr<ID3D12Resource> resolved = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT, textureDesc12(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM), D3D12_BARRIER_LAYOUT_COMMON);
+    rig.device->CreateRenderTargetView(colour.Get(), nullptr, rig.rtv(0));
+    const D3D12_CPU_DESCRIPTOR_HANDLE target = rig.rtv(0);
+    const ComPtr<ID3D12PipelineState> triangle = rig.pipeline("vsCorner", "psColour", 4);
+    const float clears[2][4] = {{0, 0, 0.8f, 1}, {0.4f, 0.2f, 0, 1}};
+    for (int frame = 0; frame < 2; ++frame) {
+        rig.list->ClearRenderTargetView(target, clears[frame], 0, nullptr);
+        rig.list->OMSetRenderTargets(1, &target, FALSE, nullptr);
+        // The first frame draws the triangle; the second's clear must cover all its samples.
+        if (frame == 0)
+            rig.draw(triangle.Get(), {0.8f, 0.4f, 0, 1, 0.25f});
+        rig.list->ResolveSubresource(resolved.Get(), 0, colour.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+        const ComPtr<ID3D12Resource> out = rig.copyOut(resolved.Get());
+        rig.run();
+        const uint32_t blue = rgba(0, 0, 204, 255), brown = rgba(102, 51, 0, 255);
+        EXPECT_EQ(rig.texels(out.Get()),
+                  frame == 0 ? SamplesRig::triangle(rgba(204, 102, 0, 255), rgba(102, 51, 102, 255), blue)
+                             : SamplesRig::triangle(brown, brown, brown))
+            << "frame " << frame;
+    }
+    EXPECT_EQ(rig.executor->resolved(), 2u);
+    EXPECT_EQ(rig.executor->broughtBack(), 0u) << "the target's samples came back to the host";
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 

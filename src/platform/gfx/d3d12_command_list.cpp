@@ -415,11 +415,23 @@ void D3d12CommandList::ResolveSubresource(ID3D12Resource* dest, UINT destSub, ID
         fail("ResolveSubresource", "a resolve needs two textures");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVESUBRESOURCE, {{to}, {from}}, [=, this] {
-        std::string reason;
-        if (!resolveSamples(to->memory(), destSub, from->memory(), sourceSub, format, reason))
-            fail("ResolveSubresource", reason);
-    });
+    // The device resolves where it can: on the host the source's samples would come back from
+    // the device, and the picture go up again, every frame a multisampled target is shown.
+    record(
+        D3D12_AUTO_BREADCRUMB_OP_RESOLVESUBRESOURCE,
+        [=, this] {
+            D3d12Executor* executor = device().executor();
+            if (executor && executor->resolve(*to, destSub, *from, sourceSub, format))
+                return;
+            if (executor) {
+                executor->hostReads(*to);
+                executor->hostReads(*from);
+            }
+            std::string reason;
+            if (!resolveSamples(to->memory(), destSub, from->memory(), sourceSub, format, reason))
+                fail("ResolveSubresource", reason);
+        },
+        false);
 }
 
 void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRIPTOR_HANDLE view, const uint8_t* block,
@@ -434,10 +446,11 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
     // A clear of every byte of every subresource leaves nothing of what the work drew.
     const std::vector<ViewPart> parts = viewParts(target);
     const Resource& cleared = target.resource->memory();
-    const bool wholeSlices = cleared.shape().sampleCount == 1 &&
-                             std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
-                                 return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
-                             });
+    const bool wholeDepth = std::all_of(parts.begin(), parts.end(), [&](const ViewPart& p) {
+        return p.front == 0 && p.back == cleared.layout(p.subresource).depth;
+    });
+    // The host's fill is told every byte is written only of a target of one sample.
+    const bool wholeSlices = cleared.shape().sampleCount == 1 && wholeDepth;
     const bool everyByte = areas.empty() && wholeSlices &&
                            std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0xFF; }) &&
                            parts.size() == cleared.subresourceCount();
@@ -462,14 +475,14 @@ void D3d12CommandList::clearView(const char* call, uint32_t op, D3D12_CPU_DESCRI
             }
         }
     };
-    if (!onDevice || !wholeSlices) {
+    if (!onDevice || !wholeDepth) {
         record(op, {{target.resource, everyByte}}, std::move(fillOnHost));
         return;
     }
     // A target's clear of whole subresources, or of rectangles in them, is the device's own
-    // work when an executor takes it (a shadow map's cascades, a picture's targets would
-    // otherwise come back to the host, be filled there and go up again each frame); the host
-    // fills them only when it does not.
+    // work when an executor takes it (a shadow map's cascades, a picture's targets, each of a
+    // multisampled target's samples would otherwise come back to the host, be filled there and
+    // go up again each frame); the host fills them only when it does not.
     D3d12TargetClear clear = *onDevice;
     clear.areas = areas;
     for (const ViewPart& part : parts)

@@ -82,6 +82,11 @@ public:
     // Copies on the device, in the work's order, the memory left alone. False, with nothing
     // recorded, when the host has to (a copy the device's commands do not take as it is).
     [[nodiscard]] virtual bool copy(const D3d12Copy& copy) = 0;
+    // Resolves a multisampled texture's subresource into a single-sampled one's on the device
+    // (each texel the mean of its samples), in the work's order, the memory left alone. False,
+    // with nothing recorded, when the host has to (a depth texture, formats or sizes apart).
+    [[nodiscard]] virtual bool resolve(D3d12Resource& to, uint32_t toSub, D3d12Resource& from, uint32_t fromSub,
+                                       Format format) = 0;
     // Fills `size` bytes of a buffer from `offset` on with a 32-bit word on the device, in the
     // work's order, the memory left alone. False, with nothing recorded, when the host has to.
     [[nodiscard]] virtual bool fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word) = 0;

@@ -20,8 +20,8 @@ struct SyncStages {
     VkPipelineStageFlags2 stages;
 };
 
-// Copies, resolves and clears of views are the device's own, on the memory; the executor's
-// transfers move their bytes.
+// Copies, resolves and clears of views are the executor's transfers (or the device's own, on
+// the memory, where the executor does not take one).
 constexpr SyncStages kSyncStages[] = {
     {D3D12_BARRIER_SYNC_ALL, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT},
     {D3D12_BARRIER_SYNC_DRAW, VK_PIPELINE_STAGE_2_ALL_GRAPHICS_BIT},

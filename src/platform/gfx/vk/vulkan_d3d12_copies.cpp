@@ -1,8 +1,7 @@
 // A list's copies on the device: between buffers, between textures, and between a texture
-// and a footprint in a buffer. A copy the device's commands do not take as it stands (a
-// resource's copy onto itself, depth or multisampled textures, blocks of other sizes, a
-// region past an edge, an offset the commands cannot start at) is left to the host, which
-// checks it and says what is wrong.
+// and a footprint in a buffer; and its resolves of multisampled textures. A copy the device's commands do not take as
+// it stands (a resource's copy onto itself, depth or multisampled textures, blocks of other sizes, a region past an
+// edge, an offset the commands cannot start at) is left to the host, which checks it and says what is wrong.
 #include "platform/gfx/d3d12_resource.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_depth_staging.h"
@@ -18,6 +17,8 @@ namespace {
 constexpr VulkanScope kCopyReads{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT};
 constexpr VulkanScope kCopyWrites{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
 constexpr VulkanScope kFillWrites{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
+constexpr VulkanScope kResolveReads{VK_PIPELINE_STAGE_2_RESOLVE_BIT, VK_ACCESS_2_TRANSFER_READ_BIT};
+constexpr VulkanScope kResolveWrites{VK_PIPELINE_STAGE_2_RESOLVE_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
 
 // A texture the copy commands take as its memory lays it: one plane, one sample, no depth.
 bool plainTexture(D3d12Resource& resource)
@@ -205,6 +206,52 @@ bool VulkanD3d12Executor::copy(const D3d12Copy& c)
     ownUseDone(*t, t->image.image ? toLayout : VK_IMAGE_LAYOUT_GENERAL, kCopyWrites);
     deviceWrote(*t);
     ++copied_;
+    return true;
+}
+
+bool VulkanD3d12Executor::resolve(D3d12Resource& to, uint32_t toSub, D3d12Resource& from, uint32_t fromSub,
+                                  Format format)
+{
+    std::lock_guard hold(lock_);
+    if (&to == &from || to.isBuffer() || from.isBuffer())
+        return false;
+    const Resource& target = to.memory();
+    const Resource& source = from.memory();
+    const FormatInfo& info = formatInfo(source.shape().format);
+    VkImageSubresourceLayers into{}, outOf{};
+    if (target.shape().sampleCount != 1 || info.depth || !info.known() || !levelOf(target, toSub, into) ||
+        !levelOf(source, fromSub, outOf))
+        return false;
+    const SubresourceLayout tl = target.layout(toSub), sl = source.layout(fromSub);
+    if (tl.width != sl.width || tl.height != sl.height || tl.depth != 1 || sl.depth != 1)
+        return false;
+    std::string reason;
+    Tracked* t = prepare(to, reason);
+    Tracked* f = t ? prepare(from, reason) : nullptr;
+    // The device's resolve averages in the images' own format, so both must be made in the
+    // one the list names (a typeless pair read as another format is the host's to do).
+    if (!t || !f || !t->image.image || !f->image.image || t->format != f->format ||
+        (format != DXGI_FORMAT_UNKNOWN && vulkanFormat(format) != f->format) || isDepthFormat(f->format))
+        return false;
+    const VkImageLayout toLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    const VkImageLayout fromLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    // A source of one sample resolves to itself: a copy.
+    const bool samples = source.shape().sampleCount > 1;
+    const VulkanScope reads = samples ? kResolveReads : kCopyReads, writes = samples ? kResolveWrites : kCopyWrites;
+    ownUse(*t, toLayout, writes);
+    ownUse(*f, fromLayout, reads);
+    const VkExtent3D extent{tl.width, tl.height, 1};
+    if (samples) {
+        const VkImageResolve region{outOf, {}, into, {}, extent};
+        vkCmdResolveImage(recording(), f->image.image, fromLayout, t->image.image, toLayout, 1, &region);
+    } else {
+        const VkImageCopy region{outOf, {}, into, {}, extent};
+        vkCmdCopyImage(recording(), f->image.image, fromLayout, t->image.image, toLayout, 1, &region);
+    }
+    ownUseDone(*f, fromLayout, reads);
+    ownUseDone(*t, toLayout, writes);
+    deviceWrote(*t);
+    ++resolved_;
     return true;
 }
 

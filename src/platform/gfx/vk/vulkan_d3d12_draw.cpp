@@ -171,8 +171,8 @@ bool VulkanD3d12Executor::clearTarget(D3d12Resource& resource, const D3d12Target
     const DXGI_FORMAT format = clear.viewFormat == DXGI_FORMAT_UNKNOWN ? shape.format : clear.viewFormat;
     const UINT64 targetFlag = colour ? D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET
                                      : D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
-    if (resource.isBuffer() || shape.sampleCount > 1 || clear.subresources.empty() ||
-        !(resource.desc().Flags & targetFlag) || (colour && !clearsAsHost(format, shape)))
+    if (resource.isBuffer() || clear.subresources.empty() || !(resource.desc().Flags & targetFlag) ||
+        (colour && !clearsAsHost(format, shape)))
         return false;
     // A plane's subresources follow the other plane's; both planes are one image here.
     const uint32_t perPlane = shape.mipLevels * memory.slices();
@@ -204,7 +204,8 @@ bool VulkanD3d12Executor::clearTarget(D3d12Resource& resource, const D3d12Target
         attachment.clearValue.color = {{clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]}};
     else
         attachment.clearValue.depthStencil = {clear.depth, clear.stencil};
-    if (colour || !clear.areas.empty())
+    // A multisampled target's samples are cleared as its draws write them, inside a rendering.
+    if (colour || !clear.areas.empty() || shape.sampleCount > 1)
         return clearAreas(*t, levels, attachment, format, clear.areas);
     const VulkanScope written{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
     ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, written);

@@ -98,8 +98,9 @@ public:
     uint64_t ringBlocks() const { return ringBlocks_; }
     // Resources whose bytes the work wrote were given back to their memory, for the host.
     uint64_t broughtBack() const { return broughtBack_; }
-    // The list's copies run on the device, and the buffer fills.
+    // The list's copies run on the device, its resolves, and the buffer fills.
     uint64_t copied() const { return copied_; }
+    uint64_t resolved() const { return resolved_; }
     uint64_t filled() const { return filled_; }
     // Uses the executor ordered because no barrier of the list did.
     uint64_t unbarriered() const { return unbarriered_; }
@@ -118,6 +119,8 @@ public:
     void barriers(const std::vector<D3d12ListBarrier>& group) override;
     [[nodiscard]] bool clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear) override;
     [[nodiscard]] bool copy(const D3d12Copy& copy) override;
+    [[nodiscard]] bool resolve(D3d12Resource& to, uint32_t toSub, D3d12Resource& from, uint32_t fromSub,
+                               Format format) override;
     [[nodiscard]] bool fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word) override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
@@ -434,6 +437,7 @@ private:
     uint64_t ringBlocks_ = 0;
     uint64_t broughtBack_ = 0;
     uint64_t copied_ = 0;
+    uint64_t resolved_ = 0;
     uint64_t filled_ = 0;
     uint64_t unbarriered_ = 0;
     uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
