@@ -44,8 +44,8 @@ bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geom
     return true;
 }
 
-void D3D11HudRenderer::drawLayer(D3d11Context& context, HudLayer layer, D3d11RenderTargetView& target,
-                                 HudDrawList& list)
+void D3D11HudRenderer::drawBatches(D3d11Context& context, HudLayer layer, D3d11RenderTargetView& target,
+                                   const HudGeometry& geometry, uint32_t width, uint32_t height, HudLayerCounts& counts)
 {
     if (!ready_)
         return;
@@ -54,35 +54,26 @@ void D3D11HudRenderer::drawLayer(D3d11Context& context, HudLayer layer, D3d11Ren
     context.setRenderTargets(main ? 2 : 1, targets, nullptr);
     context.setShader(ShaderStage::Pixel, main ? overlayProgram_.get() : glowProgram_.get());
     context.setRasterizerState(main ? rasterizer_.get() : glowRasterizer_.get());
-
-    HudLayerCounts& counts = list.counts;
-    for (const HudBatch& batch : list.geometry.batches) {
-        if (!main && !batch.glow)
+    for (const HudBatch& batch : geometry.batches) {
+        if (!main && (!batch.glow || hudBatchKind(batch) == HudBatchKind::light))
             continue;
+        // A shape without an image samples the blank texel: an image of one texel.
         Ref<D3d11ShaderResourceView> image;
         uint32_t imageWidth = 1;
         uint32_t imageHeight = 1;
-        if (batch.image) {
-            if (!imageTexture(batch.imageRef, image, imageWidth, imageHeight)) {
-                if (main)
-                    ++counts.missingImages;
-                continue;
-            }
+        if (batch.image && !imageTexture(batch.imageRef, image, imageWidth, imageHeight)) {
             if (main)
-                ++counts.imagesDrawn;
+                ++counts.missingImages;
+            continue;
         }
-        if (!main && hudBatchKind(batch) == HudBatchKind::light)
-            continue;
-        bindBatch(context, batch, layer, hudOverlayBlock(batch, list.width, list.height, imageWidth, imageHeight),
-                  image.get());
         D3d11Rect scissor;
-        if (!hudScissor(batch, list.geometry, list.width, list.height, scissor))
+        if (!hudScissor(batch, geometry, width, height, scissor))
             continue;
+        bindBatch(context, batch, layer, hudOverlayBlock(batch, width, height, imageWidth, imageHeight), image.get());
         context.setScissorRects(1, &scissor);
         context.draw(batch.vertexCount, batch.firstVertex);
         ++counts.batches;
-        if (main)
-            counts.triangles += batch.vertexCount / 3;
+        counts.triangles += batch.vertexCount / 3;
     }
 }
 

@@ -370,17 +370,13 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     context.clearRenderTargetView(*light_.target, clear);
     if (glowing)
         context.clearRenderTargetView(*glow_[0].target, clear);
-    context.setShader(ShaderStage::Pixel, overlayProgram_.get());
-    D3d11RenderTargetView* planeTargets[2] = {paint_.target.get(), light_.target.get()};
-    context.setRenderTargets(2, planeTargets, nullptr);
-    drawBatches(context, mesh, width, height, HudLayer::main);
-    if (glowing) {
-        D3d11RenderTargetView* glowTarget = glow_[0].target.get();
-        context.setRenderTargets(1, &glowTarget, nullptr);
-        context.setRasterizerState(glowRasterizer_.get());
-        context.setShader(ShaderStage::Pixel, glowProgram_.get());
-        drawBatches(context, mesh, width, height, HudLayer::glow);
-    }
+    HudLayerCounts counts;
+    drawBatches(context, HudLayer::main, *paint_.target, mesh, width, height, counts);
+    if (glowing)
+        drawBatches(context, HudLayer::glow, *glow_[0].target, mesh, width, height, counts);
+    stats_.batches = counts.batches;
+    stats_.triangles = counts.triangles;
+    stats_.imageFailures = counts.missingImages;
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
     if (count > 1) {
@@ -417,30 +413,6 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     stats_.samples = count;
     stats_.width = width;
     stats_.height = height;
-}
-
-void D3D11HudRenderer::drawBatches(D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
-                                   HudLayer layer)
-{
-    for (const HudBatch& batch : mesh.batches) {
-        if (layer == HudLayer::glow && (!batch.glow || hudBatchKind(batch) == HudBatchKind::light))
-            continue;
-        Ref<D3d11ShaderResourceView> image;
-        uint32_t imageWidth = 0;
-        uint32_t imageHeight = 0;
-        if (batch.image && !imageTexture(batch.imageRef, image, imageWidth, imageHeight)) {
-            ++stats_.imageFailures;
-            continue;
-        }
-        D3d11Rect scissor;
-        if (!hudScissor(batch, mesh, width, height, scissor))
-            continue;
-        bindBatch(context, batch, layer, hudOverlayBlock(batch, width, height, imageWidth, imageHeight), image.get());
-        context.setScissorRects(1, &scissor);
-        context.draw(batch.vertexCount, batch.firstVertex);
-        ++stats_.batches;
-        stats_.triangles += batch.vertexCount / 3;
-    }
 }
 
 void D3D11HudRenderer::fullScreen(D3d11Context& context, D3d11Shader* program, D3d11RenderTargetView* target,

@@ -4,9 +4,9 @@
 // chain of smaller planes, and everything composited over the frame in one triangle.
 // Images are kept in a cache of textures, refreshed at most once a draw.
 
-#include "render/hud/hud_draw_list.h"
 #include "render/hud/hud_geometry.h"
 #include "render/hud/hud_image_source.h"
+#include "render/hud/hud_layer_counts.h"
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -80,11 +80,11 @@ public:
     // rasterizer, no depth, and the samplers.
     [[nodiscard]] bool bindShapes(plat::gfx::D3d11Context& context, const HudGeometry& geometry, uint32_t width,
                                   uint32_t height);
-    // Draws the list's batches of one layer into the target, each inside its clip and the
-    // canvas, and adds to the list's counts. Needs bindShapes first and, for the main
-    // layer, the HUD targets.
-    void drawLayer(plat::gfx::D3d11Context& context, HudLayer layer, plat::gfx::D3d11RenderTargetView& target,
-                   HudDrawList& list);
+    // Draws the geometry's batches of one layer into the target (the main layer into it and
+    // the light plane), each inside its clip and the canvas, and adds to the counts. Needs
+    // bindShapes first and, for the main layer, the HUD targets.
+    void drawBatches(plat::gfx::D3d11Context& context, HudLayer layer, plat::gfx::D3d11RenderTargetView& target,
+                     const HudGeometry& geometry, uint32_t width, uint32_t height, HudLayerCounts& counts);
 
     // Draws the mesh into the planes and composites them onto the target.
     void draw(plat::gfx::D3d11Context& context, const HudMesh& mesh, plat::gfx::D3d11RenderTargetView& target,
@@ -144,8 +144,6 @@ private:
     // the layer's blend for its kind.
     void bindBatch(plat::gfx::D3d11Context& context, const HudBatch& batch, HudLayer layer,
                    const HudOverlayBlock& block, plat::gfx::D3d11ShaderResourceView* image);
-    void drawBatches(plat::gfx::D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
-                     HudLayer layer);
     void fullScreen(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
                     plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
                     plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,

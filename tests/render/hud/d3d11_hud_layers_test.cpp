@@ -25,8 +25,6 @@ protected:
         shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
         target = texture(kWidth, kHeight, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
         ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
-        list.width = kWidth;
-        list.height = kHeight;
         list.geometry.vertices.assign(6, HudVertex{});
         list.geometry.canvasX1 = int32_t(kWidth);
         list.geometry.canvasY1 = int32_t(kHeight);
@@ -46,7 +44,10 @@ protected:
     ShaderLogHandle shaders;
     Ref<D3d11Texture2D> target;
     Ref<D3d11RenderTargetView> targetView;
-    HudDrawList list;
+    struct {
+        HudGeometry geometry;
+        HudLayerCounts counts;
+    } list;
 };
 
 TEST_F(D3D11HudLayersTest, NothingIsMadeOrDrawnByAnOverlayNotMade)
@@ -60,7 +61,7 @@ TEST_F(D3D11HudLayersTest, NothingIsMadeOrDrawnByAnOverlayNotMade)
         const int64_t live = factory->tally()->live();
         EXPECT_FALSE(hud->makeHudTargets(kWidth, kHeight, 4));
         EXPECT_FALSE(hud->bindShapes(*context, list.geometry, kWidth, kHeight));
-        hud->drawLayer(*context, HudLayer::main, *targetView, list);
+        hud->drawBatches(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
         EXPECT_EQ(factory->tally()->live(), live);
         EXPECT_FALSE(hud->hasPlanes());
     }
@@ -83,12 +84,12 @@ TEST_F(D3D11HudLayersTest, ReleaseLetsGoOfEveryObjectItMade)
     hud.draw(*context, list.geometry, *targetView, kWidth, kHeight, 4, 1.0f);
     ASSERT_TRUE(hud.makeHudTargets(kWidth, kHeight, 2));
     ASSERT_TRUE(hud.bindShapes(*context, list.geometry, kWidth, kHeight));
-    hud.drawLayer(*context, HudLayer::main, *targetView, list);
-    hud.drawLayer(*context, HudLayer::glow, *targetView, list);
+    hud.drawBatches(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
+    hud.drawBatches(*context, HudLayer::glow, *targetView, list.geometry, kWidth, kHeight, list.counts);
     EXPECT_EQ(context->takeRecords().size(), 2u + 3u + 3u + 1u + 2u);
-    EXPECT_EQ(list.counts.imagesDrawn, 1u);
+    EXPECT_EQ(list.counts.missingImages, 0u);
     EXPECT_EQ(list.counts.batches, 2u);
-    EXPECT_EQ(list.counts.triangles, 2u);
+    EXPECT_EQ(list.counts.triangles, 4u);
     EXPECT_GT(factory->tally()->live(), before);
 
     hud.release();

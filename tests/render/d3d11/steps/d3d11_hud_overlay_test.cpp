@@ -1,4 +1,4 @@
-// The Direct3D 11 HUD overlay: the layers drawn from a HUD draw list (which batches each
+// The Direct3D 11 HUD overlay: the layers drawn from a HUD's geometry (which batches each
 // layer draws, their scissor, block and blend, and the counts), and the backend's HUD: its
 // start, and its release at stop after the frame's HUD step drew.
 #include "console/gpu.h"
@@ -7,7 +7,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
-#include "render/hud/hud_draw_list.h"
+#include "render/hud/hud_layer_counts.h"
 #include "render/hud/hud_square_title.h"
 #include "render/hud/hud_test_batch.h"
 
@@ -71,8 +71,6 @@ struct OverlayRig {
             pixels.assign(w * h, 0xFF336699u);
             return true;
         };
-        list.width = kWidth;
-        list.height = kHeight;
         list.geometry.vertices.assign(12, HudVertex{1.0f, 2.0f, 0.0f, 0.0f, 0xFFFFFFFFu});
         list.geometry.canvasX1 = int32_t(kWidth);
         list.geometry.canvasY1 = int32_t(kHeight);
@@ -86,13 +84,18 @@ struct OverlayRig {
     {
         EXPECT_TRUE(overlay.bindShapes(*impl.context, list.geometry, kWidth, kHeight));
         for (int layer : layers)
-            overlay.drawLayer(*impl.context, layer == 0 ? HudLayer::main : HudLayer::glow, *targetView, list);
+            overlay.drawBatches(*impl.context, layer == 0 ? HudLayer::main : HudLayer::glow, *targetView, list.geometry,
+                                kWidth, kHeight, list.counts);
         return impl.context->takeRecords();
     }
 
     D3D11Renderer::Impl& impl;
     D3D11HudRenderer overlay;
-    HudDrawList list;
+    // What the frame's HUD step hands the layers, and what they counted.
+    struct {
+        HudGeometry geometry;
+        HudLayerCounts counts;
+    } list;
     gfx::Ref<gfx::D3d11Texture2D> target;
     gfx::Ref<gfx::D3d11RenderTargetView> targetView;
 };
@@ -122,22 +125,22 @@ TEST_F(D3D11HudOverlayTest, EachLayerDrawsTheBatchesItKeeps)
         int layer;
         HudBatch batch;
         bool drawn;
-        HudLayerCounts counts; // missing images, images drawn, batches, triangles
+        HudLayerCounts counts; // missing images, batches, triangles
     };
     const Case cases[] = {
-        {"main: a shape", 0, batchOf(0, 6, 0, 0), true, {0, 0, 1, 2}},
-        {"main: a shape of kind 2", 0, batchOf(0, 6, 2, 0), true, {0, 0, 1, 2}},
-        {"main: an image", 0, imageBatch(0, 6, 0, 0, 1), true, {0, 1, 1, 2}},
-        {"main: an image of kind 2, marked glow", 0, imageBatch(0, 3, 2, 1, 2), true, {0, 1, 1, 1}},
-        {"main: a missing image", 0, imageBatch(0, 6, 0, 1, kMissing), false, {1, 0, 0, 0}},
-        {"glow: a shape not marked glow", 1, batchOf(0, 6, 0, 0), false, {0, 0, 0, 0}},
-        {"glow: an image not marked glow", 1, imageBatch(0, 6, 1, 0, 3), false, {0, 0, 0, 0}},
-        {"glow: a glowing shape", 1, batchOf(0, 6, 0, 1), true, {0, 0, 1, 0}},
-        {"glow: a glowing shape of kind 1", 1, batchOf(0, 6, 1, 1), true, {0, 0, 1, 0}},
-        {"glow: a glowing shape of kind 2", 1, batchOf(0, 6, 2, 1), false, {0, 0, 0, 0}},
-        {"glow: a glowing image", 1, imageBatch(0, 6, 1, 1, 4), true, {0, 0, 1, 0}},
-        {"glow: a glowing image of kind 2", 1, imageBatch(0, 6, 2, 1, 5), false, {0, 0, 0, 0}},
-        {"glow: a glowing missing image", 1, imageBatch(0, 6, 0, 1, kMissing + 1), false, {0, 0, 0, 0}},
+        {"main: a shape", 0, batchOf(0, 6, 0, 0), true, {0, 1, 2}},
+        {"main: a shape of kind 2", 0, batchOf(0, 6, 2, 0), true, {0, 1, 2}},
+        {"main: an image", 0, imageBatch(0, 6, 0, 0, 1), true, {0, 1, 2}},
+        {"main: an image of kind 2, marked glow", 0, imageBatch(0, 3, 2, 1, 2), true, {0, 1, 1}},
+        {"main: a missing image", 0, imageBatch(0, 6, 0, 1, kMissing), false, {1, 0, 0}},
+        {"glow: a shape not marked glow", 1, batchOf(0, 6, 0, 0), false, {0, 0, 0}},
+        {"glow: an image not marked glow", 1, imageBatch(0, 6, 1, 0, 3), false, {0, 0, 0}},
+        {"glow: a glowing shape", 1, batchOf(0, 6, 0, 1), true, {0, 1, 2}},
+        {"glow: a glowing shape of kind 1", 1, batchOf(0, 6, 1, 1), true, {0, 1, 2}},
+        {"glow: a glowing shape of kind 2", 1, batchOf(0, 6, 2, 1), false, {0, 0, 0}},
+        {"glow: a glowing image", 1, imageBatch(0, 6, 1, 1, 4), true, {0, 1, 2}},
+        {"glow: a glowing image of kind 2", 1, imageBatch(0, 6, 2, 1, 5), false, {0, 0, 0}},
+        {"glow: a glowing missing image", 1, imageBatch(0, 6, 0, 1, kMissing + 1), false, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         rig->list.geometry.batches = {c.batch};
@@ -146,7 +149,6 @@ TEST_F(D3D11HudOverlayTest, EachLayerDrawsTheBatchesItKeeps)
         ASSERT_EQ(records.size(), c.drawn ? 1u : 0u) << c.name;
         const HudLayerCounts& counts = rig->list.counts;
         EXPECT_EQ(counts.missingImages, c.counts.missingImages) << c.name;
-        EXPECT_EQ(counts.imagesDrawn, c.counts.imagesDrawn) << c.name;
         EXPECT_EQ(counts.batches, c.counts.batches) << c.name;
         EXPECT_EQ(counts.triangles, c.counts.triangles) << c.name;
         if (!c.drawn)
@@ -308,9 +310,8 @@ TEST_F(D3D11HudOverlayTest, CountsAddUpOverBothLayers)
     EXPECT_EQ(drawn.str(), "OverlayPS 0+6\nOverlayPS 9+3\nGlowShapePS 0+6\n");
     const HudLayerCounts& counts = rig->list.counts;
     EXPECT_EQ(counts.missingImages, 1u);
-    EXPECT_EQ(counts.imagesDrawn, 1u);
     EXPECT_EQ(counts.batches, 3u);
-    EXPECT_EQ(counts.triangles, 3u);
+    EXPECT_EQ(counts.triangles, 5u);
 }
 
 class D3D11HudOverlayStartTest : public D3D11RendererFixture {};
