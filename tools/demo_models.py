@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the demo title's model registry and its model packages.
 
-  demo_models.py SCENE_C OUT    OUT/registry.txt and, each with its aircraft.txt and its glTF
-                                model, OUT/car/, OUT/gantry/ and OUT/board/
+  demo_models.py SCENE_C OUT STAGE
+                                OUT/registry.txt and, each with its aircraft.txt and its glTF
+                                model, OUT/car/ and, in the race's stage folder, STAGE/gantry/
+                                and STAGE/board/
 
 Each model's key is the one the demo's title module gives it: the FNV-1a hash of its corner
 table as the demo keeps it in memory (corners of three little-endian 16-bit values), read from
@@ -12,7 +14,9 @@ console's car or the model was drawn; an exhaust at its back burns a short orang
 leaves a trail of smoke puffs. The start gantry's package holds its posts and beam, pale grey,
 and the node Board under the beam's middle: its registry entry hangs the timing board there,
 at the station the demo's world numbers 0, drawn from the board's package, a yellow box of the
-board's size.
+board's size. The gantry and its board stand in the race's stage, so their packages are kept in
+its folder: the host fetches a stage folder's packages ahead, as the race begins, and the gantry
+is its model from the race's first frame.
 """
 import base64
 import json
@@ -125,8 +129,13 @@ def package(out, folder, name, gltf, lines=""):
           "version 1\nname %s\ngltf %s.gltf\nunits_per_metre %d\n%s" % (name, folder, UNITS_PER_METRE, lines))
 
 
+def held(stage, out, folder):
+    """The stage's package FOLDER as the registry in OUT names it."""
+    return os.path.relpath(os.path.join(stage, folder), out).replace(os.sep, "/")
+
+
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
     with open(argv[1], encoding="utf-8") as source:
@@ -134,7 +143,7 @@ def main(argv):
     car = corners_of(text, argv[1], "carCorners", 8)
     gantry = corners_of(text, argv[1], "gantryCorners", 24)
     board = corners_of(text, argv[1], "boardCorners", 8)
-    out = argv[2]
+    out, stage = argv[2], argv[3]
     # The car's exhaust at the middle of its back: a flame of 0.6 m and a trail of smoke puffs
     # behind it, both opening with the car's speed as its registry entry binds it (a quarter
     # open standing, wide open at 20 m/s).
@@ -146,10 +155,10 @@ def main(argv):
     # The board hangs with its middle at the node, which stands where the console draws the
     # board's middle on the gantry.
     middle = [(min(c[i] for c in board) + max(c[i] for c in board)) / 2 for i in range(3)]
-    package(out, "gantry", "The demo's start gantry",
+    package(stage, "gantry", "The demo's start gantry",
             boxes_gltf([box_extent(gantry[i:i + 8]) for i in range(0, 24, 8)], [0.8, 0.8, 0.82], "Frame",
                        [("Board", model_point(middle))]))
-    package(out, "board", "The demo's timing board",
+    package(stage, "board", "The demo's timing board",
             boxes_gltf([box_extent(board, middle)], [0.95, 0.8, 0.1], "Board"))
     write(os.path.join(out, "registry.txt"),
           "# The demo title's objects, each keyed by its model's corners: its car, its start gantry\n"
@@ -159,10 +168,11 @@ def main(argv):
           "package modern car\n"
           "bind exhaust speed_mps 0:0.25 20:1\n"
           "model gantry key=%016X\n"
-          "package modern gantry\n"
+          "package modern %s\n"
           "station 0 Board board\n"
           "model board key=%016X\n"
-          "package modern board\n" % (model_key(car), model_key(gantry), model_key(board)))
+          "package modern %s\n" % (model_key(car), model_key(gantry), held(stage, out, "gantry"), model_key(board),
+                                     held(stage, out, "board")))
     return 0
 
 

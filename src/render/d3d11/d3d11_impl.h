@@ -590,8 +590,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
     // Placed models as the pass draws them, seen from the eye.
     void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
-    // The frame's models, then its effects, each drawn at most once a frame.
-    void drawModelsOnce();
+    // The frame's models, then its effects, each drawn at most once a frame; `worldDrawn`: the
+    // world was drawn before them, and its depth so far is taken before their clear.
+    void drawModelsOnce(bool worldDrawn = false);
     // The order of the console's draw the frame's first model takes the place of (the
     // models are drawn once the frame passes it, over what the console drew before it);
     // kNoModelOrder when no model stands for a draw.

@@ -32,7 +32,7 @@ ModelStandIn modelStandIn(const ModelResolver& resolver, const std::vector<DrawC
 uint32_t worldStepsOrder(uint32_t worldOrder, uint32_t modelOrder)
 {
     if (worldOrder == UINT32_MAX || modelOrder == UINT32_MAX)
-        return worldOrder;
+        return std::min(worldOrder, modelOrder);
     return std::max(worldOrder, modelOrder);
 }
 

@@ -24,7 +24,8 @@ ModelStandIn modelStandIn(const ModelResolver& resolver, const std::vector<DrawC
 
 // The order past which the world's steps (its models, their trails, the world's depth and the
 // picture's end) run: past the world, and past the draws the models stand for when those come
-// after it. UINT32_MAX, none, when the frame has no world.
+// after it. A frame without a world still draws its models at their draws' place, never after
+// what the title draws over them. UINT32_MAX, none, when the frame has neither.
 uint32_t worldStepsOrder(uint32_t worldOrder, uint32_t modelOrder);
 
 } // namespace qv

@@ -64,6 +64,8 @@ struct LapPoint {
     uint32_t msaa = 1;
     // The share of the ground below the horizon beside the course that is water.
     double water = 0.0;
+    // The depth topic's answer on the road just ahead of the car.
+    std::string roadDepth;
 
     std::string text() const
     {
@@ -272,6 +274,9 @@ protected:
         const LapTally water = waterTally(at, horizon);
         checked.push_back(point);
         checked.back().water = double(water.passed) / double(std::max<uint64_t>(water.looked, 1));
+        const int roadX = int(gpu.publishedDisplay.startX) + (car[0] + car[2]) / 2;
+        const int roadY = int(gpu.publishedDisplay.startY) + std::max(car[1] - 6, 0);
+        checked.back().roadDepth = renderer->info("depth " + std::to_string(roadX) + " " + std::to_string(roadY));
     }
 
     // The course's stretch the points of a lap are counted from. The start gantry stands over
@@ -342,8 +347,28 @@ protected:
             if (int(checked.size()) == points - at4x)
                 settings.values["modern.msaa"] = "4";
         }
+        expectRoadInTheDepth();
         EXPECT_EQ(recorder.differing, 0u) << "the drive is the run recorded: " << recorder.fingerprintSummary();
         EXPECT_GT(recorder.checked, 0u);
+    }
+
+    // The world's depth holds the road the title draws ahead of the car, beside the car's
+    // model, at most points: the depth topic answers the road's place there. Not at every
+    // point: where the start gantry is in view its model stands at the gantry's draws, early
+    // in the title's order, and the world's depth is taken there, before the road ahead.
+    void expectRoadInTheDepth()
+    {
+        size_t answered = 0;
+        std::string missed;
+        for (const LapPoint& point : checked) {
+            const bool road = point.roadDepth.starts_with("depth at ") &&
+                              point.roadDepth.find("nothing drawn") == std::string::npos;
+            answered += road ? 1 : 0;
+            if (!road)
+                missed += "\n  " + point.text() + ": " + point.roadDepth;
+        }
+        EXPECT_GE(4 * answered, 3 * checked.size()) << "the road ahead of the car in the world's depth at " << answered
+                                                    << " of " << checked.size() << " points" << missed;
     }
 
     // The water beside the course in the picture at most points of the lap.

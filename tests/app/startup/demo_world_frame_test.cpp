@@ -292,6 +292,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(folder.cameras[0].rotation[i], stage.camera.rotation[i], 1e-3f) << i;
     EXPECT_TRUE(world.worldDrawn()) << world.stepError();
+    // The stage folder holds the packages of the start gantry and its timing board: the host
+    // fetched both as the race began.
+    const std::string worldText = world.report(worldHost());
+    EXPECT_NE(worldText.find("; packages fetched ahead 2\n"), std::string::npos) << worldText;
     // The title's map of its ground reaches the ground's follower and agrees with the folder's.
     EXPECT_TRUE(stage.titleMapHanded);
     EXPECT_EQ(stage.titleMapFollow.lastTitleMap.size(), 96u * 96);

@@ -159,15 +159,9 @@ protected:
     {
         console.sys.pad.buttons = buttons;
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        HostWorld::Host host;
-        host.machine = &console.sys;
-        host.title = &title;
-        host.describesWorld = true;
-        host.settings = &worldSettings;
-        host.output = output.get();
         const double at = double(console.sys.frameCounter);
         world.refresh(
-            host, [at] { return at; }, false);
+            worldHost(), [at] { return at; }, false);
         FrameInput input;
         input.frame = ++frames;
         input.gpu = &console.sys.gpu;
@@ -177,6 +171,18 @@ protected:
         input.scratchpad = console.sys.bus.scratchpad.data();
         renderer->takeFrame(input);
         renderer->flush();
+    }
+    // What the host's world is given of the program each refresh: the console, the title, the
+    // world's settings and the renderer's output.
+    HostWorld::Host worldHost()
+    {
+        HostWorld::Host host;
+        host.machine = &console.sys;
+        host.title = &title;
+        host.describesWorld = true;
+        host.settings = &worldSettings;
+        host.output = output.get();
+        return host;
     }
     // Its second half: the frame drawn and presented. The host lends the renderer to its
     // pictures' thread for the present, as the program does by default (renderer.thread

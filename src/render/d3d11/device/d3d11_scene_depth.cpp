@@ -23,10 +23,19 @@ void SceneDepthPass::create(gfx::D3d11Device& device)
     block.cpuAccess = gfx::kCpuWrite;
     rasterizer.reset();
     blend.reset();
+    nearer.reset();
     depthState.reset();
     rows.reset();
     static_cast<void>(device.createRasterizerState(raster, rasterizer));
     static_cast<void>(device.createBlendState(gfx::D3d11BlendDesc{}, blend));
+    gfx::D3d11BlendDesc keepNearer;
+    gfx::D3d11TargetBlend& target = keepNearer.targets[0];
+    target.enable = true;
+    target.source = target.destination = gfx::D3d11Blend::One;
+    target.op = gfx::D3d11BlendOp::Max;
+    target.sourceAlpha = target.destinationAlpha = gfx::D3d11Blend::One;
+    target.alphaOp = gfx::D3d11BlendOp::Max;
+    static_cast<void>(device.createBlendState(keepNearer, nearer));
     static_cast<void>(device.createDepthStencilState(depthStencilOffDesc(), depthState));
     static_cast<void>(device.createBuffer(block, nullptr, rows));
 }

@@ -254,6 +254,7 @@ void D3D11Renderer::Impl::drawFrame()
     inOwnTarget = ownPicture;
     ownTargetUsed = false;
     insetView.doneThisFrame = false;
+    sceneDepth.overEarlier = false;
     // The world's depth is resolved once the world is drawn, over the rectangle the title drew
     // it into: a title that draws into the buffer off display draws its world away from the
     // display's rectangle, which the world's depth would never reach.
@@ -280,7 +281,7 @@ void D3D11Renderer::Impl::drawFrame()
         // The models take the place of the console's draws they stand for, over the title's 3D
         // drawn before those, and the effects they give off go with them.
         if (batch.sequence > modelOrder && !modelsDrawnThisFrame) {
-            drawModelsOnce();
+            drawModelsOnce(worldPassed);
             drawFrameEffects();
             // The world's depth waited for them, to hold the models the picture was drawn with.
             if (worldPassed && drawSceneDepth())
@@ -330,7 +331,7 @@ void D3D11Renderer::Impl::drawFrame()
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
     drawModelsOnce();
     drawFrameEffects();
-    if (!insetView.doneThisFrame && drawSceneDepth())
+    if (drawSceneDepth())
         bindConsoleState();
     leaveOwnTarget();
     gpuTiming.endSpan(GpuTiming::Span::Scene);

@@ -328,7 +328,7 @@ void D3D11Renderer::Impl::rebindConsoleState()
     context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
 }
 
-void D3D11Renderer::Impl::drawModelsOnce()
+void D3D11Renderer::Impl::drawModelsOnce(bool worldDrawn)
 {
     if (modelsDrawnThisFrame || frameModels.placed.empty())
         return;
@@ -341,9 +341,16 @@ void D3D11Renderer::Impl::drawModelsOnce()
         return;
     }
     // Models that stand for the console's draws are drawn over every draw before those, as
-    // the console draws them.
-    if (options.depth && modelOrder != kNoModelOrder)
+    // the console draws them. The world's depth drawn so far is taken before the clear and
+    // the models' depth laid over it after them, so that it holds the ground and the title's
+    // road the clear wipes as well as the models.
+    if (options.depth && modelOrder != kNoModelOrder) {
+        if (worldDrawn && drawSceneDepth()) {
+            sceneDepth.overEarlier = true;
+            rebindConsoleState();
+        }
         clearSceneDepth();
+    }
     placeModels(frameModels.placed, frame.eye, worldPlaced);
     gpuTiming.beginSpan(GpuTiming::Span::Models);
     modelPass.drawModels(device.get(), context.get(), frame);

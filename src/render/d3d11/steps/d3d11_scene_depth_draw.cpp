@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -20,7 +21,10 @@ constexpr uint32_t kRowsSlot = 10;
 
 bool D3D11Renderer::Impl::drawSceneDepth()
 {
-    if (insetView.doneThisFrame)
+    // Once a frame, but for the pass that lays the models' depth over the world's taken before
+    // their clear.
+    const bool overEarlier = std::exchange(sceneDepth.overEarlier, false) && insetView.doneThisFrame;
+    if (insetView.doneThisFrame && !overEarlier)
         return false;
     insetView.doneThisFrame = true;
     if (!insetView.source || !insetView.source->depthReady() || !insetView.asked)
@@ -98,13 +102,15 @@ bool D3D11Renderer::Impl::drawSceneDepth()
     gfx::D3d11ShaderResourceView* inputs[2] = {};
     inputs[samples >= 2 ? 0 : 1] = depth;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, inputs);
-    context->setBlendState(sceneDepth.blend.get(), nullptr, 0xFFFFFFFF);
+    context->setBlendState(overEarlier ? sceneDepth.nearer.get() : sceneDepth.blend.get(), nullptr, 0xFFFFFFFF);
     context->setDepthStencilState(sceneDepth.depthState.get(), 0);
     context->draw(3, 0);
     const int32_t rect[4] = {s.x0, s.y0, s.x1, s.y1};
-    depthResolves.note(depthResolveRecord(frameMap, rect, ownPicture ? slot : -1, rows, camera.projectionDistance > 0,
-                                          camera.metresPerUnit, camera.present),
-                       {float(cut.left), float(cut.top), float(cut.right), float(cut.bottom)});
+    // Laid over the frame's depth taken before, it holds the same rectangle through the same view.
+    if (!overEarlier)
+        depthResolves.note(depthResolveRecord(frameMap, rect, ownPicture ? slot : -1, rows,
+                                              camera.projectionDistance > 0, camera.metresPerUnit, camera.present),
+                           {float(cut.left), float(cut.top), float(cut.right), float(cut.bottom)});
     gfx::D3d11ShaderResourceView* none[2] = {};
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, none);
     context->setRenderTargets(0, nullptr, nullptr);
