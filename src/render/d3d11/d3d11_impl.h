@@ -592,8 +592,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
     // The frame's models, then its effects, each drawn at most once a frame.
     void drawModelsOnce();
-    // The order of the console's draw the frame's first model takes the place of (the
-    // models are drawn once the frame passes it, over what the console drew before it);
+    // The order of the frame's models' marker, the console's draw the first model takes the
+    // place of (the models are drawn there, over what the console drew before it);
     // kNoModelOrder when no model stands for a draw.
     static constexpr uint32_t kNoModelOrder = 0xFFFFFFFF;
     uint32_t modelOrder = kNoModelOrder;

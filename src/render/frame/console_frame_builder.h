@@ -165,6 +165,8 @@ private:
     void addPoints(const std::vector<ScreenPoint>& points);
     void placeSunBatch(FrameContext& frame, const DrawCmd& cmd);
     void placeGroundBatch(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link);
+    // The models' marker, made once a game frame at the hidden draw the models enter at.
+    void placeMarkerBatch(FrameContext& frame, const DrawCmd& cmd);
     void translateUpload(FrameContext& frame, const DrawCmd& cmd);
     void translateFill(const DrawCmd& cmd, std::optional<uint32_t> recolour);
     void translateSprite(FrameContext& frame, const DrawCmd& cmd, std::optional<uint32_t> recolour, bool starLayer);

@@ -91,6 +91,19 @@ void ConsoleFrameBuilder::placeSunBatch(FrameContext& frame, const DrawCmd& cmd)
     closeBatch();
 }
 
+void ConsoleFrameBuilder::placeMarkerBatch(FrameContext& frame, const DrawCmd& cmd)
+{
+    // The frame's models are drawn where the first of the draws they stand for was, in the
+    // title's own order.
+    const SceneResolve& scene = *frame.scene;
+    if (frame.stage || frame.markerBatch != none || cmd.sequence != scene.worldInsertion ||
+        cmd.sequence >= scene.hiddenMarks.size() || !scene.hiddenMarks[cmd.sequence])
+        return;
+    addBatch(BatchKind::marker, nullptr, cmd);
+    closeBatch();
+    frame.markerBatch = uint32_t(batches.size() - 1);
+}
+
 void ConsoleFrameBuilder::placeGroundBatch(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link)
 {
     SceneResolve& scene = *frame.scene;
@@ -284,6 +297,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         if (cmd.sequence < scene.areaMarks.size() && scene.areaMarks[cmd.sequence] &&
             (!scene.heldArea.held || cmd.sequence >= scene.heldArea.sequence))
             scene.heldArea = {true, {cmd.areaX1, cmd.areaY1, cmd.areaX2 + 1, cmd.areaY2 + 1}, cmd.sequence};
+        placeMarkerBatch(frame, cmd);
         return;
     }
     const std::optional<uint32_t> recolour = route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour)

@@ -234,11 +234,14 @@ void fitSkyCamera(SceneResolve& scene)
 void hideModelDraws(SceneResolve& scene, const std::vector<DrawCmd>* draws)
 {
     scene.hiddenMarks.assign(draws ? draws->size() : 0, 0);
+    scene.worldInsertion = noDraw;
     scene.worldParts = 0;
     scene.exhaustLeftOut = 0;
     if (!draws || !scene.objectModels)
         return;
     const ModelResolver& resolver = scene.objectModels->resolver;
+    if (resolver.firstDrawSlot < draws->size())
+        scene.worldInsertion = (*draws)[resolver.firstDrawSlot].sequence;
     scene.worldParts = resolver.placer.leftOutParts | resolver.partMaskDrawn;
     const std::vector<uint8_t>& drawn = resolver.drawnAsModel;
     for (size_t i = 0; i < std::min(drawn.size(), draws->size()); ++i) {

@@ -551,6 +551,9 @@ public:
     std::vector<uint8_t> ownPalette;
     std::vector<uint8_t> areaMarks;
     HeldArea heldArea;
+    // The sequence number where the frame's models enter the title's drawing: the first of
+    // the draws they stand for (all ones: none).
+    uint32_t worldInsertion = 0xFFFFFFFF;
     uint32_t worldParts = 0;
     // The title's own exhaust and flame draws hidden this frame for the models' exhausts.
     uint32_t exhaustLeftOut = 0;

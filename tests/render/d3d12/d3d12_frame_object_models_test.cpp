@@ -133,6 +133,47 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     EXPECT_EQ(after.placedModels, nullptr);
 }
 
+// The square is drawn where the title drew the object it stands for: at the frame's models'
+// marker, over what came before it and under the title's draws after it, as a green sprite
+// the title draws over the object covers the square's red in the frame's picture.
+TEST_F(D3D12FrameObjectModelsTest, TheModelsAreDrawnAtTheirMarkerUnderTheTitlesLaterDraws)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.catalogue.square.material.masked = true;
+    renderer->lendCatalogue(&square.catalogue);
+    keepSquareObject(*square.capture, square.gpu, square.camera);
+    DrawCmd& sprite = square.gpu.publishedDraws.emplace_back();
+    sprite.kind = DrawCmd::rectangle;
+    sprite.vertexCount = 1;
+    sprite.vertices[0].x = 120, sprite.vertices[0].y = 80;
+    sprite.vertices[0].g = 255;
+    sprite.width = 80, sprite.height = 80;
+    sprite.sequence = 2;
+    sprite.areaX2 = 319, sprite.areaY2 = 239;
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &square.gpu;
+    input.capture = square.capture.get();
+    impl.buildFrame(input);
+
+    std::vector<std::pair<BatchKind, uint32_t>> markers;
+    for (const ConsoleBatch& batch : impl.builder.batches)
+        if (batch.batchKind == BatchKind::marker)
+            markers.emplace_back(batch.batchKind, batch.sequence);
+    EXPECT_EQ(markers, (std::vector<std::pair<BatchKind, uint32_t>>{{BatchKind::marker, 1}}))
+        << "one marker, at the hidden draw the square stands for";
+
+    impl.drawFrame();
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.modelViews.worldText();
+    const std::array<uint64_t, 2> covered = redGreenAround(impl, 150, 110, 20);
+    EXPECT_GT(covered[1], 200u * 400u) << "the sprite's green over the square";
+    EXPECT_LT(covered[0], covered[1] / 8) << "red " << covered[0] << ", green " << covered[1];
+}
+
 // The placed square's self-shadow slice is fitted around the sphere its placement gave it:
 // the slice's rows carry the square's middle (its node's place, three units ahead) into the
 // slice, within its depth, and its shadow draw reaches the slice; the next frame, drawn from
