@@ -218,6 +218,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     } else {
         scene.hiddenMarks.clear(); // no model of the title's stands for a stage's draws
         scene.worldInsertion = noDraw;
+        scene.modelClass.clear();
         scene.worldParts = 0;
         scene.exhaustLeftOut = 0;
     }
