@@ -593,8 +593,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The frame's models, then its effects, each drawn at most once a frame; `worldDrawn`: the
     // world was drawn before them, and its depth so far is taken before their clear.
     void drawModelsOnce(bool worldDrawn = false);
-    // The order of the console's draw the frame's first model takes the place of (the
-    // models are drawn once the frame passes it, over what the console drew before it);
+    // The order of the frame's models' marker, the console's draw the first model takes the
+    // place of (the models are drawn there, over what the console drew before it);
     // kNoModelOrder when no model stands for a draw.
     static constexpr uint32_t kNoModelOrder = 0xFFFFFFFF;
     uint32_t modelOrder = kNoModelOrder;

@@ -16,6 +16,8 @@ BatchListWorld batchListWorld(const std::vector<ConsoleBatch>& batches)
         out.drawsAnything = out.drawsAnything || world || batch.vertexCount > 0;
         if (batch.batchKind == BatchKind::ground)
             out.worldOrder = std::min(out.worldOrder, batch.sequence);
+        if (batch.batchKind == BatchKind::marker)
+            out.modelOrder = std::min(out.modelOrder, batch.sequence);
     }
     return out;
 }

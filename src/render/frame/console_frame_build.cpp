@@ -217,6 +217,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         takeGroundFrame(scene, input.frame);
     } else {
         scene.hiddenMarks.clear(); // no model of the title's stands for a stage's draws
+        scene.worldInsertion = noDraw;
+        scene.modelClass.clear();
         scene.worldParts = 0;
         scene.exhaustLeftOut = 0;
     }

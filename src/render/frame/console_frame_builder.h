@@ -165,6 +165,15 @@ private:
     void addPoints(const std::vector<ScreenPoint>& points);
     void placeSunBatch(FrameContext& frame, const DrawCmd& cmd);
     void placeGroundBatch(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link);
+    // The models' marker, made once a game frame at the hidden draw the models enter at.
+    void placeMarkerBatch(FrameContext& frame, const DrawCmd& cmd);
+    // A draw of one of the title's object parts lifted into view space from the vertices its
+    // part's routines made, drawn as its corners there; false when the draw is drawn as it
+    // stands (a polygon its link places, a recoloured or sky draw, one the lift cannot place).
+    bool liftObjectQuad(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link, bool plainDraw);
+    // The captured pixels of an untextured opaque sprite the mask does not test; false for
+    // any other.
+    bool recordSpritePixels(ConsoleBatch& batch, const DrawCmd& sprite, uint32_t colour);
     void translateUpload(FrameContext& frame, const DrawCmd& cmd);
     void translateFill(const DrawCmd& cmd, std::optional<uint32_t> recolour);
     void translateSprite(FrameContext& frame, const DrawCmd& cmd, std::optional<uint32_t> recolour, bool starLayer);

@@ -2,10 +2,12 @@
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "core/scene_parts.h"
+#include "core/title_module.h"
 #include "render/capture/scene_capture.h"
 #include "render/frame/captured_vertices.h"
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/console_frame_builder.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/frame/frame_textures.h"
 #include "render/frame/scene_resolve.h"
 #include "render/frame_input.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace qv {
 
@@ -76,6 +79,16 @@ bool windowOff(const ConsoleBatch& batch)
     return batch.window[0] == 0 && batch.window[1] == 0;
 }
 
+// The title's word on which of its parts' routines made a captured vertex, as the lift reads it.
+class TitlePartVertices final : public PartVertexSource {
+public:
+    explicit TitlePartVertices(const TitleModule& title) : title_(title) {}
+    int partOfVertex(uint32_t pc) const override { return title_.partOfVertex(pc); }
+
+private:
+    const TitleModule& title_;
+};
+
 } // namespace
 
 void ConsoleFrameBuilder::placeSunBatch(FrameContext& frame, const DrawCmd& cmd)
@@ -89,6 +102,19 @@ void ConsoleFrameBuilder::placeSunBatch(FrameContext& frame, const DrawCmd& cmd)
     for (int i = 0; i < 6; ++i)
         vertices.emplace_back().colour = 0xFFFFFFFF;
     closeBatch();
+}
+
+void ConsoleFrameBuilder::placeMarkerBatch(FrameContext& frame, const DrawCmd& cmd)
+{
+    // The frame's models are drawn where the first of the draws they stand for was, in the
+    // title's own order.
+    const SceneResolve& scene = *frame.scene;
+    if (frame.stage || frame.markerBatch != none || cmd.sequence != scene.worldInsertion ||
+        cmd.sequence >= scene.hiddenMarks.size() || !scene.hiddenMarks[cmd.sequence])
+        return;
+    addBatch(BatchKind::marker, nullptr, cmd);
+    closeBatch();
+    frame.markerBatch = uint32_t(batches.size() - 1);
 }
 
 void ConsoleFrameBuilder::placeGroundBatch(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link)
@@ -168,21 +194,88 @@ void ConsoleFrameBuilder::translateSprite(FrameContext& frame, const DrawCmd& cm
     const float dv = top <= bottom ? 1.0f / 256.0f : -1.0f / 256.0f;
     left += du, right -= du, top += dv, bottom -= dv;
     const uint32_t colour = recolour.value_or(colourOf(at));
-    if (sprite.depth == 0 && sprite.blend == 0 && !sprite.maskCheck) {
-        const int32_t x0 = std::max<int32_t>(at.x, sprite.areaX1), y0 = std::max<int32_t>(at.y, sprite.areaY1);
-        const int32_t x1 = std::min<int32_t>(at.x + sprite.width - 1, sprite.areaX2);
-        const int32_t y1 = std::min<int32_t>(at.y + sprite.height - 1, sprite.areaY2);
-        if (x0 <= x1 && y0 <= y1) {
-            batch.pixels.assign(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1), capturedWord(colour, sprite.maskSet));
-            batch.pixelRect[0] = uint16_t(x0);
-            batch.pixelRect[1] = uint16_t(y0);
-            batch.pixelRect[2] = uint16_t(x1 - x0 + 1);
-            batch.pixelRect[3] = uint16_t(y1 - y0 + 1);
-        }
-    } else if (frame.display->depth24) {
+    if (!recordSpritePixels(batch, sprite, colour) && frame.display->depth24)
         ++draws24;
-    }
     addRect(x, y, x + w, y + h, left, top, right, bottom, colour);
+}
+
+bool ConsoleFrameBuilder::recordSpritePixels(ConsoleBatch& batch, const DrawCmd& sprite, uint32_t colour)
+{
+    // An untextured, opaque sprite the mask does not test writes its colour over its
+    // rectangle within the drawing area.
+    if (sprite.depth != 0 || sprite.blend != 0 || sprite.maskCheck)
+        return false;
+    const DrawVertex& at = sprite.vertices[0];
+    const int32_t x0 = std::max<int32_t>(at.x, sprite.areaX1), y0 = std::max<int32_t>(at.y, sprite.areaY1);
+    const int32_t x1 = std::min<int32_t>(at.x + sprite.width - 1, sprite.areaX2);
+    const int32_t y1 = std::min<int32_t>(at.y + sprite.height - 1, sprite.areaY2);
+    if (x0 <= x1 && y0 <= y1) {
+        batch.pixels.assign(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1), capturedWord(colour, sprite.maskSet));
+        batch.pixelRect[0] = uint16_t(x0);
+        batch.pixelRect[1] = uint16_t(y0);
+        batch.pixelRect[2] = uint16_t(x1 - x0 + 1);
+        batch.pixelRect[3] = uint16_t(y1 - y0 + 1);
+    }
+    return true;
+}
+
+bool ConsoleFrameBuilder::liftObjectQuad(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link,
+                                         bool plainDraw)
+{
+    SceneResolve& scene = *frame.scene;
+    if (frame.heldDraws || !frame.capture || !scene.title || !scene.objectModels || scene.caps.maxModels == 0 ||
+        frame.options->consoleGeometry)
+        return false;
+    const ModelResolver& resolver = scene.objectModels->resolver;
+    const uint32_t part = cmd.sequence < scene.modelClass.size() ? scene.modelClass[cmd.sequence] : 0;
+    if (part == 0 || part >= partSlots)
+        return false;
+    const bool polygon = cmd.kind == DrawCmd::triangle || cmd.kind == DrawCmd::quad;
+    if (polygon && link && link->linked) {
+        // Its own corners carry it into view space: drawn as the title drew it.
+        ++scene.objectQuadsHandled[part];
+        return false;
+    }
+    if (!plainDraw)
+        return false;
+    ConsoleVertex corners[4];
+    const TitlePartVertices title(*scene.title);
+    const int lifted = liftToCapture(*frame.capture, &title, part, cmd, scene.captureDepth, resolver.partVertices[part],
+                                     resolver.partVertices[22], corners);
+    ++(lifted != 0 ? scene.objectQuadsHandled : scene.objectQuadsNotHandled)[part];
+    if (lifted == 0)
+        return false;
+    ConsoleBatch& batch = batches.back();
+    if (cmd.kind == DrawCmd::rectangle) {
+        const DrawVertex& at = cmd.vertices[0];
+        float left = float(at.u), right = float(at.u) + float(cmd.width);
+        float top = float(at.v), bottom = float(at.v) + float(cmd.height);
+        if (cmd.flipX)
+            std::swap(left, right);
+        if (cmd.flipY)
+            std::swap(top, bottom);
+        const float us[4] = {left, right, left, right}, vs[4] = {top, top, bottom, bottom};
+        for (int i = 0; i < 4; ++i) {
+            corners[i].u = us[i];
+            corners[i].v = vs[i];
+        }
+        recordSpritePixels(batch, cmd, colourOf(at));
+    } else {
+        for (uint32_t i = 0; i < std::min<uint32_t>(cmd.vertexCount, 4); ++i) {
+            corners[i].u = float(cmd.vertices[i].u);
+            corners[i].v = float(cmd.vertices[i].v);
+        }
+    }
+    batch.is3D = 1;
+    static constexpr int lineOrder[6] = {0, 2, 1, 1, 2, 3};
+    static constexpr int triangleOrder[3] = {0, 1, 2};
+    static constexpr int quadOrder[6] = {0, 1, 2, 2, 1, 3};
+    const std::span<const int> order = lifted == 2   ? std::span<const int>(lineOrder)
+                                       : lifted == 4 ? std::span<const int>(triangleOrder)
+                                                     : std::span<const int>(quadOrder);
+    for (const int corner : order)
+        vertices.push_back(corners[corner]);
+    return true;
 }
 
 bool ConsoleFrameBuilder::translatePolygon(FrameContext& frame, const DrawCmd& cmd, const CaptureLink* link,
@@ -284,6 +377,7 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         if (cmd.sequence < scene.areaMarks.size() && scene.areaMarks[cmd.sequence] &&
             (!scene.heldArea.held || cmd.sequence >= scene.heldArea.sequence))
             scene.heldArea = {true, {cmd.areaX1, cmd.areaY1, cmd.areaX2 + 1, cmd.areaY2 + 1}, cmd.sequence};
+        placeMarkerBatch(frame, cmd);
         return;
     }
     const std::optional<uint32_t> recolour = route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour)
@@ -407,6 +501,10 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
         batch.feedbackSource = scene.feedback.pictureSource(cmd, frame.heldDraws);
     }
 
+    if (liftObjectQuad(frame, cmd, link, !recolour && layer == SkyLayer::none)) {
+        closeBatch();
+        return;
+    }
     if (cmd.kind == DrawCmd::line) {
         if (frame.options->modernLines && scene.caps.lines)
             addLineStrip(cmd, recolour);

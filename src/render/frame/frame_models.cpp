@@ -234,11 +234,23 @@ void fitSkyCamera(SceneResolve& scene)
 void hideModelDraws(SceneResolve& scene, const std::vector<DrawCmd>* draws)
 {
     scene.hiddenMarks.assign(draws ? draws->size() : 0, 0);
+    scene.worldInsertion = noDraw;
+    scene.modelClass.clear();
     scene.worldParts = 0;
     scene.exhaustLeftOut = 0;
     if (!draws || !scene.objectModels)
         return;
     const ModelResolver& resolver = scene.objectModels->resolver;
+    if (resolver.firstDrawSlot < draws->size())
+        scene.worldInsertion = (*draws)[resolver.firstDrawSlot].sequence;
+    for (size_t i = 0; i < std::min(resolver.commandPart.size(), draws->size()); ++i) {
+        const uint32_t sequence = (*draws)[i].sequence;
+        if (resolver.commandPart[i] == 0)
+            continue;
+        if (sequence >= scene.modelClass.size())
+            scene.modelClass.resize(size_t(sequence) + 1, 0);
+        scene.modelClass[sequence] = resolver.commandPart[i];
+    }
     scene.worldParts = resolver.placer.leftOutParts | resolver.partMaskDrawn;
     const std::vector<uint8_t>& drawn = resolver.drawnAsModel;
     for (size_t i = 0; i < std::min(drawn.size(), draws->size()); ++i) {

@@ -551,6 +551,15 @@ public:
     std::vector<uint8_t> ownPalette;
     std::vector<uint8_t> areaMarks;
     HeldArea heldArea;
+    // The sequence number where the frame's models enter the title's drawing: the first of
+    // the draws they stand for (all ones: none).
+    uint32_t worldInsertion = 0xFFFFFFFF;
+    // Per draw sequence number the part of the title's objects it draws (0 none).
+    std::vector<uint8_t> modelClass;
+    // Per part of the title's objects, its draws the frame lifted into view space for the
+    // models' depth (a linked polygon counts as handled as it stands), and those it could not.
+    std::array<uint64_t, partSlots> objectQuadsHandled{};
+    std::array<uint64_t, partSlots> objectQuadsNotHandled{};
     uint32_t worldParts = 0;
     // The title's own exhaust and flame draws hidden this frame for the models' exhausts.
     uint32_t exhaustLeftOut = 0;

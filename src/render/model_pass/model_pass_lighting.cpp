@@ -81,4 +81,10 @@ void ModelLighting::takeModelView(const std::string& word)
     viewMode = parseModelView(word, view) && view >= 0 && view <= 255 ? uint8_t(view) : 0;
 }
 
+void ModelLighting::takeExhausts(bool jets, float haze)
+{
+    floorE = jets;
+    floorF = haze > 0.0f;
+}
+
 } // namespace qv

@@ -40,6 +40,9 @@ struct ModelLighting {
     // The view debug.model_view names (its word as the settings hold it); a word no view
     // goes by draws the normal view.
     void takeModelView(const std::string& word);
+    // The exhausts: drawn when the frame's models give off jets, their heat haze with them
+    // while modern.exhaust_haze is above 0.
+    void takeExhausts(bool jets, float haze);
 
     // The kind the settings ask for.
     LightingKind kind = LightingKind::atmosphere;
@@ -75,8 +78,8 @@ struct ModelLighting {
     const void* sourceHandle = nullptr;
     std::string photographName; // the photograph the handle names, for the reports
     bool switchD = false;
-    bool floorE = false;
-    bool floorF = false;
+    bool floorE = false; // the exhausts
+    bool floorF = false; // their heat haze
     float photoValue = 1.0f;
     bool photoSwitch = false;
 

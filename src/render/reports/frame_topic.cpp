@@ -218,6 +218,21 @@ std::string objectListLine(const SceneResolve& scene)
         ull(c.framesBuilt), ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
 }
 
+// The draws of the title's object parts placed in view space for the models' depth, by part:
+// those placed (lifted from their part's vertices, or by their own links) and those not.
+std::string objectQuadsLine(const SceneResolve& scene)
+{
+    std::string list;
+    for (uint32_t id = 1; id < partSlots; ++id) {
+        const uint64_t handled = scene.objectQuadsHandled[id], left = scene.objectQuadsNotHandled[id];
+        if (handled == 0 && left == 0)
+            continue;
+        list += (list.empty() ? "" : "; ") + std::string(partName(id)) + " " + std::to_string(handled) + " placed, " +
+                std::to_string(left) + " not";
+    }
+    return list.empty() ? std::string() : "  object parts in view space: " + list + "\n";
+}
+
 // The primitives of the named scene part the resolve handled.
 uint64_t partsSeen(const SceneResolve& scene, std::string_view name)
 {
@@ -273,6 +288,7 @@ std::string frameTopic(SceneResolve& scene)
     text += sceneryLine(scene);
     text += cameraLines(scene);
     text += describeSceneObjects(scene);
+    text += objectQuadsLine(scene);
     text += objectListLine(scene);
     return text;
 }

@@ -5,6 +5,7 @@
 // vertically lands on the rows the title's camera (y down) puts it, not mirrored nor shifted.
 #include "d3d12_square_frame.h"
 
+#include "core/title_module.h"
 #include "platform/gfx/d3d12_device.h"
 
 #include "render/d3d12/device/d3d12_readbacks.h"
@@ -131,6 +132,125 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     D3D12ModelFrame after;
     ASSERT_TRUE(impl.prepareModelFrame(after, reason)) << reason;
     EXPECT_EQ(after.placedModels, nullptr);
+}
+
+// The square is drawn where the title drew the object it stands for: at the frame's models'
+// marker, over what came before it and under the title's draws after it, as a green sprite
+// the title draws over the object covers the square's red in the frame's picture.
+TEST_F(D3D12FrameObjectModelsTest, TheModelsAreDrawnAtTheirMarkerUnderTheTitlesLaterDraws)
+{
+    D3D12Renderer::Impl& impl = startModern();
+    SquareFrame square;
+    square.catalogue.square.material.masked = true;
+    renderer->lendCatalogue(&square.catalogue);
+    keepSquareObject(*square.capture, square.gpu, square.camera);
+    DrawCmd& sprite = square.gpu.publishedDraws.emplace_back();
+    sprite.kind = DrawCmd::rectangle;
+    sprite.vertexCount = 1;
+    sprite.vertices[0].x = 120, sprite.vertices[0].y = 80;
+    sprite.vertices[0].g = 255;
+    sprite.width = 80, sprite.height = 80;
+    sprite.sequence = 2;
+    sprite.areaX2 = 319, sprite.areaY2 = 239;
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &square.gpu;
+    input.capture = square.capture.get();
+    impl.buildFrame(input);
+
+    std::vector<std::pair<BatchKind, uint32_t>> markers;
+    for (const ConsoleBatch& batch : impl.builder.batches)
+        if (batch.batchKind == BatchKind::marker)
+            markers.emplace_back(batch.batchKind, batch.sequence);
+    EXPECT_EQ(markers, (std::vector<std::pair<BatchKind, uint32_t>>{{BatchKind::marker, 1}}))
+        << "one marker, at the hidden draw the square stands for";
+
+    impl.drawFrame();
+    impl.gpu.submit(false);
+    impl.gpu.finish();
+    ASSERT_NE(impl.models, nullptr);
+    EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.modelViews.worldText();
+    const std::array<uint64_t, 2> covered = redGreenAround(impl, 150, 110, 20);
+    EXPECT_GT(covered[1], 200u * 400u) << "the sprite's green over the square";
+    EXPECT_LT(covered[0], covered[1] / 8) << "red " << covered[0] << ", green " << covered[1];
+}
+
+// A title whose smoke routine wrote a sprite's command and made a captured vertex.
+constexpr int smokePart = 13;
+constexpr uint32_t smokeWriter = 0x80020000;
+constexpr uint32_t smokePc = 0x80012340;
+
+class SmokeTitle final : public TitleModule {
+public:
+    int routineKindAt(uint32_t writer) const override { return writer == smokeWriter ? smokePart : 0; }
+    int partOfVertex(uint32_t pc) const override { return pc == smokePc ? smokePart : 0; }
+};
+
+// Beside the square, the title's smoke sprite its routine drew at a vertex it made: the frame
+// lifts the sprite into view space at that vertex's depth, as the four corners of a 3D quad,
+// and the frame's report counts it by its part; one the lift finds no vertex for stays flat
+// and is counted as not placed.
+TEST_F(D3D12FrameObjectModelsTest, AnObjectPartsSpriteIsLiftedIntoViewSpaceAtItsRoutinesVertex)
+{
+    SmokeTitle title;
+    RendererOptions options;
+    options.depth = true;
+    options.objectsMode = LayerMode::modern;
+    renderer = make({}, {}, options, {}, &title);
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    impl.planes.setOptions(options);
+
+    SquareFrame square;
+    renderer->lendCatalogue(&square.catalogue);
+    keepSquareObject(*square.capture, square.gpu, square.camera);
+    // The smoke's vertex, 600 units ahead at the screen's (200, 100), through the square's
+    // transform.
+    CaptureFrame& kept = square.capture->frames[1];
+    CaptureVertex& puff = kept.vertices.emplace_back();
+    puff.z = -600;
+    puff.sx = 200, puff.sy = 100, puff.sz = 600;
+    puff.pc = smokePc;
+    puff.transform = 0;
+    kept.coordMap[uint32_t(uint16_t(200)) | uint32_t(uint16_t(100)) << 16].push_back(
+        uint32_t(kept.vertices.size() - 1));
+    for (const int32_t x : {200, 40}) {
+        DrawCmd& sprite = square.gpu.publishedDraws.emplace_back();
+        sprite.kind = DrawCmd::rectangle;
+        sprite.vertexCount = 1;
+        sprite.vertices[0].x = x, sprite.vertices[0].y = 100;
+        sprite.vertices[0].r = sprite.vertices[0].g = sprite.vertices[0].b = 200;
+        sprite.width = 8, sprite.height = 6;
+        sprite.blend = 1;
+        sprite.sequence = uint32_t(square.gpu.publishedDraws.size());
+        sprite.areaX2 = 319, sprite.areaY2 = 239;
+        sprite.sourceAddress = 0x80100000 + 0x40 * sprite.sequence;
+        square.capture->recordStorePc(sprite.sourceAddress, smokeWriter);
+    }
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &square.gpu;
+    input.capture = square.capture.get();
+    impl.buildFrame(input);
+
+    const ConsoleFrameBuilder& builder = impl.builder;
+    const auto batchOf = [&](uint32_t sequence) -> const ConsoleBatch* {
+        for (const ConsoleBatch& batch : builder.batches)
+            if (batch.sequence == sequence && batch.batchKind == BatchKind::draw)
+                return &batch;
+        return nullptr;
+    };
+    const ConsoleBatch* lifted = batchOf(2);
+    ASSERT_NE(lifted, nullptr);
+    EXPECT_EQ(lifted->is3D, 1);
+    ASSERT_EQ(lifted->vertexCount, 6u);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(builder.vertices[lifted->firstVertex + i].z, 600.0f, 1.0f) << "at its vertex's depth";
+    const ConsoleBatch* flat = batchOf(3);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->is3D, 0) << "no vertex of its part where it stands";
+    const std::string report = renderer->info("frame");
+    EXPECT_NE(report.find("  object parts in view space: object_smoke 1 placed, 1 not\n"), std::string::npos) << report;
 }
 
 // The placed square's self-shadow slice is fitted around the sphere its placement gave it:

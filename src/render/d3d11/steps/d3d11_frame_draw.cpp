@@ -275,12 +275,13 @@ void D3D11Renderer::Impl::drawFrame()
     effectsDrawnThisFrame = false;
 
     const uint32_t worldOrder = scan.worldOrder;
+    modelOrder = scan.modelOrder;
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
-        // The models take the place of the console's draws they stand for, over the title's 3D
-        // drawn before those, and the effects they give off go with them.
-        if (batch.sequence > modelOrder && !modelsDrawnThisFrame) {
+        // The models take the place of the console's draws they stand for, at their marker,
+        // over the title's 3D drawn before those, and the effects they give off go with them.
+        if (batch.batchKind == BatchKind::marker && !modelsDrawnThisFrame) {
             drawModelsOnce(worldPassed);
             drawFrameEffects();
             // The world's depth waited for them, to hold the models the picture was drawn with.
@@ -314,7 +315,6 @@ void D3D11Renderer::Impl::drawFrame()
                 drawFrameEffects();
             }
             break;
-        case BatchKind::marker: drawModelsOnce(); break;
         case BatchKind::ground:
             // The advanced world at the first ground batch; the title's own world is not drawn
             // by this backend yet.

@@ -173,6 +173,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     modelPass.context = context.get();
     ModelLighting lighting = frameModels.lighting;
     lighting.takeModelView(options.modelView);
+    lighting.takeExhausts(!frameModels.exhaustModels.empty(), options.exhaustHaze);
     lighting.sourceHandle = frameModels.photo;
     lighting.photographName = frameModels.photoName;
     gfx::D3d11ShaderResourceView* photo = frameModels.photo

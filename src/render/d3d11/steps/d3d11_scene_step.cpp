@@ -13,7 +13,6 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/frame_textures.h"
-#include "render/frame/model_stand_in.h"
 #include "render/frame_input.h"
 #include "render/pictures/bgra_texture.h"
 #include "render/pictures/texture_export.h"
@@ -126,9 +125,6 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     builtPoses.clear();
     for (const D3D11FramePlacedModel& model : frameModels.placed)
         builtPoses.push_back(placedPose(model.view));
-    modelOrder = scene.objectModels && input.gpu
-                     ? modelStandIn(scene.objectModels->resolver, input.gpu->publishedDraws).order
-                     : kNoModelOrder;
     takeFrameStreaks(input.stage);
     takeStageLights(input.stage);
     // A texture export running writes out the textures this frame was drawn with.

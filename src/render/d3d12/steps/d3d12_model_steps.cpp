@@ -119,6 +119,7 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     ModelLighting look;
     look.takeOcclusion(resolve.stage.modelLook);
     look.takeModelView(planes.options().modelView);
+    look.takeExhausts(!frameEffects.exhaustModels.empty(), planes.options().exhaustHaze);
     sources.look = &look;
     if (!fillModelFrame(sources, frame, reason))
         return false;

@@ -546,7 +546,7 @@ void D3D12Renderer::Impl::drawFrame()
     start.drawsGround = advancedWorld || modernWorld;
     // The world ends past its ground, and past the draws its models stand for when the title
     // draws those later: its 3D before them is drawn into the world's picture first.
-    start.worldOrder = worldStepsOrder(scan.worldOrder, standIn.order);
+    start.worldOrder = worldStepsOrder(scan.worldOrder, scan.modelOrder);
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);
     WorldWalkSteps steps(*this, destination);

@@ -470,22 +470,39 @@ TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
     EXPECT_EQ(lines, names.size());
 }
 
-TEST_F(D3D11ModelStepsTest, TheFramesExhaustsAreDrawnWhenItsLookAsksForThem)
+TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirHazeWhileTheSettingAsksForIt)
 {
-    // A jet at full afterburner two units ahead of the camera, its flame lit.
-    ExhaustPlacement placement;
-    placement.exit = {0, 0, -2};
-    placement.axis = {0, 0, -1};
-    placement.u = {1, 0, 0};
-    placement.v = {0, 1, 0};
-    const ExhaustNozzleState burning = test::burningNozzle();
-    impl->frameModels.exhausts.resize(1);
-    placement.makeBlock(burning, 1.0f, impl->frameModels.exhausts[0]);
-    draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0) << "the look does not ask for exhausts";
-    impl->frameModels.lighting.floorE = true;
-    draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
+    // A jet burning down -z two units ahead of the camera, its afterburner lit and hot.
+    struct Case {
+        bool jets;
+        float haze; // modern.exhaust_haze
+        int flames;
+        int hazes;
+    };
+    for (const Case& c : {Case{true, 8.0f, 1, 1}, Case{true, 0.0f, 1, 0}, Case{false, 8.0f, 0, 0}}) {
+        impl->frameModels.exhaustModels.clear();
+        impl->frameModels.exhausts.clear();
+        if (c.jets) {
+            ExhaustModel& model = impl->frameModels.exhaustModels.emplace_back();
+            model.position = {0, 0, -2};
+            PlacedExhaust& jet = model.exhausts.emplace_back();
+            jet.axis = {0, 0, -1};
+            jet.state = test::burningNozzle();
+        }
+        impl->options.exhaustHaze = c.haze;
+        (void)impl->context->takeRecords();
+        draw();
+        const std::vector<gfx::D3d11Record> records = impl->context->takeRecords();
+        int flames = 0, hazes = 0;
+        for (const gfx::D3d11Record& record : records) {
+            const auto* shader = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
+            flames += shader == impl->modelPass.objects.program(ModelProgram::psExhaust);
+            hazes += shader == impl->modelPass.objects.program(ModelProgram::psExhaustHaze);
+        }
+        EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, c.flames) << c.jets << " " << c.haze;
+        EXPECT_EQ(flames, c.flames) << c.jets << " " << c.haze;
+        EXPECT_EQ(hazes, c.hazes) << c.jets << " " << c.haze;
+    }
 }
 
 TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTheEye)
@@ -498,7 +515,6 @@ TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTh
     jet.axis = {0, 0, -1};
     jet.state = test::burningNozzle();
     impl->frameModels.seconds = 2.0;
-    impl->frameModels.lighting.floorE = true;
     (void)impl->context->takeRecords();
     draw();
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);

@@ -4,6 +4,7 @@
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/frame/frame_models_objects.h"
+#include "render/model_pass/model_pass_lighting.h"
 #include "render/scene/smoker_catalogue.h"
 #include "world/host/effect_stage.h"
 #include "world/stage/stage_frame.h"
@@ -67,7 +68,8 @@ TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePass)
 }
 
 // The placed models' jets become the frame's exhausts from the eye when a model frame is
-// prepared; a frame whose models carry none has none.
+// prepared, its look asking for them and for their haze while modern.exhaust_haze is above 0;
+// a frame whose models carry none has none and asks for none.
 TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
 {
     auto renderer = make();
@@ -94,11 +96,20 @@ TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
     EXPECT_EQ(frame.exhausts[0].rows[0], (std::array<float, 4>{0, 0, -3, 0.5f}));
     EXPECT_EQ(frame.exhausts[0].rows[5][3], 120.0f * impl.frameMap.scaleX);
     EXPECT_EQ(frame.exhausts[0].rows[6][3], 3.0f);
+    ASSERT_NE(frame.look, nullptr);
+    EXPECT_TRUE(frame.look->floorE && frame.look->floorF) << "the exhausts and their haze at modern.exhaust_haze 8";
+
+    options.exhaustHaze = 0.0f;
+    impl.planes.setOptions(options);
+    ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+    EXPECT_TRUE(frame.look->floorE);
+    EXPECT_FALSE(frame.look->floorF) << "no haze at modern.exhaust_haze 0";
 
     impl.frameEffects.exhaustModels.clear();
     impl.frameEffects.exhausts.clear();
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     EXPECT_TRUE(frame.exhausts.empty());
+    EXPECT_FALSE(frame.look->floorE);
 }
 
 } // namespace
