@@ -6,11 +6,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "console/draw_cmd.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/car_models.h"
+#include "core/demo_gate.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/game_camera.h"
@@ -227,6 +229,34 @@ TEST(DemoTitleTest, TheRaceNamesItsStageAndItsGround)
     ASSERT_TRUE(title.groundFor(bus, ground));
     EXPECT_EQ(ground.folder, "title/QVDM-00001/stage/ground");
     EXPECT_EQ(ground.name, "demo_course") << "the name the stage folder gives it";
+}
+
+// The race's map is the folder's but for the one cell its gate names, which takes the gate's
+// kind in its low nine bits and keeps the folder's others; a gate not yet made, or naming a
+// cell beyond the map, leaves the folder's map as it is.
+TEST(DemoTitleTest, TheRacesMapIsTheFoldersWithItsGatesCellInTheGatesKind)
+{
+    const std::vector<uint16_t> folder = {1, 1, 0x0201, 4};
+    struct Case {
+        const char* what;
+        uint32_t pointer, cell, kind;
+        std::vector<uint16_t> map;
+    };
+    const Case cases[] = {
+        {"no gate yet", 0, 2, 13, folder},
+        {"the gate's cell in its kind", 0x80088200, 1, 13, {1, 13, 0x0201, 4}},
+        {"the folder's high bits kept", 0x80088200, 2, 13, {1, 1, 0x020D, 4}},
+        {"only nine bits of the kind", 0x80088200, 0, 0x20D, {13, 1, 0x0201, 4}},
+        {"a cell beyond the map", 0x80088200, 4, 13, folder},
+        {"a pointer out of memory", 0x1F000000, 1, 13, folder},
+    };
+    for (const Case& c : cases) {
+        Bus bus;
+        const uint32_t gate[2] = {c.cell, c.kind};
+        ASSERT_TRUE(bus.copyIn(0x80088200, gate, sizeof gate));
+        ASSERT_TRUE(bus.copyIn(DemoTitle::gateWord, &c.pointer, sizeof c.pointer));
+        EXPECT_EQ(demoRaceMap(bus, folder), c.map) << c.what;
+    }
 }
 
 // The race's world for the host's world: the camera the demo draws the frame with, at the
