@@ -60,9 +60,10 @@ public:
     // its gantry's beam where it hangs the timing board; none before the race.
     bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
     // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
-    // car as its one body, the stage folder the build writes beside the demo's profile and
-    // the map of its ground for the ground's followers, with the cell the race's gate rewrites
-    // (the demo draws its ground once, so no repeats); none before the race.
+    // car as its one body, standing on the ground by its wheels, the stage folder the
+    // build writes beside the demo's profile and the map of its ground for the ground's
+    // followers, with the cell the race's gate rewrites (the demo draws its ground once, so no
+    // repeats); none before the race.
     bool describeWorld(const Bus& memory, TitleWorld& world) override;
     // The race's stage folder, for the advanced stage and the frame builder alike; none
     // before the race.

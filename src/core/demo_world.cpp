@@ -104,6 +104,15 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
     // On the ground (the world's y is down), in the demo's units.
     body.position = {double(car.x) / 16.0, 0.0, double(car.z) / 16.0};
     demoCarAxes(car, body.rotation.data());
+    // The car stands on the course, which is flat and level: the world may rest it on the
+    // ground it draws by its wheels, the parts of its model the race's car touches the road
+    // with; it has no springs, so its unsprung frame is its own, and it never leaves the road.
+    GroundBlock& ground = body.ground;
+    ground.present = 1;
+    ground.unsprung = body.rotation;
+    ground.wheelNodes = {demoWheelFrontLeft, demoWheelFrontRight, demoWheelRear};
+    ground.lift = 0.0;
+    ground.airborne = 0;
     return true;
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "console/draw_cmd.h"
@@ -313,6 +315,16 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, 700}));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(body.rotation[size_t(i)], block.bodies[0].rotation[i]) << i;
+    // It rests on the drawn ground by its model's three wheels; with no springs its unsprung
+    // frame is its own, and on the flat course it is never lifted or off the road.
+    const GroundBlock& ground = body.ground;
+    EXPECT_EQ(ground.present, 1);
+    EXPECT_EQ(ground.wheelNodes, (std::vector<std::string>{"WheelFrontLeft", "WheelFrontRight", "WheelRear"}));
+    EXPECT_EQ(ground.unsprung, body.rotation);
+    EXPECT_EQ(ground.up, (std::array<double, 3>{0, 1, 0})) << "the world's y is down";
+    EXPECT_TRUE(ground.nodes.empty());
+    EXPECT_EQ(ground.lift, 0.0);
+    EXPECT_EQ(ground.airborne, 0);
 
     // The map of its ground for the ground's followers: the one its course was laid out on,
     // word for word the ground folder's; its ground is drawn once, so no repeats.
