@@ -1,6 +1,7 @@
 // The car a loader transform draws, read from a RAM image that the input fills from
 // 0x80100000 on; the transform's first vertex and translation are words of the image too.
-// The demo title reads its car and its camera from the same image, where it keeps its state.
+// The demo title reads its car, its camera and its gate's map cell from the same image, where
+// it keeps its state.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/text_utils.h"
+#include "core/demo_gate.h"
 #include "core/demo_title.h"
 #include "core/game_camera.h"
 #include "core/quillore_module.h"
@@ -51,5 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static_cast<void>(demo.carParts(bus, transform, demoCar, places));
     qv::GameCameraAnswer camera;
     demo.gameCamera(bus, camera);
+    static const std::vector<uint16_t> folderMap(96 * 96, 1);
+    static_cast<void>(qv::demoRaceMap(bus, folderMap));
     return 0;
 }

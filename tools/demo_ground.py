@@ -14,7 +14,11 @@ second; south, ahead of the car at the start and by the lake's west shore, a sma
 bare ground beyond it for its stadium; two kilometres south, far beyond the race's fog, a second
 lake with two island towns and the bridges that join them to each other and to the shores, for
 the city's expressways, their interchange and a tunnel, and west of it a third with a long
-island town reached by a slip road at grade; north a forest; meadow elsewhere. The
+island town reached by a slip road at grade; far north-west the meadow cell of the race's
+field gate, which the race rewrites to a gravel yard (a kind of its own) once the car moves
+off; west, from about 80 m off the course's outer wall
+to the map's edge, a stretch of sea, the one water that reaches the map's edge and so the one
+the ground's water takes for the sea; north a forest; meadow elsewhere. The
 folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt (the
 build then bakes the city's design beside them with qv_city_bake).
@@ -30,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ground_fixture  # noqa: E402
 
 (MEADOW, WATER, TOWN, BARE, BRIDGE, TOWERS, SPAN, HEAD_WEST, HEAD_EAST, SHORE_SPAN, SHORE_WEST,
- SHORE_EAST) = range(1, 13)
+ SHORE_EAST, GRAVEL) = range(1, 14)
 WIDTH, HEIGHT = 96, 96
 ORIGIN_X, ORIGIN_Z = -48, -48
 CELL = 1024
@@ -171,6 +175,10 @@ STRIP_TOWN_BOX = (44, 55, 88, 91)
 STRIP_BRIDGE_ROW = 88
 STRIP_BRIDGE_COLUMNS = (43, 56)
 STRIP_SHORE_OFFSET = 14
+# West of the course a stretch of sea eight cells (512 m) across, from the map's west edge to
+# about 80 m off the course's outer wall, which the race's camera sees ahead of the car on the
+# course's west side: the ground's water takes a body that reaches the map's edge for the sea.
+SEA_BOX = (0, 45, 44, 51)
 
 
 def in_water(body, column, row):
@@ -241,6 +249,8 @@ def course_map(outer):
             elif in_water(LAKE, column, row):
                 kinds.append(BRIDGE if row == BRIDGE_ROW else WATER)
             elif in_water(POND, column, row):
+                kinds.append(WATER)
+            elif inside(SEA_BOX, column, row):
                 kinds.append(WATER)
             elif in_town(column, row):
                 kinds.append(TOWN)
@@ -314,6 +324,9 @@ def kinds():
         span_kind(-CELL // 2 + metres(STRIP_SHORE_OFFSET)),
         town_kind(),
         town_kind(),
+        # The gravel yard the race opens its field gate onto: no kind of the map's, only of
+        # the race's, which rewrites its gate's cell to it.
+        ground_fixture.flat_kind(0, [136, 136, 248, 136, 136, 248, 248, 248], half=half),
     ])
 
 
@@ -347,13 +360,21 @@ def relief(rows):
     return bytes(out)
 
 
+def sea_shore():
+    """The sea's outline in the land use: its cells' box, out to the map's edge."""
+    x0, z0 = (SEA_BOX[0] + ORIGIN_X) * CELL, (SEA_BOX[2] + ORIGIN_Z) * CELL
+    x1, z1 = (SEA_BOX[1] + 1 + ORIGIN_X) * CELL, (SEA_BOX[3] + 1 + ORIGIN_Z) * CELL
+    return [(x0, z0), (x1, z0), (x1, z1), (x0, z1)]
+
+
 def polygon(points):
     return " ".join("%d %d" % p for p in points)
 
 
 def land_use(points, middle):
     """The course as a road along its middle through the race's own ring of points, the town,
-    the lake and the pond as polygons, a site cleared for the stands beside the course."""
+    the lake, the pond and the sea as polygons, a site cleared for the stands beside the
+    course."""
     ring = [(int(middle * math.cos(2 * math.pi * i / points)), int(middle * math.sin(2 * math.pi * i / points)))
             for i in range(points + 1)]
     def corners(box):
@@ -371,6 +392,7 @@ def land_use(points, middle):
         "town " + polygon(corners(STRIP_TOWN_BOX)),
         "water " + polygon(shore(LAKE)),
         "water " + polygon(shore(POND)),
+        "water " + polygon(sea_shore()),
         "site 20 %d 0 ground meadow" % (middle + 400),
     ]
     return "\n".join(lines) + "\n"
@@ -386,10 +408,16 @@ def main(argv):
         return 2
     with open(argv[1], encoding="utf-8") as header:
         text = header.read()
+    # The race's gate cell is meadow on the map, which the race rewrites to the gravel yard.
+    if (defined(text, "GATE_SHUT"), defined(text, "GATE_OPEN")) != (MEADOW, GRAVEL):
+        raise SystemExit("demo.h: the gate's kinds are not the meadow's and the gravel yard's")
     outer = defined(text, "COURSE_OUTER")
     middle = defined(text, "COURSE_MIDDLE")
     points = defined(text, "COURSE_POINTS")
     rows = course_map(outer)
+    gate = defined(text, "GATE_CELL")
+    if rows[gate // WIDTH][gate % WIDTH] != MEADOW:
+        raise SystemExit("demo.h: the gate's cell is not on the meadow")
     out = argv[2]
     os.makedirs(os.path.join(out, "look"), exist_ok=True)
     files = {

@@ -10,7 +10,8 @@ Each model's key is the one the demo's title module gives it: the FNV-1a hash of
 table as the demo keeps it in memory (corners of three little-endian 16-bit values), read from
 the demo's own source so that both always agree. The car's package is a box of the car's size,
 in metres, painted green (the console's car is red), so that a picture shows whether the
-console's car or the model was drawn; an exhaust at its back burns a short orange flame and
+console's car or the model was drawn, with its wheels inside it (nodes of their own, which the
+world rests it on the ground by); an exhaust at its back burns a short orange flame and
 leaves a trail of smoke puffs. The start gantry's package holds its posts and beam, pale grey,
 and the node Board under the beam's middle: its registry entry hangs the timing board there,
 at the station the demo's world numbers 0, drawn from the board's package, a yellow box of the
@@ -79,41 +80,70 @@ def box_faces(lo, hi, positions, normals, indices):
             indices += [base + i for i in quad]
 
 
-def boxes_gltf(boxes, colour, mesh_node, more_nodes=()):
+def boxes_gltf(boxes, colour, mesh_node, more_nodes=(), parts=()):
     """A model of the boxes (pairs of model-space corners) as one mesh in one colour, on a node
-    of that name, with the further nodes (name, translation) beside it."""
-    positions, normals, indices = [], [], []
-    for lo, hi in boxes:
-        box_faces(lo, hi, positions, normals, indices)
-    data = b"".join(struct.pack("<3f", *p) for p in positions)
-    data += b"".join(struct.pack("<3f", *n) for n in normals)
-    data += b"".join(struct.pack("<H", i) for i in indices)
-    vertex_bytes = 12 * len(positions)
+    of that name, with the further nodes (name, translation) beside it and the parts (name,
+    boxes), each a mesh of its own in the same colour on a node of its name."""
+    meshes = [(mesh_node, boxes)] + list(parts)
+    data = b""
+    views, accessors, primitives = [], [], []
+    for _, mesh_boxes in meshes:
+        positions, normals, indices = [], [], []
+        for lo, hi in mesh_boxes:
+            box_faces(lo, hi, positions, normals, indices)
+        first = len(views)
+        for chunk in (b"".join(struct.pack("<3f", *p) for p in positions),
+                      b"".join(struct.pack("<3f", *n) for n in normals),
+                      b"".join(struct.pack("<H", i) for i in indices)):
+            views.append({"buffer": 0, "byteOffset": len(data), "byteLength": len(chunk)})
+            data += chunk
+            # Each view starts on a word.
+            data += b"\0" * (-len(data) % 4)
+        accessors += [
+            {"bufferView": first, "componentType": 5126, "count": len(positions), "type": "VEC3",
+             "min": [min(p[i] for p in positions) for i in range(3)],
+             "max": [max(p[i] for p in positions) for i in range(3)]},
+            {"bufferView": first + 1, "componentType": 5126, "count": len(normals), "type": "VEC3"},
+            {"bufferView": first + 2, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
+        ]
+        primitives.append({"primitives": [{"attributes": {"POSITION": first, "NORMAL": first + 1},
+                                           "indices": first + 2, "material": 0}]})
     nodes = [{"name": mesh_node, "mesh": 0}] + [{"name": n, "translation": t} for n, t in more_nodes]
+    nodes += [{"name": name, "mesh": 1 + i} for i, (name, _) in enumerate(parts)]
     doc = {
         "asset": {"version": "2.0", "generator": "demo_models.py"},
         "scene": 0,
         "scenes": [{"nodes": list(range(len(nodes)))}],
         "nodes": nodes,
-        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 0}]}],
+        "meshes": primitives,
         "materials": [{"name": "Paint", "pbrMetallicRoughness": {"baseColorFactor": colour + [1.0],
                                                                  "metallicFactor": 0.0, "roughnessFactor": 0.8}}],
         "buffers": [{"uri": "data:application/octet-stream;base64," + base64.b64encode(data).decode("ascii"),
                      "byteLength": len(data)}],
-        "bufferViews": [
-            {"buffer": 0, "byteOffset": 0, "byteLength": vertex_bytes},
-            {"buffer": 0, "byteOffset": vertex_bytes, "byteLength": vertex_bytes},
-            {"buffer": 0, "byteOffset": 2 * vertex_bytes, "byteLength": 2 * len(indices)},
-        ],
-        "accessors": [
-            {"bufferView": 0, "componentType": 5126, "count": len(positions), "type": "VEC3",
-             "min": [min(p[i] for p in positions) for i in range(3)],
-             "max": [max(p[i] for p in positions) for i in range(3)]},
-            {"bufferView": 1, "componentType": 5126, "count": len(normals), "type": "VEC3"},
-            {"bufferView": 2, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
-        ],
+        "bufferViews": views,
+        "accessors": accessors,
     }
     return json.dumps(doc, indent=1) + "\n"
+
+
+def wheel_parts(car):
+    """The car's wheels, on which the world rests it on the ground it draws: boxes a quarter of
+    the car's height tall inside its body's box, standing on its underside, a unit in from
+    its sides; the front two under its front (z its front), the rear one across its back."""
+    low = [min(c[i] for c in car) for i in range(3)]
+    high = [max(c[i] for c in car) for i in range(3)]
+    top = high[1] - (high[1] - low[1]) // 4
+    length = high[2] - low[2]
+    front = (high[2] - length // 4, high[2] - length // 8)
+    rear = (low[2] + length // 8, low[2] + length // 4)
+    def box(x0, x1, z0, z1):
+        return box_extent([(x, y, z) for x in (x0, x1) for y in (top, high[1]) for z in (z0, z1)])
+    middle = (low[0] + high[0]) // 2
+    return [
+        ("WheelFrontLeft", [box(low[0] + 1, middle - 4, *front)]),
+        ("WheelFrontRight", [box(middle + 4, high[0] - 1, *front)]),
+        ("WheelRear", [box(low[0] + 1, high[0] - 1, *rear)]),
+    ]
 
 
 def write(path, text):
@@ -148,7 +178,8 @@ def main(argv):
     # behind it, both opening with the car's speed as its registry entry binds it (a quarter
     # open standing, wide open at 20 m/s).
     back = min(c[2] for c in car) / UNITS_PER_METRE
-    package(out, "car", "The demo's car", boxes_gltf([box_extent(car)], [0.1, 0.9, 0.1], "Body"),
+    package(out, "car", "The demo's car",
+            boxes_gltf([box_extent(car)], [0.1, 0.9, 0.1], "Body", parts=wheel_parts(car)),
             "control exhaust 0 1 rest 1\n"
             "motor exhaust 0 0.3 %.4f 0.1 axis 0 0 -1 by exhaust flame 0.6 1 0.45 0.1 "
             "puffs 0.5 0.3 0.6 1.0 2.0 1.5 0.5 0.5 0.6\n" % back)

@@ -22,6 +22,12 @@ struct DemoCar {
 // The race runs while the demo's state points at a car.
 bool demoRacing(const Bus& memory);
 
+// The nodes of the car's model (tools/demo_models.py) its wheels are, which it touches the
+// road with: the front left, the front right and the rear, across the car.
+inline constexpr const char* demoWheelFrontLeft = "WheelFrontLeft";
+inline constexpr const char* demoWheelFrontRight = "WheelFrontRight";
+inline constexpr const char* demoWheelRear = "WheelRear";
+
 // The car's turn as the title's world records keep it, in the title's object axes (x right,
 // y down, z its front): its front is the heading turned back by its lean into the steering,
 // as the race draws it.

@@ -35,6 +35,8 @@ public:
     static constexpr uint32_t pausedWord = stateAddress + 4 * 24;
     // And the word that points at the race's fog (demo_fog.h).
     static constexpr uint32_t fogWord = stateAddress + 4 * 25;
+    // And the word that points at the race's gate, the map cell it rewrites (demo_gate.h).
+    static constexpr uint32_t gateWord = stateAddress + 4 * 26;
 
     const char* titleName() const override;
     bool claimsDisc(const std::string& discSerial) const override;
@@ -58,8 +60,9 @@ public:
     // its gantry's beam where it hangs the timing board; none before the race.
     bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
     // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
-    // car as its one body, the stage folder the build writes beside the demo's profile and
-    // the map of its ground for the ground's followers (the demo draws its ground once, so no
+    // car as its one body, standing on the ground by its wheels, the stage folder the
+    // build writes beside the demo's profile and the map of its ground for the ground's
+    // followers, with the cell the race's gate rewrites (the demo draws its ground once, so no
     // repeats); none before the race.
     bool describeWorld(const Bus& memory, TitleWorld& world) override;
     // The race's stage folder, for the advanced stage and the frame builder alike; none
@@ -68,7 +71,7 @@ public:
     // Its one course and the stage folder the race names for it.
     std::string courseBindings() const override;
     // The ground under and around the course, the one the race's stage folder names, with the
-    // map of it; none before the race.
+    // map of it as the race has it; none before the race.
     bool groundFor(const Bus& memory, GroundAnswer& out) override;
     // The race's sky as the race draws it (demo_sky.cpp), and the stage folder that goes
     // with it; none before the race.
@@ -91,9 +94,9 @@ public:
 
 private:
     // The map of the ground the race's course was laid out on, one word a cell: the demo keeps
-    // none in its console memory, so its module holds the map its ground folder ships, read
-    // once, by whichever of the world's and the renderer's threads asks first; empty when it
-    // does not read.
+    // only its gate's cell in its console memory, so its module holds the map its ground folder
+    // ships, read once, by whichever of the world's and the renderer's threads asks first;
+    // empty when it does not read.
     const std::vector<uint16_t>& groundMap();
 
     std::string modelRegistry;

@@ -1,11 +1,13 @@
 // The demo race's world as the host's world draws it: the race's camera as the demo drew the
 // frame with it, the car as the world's one body, and the stage folder the build writes beside
-// the demo's profile (tools/demo_stage.py) with the ground it names.
+// the demo's profile (tools/demo_stage.py) with the ground it names and its map as the race
+// has it.
 
 #include <algorithm>
 #include <iterator>
 
 #include "core/demo_car.h"
+#include "core/demo_gate.h"
 #include "core/demo_title.h"
 #include "core/game_camera.h"
 #include "core/title_frame_answers.h"
@@ -48,7 +50,7 @@ bool DemoTitle::groundFor(const Bus& memory, GroundAnswer& out)
 {
     if (!demoRacing(memory))
         return false;
-    out = GroundAnswer{groundName, folder() + "/stage/ground", 0, groundMap(), {}};
+    out = GroundAnswer{groundName, folder() + "/stage/ground", 0, demoRaceMap(memory, groundMap()), {}};
     return true;
 }
 
@@ -83,7 +85,7 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
     world.step = frames;
     world.stageFolder = folder() + "/stage";
     world.metresPerUnit = 1.0 / unitsPerMetre;
-    world.groundMap = groundMap();
+    world.groundMap = demoRaceMap(memory, groundMap());
     WorldCamera& camera = world.camera;
     camera.valid = 1;
     std::copy(std::begin(view.rotation), std::end(view.rotation), camera.rotation.begin());
@@ -102,6 +104,15 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
     // On the ground (the world's y is down), in the demo's units.
     body.position = {double(car.x) / 16.0, 0.0, double(car.z) / 16.0};
     demoCarAxes(car, body.rotation.data());
+    // The car stands on the course, which is flat and level: the world may rest it on the
+    // ground it draws by its wheels, the parts of its model the race's car touches the road
+    // with; it has no springs, so its unsprung frame is its own, and it never leaves the road.
+    GroundBlock& ground = body.ground;
+    ground.present = 1;
+    ground.unsprung = body.rotation;
+    ground.wheelNodes = {demoWheelFrontLeft, demoWheelFrontRight, demoWheelRear};
+    ground.lift = 0.0;
+    ground.airborne = 0;
     return true;
 }
 

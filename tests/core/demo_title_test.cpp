@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "console/draw_cmd.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
 #include "core/car_models.h"
+#include "core/demo_gate.h"
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/game_camera.h"
@@ -229,6 +233,34 @@ TEST(DemoTitleTest, TheRaceNamesItsStageAndItsGround)
     EXPECT_EQ(ground.name, "demo_course") << "the name the stage folder gives it";
 }
 
+// The race's map is the folder's but for the one cell its gate names, which takes the gate's
+// kind in its low nine bits and keeps the folder's others; a gate not yet made, or naming a
+// cell beyond the map, leaves the folder's map as it is.
+TEST(DemoTitleTest, TheRacesMapIsTheFoldersWithItsGatesCellInTheGatesKind)
+{
+    const std::vector<uint16_t> folder = {1, 1, 0x0201, 4};
+    struct Case {
+        const char* what;
+        uint32_t pointer, cell, kind;
+        std::vector<uint16_t> map;
+    };
+    const Case cases[] = {
+        {"no gate yet", 0, 2, 13, folder},
+        {"the gate's cell in its kind", 0x80088200, 1, 13, {1, 13, 0x0201, 4}},
+        {"the folder's high bits kept", 0x80088200, 2, 13, {1, 1, 0x020D, 4}},
+        {"only nine bits of the kind", 0x80088200, 0, 0x20D, {13, 1, 0x0201, 4}},
+        {"a cell beyond the map", 0x80088200, 4, 13, folder},
+        {"a pointer out of memory", 0x1F000000, 1, 13, folder},
+    };
+    for (const Case& c : cases) {
+        Bus bus;
+        const uint32_t gate[2] = {c.cell, c.kind};
+        ASSERT_TRUE(bus.copyIn(0x80088200, gate, sizeof gate));
+        ASSERT_TRUE(bus.copyIn(DemoTitle::gateWord, &c.pointer, sizeof c.pointer));
+        EXPECT_EQ(demoRaceMap(bus, folder), c.map) << c.what;
+    }
+}
+
 // The race's world for the host's world: the camera the demo draws the frame with, at the
 // GTE's projection distance over the race's 320 by 240 picture, the car as its one body where
 // the world block has it, the race's frame count as the game's step and the demo's stage
@@ -283,6 +315,16 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, 700}));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(body.rotation[size_t(i)], block.bodies[0].rotation[i]) << i;
+    // It rests on the drawn ground by its model's three wheels; with no springs its unsprung
+    // frame is its own, and on the flat course it is never lifted or off the road.
+    const GroundBlock& ground = body.ground;
+    EXPECT_EQ(ground.present, 1);
+    EXPECT_EQ(ground.wheelNodes, (std::vector<std::string>{"WheelFrontLeft", "WheelFrontRight", "WheelRear"}));
+    EXPECT_EQ(ground.unsprung, body.rotation);
+    EXPECT_EQ(ground.up, (std::array<double, 3>{0, 1, 0})) << "the world's y is down";
+    EXPECT_TRUE(ground.nodes.empty());
+    EXPECT_EQ(ground.lift, 0.0);
+    EXPECT_EQ(ground.airborne, 0);
 
     // The map of its ground for the ground's followers: the one its course was laid out on,
     // word for word the ground folder's; its ground is drawn once, so no repeats.

@@ -33,6 +33,8 @@
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
 #include "world/terrain/terrain_ground.h"
+#include "world/terrain/terrain_set.h"
+#include "world/terrain/title_map_follow.h"
 
 #include <algorithm>
 #include <array>
@@ -355,6 +357,24 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GE(impl.groundFrames, standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
     expectStructuresDrawn(stage, false);
+    // The race opened its gate as the car moved off: the one cell it rewrites, meadow on the
+    // folder's map, is the gravel yard (the folder's last kind, no cell's on its map) on the
+    // ground the frame draws, made again for it.
+    const TitleMapFollow& follow = stage.titleMapFollow;
+    EXPECT_EQ(follow.reason, "");
+    EXPECT_EQ(follow.cellsDiffering, 1u);
+    ASSERT_EQ(follow.overrides.size(), 1u);
+    const auto [gateCell, gateKind] = *follow.overrides.begin();
+    ASSERT_LT(gateCell, follow.folderMap.size());
+    EXPECT_EQ(follow.folderMap[gateCell] & 0x1FF, 1u) << "the meadow";
+    EXPECT_EQ(gateKind, stage.set->kinds.size()) << "the gravel yard";
+    EXPECT_EQ(stage.set->map[gateCell] & 0x1FF, gateKind);
+    ASSERT_LT(gateCell, stage.ground->cellKinds.size());
+    EXPECT_EQ(stage.ground->cellKinds[gateCell], gateKind);
+    EXPECT_EQ(follow.remakes, 1u);
+    EXPECT_NE(renderer->info("frame").find("      the title's map: 1 cells drawn with the kind the title gave them, "
+                                           "not the folder's; the ground made again 1 times\n"),
+              std::string::npos);
 
     // The frame's sky and sun are the world folder's: the race's sky record, and its sun 40
     // degrees up on the course's right, half a degree across, which the demo does not draw,
@@ -383,6 +403,13 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
                           "0 sprite profiles; no glare\n"),
               std::string::npos)
         << report;
+    // The ground's water holds the stretch of sea west of the course, the one body that
+    // reaches the map's edge, and the sea's waves are built once from their spectrum.
+    ASSERT_TRUE(stage.water.built);
+    EXPECT_EQ(stage.water.seaBodies, 1u);
+    EXPECT_NE(report.find(" water (" + std::to_string(stage.water.seaNodes) + " sea, "), std::string::npos) << report;
+    EXPECT_GT(stage.water.seaNodes, 0u);
+    EXPECT_EQ(impl.terrain.waves().builds(), 1u) << impl.terrain.waves().reason();
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
 
@@ -395,6 +422,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     ASSERT_NE(at, std::string::npos) << main;
     const std::string list = main.substr(at + 3, main.find('\n', at + 1) - at - 3);
     EXPECT_NE(list.find("; none refused"), std::string::npos) << list;
+    EXPECT_NE(main.find("\n    the sea's waves: a spectrum, three cascades of 256\n"), std::string::npos) << main;
     std::vector<std::string> order;
     std::map<std::string, uint64_t> draws;
     for (const auto& [name, count] : passesOf(list)) {

@@ -61,6 +61,8 @@ struct DemoState {
     unsigned int paused;
     /* Where the race keeps its fog (struct Fog); 0 before the race. */
     unsigned int fog;
+    /* Where the race keeps its gate (struct Gate); 0 before the race. */
+    unsigned int gate;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 
@@ -102,6 +104,18 @@ struct Fog {
     int start;
     int far;
     int projection;
+};
+
+/* The map cell of the ground the race rewrites: the gravel yard behind the field gate far
+   north-west of the course, GATE_CELL of the ground's map (row by row, 96 cells a row), meadow
+   (GATE_SHUT) while the car stands at the start and gravel (GATE_OPEN) once it has moved off.
+   The race states the cell's kind in its memory, where the host's title module reads it. */
+#define GATE_CELL 1940
+#define GATE_SHUT 1
+#define GATE_OPEN 13
+struct Gate {
+    unsigned int cell;
+    unsigned int kind;
 };
 
 /* The start gantry across the course at one of its points: its middle on the course's middle

@@ -21,6 +21,7 @@ static int stretch;
 /* Stretches passed forward this lap, less those passed backward. */
 static int progress;
 static unsigned int lapFrames;
+static struct Gate gate;
 
 void raceStart(void)
 {
@@ -33,7 +34,10 @@ void raceStart(void)
     stretch = 0;
     progress = 0;
     lapFrames = 0;
+    gate.cell = GATE_CELL;
+    gate.kind = GATE_SHUT;
     STATE->carRecord = (unsigned int)&car;
+    STATE->gate = (unsigned int)&gate;
     soundEngineStart();
 }
 
@@ -133,6 +137,9 @@ unsigned int raceFrame(unsigned int* ordering, unsigned int buttons)
         bios_printf("lap %d: %d frames\n", STATE->laps, lapFrames);
         lapFrames = 0;
     }
+    /* The gate opens as the car moves off, and stays open. */
+    if (car.speed > 0)
+        gate.kind = GATE_OPEN;
     soundEngine(car.speed);
     STATE->speed = (unsigned int)car.speed;
     STATE->stretch = (unsigned int)stretch;

@@ -164,7 +164,7 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     ASSERT_TRUE(readTerrainTxt(set, kGround, &reason)) << reason;
     EXPECT_EQ(set.grid_width * set.grid_height, set.map.size());
     EXPECT_FLOAT_EQ(set.units, 1.0f / 16.0f) << "the demo's own units";
-    EXPECT_EQ(set.kinds.size(), 12u);
+    EXPECT_EQ(set.kinds.size(), 13u) << "the map's twelve and the gravel yard the race opens its gate onto";
     EXPECT_FALSE(set.relief_data.empty());
 
     LandUse use;
@@ -172,7 +172,7 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
     EXPECT_EQ(use.errors, 0) << use.firstError;
     EXPECT_EQ(use.roads.size(), 1u);
     EXPECT_EQ(use.towns.size(), 4u) << "the town beside the course and the three island towns";
-    EXPECT_EQ(use.water.size(), 2u) << "the lake and the pond";
+    EXPECT_EQ(use.water.size(), 3u) << "the lake, the pond and the sea";
     EXPECT_EQ(use.sites.size(), 1u);
 
     GroundLook look;
@@ -265,6 +265,17 @@ TEST(DemoWorldFolderTest, TheGroundBuildsWithItsCityWaterAndForest)
     EXPECT_TRUE(built.water.built);
     EXPECT_GT(built.water.waterNodes, 0u);
     EXPECT_GT(built.water.sandShoreNodes + built.water.rockShoreNodes, 0u) << "the lake has a shore";
+    // The stretch of sea west of the course is the one body that reaches the map's edge, and
+    // the largest, so its level is the water's surface, which every other body shares.
+    EXPECT_EQ(built.water.seaBodies, 1u);
+    EXPECT_GT(built.water.seaNodes, 0u);
+    EXPECT_GT(built.water.seaNodes * 2, built.water.waterNodes) << "the sea is most of the water";
+    EXPECT_EQ(built.water.bodiesOffLevel, 0u);
+    ASSERT_FALSE(built.water.bodies.empty());
+    const auto largest = std::max_element(built.water.bodies.begin(), built.water.bodies.end(),
+                                          [](const WaterBody& a, const WaterBody& b) { return a.nodes < b.nodes; });
+    EXPECT_TRUE(largest->touchesEdge);
+    EXPECT_FLOAT_EQ(built.water.surfaceLevel, largest->level);
     EXPECT_TRUE(built.density.built);
     EXPECT_GT(built.density.coverAfter, 0.0) << "the forest's stands";
     EXPECT_FALSE(built.ground->bareMap.empty());
@@ -310,7 +321,7 @@ TEST(DemoWorldFolderTest, TheCityIsTheTownBesideTheCourseNotTheMeadow)
     const TerrainSet& set = *built.set;
     const CitySet& city = *built.city;
     ASSERT_EQ(city.cellKind.size(), size_t(set.grid_width) * set.grid_height);
-    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4, kKinds = 13;
+    constexpr uint32_t kMeadow = 1, kTown = 3, kBare = 4, kKinds = 14;
     uint32_t byKind[kKinds] = {}, mapped[kKinds] = {};
     double nearest = 1e30;
     for (uint32_t row = 0; row < set.grid_height; ++row)
