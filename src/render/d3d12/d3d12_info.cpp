@@ -237,7 +237,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.worldTriangles = rays.softWorld ? rays.softWorldTriangles : 0;
             traced.forestTrees = rays.softForest ? rays.softForestTrees : 0;
             traced.reason = rays.topLevels.reason();
-            traced.what = tracedByRay(models->state().frameBlock);
+            traced.what = tracedByRay(models->state().frameBlock, models->pathGate().on());
             traced.ground = rays.softGroundHeight != nullptr;
             text += models->queuesLine();
             text += raysLineText(traced);

@@ -490,8 +490,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_NE(seaReport.find(cascadeCounts), std::string::npos) << seaReport;
     EXPECT_GT(waves.frames(), 0u) << "the frame advanced it";
 
-    // The frame step transforms the waves inside their own GPU span, and the forest's depth
-    // and colour passes are inside theirs: each span the report names is begun and ended.
+    // The frame step transforms the waves and captures the stands inside their own GPU spans,
+    // and the forest's depth and colour passes are inside theirs: each span the report names
+    // is begun and ended, the frame step's outside any other.
     const uint64_t transformed = waves.cascadesTransformed();
     if (!impl.gpuClock.working())
         impl.gpuClock.makeReady(impl.gpu);
@@ -499,9 +500,11 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     prepareCoastFrame(stage);
     static_cast<void>(drawn());
     const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
-    for (const GpuTiming::Span span :
-         {GpuTiming::Span::WaterWaves, GpuTiming::Span::ForestDepth, GpuTiming::Span::TerrainFoliage})
+    for (const GpuTiming::Span span : {GpuTiming::Span::WaterWaves, GpuTiming::Span::CanopyBake,
+                                       GpuTiming::Span::ForestDepth, GpuTiming::Span::TerrainFoliage})
         EXPECT_TRUE(slot.began[uint32_t(span)] && slot.ended[uint32_t(span)]) << GpuTiming::spanLabel(span);
+    for (const GpuTiming::Span span : {GpuTiming::Span::WaterWaves, GpuTiming::Span::CanopyBake})
+        EXPECT_FALSE(slot.nested[uint32_t(span)]) << GpuTiming::spanLabel(span);
     impl.timing.endFrame();
     EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
     // A frame whose patches hold no water reads no wave: they are not transformed for it.

@@ -424,8 +424,12 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
     uploadStructures(gpu, pipelines, state, chain, stage);
     uploadFrameArrays(gpu, frame);
     beginFrame(gpu, state, frame);
+    if (frame.timing)
+        frame.timing->beginSpan(GpuTiming::Span::CanopyBake);
     if (captureStands)
         captureStands();
+    if (frame.timing)
+        frame.timing->endSpan(GpuTiming::Span::CanopyBake);
     if (programs_)
         waves_.setPrograms(programs_->spectrum);
     if (!waves_.makeWaveSpectrum(gpu, options, stage))
@@ -523,17 +527,9 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         state.constants[kTerrainSlot] = second ? frame.secondCamera : frame.camera;
     };
 
-    // The patches' depth goes first: it costs little, and the trees' depth pass, whose
-    // cut-out program runs for every tree fragment it is not told is hidden, then skips the
-    // trees behind the ground. Every depth pass writes the nearest depth with the same
-    // stencil, so the depth they leave does not hang on their order.
-    if (nearDepth) {
-        state.depthStencil = depthPass;
-        camera(true);
-        countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
-        camera(false);
-        putViewBack(state, frame);
-    }
+    // The depth passes in their order: the trees, the city, the buildings, the patches. Every
+    // depth pass writes the nearest depth with the same stencil, so the depth they leave does
+    // not hang on their order.
     if (s.depth && s.treePrepass && s.normalView()) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::ForestDepth);
@@ -555,6 +551,13 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         camera(true);
         countedPass(gpu, "near buildings depth", [&] { drawBuildings(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
+    }
+    if (nearDepth) {
+        state.depthStencil = depthPass;
+        camera(true);
+        countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
+        camera(false);
+        putViewBack(state, frame);
     }
     // Tested equal to their own depth pass, the patches' colour reaches the pixels their mask
     // pass would: where a patch is in front of all the depth laid before it. Whatever is drawn

@@ -165,8 +165,25 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
     ++treesRead_;
 }
 
+std::string D3D12ForestByRay::walkedTreesReport(uint32_t count) const
+{
+    std::string text = formatText("near forest by ray, walked in software: buckets' counts %u %u %u %u; %zu trees "
+                                  "read back for the walk's tree\n",
+                                  buckets_[0], buckets_[1], buckets_[2], buckets_[3], trees_.size());
+    const size_t n = std::min(size_t(count), trees_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const ForestTreeRecord& t = trees_[i];
+        text += formatText("  %zu: tree A %.1f %.1f %.1f %.2f B %.2f %.3f %.3f %.3f C %.2f %.2f %.3f %.3f\n", i, t[0],
+                           t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]);
+    }
+    return text;
+}
+
 std::string D3D12ForestByRay::nearForestReport(D3D12Gpu& gpu, D3D12Texture* instances, uint32_t slots, uint32_t count)
 {
+    // Walked in software there are no instances: the trees that came back are what was traced.
+    if ((!instances || !instances->resource) && treesRead_ > 0)
+        return walkedTreesReport(count);
     if (!instances || !instances->resource || !arena_.resource || !counts_.resource)
         return "the near forest's instances are not made\n";
     const uint32_t n = std::min(count, slots);

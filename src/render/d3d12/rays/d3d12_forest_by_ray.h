@@ -52,7 +52,8 @@ public:
     // One run: the buffers made on a call that finds no arena, the cells chosen, the count
     // buffer cleared, the kernel dispatched over the cells' trees and the counts read back.
     void dispatchForestByRay(D3D12Gpu& gpu, D3D12DrawState& drawState, const ForestByRayRun& run);
-    // The near forest's instances beside the arena's first trees, for the renderer report.
+    // The near forest's instances beside the arena's first trees, for the renderer report;
+    // without instances, once trees came back for the walk in software, the first of those.
     std::string nearForestReport(D3D12Gpu& gpu, D3D12Texture* instances, uint32_t slots, uint32_t count);
 
     void setNearRadius(float radius) { nearRadius_ = radius; }
@@ -77,6 +78,8 @@ public:
     const std::array<float, 16>& lastPass() const { return lastPass_; }
 
 private:
+    std::string walkedTreesReport(uint32_t count) const;
+
     struct Readback {
         D3D12HostBuffer buffer;
         D3D12HostBuffer arena; // the arena beside the counts, made when trees are kept

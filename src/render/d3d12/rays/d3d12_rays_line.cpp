@@ -4,7 +4,7 @@
 
 namespace qv {
 
-std::string tracedByRay(const ModelFrame& block)
+std::string tracedByRay(const ModelFrame& block, bool pathTracer)
 {
     std::vector<const char*> parts;
     if (block.mfRt[0] > 0.5f)
@@ -17,6 +17,8 @@ std::string tracedByRay(const ModelFrame& block)
         parts.push_back("the probes");
     if (block.mfRt10[3] > 0)
         parts.push_back("the light at each pixel");
+    if (pathTracer)
+        parts.push_back("the path tracer");
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i)
         text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + std::string(parts[i]);

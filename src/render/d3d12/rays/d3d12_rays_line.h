@@ -22,8 +22,8 @@ struct RaysLineState {
 
 // What the programs trace by the frame block's words: the sun's shadows (mfRt.x), the
 // reflections (mfRt2.x), the occlusion (mfRt.z), the probes (mfRt10.x) and the light at each
-// pixel (mfRt10.w), joined as a list; empty when none.
-std::string tracedByRay(const ModelFrame& block);
+// pixel (mfRt10.w), and the path tracer when it drew, joined as a list; empty when none.
+std::string tracedByRay(const ModelFrame& block, bool pathTracer);
 
 // "traced in software through the placed models' N triangles", and the world's tree's, the
 // forest's trees and the ground by its maps where the walk took them too.

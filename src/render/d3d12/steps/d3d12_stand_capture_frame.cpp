@@ -1,5 +1,6 @@
 // The stand capture's place in the frame: what the world has ready for it, and its step
-// inside the ground's frame step, after the ground's frame start.
+// inside the ground's frame step, after the ground's frame start, within the span the step
+// keeps for it.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "world/ground/terrain_stage.h"
@@ -31,9 +32,7 @@ void D3D12Renderer::Impl::captureStands()
     frame.sunVersionMatches = stage.skyGeneration == uint32_t(resolve.atmosphere.fitsAdopted);
     frame.ground = &ground;
     frame.packBlend = &fixedStates.opaqueBlend;
-    timing.beginSpan(GpuTiming::Span::CanopyBake);
     terrain.stands().step(terrain, gpu, drawState, pipelines, mipChain, frame);
-    timing.endSpan(GpuTiming::Span::CanopyBake);
 }
 
 } // namespace qv

@@ -79,13 +79,13 @@ TEST_F(D3D12TerrainTest, TheNearAndFarPassesRunInTheirOrderForEachSetting)
 {
     // The defaults: depth first near and far, no depth plane and so no mask passes.
     EXPECT_EQ(ground(),
-              (Names{"near patches depth", "near buildings depth", "near patches", "near buildings", "near city",
+              (Names{"near buildings depth", "near patches depth", "near patches", "near buildings", "near city",
                      "near foliage", "far patches depth", "far patches", "far patches with holes", "far city"}));
-    // With the depth plane and depth first near only: the patches' depth before the foliage's,
-    // then the masks.
+    // With the depth plane and depth first near only: the foliage's depth, the buildings' and
+    // last the patches', then the masks.
     settings.depth = true;
     settings.depthFirst = "near";
-    EXPECT_EQ(ground(), (Names{"near patches depth", "near foliage depth", "near buildings depth", "near patches",
+    EXPECT_EQ(ground(), (Names{"near foliage depth", "near buildings depth", "near patches depth", "near patches",
                                "near buildings", "near city", "near foliage", "near mask patches",
                                "near mask buildings", "near mask city", "near mask foliage", "far patches", "far city",
                                "far mask patches", "far mask city"}));
@@ -556,9 +556,9 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
         "ground pipeline, frame 42: 10 passes counted\n"
         "  pass                          vertices    VS runs  prims in  to clipper  prims out    PS runs  samples "
         "passed      ms\n"
-        "  near patches depth                1200        900       400         380        350      70000            "
+        "  near buildings depth              1200        900       400         380        350      70000            "
         "   0   2.500\n"
-        "  near buildings depth      " +
+        "  near patches depth        " +
         zeros + "  near patches              " +
         "           0          0         0           0          0          0           65536   0.000\n"
         "  near buildings            " +

@@ -178,6 +178,14 @@ TEST_F(D3D12ForestByRayTest, TheArenasTreesComeBackWithTheirCountsWhereTheyAreKe
     ASSERT_EQ(arena.trees().size(), 7u) << "as many trees as the first run's count";
     EXPECT_EQ(arena.trees()[0][0], 315.0f) << "the tree the kernel wrote: the first cell's centre";
     EXPECT_EQ(arena.trees()[0][2], 1.0f);
+    // Without the near forest's instances the report tells the trees the walk was handed.
+    const std::string report = arena.nearForestReport(rig.gpu, nullptr, 0, 2);
+    EXPECT_EQ(report.rfind("near forest by ray, walked in software: buckets' counts 7 0 0 0; 7 trees read back for "
+                           "the walk's tree\n  0: tree A 315.0 ",
+                           0),
+              0u)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << "the two trees asked for:\n" << report;
     // Without the ask the next run's copy takes no trees, and what it reads keeps the last.
     run.keepTrees = false;
     for (int i = 0; i < 3; ++i) {

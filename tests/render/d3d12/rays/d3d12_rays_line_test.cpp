@@ -33,27 +33,35 @@ TEST(D3D12RaysLineTest, TheLineSaysHowTheRaysWereTracedAndWhyNotThisFrame)
         EXPECT_EQ(raysLineText(c.state), c.text);
 }
 
-// Each word the programs read names its feature once it is on, the list joined in order.
+// Each word the programs read names its feature once it is on, the path tracer last when it
+// drew, the list joined in order.
 TEST(D3D12RaysLineTest, WhatWasTracedIsReadFromTheFrameBlocksWords)
 {
     struct Case {
         Float4 rt, rt2, rt10;
+        bool pathTracer;
         const char* text;
     };
     const Case cases[] = {
-        {{}, {}, {}, ""},
-        {{1, 16, 0, 0}, {}, {}, "the sun's shadows"},
-        {{0, 0, 0, 0}, {1, 0.25f, 0, 0}, {}, "the reflections"},
-        {{1, 16, 4, 1}, {1, 0.25f, 0, 0}, {}, "the sun's shadows, the reflections and the occlusion"},
-        {{0, 0, 4, 0}, {0, 0, 3, 1}, {1, 256, 0, 2}, "the occlusion, the probes and the light at each pixel"},
-        {{0, 0, 0, 1}, {0, 0.25f, 0, 3}, {0, 0, 1, 0}, ""}, // words beside the switches name nothing
+        {{}, {}, {}, false, ""},
+        {{1, 16, 0, 0}, {}, {}, false, "the sun's shadows"},
+        {{0, 0, 0, 0}, {1, 0.25f, 0, 0}, {}, false, "the reflections"},
+        {{1, 16, 4, 1}, {1, 0.25f, 0, 0}, {}, false, "the sun's shadows, the reflections and the occlusion"},
+        {{0, 0, 4, 0}, {0, 0, 3, 1}, {1, 256, 0, 2}, false, "the occlusion, the probes and the light at each pixel"},
+        {{0, 0, 0, 1}, {0, 0.25f, 0, 3}, {0, 0, 1, 0}, false, ""}, // words beside the switches name nothing
+        {{}, {}, {}, true, "the path tracer"},
+        {{1, 16, 4, 1},
+         {1, 0.25f, 0, 0},
+         {1, 256, 0, 2},
+         true,
+         "the sun's shadows, the reflections, the occlusion, the probes, the light at each pixel and the path tracer"},
     };
     for (const Case& c : cases) {
         ModelFrame block;
         block.mfRt = c.rt;
         block.mfRt2 = c.rt2;
         block.mfRt10 = c.rt10;
-        EXPECT_EQ(tracedByRay(block), c.text);
+        EXPECT_EQ(tracedByRay(block, c.pathTracer), c.text);
     }
 }
 
