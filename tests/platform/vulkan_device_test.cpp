@@ -34,9 +34,9 @@ TEST(VulkanRasterThreadsTest, AQuarterOfTheCoresAndTwoAtTheLeastLeavingSmallMach
         EXPECT_EQ(softwareRasterThreads(c.cores), c.threads) << c.cores << " cores";
 }
 
-// With none named, the device's opening names the chosen count in the environment, where
-// lavapipe reads it, and says so; a second device finds it there and keeps it.
-TEST(VulkanRasterThreadsTest, TheOpeningNamesTheChosenCountWhereNoneIsNamedAndKeepsOneNamed)
+// With none named, the program's choice is named in the environment, where lavapipe reads
+// it, and a device says so; a count named already is kept, and said to be the environment's.
+TEST(VulkanRasterThreadsTest, TheChoiceIsNamedWhereNoneIsAndACountNamedIsKept)
 {
     const uint32_t cores = std::thread::hardware_concurrency();
     const uint32_t chosen = softwareRasterThreads(cores);
@@ -45,19 +45,23 @@ TEST(VulkanRasterThreadsTest, TheOpeningNamesTheChosenCountWhereNoneIsNamedAndKe
     const char* before = std::getenv("LP_NUM_THREADS");
     const std::string kept = before ? before : "";
     unsetenv("LP_NUM_THREADS");
-    std::unique_ptr<VulkanDevice> first, second;
-    std::string reason;
-    ASSERT_TRUE(VulkanDevice::open(first, reason)) << reason;
+    EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")");
+    nameSoftwareRasterThreads();
     const char* named = std::getenv("LP_NUM_THREADS");
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(std::string(named), std::to_string(chosen));
-    EXPECT_EQ(first->rasterThreads(), "lavapipe rasterises on " + std::to_string(chosen) +
-                                          " threads, a quarter of the machine's " + std::to_string(cores) +
-                                          " cores: each of a picture's passes waits for the last of its threads");
-    ASSERT_TRUE(VulkanDevice::open(second, reason)) << reason;
-    EXPECT_EQ(second->rasterThreads(),
-              "lavapipe rasterises on the threads LP_NUM_THREADS names (" + std::to_string(chosen) + ")");
-    if (!kept.empty())
+    std::unique_ptr<VulkanDevice> device;
+    std::string reason;
+    ASSERT_TRUE(VulkanDevice::open(device, reason)) << reason;
+    EXPECT_EQ(device->rasterThreads(), "lavapipe rasterises on " + std::to_string(chosen) +
+                                           " threads, a quarter of the machine's " + std::to_string(cores) +
+                                           " cores: each of a picture's passes waits for the last of its threads");
+    setenv("LP_NUM_THREADS", "7", 1);
+    nameSoftwareRasterThreads();
+    EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on the threads LP_NUM_THREADS names (7)");
+    if (kept.empty())
+        unsetenv("LP_NUM_THREADS");
+    else
         setenv("LP_NUM_THREADS", kept.c_str(), 1);
 }
 

@@ -91,8 +91,7 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         reason = "the Vulkan loader does not offer Vulkan 1.3";
         return false;
     }
-    // The software driver reads its thread count as its first instance finds it.
-    made->rasterThreads_ = chooseSoftwareRasterThreads();
+    made->rasterThreads_ = softwareRasterThreadsText();
     auto application = vulkanInfo<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
     application.pApplicationName = "quillore";
     application.apiVersion = VK_API_VERSION_1_3;

@@ -19,17 +19,24 @@ uint32_t softwareRasterThreads(uint32_t cores)
     return std::max<uint32_t>(2, (cores + 3) / 4);
 }
 
-std::string chooseSoftwareRasterThreads()
+void nameSoftwareRasterThreads()
 {
-    if (const char* given = std::getenv(kThreadsName))
-        return std::string("lavapipe rasterises on the threads ") + kThreadsName + " names (" + given + ")";
+    const uint32_t threads = softwareRasterThreads(std::thread::hardware_concurrency());
+    if (threads > 0)
+        setenv(kThreadsName, std::to_string(threads).c_str(), 0);
+}
+
+std::string softwareRasterThreadsText()
+{
     const uint32_t cores = std::thread::hardware_concurrency();
-    const uint32_t threads = softwareRasterThreads(cores);
-    if (threads == 0)
+    const std::string chosen = std::to_string(softwareRasterThreads(cores));
+    const char* given = std::getenv(kThreadsName);
+    if (!given)
         return "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")";
-    setenv(kThreadsName, std::to_string(threads).c_str(), 0);
-    return "lavapipe rasterises on " + std::to_string(threads) + " threads, a quarter of the machine's " +
-           std::to_string(cores) + " cores: each of a picture's passes waits for the last of its threads";
+    if (given == chosen)
+        return "lavapipe rasterises on " + chosen + " threads, a quarter of the machine's " + std::to_string(cores) +
+               " cores: each of a picture's passes waits for the last of its threads";
+    return std::string("lavapipe rasterises on the threads ") + kThreadsName + " names (" + given + ")";
 }
 
 } // namespace qv::plat::gfx

@@ -5,8 +5,8 @@
 // shares, a pass then waits for whichever thread the system has set aside, and the threads
 // take the cores the game's own thread needs to keep its clock. A quarter of the cores (two
 // at the least) draws a picture of the modern mode faster there, on less of the CPU. The
-// count is asked of the driver through its environment (LP_NUM_THREADS) before the first
-// Vulkan instance, and a count the environment already names is kept as it is.
+// count is asked of the driver through its environment (LP_NUM_THREADS), which it reads as
+// its first instance is made; a count the environment already names is kept as it is.
 
 #include <cstdint>
 #include <string>
@@ -17,8 +17,11 @@ namespace qv::plat::gfx {
 // a machine of two cores or fewer.
 uint32_t softwareRasterThreads(uint32_t cores);
 
-// Names the count above in the environment when it names none, and says for the log which
-// count lavapipe takes and why.
-std::string chooseSoftwareRasterThreads();
+// Names the count above in the environment when it names none. The environment is not safe
+// to change beside threads that read it, so the program does this first, on its one thread.
+void nameSoftwareRasterThreads();
+
+// Which count lavapipe takes and why, for the log.
+std::string softwareRasterThreadsText();
 
 } // namespace qv::plat::gfx
