@@ -22,6 +22,9 @@ namespace {
 constexpr double kSyncTicksPerMs = 1e6;
 constexpr double kLongestWaitMs = 1000.0;
 constexpr uint32_t kPacedFrameLatency = 2;
+// The monitor's mode is asked of the display server, a round trip each time: the presents
+// ask again this often on the same monitor, and at once on another.
+constexpr double kRefreshReadMs = 1000.0;
 
 bool losesDevice(Result code)
 {
@@ -194,6 +197,16 @@ int32_t displayRefreshHz(const plat::Window& window)
 
 void PresentState::readRefresh(const plat::Window& window)
 {
+    readRefresh(window, monotonicMs());
+}
+
+void PresentState::readRefresh(const plat::Window& window, double nowMs)
+{
+    const plat::MonitorId monitor = window.monitor();
+    if (refreshReadMs >= 0.0 && monitor == refreshMonitor && nowMs - refreshReadMs < kRefreshReadMs)
+        return;
+    refreshMonitor = monitor;
+    refreshReadMs = nowMs;
     const int32_t hz = displayRefreshHz(window);
     if (hz <= 0)
         return;

@@ -66,8 +66,10 @@ public:
     uint32_t presentFlags(int32_t interval) const;
     // The refresh of the window's monitor, read where both Direct3D backends read it: a rate
     // the monitor gives replaces the one kept, with its period; a monitor that gives none
-    // leaves them as they were (0 until one is read).
+    // leaves them as they were (0 until one is read). The monitor is asked again a second
+    // after it was last, or at once when the window is on another.
     void readRefresh(const plat::Window& window);
+    void readRefresh(const plat::Window& window, double nowMs);
 
     // Set by the backend as it makes its swap chain and reads the display.
     plat::gfx::FrameLatencyWaitable* waitable = nullptr; // borrowed from the swap chain
@@ -80,6 +82,8 @@ public:
     int32_t refreshRate = 0;       // whole hertz; 0 until read
     int32_t interval = 0;          // of the last present
     double refreshPeriodMs = 0.0;  // 0 until the refresh rate is read
+    uint32_t refreshMonitor = 0;   // the plat::MonitorId it was last read of
+    double refreshReadMs = -1.0;   // when, on the monotonic clock; -1 before
     uint64_t remakes = 0;          // swap chains made again
     // The device's removed reason; empty when the backend gives none.
     std::function<plat::gfx::Result()> removedReason;

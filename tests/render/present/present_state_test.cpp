@@ -453,29 +453,38 @@ TEST_F(PresentStateTest, StatisticsOfAChainAreValidOnceItPresented)
     EXPECT_DOUBLE_EQ(s.refreshMs, presentedAt + 5);
 }
 
-// Both Direct3D backends read the display's refresh here: the window's monitor's current
-// mode, a rate of 0 (as under an X server that states none) leaving the one kept.
+// Both Direct3D backends read the display's refresh here, at each present: the window's
+// monitor's current mode, a rate of 0 (as under an X server that states none) leaving the one
+// kept. The monitor is asked again a second after it was last, or at once on another.
 TEST(PresentStateRefreshTest, TheMonitorsCurrentRateIsReadAndNoneLeavesTheOneKept)
 {
     plat::FakeWindow window;
+    window.monitors.push_back(window.monitors[0]);
+    window.monitors[1].info.device = "fake-2";
+    window.monitors[1].info.rect = {window.monitors[0].info.rect.right, 0, 2 * window.monitors[0].info.rect.right,
+                                    window.monitors[0].info.rect.bottom};
     PresentState state;
     struct Case {
         uint32_t hz;
+        double atMs;
+        bool second; // the window on the second monitor
         int32_t rate;
-        double periodMs;
     };
-    for (const Case& c :
-         {Case{0, 0, 0.0}, Case{144, 144, 1000.0 / 144}, Case{0, 144, 1000.0 / 144}, Case{60, 60, 1000.0 / 60}}) {
-        window.monitors[0].current.hz = c.hz;
-        EXPECT_EQ(displayRefreshHz(window), int32_t(c.hz));
-        state.readRefresh(window);
-        EXPECT_EQ(state.refreshRate, c.rate) << c.hz;
-        EXPECT_DOUBLE_EQ(state.refreshPeriodMs, c.periodMs) << c.hz;
+    for (const Case& c : {Case{0, 0.0, false, 0}, Case{144, 1000.0, false, 144}, Case{0, 2000.0, false, 144},
+                          Case{60, 3000.0, false, 60}, Case{75, 3999.0, false, 60}, Case{75, 4000.0, false, 75},
+                          Case{50, 4001.0, true, 50}, Case{30, 4002.0, false, 30}}) {
+        window.monitors[c.second ? 1 : 0].current.hz = c.hz;
+        const int32_t left = c.second ? window.monitors[0].info.rect.right : 0;
+        window.outer = {left, 0, left + 640, 480};
+        state.readRefresh(window, c.atMs);
+        EXPECT_EQ(state.refreshRate, c.rate) << c.hz << " at " << c.atMs;
+        EXPECT_DOUBLE_EQ(state.refreshPeriodMs, c.rate > 0 ? 1000.0 / c.rate : 0.0) << c.hz << " at " << c.atMs;
     }
+    EXPECT_EQ(displayRefreshHz(window), 30);
     window.monitors.clear();
     EXPECT_EQ(displayRefreshHz(window), 0) << "no monitor to ask";
-    state.readRefresh(window);
-    EXPECT_EQ(state.refreshRate, 60) << "no monitor to ask";
+    state.readRefresh(window, 4003.0);
+    EXPECT_EQ(state.refreshRate, 30) << "no monitor to ask";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/gfx/vk/vulkan_device.h"
 
+#include "platform/gfx/vk/vulkan_raster_threads.h"
+
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
@@ -89,6 +91,7 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         reason = "the Vulkan loader does not offer Vulkan 1.3";
         return false;
     }
+    made->rasterThreads_ = softwareRasterThreadsText();
     auto application = vulkanInfo<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
     application.pApplicationName = "quillore";
     application.apiVersion = VK_API_VERSION_1_3;

@@ -48,6 +48,9 @@ public:
     // What of the device's own is left unused because it fails on this device, and why;
     // empty when nothing is.
     const std::string& heldBack() const { return heldBack_; }
+    // How many threads lavapipe rasterises on and why (vulkan_raster_threads.h): for the log
+    // of a device that draws on the CPU.
+    const std::string& rasterThreads() const { return rasterThreads_; }
     // The page size of host memory the device takes in as its own (VK_EXT_external_memory_host);
     // 0 when it takes none. Only llvmpipe's is taken: it lays every image's texels out in
     // plain memory, so pages the system gives zeroed hold zero texels as well as zero bytes.
@@ -86,6 +89,7 @@ private:
     mutable std::array<std::atomic<uint64_t>, VK_MAX_MEMORY_HEAPS> heapBytes_{};
     std::string name_;
     std::string heldBack_;
+    std::string rasterThreads_;
 };
 
 // A Vulkan description of the type, zeroed, with its structure type and chain set.

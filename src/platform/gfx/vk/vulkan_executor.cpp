@@ -54,6 +54,8 @@ bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& rea
     logLine("vk", "the device's work runs on %s", made->device_->name().c_str());
     if (!made->device_->heldBack().empty())
         logLine("vk", "%s", made->device_->heldBack().c_str());
+    if (made->device_->cpu())
+        logLine("vk", "%s", made->device_->rasterThreads().c_str());
     out = std::move(made);
     return true;
 }

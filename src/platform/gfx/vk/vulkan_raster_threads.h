@@ -1,0 +1,27 @@
+#pragma once
+// How many threads Mesa's software Vulkan driver (lavapipe) rasterises with. Left to itself
+// it starts one a core, and every one of them takes part in each pass of a picture, the pass
+// ending only once the last of them is done with it: on a machine whose cores other work
+// shares, a pass then waits for whichever thread the system has set aside, and the threads
+// take the cores the game's own thread needs to keep its clock. A quarter of the cores (two
+// at the least) draws a picture of the modern mode faster there, on less of the CPU. The
+// count is asked of the driver through its environment (LP_NUM_THREADS), which it reads as
+// its first instance is made; a count the environment already names is kept as it is.
+
+#include <cstdint>
+#include <string>
+
+namespace qv::plat::gfx {
+
+// The rasterising threads for a machine of `cores`; 0 leaves the count to the driver, as on
+// a machine of two cores or fewer.
+uint32_t softwareRasterThreads(uint32_t cores);
+
+// Names the count above in the environment when it names none. The environment is not safe
+// to change beside threads that read it, so the program does this first, on its one thread.
+void nameSoftwareRasterThreads();
+
+// Which count lavapipe takes and why, for the log.
+std::string softwareRasterThreadsText();
+
+} // namespace qv::plat::gfx
