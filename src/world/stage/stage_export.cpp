@@ -87,7 +87,7 @@ void writeLights(std::string& text, const StageFrame& stage)
             }
         }
     }
-    for (const StageFrame::Light& l : stage.lights) {
+    for (const StageLight& l : stage.lights) {
         text += formatText("light %.1f %.1f %.1f %g %.5g %.5g %.5g", l.position[0], l.position[1], l.position[2],
                            l.reach, l.colour[0], l.colour[1], l.colour[2]);
         if (l.radius > 0.0f || l.facing[0] != 0.0f || l.facing[1] != 0.0f || l.facing[2] != 0.0f) {

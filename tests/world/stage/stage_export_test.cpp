@@ -49,7 +49,7 @@ StageFrame richStage()
     lamp.replaces.clear();
     lamp.axes[0] = -1.0f;
     stage.scenery.push_back(lamp);
-    StageFrame::Light light;
+    StageLight light;
     light.position[0] = 10.5;
     light.reach = 30.0f;
     light.colour[0] = 2.5f;
