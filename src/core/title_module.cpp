@@ -58,6 +58,10 @@ int TitleModule::routineKindAt(uint32_t) const
 {
     return 0;
 }
+bool TitleModule::isEffectPart(int) const
+{
+    return false;
+}
 double TitleModule::spareNumberA() const
 {
     return 0.0;

@@ -91,6 +91,9 @@ public:
     virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
     virtual int partOfDraw(const DrawCmd& command);
     virtual int routineKindAt(uint32_t codeAddress) const;
+    // Whether the title draws a scene part the parts table does not class as short-lived as
+    // one of its own hits, fire and breaks; by default none.
+    virtual bool isEffectPart(int part) const;
     virtual double spareNumberA() const;
     virtual double spareNumberB() const;
     // The scene part of a captured vertex by the PC of the GTE command that made it; 0 none.
