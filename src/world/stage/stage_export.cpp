@@ -375,21 +375,7 @@ bool exportStage(const std::string& folder, const StageFrame& stage, std::string
     const std::string base = folder.empty() ? std::string() : folder + "/";
     if (!writeText(base + "stage.txt", text, reason))
         return false;
-
-    const std::string environment = base + "environment.txt";
-    if (!stage.environment.present) {
-        // A stage with no prepared atmosphere leaves none behind from an earlier export.
-        if (!fs::remove(environment, error) && error) {
-            reason = "cannot remove stale " + environment + ": " + error.message();
-            return false;
-        }
-        return true;
-    }
-    const std::string atmosphere = environmentFileText(stage.environment);
-    StageEnvironment check;
-    if (!parseEnvironmentText(check, environment, atmosphere, reason))
-        return false;
-    return writeText(environment, atmosphere, reason);
+    return writeEnvironmentTxt(stage.environment, base + "environment.txt", reason);
 }
 
 } // namespace qv

@@ -263,6 +263,15 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     EXPECT_FALSE(fs::exists(out + "/environment.txt"));
     ASSERT_TRUE(exportStage(out, bare, reason)) << "a missing file is no fault";
 
+    // A prepared atmosphere with a value past its range is refused by name, the stage's own
+    // file already written and no environment beside it.
+    StageFrame wild = stage;
+    wild.environment.medium.mieAsymmetry = 0.99f;
+    EXPECT_FALSE(exportStage(out, wild, reason));
+    EXPECT_EQ(reason, "environment value mie_asymmetry is outside its supported range");
+    EXPECT_TRUE(fs::exists(out + "/stage.txt"));
+    EXPECT_FALSE(fs::exists(out + "/environment.txt"));
+
     std::ofstream(folder / "file") << "x";
     EXPECT_FALSE(exportStage(folder / "file", stage, reason));
     EXPECT_EQ(reason, "cannot make " + (folder / "file"));
