@@ -373,13 +373,13 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     context.setShader(ShaderStage::Pixel, overlayProgram_.get());
     D3d11RenderTargetView* planeTargets[2] = {paint_.target.get(), light_.target.get()};
     context.setRenderTargets(2, planeTargets, nullptr);
-    drawBatches(context, mesh, width, height, HudLayer::main);
+    drawOverlayLayers(context, mesh, width, height, HudLayer::main);
     if (glowing) {
         D3d11RenderTargetView* glowTarget = glow_[0].target.get();
         context.setRenderTargets(1, &glowTarget, nullptr);
         context.setRasterizerState(glowRasterizer_.get());
         context.setShader(ShaderStage::Pixel, glowProgram_.get());
-        drawBatches(context, mesh, width, height, HudLayer::glow);
+        drawOverlayLayers(context, mesh, width, height, HudLayer::glow);
     }
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
@@ -419,8 +419,8 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     stats_.height = height;
 }
 
-void D3D11HudRenderer::drawBatches(D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
-                                   HudLayer layer)
+void D3D11HudRenderer::drawOverlayLayers(D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
+                                         HudLayer layer)
 {
     for (const HudBatch& batch : mesh.batches) {
         if (layer == HudLayer::glow && (!batch.glow || hudBatchKind(batch) == HudBatchKind::light))

@@ -144,8 +144,10 @@ private:
     // the layer's blend for its kind.
     void bindBatch(plat::gfx::D3d11Context& context, const HudBatch& batch, HudLayer layer,
                    const HudOverlayBlock& block, plat::gfx::D3d11ShaderResourceView* image);
-    void drawBatches(plat::gfx::D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
-                     HudLayer layer);
+    // Draws the mesh's batches of one layer (the glow layer: those marked glow) into the bound
+    // targets, each inside its clip.
+    void drawOverlayLayers(plat::gfx::D3d11Context& context, const HudMesh& mesh, uint32_t width, uint32_t height,
+                           HudLayer layer);
     void fullScreen(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
                     plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
                     plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,
