@@ -132,11 +132,11 @@ std::string TitleModule::registryPath() const
 {
     return {};
 }
-std::string TitleModule::texturePack() const
+std::string TitleModule::texturePackFolder() const
 {
     return {};
 }
-std::string TitleModule::moviePacks() const
+std::string TitleModule::moviePackFolder() const
 {
     return {};
 }

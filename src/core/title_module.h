@@ -129,8 +129,8 @@ public:
     // default) leaves the record as it was and empties the list.
     virtual bool captureFlagA(const Bus& memory, CaptureRecord& record);
     virtual std::string registryPath() const;
-    virtual std::string texturePack() const;
-    virtual std::string moviePacks() const;
+    virtual std::string texturePackFolder() const;
+    virtual std::string moviePackFolder() const;
     virtual bool worldStage(const Bus& memory, std::string& folder);
     virtual bool skyRecordStage(const SkyRecord& sky, std::string& stageName);
     virtual bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out);
