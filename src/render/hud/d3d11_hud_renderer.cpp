@@ -93,7 +93,7 @@ HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uin
     return b;
 }
 
-bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason)
+bool D3D11HudRenderer::createOverlay(D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason)
 {
     ready_ = false;
     device_ = Ref<D3d11Device>::share(&device);
