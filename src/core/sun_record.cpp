@@ -5,7 +5,7 @@
 
 namespace qv {
 
-int32_t SunRecord::sineAt(int32_t index) const
+int32_t SunRecord::finerSine(int32_t index) const
 {
     if (turn < 1)
         return 0;
@@ -36,9 +36,9 @@ void SunRecord::rollMatrix(int32_t x, int32_t y, int32_t z, int16_t m[3][3]) con
     }
     const int32_t q = turn / 4;
     const int32_t mask = turn - 1;
-    const int64_t sx = sineAt(x & mask), cx = sineAt((x & mask) + q);
-    const int64_t sy = sineAt(y & mask), cy = sineAt((y & mask) + q);
-    const int64_t sz = sineAt(z & mask), cz = sineAt((z & mask) + q);
+    const int64_t sx = finerSine(x & mask), cx = finerSine((x & mask) + q);
+    const int64_t sy = finerSine(y & mask), cy = finerSine((y & mask) + q);
+    const int64_t sz = finerSine(z & mask), cz = finerSine((z & mask) + q);
     // The products as the geometry unit's multiplier forms them, without a shift; the
     // sums back to 4096ths.
     const int p = n;

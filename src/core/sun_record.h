@@ -66,7 +66,7 @@ struct SunRecord {
     // The title's sine table at an index (wrapped into the turn): turn x sin, rounded half
     // away from zero and at most 32767, or a turn less one inside a held range; 0 without
     // a turn.
-    int32_t sineAt(int32_t index) const;
+    int32_t finerSine(int32_t index) const;
     // The title's rotation of three angles on the finer table (about y, then x, then z), in
     // 4096ths; the identity unless the turn is 2^12 to 2^15.
     void rollMatrix(int32_t x, int32_t y, int32_t z, int16_t matrix[3][3]) const;

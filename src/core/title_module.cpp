@@ -58,6 +58,10 @@ int TitleModule::routineKindAt(uint32_t) const
 {
     return 0;
 }
+bool TitleModule::isEffectPart(int) const
+{
+    return false;
+}
 double TitleModule::spareNumberA() const
 {
     return 0.0;
@@ -128,11 +132,11 @@ std::string TitleModule::registryPath() const
 {
     return {};
 }
-std::string TitleModule::texturePack() const
+std::string TitleModule::texturePackFolder() const
 {
     return {};
 }
-std::string TitleModule::moviePacks() const
+std::string TitleModule::moviePackFolder() const
 {
     return {};
 }

@@ -91,6 +91,9 @@ public:
     virtual bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue);
     virtual int partOfDraw(const DrawCmd& command);
     virtual int routineKindAt(uint32_t codeAddress) const;
+    // Whether the title draws a scene part the parts table does not class as short-lived as
+    // one of its own hits, fire and breaks; by default none.
+    virtual bool isEffectPart(int part) const;
     virtual double spareNumberA() const;
     virtual double spareNumberB() const;
     // The scene part of a captured vertex by the PC of the GTE command that made it; 0 none.
@@ -126,8 +129,8 @@ public:
     // default) leaves the record as it was and empties the list.
     virtual bool captureFlagA(const Bus& memory, CaptureRecord& record);
     virtual std::string registryPath() const;
-    virtual std::string texturePack() const;
-    virtual std::string moviePacks() const;
+    virtual std::string texturePackFolder() const;
+    virtual std::string moviePackFolder() const;
     virtual bool worldStage(const Bus& memory, std::string& folder);
     virtual bool skyRecordStage(const SkyRecord& sky, std::string& stageName);
     virtual bool skyDome(uint32_t unused, const Bus& memory, SkyRecord& out);

@@ -76,7 +76,7 @@ void filterPngRows(const uint8_t* pixels, uint32_t width, uint32_t height, uint3
     }
 }
 
-void appendPngChunk(std::string& out, const char type[4], const uint8_t* data, uint32_t length)
+void writePngChunk(std::string& out, const char type[4], const uint8_t* data, uint32_t length)
 {
     uint8_t word[4];
     putBe32(word, length);
@@ -116,9 +116,9 @@ bool encodePng(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t 
     putBe32(ihdr + 4, height);
     ihdr[8] = 8;
     ihdr[9] = channels == 4 ? 6 : 2;
-    appendPngChunk(out, "IHDR", ihdr, 13);
-    appendPngChunk(out, "IDAT", stream.data(), uint32_t(stream.size()));
-    appendPngChunk(out, "IEND", nullptr, 0);
+    writePngChunk(out, "IHDR", ihdr, 13);
+    writePngChunk(out, "IDAT", stream.data(), uint32_t(stream.size()));
+    writePngChunk(out, "IEND", nullptr, 0);
     return true;
 }
 

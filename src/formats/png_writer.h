@@ -12,8 +12,8 @@ namespace qv {
 bool encodePng(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels, bool compress,
                std::string& out);
 
-// Length, type, data and CRC-32 of one chunk, appended.
-void appendPngChunk(std::string& out, const char type[4], const uint8_t* data, uint32_t length);
+// Writes one chunk at the end of out: its length, type, data and CRC-32.
+void writePngChunk(std::string& out, const char type[4], const uint8_t* data, uint32_t length);
 
 // The scanlines of the image: each row's filter type byte and the filtered row. Adaptive
 // picks, per row, the filter whose bytes have the smallest sum of signed magnitudes.

@@ -32,15 +32,15 @@ TEST(SunRecordTest, TheFinerSineOnAnyTurn)
     for (const Case& c : cases) {
         SunRecord record;
         record.turn = c.turn;
-        EXPECT_EQ(record.sineAt(c.index), c.sine) << c.name;
+        EXPECT_EQ(record.finerSine(c.index), c.sine) << c.name;
     }
 
     SunRecord held;
     held.turn = 4096;
     held.heldRanges = {{1000, 1100}};
-    EXPECT_EQ(held.sineAt(1024), 4095) << "inside a held range";
-    EXPECT_EQ(held.sineAt(1024 - 4096), 4095) << "wrapped into a held range";
-    EXPECT_EQ(held.sineAt(999), 4093) << "just outside the range: 4092.99";
+    EXPECT_EQ(held.finerSine(1024), 4095) << "inside a held range";
+    EXPECT_EQ(held.finerSine(1024 - 4096), 4095) << "wrapped into a held range";
+    EXPECT_EQ(held.finerSine(999), 4093) << "just outside the range: 4092.99";
 }
 
 } // namespace

@@ -167,7 +167,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
     text += scaleLine(b);
     text += frameLedgerStatus(b.scene.ledger, b.displayRect());
-    text += framePicturesStatus(b.scene.pictures.counts);
+    text += picturesStatus(b.scene.pictures.counts);
     const bool nativeOnDisplay = b.scene.pictures.classifyRect(b.displayRect()) >= 0;
     const D3D11Renderer::Impl::PictureTargetSet& own = b.pictureTargets;
     text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height, own.status,

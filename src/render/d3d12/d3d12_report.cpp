@@ -126,7 +126,7 @@ std::string D3D12Renderer::Impl::mainReport()
         text += "\n";
     }
     text += frameLedgerStatus(resolve.ledger, shown);
-    text += framePicturesStatus(resolve.pictures.counts);
+    text += picturesStatus(resolve.pictures.counts);
     const D3D12TileGround& tiles = tileGround;
     text += formatText(
         "  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "

@@ -128,11 +128,11 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
 
 // The stage's lamps as the scenery carries them: each on its dial by its share, measured by
 // its table, facing as its side says.
-std::vector<SceneryLamp> stageLamps(const std::vector<StageFrame::Light>& lights)
+std::vector<SceneryLamp> stageLamps(const std::vector<StageLight>& lights)
 {
     std::vector<SceneryLamp> lamps(lights.size());
     for (size_t i = 0; i < lights.size(); ++i) {
-        const StageFrame::Light& light = lights[i];
+        const StageLight& light = lights[i];
         SceneryLamp& lamp = lamps[i];
         std::copy(std::begin(light.colour), std::end(light.colour), lamp.colour);
         lamp.channel = light.dial;
@@ -147,13 +147,13 @@ std::vector<SceneryLamp> stageLamps(const std::vector<StageFrame::Light>& lights
 
 // The stage's lights as the frame's lamps, at the colour and code placement gave them when
 // it placed the stage's lamps.
-void takeFrameLamps(FrameObjectModels& models, const std::vector<StageFrame::Light>& lights)
+void takeFrameLamps(FrameObjectModels& models, const std::vector<StageLight>& lights)
 {
     models.frameLamps = lights;
     if (models.lamps.size() != lights.size())
         return;
     for (size_t i = 0; i < lights.size(); ++i) {
-        StageFrame::Light& lamp = models.frameLamps[i];
+        StageLight& lamp = models.frameLamps[i];
         std::copy(std::begin(models.lamps[i].colour), std::end(models.lamps[i].colour), lamp.colour);
         lamp.beamCode = models.lamps[i].code;
     }

@@ -49,7 +49,7 @@ struct FrameObjectModels {
     // The frame's lamps for the model passes: every light of the stage (its own and its
     // bodies'), in its order, at the colour and lamp code (as its beam code) the scenery's
     // placement gave it, else as the stage gives it.
-    std::vector<StageFrame::Light> frameLamps;
+    std::vector<StageLight> frameLamps;
 };
 
 // Places the objects of the kept capture frame the scene reads (emptied first); a frame

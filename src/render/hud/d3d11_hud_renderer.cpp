@@ -66,6 +66,17 @@ D3d11BlendDesc single(const D3d11TargetBlend& target)
     return d;
 }
 
+// One entry point of the overlay's source through the shader log's compile; the reason of a
+// failure is "overlay " followed by the compiler's words.
+[[nodiscard]] bool compileOverlayProgram(const ShaderLogHandle& shaders, const char* entry, const char* profile,
+                                         Ref<ShaderBlob>& blob, std::string& reason)
+{
+    if (shaders.compileShader(kOverlaySource, entry, profile, blob, &reason))
+        return true;
+    reason = "overlay " + reason;
+    return false;
+}
+
 } // namespace
 
 HudBatchKind hudBatchKind(const HudBatch& batch)
@@ -93,7 +104,7 @@ HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uin
     return b;
 }
 
-bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason)
+bool D3D11HudRenderer::createOverlay(D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason)
 {
     ready_ = false;
     device_ = Ref<D3d11Device>::share(&device);
@@ -115,10 +126,8 @@ bool D3D11HudRenderer::create(D3d11Device& device, const ShaderLogHandle& shader
     };
     for (const Program& program : programs) {
         Ref<ShaderBlob> blob;
-        if (!shaders.compileShader(kOverlaySource, program.entry, program.target, blob, &reason)) {
-            reason = "overlay " + reason;
+        if (!compileOverlayProgram(shaders, program.entry, program.target, blob, reason))
             return false;
-        }
         program.out->reset();
         if (failed(device.createShader(program.stage, blob->data(), blob->size(), *program.out))) {
             reason = "overlay shaders";

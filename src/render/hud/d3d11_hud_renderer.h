@@ -67,7 +67,8 @@ public:
 
     // Compiles the overlay programs and makes the layout, block, states and samplers;
     // false with the reason.
-    [[nodiscard]] bool create(plat::gfx::D3d11Device& device, const ShaderLogHandle& shaders, std::string& reason);
+    [[nodiscard]] bool createOverlay(plat::gfx::D3d11Device& device, const ShaderLogHandle& shaders,
+                                     std::string& reason);
     bool ready() const { return ready_; }
     // Lets go of every device object and cached image; only create makes them again.
     void release();

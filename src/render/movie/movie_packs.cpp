@@ -19,7 +19,7 @@ bool MoviePacks::refresh()
     if (refreshed)
         return !list.packs.empty();
     refreshed = true;
-    list.scan(titleModule ? titleModule->moviePacks() : std::string());
+    list.scan(titleModule ? titleModule->moviePackFolder() : std::string());
     if (list.packs.empty())
         return false;
     decoder.start(&list.packs);

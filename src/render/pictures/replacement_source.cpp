@@ -34,7 +34,7 @@ ReplacementStore* ReplacementSource::openedStore()
 {
     if (!asked) {
         asked = true;
-        const std::string folder = titleModule ? titleModule->texturePack() : std::string();
+        const std::string folder = titleModule ? titleModule->texturePackFolder() : std::string();
         std::error_code code;
         std::string error;
         if (folder.empty())

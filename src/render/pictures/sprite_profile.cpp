@@ -122,9 +122,9 @@ int directionIndex(int i, bool wraps)
 
 } // namespace
 
-const char* spriteProfileReasonText(SpriteProfileReason reason)
+const char* spriteRefusalName(uint8_t code)
 {
-    switch (reason) {
+    switch (SpriteProfileReason(code)) {
     case SpriteProfileReason::None: return "none";
     case SpriteProfileReason::Untextured: return "untextured: geometry the game computes, not a sprite";
     case SpriteProfileReason::PaletteNotLive: return "the primitive was not seen while its palette was live";

@@ -52,7 +52,7 @@ std::string frameLedgerStatus(const FrameLedger& ledger, const LedgerRect& displ
     return text;
 }
 
-std::string framePicturesStatus(const FramePictureCounts& pictures)
+std::string picturesStatus(const FramePictureCounts& pictures)
 {
     return formatText("  pictures (render/frame/frame_pictures): %d slots; %llu pictures evicted, %llu presents of an "
                       "evicted picture (the display more than a drawn frame behind: shown from the mirror); %llu "

@@ -16,7 +16,7 @@ struct FramePictureCounts;
 // newest first.
 std::string frameLedgerStatus(const FrameLedger& ledger, const LedgerRect& display);
 // One line of the two slots' counters.
-std::string framePicturesStatus(const FramePictureCounts& pictures);
+std::string picturesStatus(const FramePictureCounts& pictures);
 
 // The sizes the scene's size is chosen from: the window's, and the render size asked for
 // (0 when not asked) with whether it is forced past the window.

@@ -55,13 +55,22 @@ void appendSmoke(const SceneResolve& scene, const ModelResolver& resolver, std::
                        glow);
 }
 
+// Whether a part is one of the title's hits, fire and breaks: every short-lived part, and a
+// part otherwise taken over when the title says it draws it so; never its smoke and flames.
+bool isTitleEffect(const SceneResolve& scene, const ScenePart& part)
+{
+    if (part.kind == PartKind::shortLived)
+        return true;
+    return part.kind == PartKind::takenOver && scene.title && scene.title->isEffectPart(part.id);
+}
+
 // The title's short-lived effects (its hits, fire and breaks) by the routine that wrote them;
 // none of them is placed from the world here, so all are drawn as the console drew them.
 void appendEffects(const SceneResolve& scene, const ModelResolver& resolver, std::string& text)
 {
     std::string own, placed;
     for (const ScenePart& part : partNames()) {
-        if (part.kind != PartKind::shortLived)
+        if (!isTitleEffect(scene, part))
             continue;
         const uint32_t drawn = uint32_t(std::max(resolver.commandsByPart[part.id], 0));
         own += formatText("%s%s %u", own.empty() ? "" : ", ", part.name, drawn);

@@ -107,7 +107,7 @@ std::string forestLines(const TerrainStage& stage, float k)
 
 } // namespace
 
-std::string describeTerrainFrame(const TerrainStage& stage)
+std::string describeFrame(const TerrainStage& stage)
 {
     if (!stage.set || !stage.ground)
         return {};

@@ -9,6 +9,6 @@ namespace qv {
 class TerrainStage;
 
 // Written only while the stage's ground is drawable.
-std::string describeTerrainFrame(const TerrainStage& stage);
+std::string describeFrame(const TerrainStage& stage);
 
 } // namespace qv

@@ -203,8 +203,8 @@ std::string lookLine(const TerrainSet& set, const GroundLook* look, const std::s
     if (!look)
         return "      its look: " + (lookError.empty() ? std::string("none") : lookError) +
                " - no photographs, every colour grey\n";
-    const auto roles = unsigned(std::count(look->named.begin(), look->named.end(), true));
-    const auto colours = unsigned(std::count(look->colourNamed.begin(), look->colourNamed.end(), true));
+    const unsigned roles = look->roleCount();
+    const unsigned colours = look->colourCount();
     return formatCut(512, "      its look (`ground_look %s`): %u of %zu roles at %u square, %u of %zu colours%s\n",
                      set.ground_look.c_str(), roles, kGroundLookRoles, look->side, colours, kGroundLookColours,
                      colours < kGroundLookColours ? ", the rest grey" : "");
@@ -285,7 +285,7 @@ std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const 
                         : o->waterMode == WaterMode::game     ? "console"
                         : o->waterMode == WaterMode::physical ? "advanced"
                                                               : "modern";
-    text += "      " + waterFieldsStatus(stage.water) + "\n      drawn as " + water +
+    text += "      " + describeWaterFields(stage.water) + "\n      drawn as " + water +
             (o && !o->waterWordKnown ? " (the setting was not a value this build knows)" : "") + "\n";
     text += "      the ground quads of the tile set, by what their own texels say:\n";
     static const char* const kKinds[4] = {"bare", "water", "vegetation", "urban"};
@@ -309,7 +309,7 @@ std::string terrainSection(const TerrainStage& stage, const std::string& binding
     if (stage.set && stage.ground && stage.ground->built) {
         text += groundLines(stage, *stage.set, *stage.ground);
         if (stage.groundDrawable())
-            text += describeTerrainFrame(stage) + describeCity(stage);
+            text += describeFrame(stage) + describeCity(stage);
         return text;
     }
     if (stage.loadRunning) {

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-std::string waterFieldsStatus(const GroundWater& w)
+std::string describeWaterFields(const GroundWater& w)
 {
     if (!w.built) {
         switch (w.state) {

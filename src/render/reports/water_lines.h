@@ -34,7 +34,7 @@ SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double bu
                                   const std::array<bool, kWaveCascades>& advanced);
 
 // "water fields: ..." without a line feed: why they were not built, or their measures.
-std::string waterFieldsStatus(const GroundWater& water);
+std::string describeWaterFields(const GroundWater& water);
 // "    the sea's waves: ..." and, with a spectrum built, its two lines.
 std::string seaWavesReport(const RendererOptions& options, const SeaSpectrumState& sea);
 

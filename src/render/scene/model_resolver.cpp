@@ -188,7 +188,7 @@ void ModelResolver::resolve(const Frame& asked)
         std::copy_n(frame.cameraForward, 3, bodyFrame.cameraForward);
         bodyFrame.lens = frame.transforms && !frame.transforms->empty() ? float(frame.transforms->front().h) : 0.0f;
         bodyFrame.displayHeight = frame.displayHeight;
-        bodies.place(bodyFrame, frame.world->bodies, bodyModels, worldBodyTexts);
+        bodies.placeBodies(bodyFrame, frame.world->bodies, bodyModels, worldBodyTexts);
         for (size_t b = 0; b < bodyModels.size(); ++b) {
             emitterModels.push_back({uint32_t(objectModels.size() + b), bodyModels[b].number,
                                      frame.catalogue->entryForName(bodyModels[b].entry)});

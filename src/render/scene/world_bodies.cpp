@@ -126,8 +126,8 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
     text = line;
 }
 
-void WorldBodies::place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<PlacedBody>& out,
-                        std::vector<std::string>& texts)
+void WorldBodies::placeBodies(const Frame& frame, const std::vector<WorldBodyRecord>& bodies,
+                              std::vector<PlacedBody>& out, std::vector<std::string>& texts)
 {
     out.clear();
     texts.assign(bodies.size(), std::string());

@@ -80,8 +80,8 @@ public:
     };
 
     // Places up to 32 bodies: texts gets one sentence a body, out the models placed.
-    void place(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<PlacedBody>& out,
-               std::vector<std::string>& texts);
+    void placeBodies(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<PlacedBody>& out,
+                     std::vector<std::string>& texts);
     // Restarts or continues the body's track and, while it leaves a station, moves and turns
     // its pose toward the station's and writes where it is into the text.
     void leaveStation(const Frame& frame, const WorldBodyRecord& body, float leaveSeconds, float reach, ModelPose& pose,

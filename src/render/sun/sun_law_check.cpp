@@ -106,20 +106,6 @@ std::string describeSunRecord(const SunLawCheck& check, const std::string& folde
     return text;
 }
 
-const char* spriteWhyNotText(uint8_t code)
-{
-    switch (code) {
-    case 1: return "untextured: geometry the game computes, not a sprite";
-    case 2: return "the primitive was not seen while its palette was live";
-    case 3: return "a texture window is in force";
-    case 4: return "a blend where drawing black is not drawing nothing";
-    case 5: return "opaque and semi-transparent texels in one sprite";
-    case 6: return "the texels are not a radial profile";
-    case 7: return "the sprite is larger than the fit's cost budget";
-    default: return "none";
-    }
-}
-
 void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDepths& captureDepths,
                    const std::vector<DrawCmd>& drawCommands, const SunLinks& links, uint64_t frameNumber)
 {

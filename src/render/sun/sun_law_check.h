@@ -97,7 +97,4 @@ uint32_t sunCaptureDepth(const std::vector<uint8_t>& markedTags);
 // The sun block of the renderer report: the check's status and the folder sun's text.
 std::string describeSunRecord(const SunLawCheck& check, const std::string& folderSunText);
 
-// The words for a sprite profile's why-not code.
-const char* spriteWhyNotText(uint8_t code);
-
 } // namespace qv

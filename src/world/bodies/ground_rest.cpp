@@ -232,7 +232,7 @@ void solveGroundRest(RestResult& result, const GroundIndex& ground, const RestCo
     // A body well over its ground (10 cm or more) keeps the title's attitude.
     const double blend = std::clamp(scale * d / 0.1, 0.0, 1.0);
     if (blend > 0)
-        rows = blendRotation(rows, title, blend);
+        rows = blendAttitude(rows, title, blend);
     result.turn = turnBetween(rows, title);
     result.lift = -scale * rest::dot(rest::sub(p, body.position), v);
     for (size_t i = 0; i < count; ++i) {

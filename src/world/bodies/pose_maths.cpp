@@ -169,7 +169,7 @@ Quaternion slerp(const Quaternion& p, const Quaternion& qIn, double t)
     return {r.x / length, r.y / length, r.z / length, r.w / length};
 }
 
-std::array<float, 9> blendRotation(const std::array<float, 9>& from, const std::array<float, 9>& toward, double t)
+std::array<float, 9> blendAttitude(const std::array<float, 9>& from, const std::array<float, 9>& toward, double t)
 {
     const auto determinant = [](const std::array<float, 9>& m) {
         return double(m[0]) * (double(m[4]) * m[8] - double(m[5]) * m[7]) -

@@ -43,6 +43,6 @@ void orthonormalBasis(const std::array<float, 3>& direction, std::array<float, 3
 Quaternion slerp(const Quaternion& p, const Quaternion& q, double t);
 // The attitude between two rotations by t; a mirrored pair (negative determinant of the
 // first) is blended with both third rows negated, and the result negated back.
-std::array<float, 9> blendRotation(const std::array<float, 9>& from, const std::array<float, 9>& toward, double t);
+std::array<float, 9> blendAttitude(const std::array<float, 9>& from, const std::array<float, 9>& toward, double t);
 
 } // namespace qv

@@ -11,7 +11,7 @@ constexpr unsigned kMostThreads = 16;
 
 // The lower envelope of the parabolas rooted at each sample of one line, f holding the
 // line's values in and out.
-void envelopeLine(std::vector<float>& f, std::vector<float>& d, std::vector<int>& v, std::vector<float>& z)
+void distanceTransformLines(std::vector<float>& f, std::vector<float>& d, std::vector<int>& v, std::vector<float>& z)
 {
     const int n = int(f.size());
     int k = 0;
@@ -63,7 +63,7 @@ void distanceTransformPass(std::vector<float>& grid, uint32_t width, uint32_t he
                         const size_t start = line * across;
                         for (uint32_t i = 0; i < length; ++i)
                             f[i] = grid[start + i * step];
-                        envelopeLine(f, d, v, z);
+                        distanceTransformLines(f, d, v, z);
                         for (uint32_t i = 0; i < length; ++i)
                             grid[start + i * step] = f[i];
                     }

@@ -119,7 +119,7 @@ void HostWorld::bodyLamps(const WorldPackage& package, const WorldBody& body, co
         if (!unit(axis) || !unit(up) || !unit(right))
             continue;
 
-        StageFrame::Light light;
+        StageLight light;
         constexpr float pi = 3.1415927f;
         for (int i = 0; i < 3; ++i) {
             light.position[i] = position[size_t(i)];

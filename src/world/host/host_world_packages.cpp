@@ -76,7 +76,7 @@ void HostWorld::fetchAhead(const TitleWorld& world)
         !stageFailed(world.stageFolder)) {
         std::string reason;
         bool reading = false;
-        if (std::shared_ptr<const StageFrame> frame = folders_.askStageFrame(world.stageFolder, &reason, reading)) {
+        if (std::shared_ptr<const StageFrame> frame = folders_.requestAsync(world.stageFolder, &reason, reading)) {
             heldStage_ = std::move(frame);
             heldStageName_ = world.stageFolder;
         } else if (!reading) {

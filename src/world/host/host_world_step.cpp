@@ -54,7 +54,7 @@ bool HostWorld::holdStage(const TitleWorld& world)
     if (waitMode_)
         heldStage_ = folders_.readStageFrameFile(world.stageFolder, &reason);
     else
-        heldStage_ = folders_.askStageFrame(world.stageFolder, &reason, reading);
+        heldStage_ = folders_.requestAsync(world.stageFolder, &reason, reading);
     if (heldStage_)
         return true;
     if (reading) {

@@ -127,8 +127,9 @@ bool LampTable::parse(std::string_view text, std::string& reason)
     return true;
 }
 
-uint32_t appendLampTableRows(const LampTable& table, std::vector<std::array<float, 4>>& rows)
+uint32_t LampTable::appendRows(std::vector<std::array<float, 4>>& rows) const
 {
+    const LampTable& table = *this;
     const uint32_t base = uint32_t(rows.size());
     const size_t across = table.horizontalAngles.size();
     const size_t down = table.verticalAngles.size();

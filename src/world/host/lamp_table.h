@@ -35,14 +35,14 @@ struct LampTable {
     // vertical angle and its intensities, "#" comments) and checks it; false with the
     // first fault's sentence, the table then not to be used.
     [[nodiscard]] bool parse(std::string_view text, std::string& reason);
+    // The rows of four floats a shader reads the table from, appended to `rows`; gives the
+    // base row. The base holds the counts of angles and of run groups, base + 1 the two
+    // ranges, base + 2 to 7 and 8 to 13 the horizontal and vertical runs (firsts, inverse
+    // steps and counts of four runs a group, two groups at most), then one row a cell, band
+    // by band: the intensities at its four corners over the table's largest.
+    uint32_t appendRows(std::vector<std::array<float, 4>>& rows) const;
 };
 
-// The rows of four floats a shader reads a table from, appended to `rows`; gives the base
-// row. The base holds the counts of angles and of run groups, base + 1 the two ranges,
-// base + 2 to 7 and 8 to 13 the horizontal and vertical runs (firsts, inverse steps and
-// counts of four runs a group, two groups at most), then one row a cell, band by band: the
-// intensities at its four corners over the table's largest.
-uint32_t appendLampTableRows(const LampTable& table, std::vector<std::array<float, 4>>& rows);
 // The beam code that tells a light's shader which table it reads, and which way is up.
 inline uint32_t lampTableBeam(uint32_t base, bool upsideDown)
 {

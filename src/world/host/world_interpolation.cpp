@@ -85,7 +85,7 @@ bool WorldHistory::interpolate(TitleWorld& out)
     }
     if (older.camera.valid && newer.camera.valid) {
         WorldCamera& camera = out.camera;
-        camera.rotation = blendRotation(older.camera.rotation, newer.camera.rotation, t);
+        camera.rotation = blendAttitude(older.camera.rotation, newer.camera.rotation, t);
         blendEach(older.camera.eye, camera.eye, t);
         camera.lens = blend(older.camera.lens, camera.lens, t);
         camera.centreX = blend(older.camera.centreX, camera.centreX, t);
@@ -95,7 +95,7 @@ bool WorldHistory::interpolate(TitleWorld& out)
     for (size_t i = 0; i < std::min(older.mirrorViews.size(), newer.mirrorViews.size()); ++i) {
         const TitleInset& from = older.mirrorViews[i];
         TitleInset& view = out.mirrorViews[i];
-        view.rotation = blendRotation(from.rotation, view.rotation, t);
+        view.rotation = blendAttitude(from.rotation, view.rotation, t);
         blendEach(from.lens, view.lens, t);
         blendEach(from.window, view.window, t);
         blendEach(from.backingWindow, view.backingWindow, t);
@@ -115,10 +115,10 @@ bool WorldHistory::interpolate(TitleWorld& out)
         }
         WorldBody drawn = *match;
         blendEach(body.position, drawn.position, t);
-        drawn.rotation = blendRotation(body.rotation, drawn.rotation, t);
+        drawn.rotation = blendAttitude(body.rotation, drawn.rotation, t);
         blendPoses(body.nodes, drawn.nodes, t);
         if (body.ground.present && drawn.ground.present) {
-            drawn.ground.unsprung = blendRotation(body.ground.unsprung, drawn.ground.unsprung, t);
+            drawn.ground.unsprung = blendAttitude(body.ground.unsprung, drawn.ground.unsprung, t);
             drawn.ground.lift = blend(body.ground.lift, drawn.ground.lift, t);
             blendPoses(body.ground.nodes, drawn.ground.nodes, t);
         }

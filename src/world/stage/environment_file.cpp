@@ -1,10 +1,12 @@
 #include "world/stage/environment_file.h"
 
 #include "platform/file_read.h"
+#include "platform/os.h"
 
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
 namespace qv {
 
@@ -110,6 +112,35 @@ std::string environmentFileText(const StageEnvironment& env)
     if (env.hasSunElevation())
         out << "sun_elevation " << env.sunElevation << '\n';
     return out.str();
+}
+
+bool checkEnvironmentRanges(const StageEnvironment& env, std::string& reason)
+{
+    std::string name;
+    env.firstOutOfRange(name);
+    if (name.empty())
+        return true;
+    reason = "environment value " + name + " is outside its supported range";
+    return false;
+}
+
+bool writeEnvironmentTxt(const StageEnvironment& env, const std::string& path, std::string& reason)
+{
+    if (!env.present) {
+        std::error_code error;
+        if (!std::filesystem::remove(path, error) && error) {
+            reason = "cannot remove stale " + path + ": " + error.message();
+            return false;
+        }
+        return true;
+    }
+    if (!checkEnvironmentRanges(env, reason))
+        return false;
+    std::string why;
+    if (plat::writeFileAtomic(path, environmentFileText(env), why))
+        return true;
+    reason = "cannot write " + path + ": " + why;
+    return false;
 }
 
 } // namespace qv

@@ -19,4 +19,13 @@ namespace qv {
 // keys with nine significant digits, and the sun elevation when it is given.
 std::string environmentFileText(const StageEnvironment& env);
 
+// False, naming the first value outside its range ("environment value NAME is outside its
+// supported range"), when the environment holds one; true when every value is in range.
+[[nodiscard]] bool checkEnvironmentRanges(const StageEnvironment& env, std::string& reason);
+
+// The stage export's environment.txt at path: with a prepared atmosphere its values are
+// checked and the file written whole through a temporary ("cannot write PATH: ..."); without
+// one a file an earlier export left there is removed (a missing file is no fault).
+[[nodiscard]] bool writeEnvironmentTxt(const StageEnvironment& env, const std::string& path, std::string& reason);
+
 } // namespace qv

@@ -87,7 +87,7 @@ void writeLights(std::string& text, const StageFrame& stage)
             }
         }
     }
-    for (const StageFrame::Light& l : stage.lights) {
+    for (const StageLight& l : stage.lights) {
         text += formatText("light %.1f %.1f %.1f %g %.5g %.5g %.5g", l.position[0], l.position[1], l.position[2],
                            l.reach, l.colour[0], l.colour[1], l.colour[2]);
         if (l.radius > 0.0f || l.facing[0] != 0.0f || l.facing[1] != 0.0f || l.facing[2] != 0.0f) {
@@ -375,21 +375,7 @@ bool exportStage(const std::string& folder, const StageFrame& stage, std::string
     const std::string base = folder.empty() ? std::string() : folder + "/";
     if (!writeText(base + "stage.txt", text, reason))
         return false;
-
-    const std::string environment = base + "environment.txt";
-    if (!stage.environment.present) {
-        // A stage with no prepared atmosphere leaves none behind from an earlier export.
-        if (!fs::remove(environment, error) && error) {
-            reason = "cannot remove stale " + environment + ": " + error.message();
-            return false;
-        }
-        return true;
-    }
-    const std::string atmosphere = environmentFileText(stage.environment);
-    StageEnvironment check;
-    if (!parseEnvironmentText(check, environment, atmosphere, reason))
-        return false;
-    return writeText(environment, atmosphere, reason);
+    return writeEnvironmentTxt(stage.environment, base + "environment.txt", reason);
 }
 
 } // namespace qv

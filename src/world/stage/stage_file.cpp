@@ -57,7 +57,7 @@ void readLight(std::string_view arguments, StageFrame& frame)
     }
     if (count < 7 || !(numbers[3] > 0.0))
         return;
-    StageFrame::Light light;
+    StageLight light;
     for (int i = 0; i < 3; ++i) {
         light.position[i] = numbers[i];
         light.colour[i] = float(numbers[4 + i]);

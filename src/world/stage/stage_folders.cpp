@@ -151,8 +151,8 @@ std::shared_ptr<const StageFrame> StageFolders::readStageFrameFile(const std::st
     }
 }
 
-std::shared_ptr<const StageFrame> StageFolders::askStageFrame(const std::string& folder, std::string* reason,
-                                                              bool& pending)
+std::shared_ptr<const StageFrame> StageFolders::requestAsync(const std::string& folder, std::string* reason,
+                                                             bool& pending)
 {
     pending = false;
     for (;;) {

@@ -61,7 +61,7 @@ public:
         return readStageFrameFile(folder, &reason);
     }
     // The same without waiting: while the folder is being read, null and `pending` set.
-    std::shared_ptr<const StageFrame> askStageFrame(const std::string& folder, std::string* reason, bool& pending);
+    std::shared_ptr<const StageFrame> requestAsync(const std::string& folder, std::string* reason, bool& pending);
 
 private:
     const SceneryReader* models_;

@@ -137,6 +137,26 @@ enum class StageSource : uint8_t { nothing, gameFrame, stageFolder, titleWorld }
 // When a piece of scenery is drawn: always, or only under the lit or the unlit look.
 enum class SceneryShown : uint8_t { always, lit, unlit };
 
+// One light of the stage frame, as the renderers read it.
+struct StageLight {
+    double position[3] = {};
+    float reach = 0.0f;
+    float colour[3] = {};
+    float facing[3] = {};
+    float radius = 0.0f;
+    float glowU[3] = {};
+    float glowV = 0.0f;
+    int32_t dial = 0;
+    float share = 0.0f;
+    int32_t fitting = -1;
+    int32_t side = 1;
+    // How the shader shapes the beam (1: a plain lamp), the lamp table it is measured by
+    // (an index into the frame's tables, -1 none) and which way up the table lies.
+    float beamCode = 1.0f;
+    int32_t table = -1;
+    float tableUpSign = 1.0f;
+};
+
 // One scene of the modern world: where it came from, the viewpoints, the projection and
 // display, the depth cue and haze, the sky and the sun, the ground, the stage's own
 // scenery and lights, and its environment.
@@ -156,24 +176,6 @@ struct StageFrame {
         std::shared_ptr<const ModelPackage> package;
         std::string why;
         std::vector<std::string> files;
-    };
-    struct Light {
-        double position[3] = {};
-        float reach = 0.0f;
-        float colour[3] = {};
-        float facing[3] = {};
-        float radius = 0.0f;
-        float glowU[3] = {};
-        float glowV = 0.0f;
-        int32_t dial = 0;
-        float share = 0.0f;
-        int32_t fitting = -1;
-        int32_t side = 1;
-        // How the shader shapes the beam (1: a plain lamp), the lamp table it is measured by
-        // (an index into the frame's tables, -1 none) and which way up the table lies.
-        float beamCode = 1.0f;
-        int32_t table = -1;
-        float tableUpSign = 1.0f;
     };
     struct Projection {
         bool present = false;
@@ -266,7 +268,7 @@ struct StageFrame {
     std::vector<uint16_t> titleMap;
     std::vector<std::array<double, 3>> groundRepeats;
     std::vector<Scenery> scenery;
-    std::vector<Light> lights;
+    std::vector<StageLight> lights;
     // The bodies' lamp streaks and flares seen by the camera's view, the title's effect
     // primitives drawn in it and the atlas of their texels (none: untextured).
     std::vector<StreakWorldQuad> streakQuads;

@@ -34,7 +34,7 @@ TitleTrig::TitleTrig(const SunRecord& record)
         ++shift;
     sine.resize(size_t(n));
     for (int32_t k = 0; k < n; ++k)
-        sine[size_t(k)] = record.sineAt(k);
+        sine[size_t(k)] = record.finerSine(k);
 }
 
 void titleRotation(const TitleTrig& trig, int32_t a, int32_t b, int32_t c, int16_t out[9])

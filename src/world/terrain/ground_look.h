@@ -3,6 +3,7 @@
 // roles the advanced ground is shaded with close up, their tints and sizes, and the nineteen
 // named colours the shading mixes, as a look folder's look.txt gives them.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,9 @@ struct GroundLook {
     std::array<std::array<float, 3>, kGroundLookColours> colours{};
     std::array<bool, kGroundLookColours> colourNamed{};
 
+    // How many roles and how many colours look.txt names.
+    unsigned roleCount() const { return unsigned(std::count(named.begin(), named.end(), true)); }
+    unsigned colourCount() const { return unsigned(std::count(colourNamed.begin(), colourNamed.end(), true)); }
     size_t layerBytes() const { return size_t(side) * side * 4; }
     uint8_t* colourLayer(size_t role) { return texels.data() + 2 * role * layerBytes(); }
     uint8_t* normalLayer(size_t role) { return texels.data() + (2 * role + 1) * layerBytes(); }

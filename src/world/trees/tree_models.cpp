@@ -50,8 +50,8 @@ public:
 
     // A tapering tube of rings round a centre line that bends upwards as it goes; gives the
     // last centre, the tube's tip.
-    TreeVec tube(TreeVec centre, TreeVec direction, float length, float foot, float tip, float bend, uint32_t rings,
-                 uint32_t sides, float shadeFrom, float shadeTo, uint32_t seed, float part)
+    TreeVec addTreeTube(TreeVec centre, TreeVec direction, float length, float foot, float tip, float bend,
+                        uint32_t rings, uint32_t sides, float shadeFrom, float shadeTo, uint32_t seed, float part)
     {
         direction = normalised(direction);
         for (uint32_t r = 0; r <= rings; ++r) {
@@ -79,8 +79,8 @@ public:
 
     // A leaf card of half width `w` and half height `h` along its axis, rolled about it;
     // its corners' normals face out from the crown's centre.
-    void card(TreeVec centre, TreeVec axis, float roll, float w, float h, TreeVec crown, float brightness,
-              uint32_t quadrant, uint32_t number)
+    void addLeafCard(TreeVec centre, TreeVec axis, float roll, float w, float h, TreeVec crown, float brightness,
+                     uint32_t quadrant, uint32_t number)
     {
         const TreeVec reference = std::abs(axis.y) > 0.94f ? TreeVec{1, 0, 0} : TreeVec{0, 1, 0};
         const TreeVec across = normalised(cross(axis, reference));
@@ -116,8 +116,15 @@ void farCard(std::vector<TreeVertex>& out)
         model.vertex({c[0], c[1], 0}, {0, 1, 0}, c[2], c[3], 1, 1, {0, 0.5f, 0}, 2, 0);
 }
 
-void fullTree(std::vector<TreeVertex>& out, const TreeSpecies& species, const TreeLevel& level, uint32_t s)
+// One model of a level that builds its own: the whole tree at level 0, one upright card at
+// level 2.
+void buildTreeModel(std::vector<TreeVertex>& out, const TreeSpecies& species, uint32_t levelIndex, uint32_t s)
 {
+    if (levelIndex != 0) {
+        farCard(out);
+        return;
+    }
+    const TreeLevel& level = kTreeLevelTable[levelIndex];
     ModelBuilder model(out);
     const float radius = species.crownRadius;
     const bool conifer = species.conifer;
@@ -127,8 +134,8 @@ void fullTree(std::vector<TreeVertex>& out, const TreeSpecies& species, const Tr
     const float lean = lowbias01(s * 177u) * 2 * kPi;
     const TreeVec trunk = normalised({std::cos(lean) * species.lean * 0.3f, 1, std::sin(lean) * species.lean * 0.3f});
     const float trunkFoot = radius * species.trunkRadius * (conifer ? 1.4f : 2.2f);
-    model.tube({0, 0, 0}, trunk, conifer ? 1.0f : 0.61f, trunkFoot, conifer ? 0.001f : trunkFoot * 0.25f, 0,
-               level.trunkRings, level.trunkSides, 0.55f, 0.88f, s, 0);
+    model.addTreeTube({0, 0, 0}, trunk, conifer ? 1.0f : 0.61f, trunkFoot, conifer ? 0.001f : trunkFoot * 0.25f, 0,
+                      level.trunkRings, level.trunkSides, 0.55f, 0.88f, s, 0);
     const auto onTrunk = [&trunk](float height) { return trunk * (height / trunk.y); };
 
     const float base = std::max(lowbias01(s * 421u) * (conifer ? 0.1f : -0.12f) + species.crownBase,
@@ -183,14 +190,15 @@ void fullTree(std::vector<TreeVertex>& out, const TreeSpecies& species, const Tr
             direction = normalised(target - branch.start);
             branch.length = length(target - branch.start);
         }
-        branch.tip = model.tube(branch.start, direction, branch.length, trunkFoot * footShare, 0.001f,
-                                conifer ? 0.2f : 0.08f, level.branchRings, level.branchSides, 0.52f, 0.90f, s + i, 3);
+        branch.tip = model.addTreeTube(branch.start, direction, branch.length, trunkFoot * footShare, 0.001f,
+                                       conifer ? 0.2f : 0.08f, level.branchRings, level.branchSides, 0.52f, 0.90f,
+                                       s + i, 3);
         for (uint32_t j = 0; j < level.twigsPerBranch; ++j) {
             const TreeVec start = branch.start + (branch.tip - branch.start) * (float(j) * 0.22f + 0.42f);
             const float azimuth = branch.azimuth + (j % 2 == 0 ? 0.7f : -0.7f);
             const float rise = spruce ? -0.85f : conifer ? -0.05f : n * 0.55f - 0.2f;
-            model.tube(start, {std::cos(azimuth), rise, std::sin(azimuth)}, 0.48f * branch.length, 0.0018f, 0.0003f,
-                       0.08f, level.twigRings, level.twigSides, 0.68f, 0.96f, s + i * 7u + j, 1);
+            model.addTreeTube(start, {std::cos(azimuth), rise, std::sin(azimuth)}, 0.48f * branch.length, 0.0018f,
+                              0.0003f, 0.08f, level.twigRings, level.twigSides, 0.68f, 0.96f, s + i * 7u + j, 1);
         }
     }
 
@@ -218,7 +226,7 @@ void fullTree(std::vector<TreeVertex>& out, const TreeSpecies& species, const Tr
         const float brightness = std::clamp(branch.order * 0.1f + g * 0.32f + 0.54f, 0.0f, 1.0f);
         const uint32_t quadrant = species.shapeCode + (species.quadrants > 1 ? (c & 1) : 0);
         const size_t first = model.size();
-        model.card(centre, axis, roll, w, h, onTrunk(centre.y - 0.1f), brightness, quadrant, c);
+        model.addLeafCard(centre, axis, roll, w, h, onTrunk(centre.y - 0.1f), brightness, quadrant, c);
         // A card that dips under the ground is lifted onto it.
         TreeVertex* corners = model.from(first);
         float lowest = corners[0].position[1];
@@ -324,12 +332,8 @@ void buildTreeModels(TreeAssets& assets)
         const TreeLevel& level = kTreeLevelTable[l];
         assets.baseVertex[l] = uint32_t(assets.vertices.size());
         assets.modelVertices[l] = modelVertexCount(level);
-        for (uint32_t j = 0; j < kTreeModels; ++j) {
-            if (l == 0)
-                fullTree(assets.vertices, kTreeSpecies[j % 3], level, j * 101u + 7u);
-            else
-                farCard(assets.vertices);
-        }
+        for (uint32_t j = 0; j < kTreeModels; ++j)
+            buildTreeModel(assets.vertices, kTreeSpecies[j % 3], l, j * 101u + 7u);
         buildTreeIndices(assets, l);
         assets.modelCards[l] = level.cards;
     }

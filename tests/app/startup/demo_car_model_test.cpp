@@ -524,7 +524,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     EXPECT_EQ(askedWidths.front(), 0u) << "before the renderer has its frames";
     EXPECT_GT(impl.backWidth, 0u);
     EXPECT_EQ(askedWidths.back(), impl.backWidth);
-    const std::vector<StageFrame::Light>& lamps = world.stage().lights;
+    const std::vector<StageLight>& lamps = world.stage().lights;
     ASSERT_EQ(lamps.size(), 9u) << "the stage folder's lamps along the course and by its start";
     std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
     ASSERT_EQ(lights.size(), lamps.size());
@@ -543,7 +543,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelPassLine;
     ASSERT_NE(carModelOf(resolver), nullptr);
     const ModelPose& pose = carModelOf(resolver)->pose;
-    const StageFrame::Light& flood = lamps.back();
+    const StageLight& flood = lamps.back();
     const double away[3] = {flood.position[0] - pose.position[0], flood.position[1] - pose.position[1],
                             flood.position[2] - pose.position[2]};
     EXPECT_GT(away[0], 0.0);

@@ -256,7 +256,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         renderer->setModernWorld(true);
         renderer->present(PresentAsk{}); // the paced chain, made at the end of this frame
         D3D11Renderer::Impl& impl = renderer->impl();
-        ASSERT_TRUE(impl.gpuWait.makeQueries(impl.device.get()));
+        ASSERT_TRUE(impl.gpuWait.makeFrameQueries(impl.device.get()));
         gpu.publishedDraws = c.draws;
         seedBefore(*renderer, consoleFrame());
         renderer->takeFrame(consoleFrame());

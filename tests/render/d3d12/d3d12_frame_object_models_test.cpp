@@ -444,7 +444,7 @@ TEST_F(D3D12FrameObjectModelsTest, AStageLampLightsThePlacedModelThroughTheLampG
     square.build(*renderer);
     ASSERT_NE(impl.resolve.objectModels, nullptr);
 
-    const auto drawnRed = [&](const std::vector<StageFrame::Light>& lights) -> uint64_t {
+    const auto drawnRed = [&](const std::vector<StageLight>& lights) -> uint64_t {
         impl.resolve.stage.lights = lights;
         resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
         impl.takeObjectModels();
@@ -470,7 +470,7 @@ TEST_F(D3D12FrameObjectModelsTest, AStageLampLightsThePlacedModelThroughTheLampG
     const uint64_t unlit = drawnRed({});
     // A white lamp at the eye with a face of a centimetre turned to the square (down the
     // world's -z), lighting it as strongly as the tests' eye light does.
-    StageFrame::Light lamp;
+    StageLight lamp;
     lamp.reach = 100.0f;
     lamp.colour[0] = lamp.colour[1] = lamp.colour[2] = 50.0f;
     lamp.facing[2] = -1.0f;

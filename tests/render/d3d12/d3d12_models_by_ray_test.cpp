@@ -212,7 +212,7 @@ protected:
         }
         square->build(*renderer);
         if (lamp) {
-            StageFrame::Light light;
+            StageLight light;
             light.reach = 100.0f;
             light.colour[0] = light.colour[1] = light.colour[2] = 5.0f;
             for (size_t i = 0; i < 3; ++i) {

@@ -185,7 +185,7 @@ TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
     gate.colourScale = 2.0f;
     gate.console = true;
     scene.stage.scenery = {gate};
-    StageFrame::Light& light = scene.stage.lights.emplace_back();
+    StageLight& light = scene.stage.lights.emplace_back();
     light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
     light.position[0] = 7.0;
     light.reach = 30.0f;
@@ -195,7 +195,7 @@ TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
     light.side = -1;
     light.table = 0;
     // A body's lamp: measured by its table, on no dial and in no fitting.
-    StageFrame::Light& bodyLamp = scene.stage.lights.emplace_back();
+    StageLight& bodyLamp = scene.stage.lights.emplace_back();
     bodyLamp.colour[0] = 2.0f;
     bodyLamp.reach = 10.0f;
     bodyLamp.table = 1;

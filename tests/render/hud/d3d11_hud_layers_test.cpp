@@ -54,7 +54,7 @@ TEST_F(D3D11HudLayersTest, NothingIsMadeOrDrawnByAnOverlayNotMade)
 {
     D3D11HudRenderer made;
     std::string reason;
-    ASSERT_TRUE(made.create(*device, shaders, reason)) << reason;
+    ASSERT_TRUE(made.createOverlay(*device, shaders, reason)) << reason;
     made.release();
     D3D11HudRenderer unmade;
     for (D3D11HudRenderer* hud : {&unmade, &made}) {
@@ -79,7 +79,7 @@ TEST_F(D3D11HudLayersTest, ReleaseLetsGoOfEveryObjectItMade)
         return true;
     };
     std::string reason;
-    ASSERT_TRUE(hud.create(*device, shaders, reason)) << reason;
+    ASSERT_TRUE(hud.createOverlay(*device, shaders, reason)) << reason;
     // The whole draw, glow chain and composite included, then the layers one by one.
     hud.draw(*context, list.geometry, *targetView, kWidth, kHeight, 4, 1.0f);
     ASSERT_TRUE(hud.makeHudTargets(kWidth, kHeight, 2));

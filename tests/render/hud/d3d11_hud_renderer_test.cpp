@@ -52,7 +52,7 @@ protected:
         folderPath = folder.root();
         shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
         std::string reason;
-        ASSERT_TRUE(hud.create(*device, shaders, reason)) << reason;
+        ASSERT_TRUE(hud.createOverlay(*device, shaders, reason)) << reason;
         target = texture(kCanvasWidth, kCanvasHeight, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
         ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
         hud.imageSource = [this](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
@@ -165,7 +165,7 @@ TEST_F(D3D11HudRendererTest, TheVertexBufferHoldsTwiceTheNeedAndOnlyGrows)
     for (const Case& c : cases) {
         D3D11HudRenderer fresh;
         std::string reason;
-        ASSERT_TRUE(fresh.create(*device, shaders, reason));
+        ASSERT_TRUE(fresh.createOverlay(*device, shaders, reason));
         for (size_t i = 0; i < c.vertices.size(); ++i) {
             HudMesh mesh;
             addVertices(mesh, c.vertices[i]);
@@ -357,7 +357,7 @@ TEST_F(D3D11HudRendererTest, ABatchWhoseImageHasNoPixelsIsSkippedAndCounted)
     for (const Case& c : cases) {
         D3D11HudRenderer fresh;
         std::string reason;
-        ASSERT_TRUE(fresh.create(*device, shaders, reason));
+        ASSERT_TRUE(fresh.createOverlay(*device, shaders, reason));
         int calls = 0;
         fresh.imageSource = [&](const OverlayImage&, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
             ++calls;

@@ -16,7 +16,7 @@ namespace qv::test {
 class MovieFolderTitle final : public TitleModule {
 public:
     explicit MovieFolderTitle(std::string folder) : folder_(std::move(folder)) {}
-    std::string moviePacks() const override { return folder_; }
+    std::string moviePackFolder() const override { return folder_; }
 
 private:
     std::string folder_;

@@ -17,7 +17,7 @@ namespace {
 class PackTitle final : public TitleModule {
 public:
     explicit PackTitle(std::string pack) : pack_(std::move(pack)) {}
-    std::string texturePack() const override { return pack_; }
+    std::string texturePackFolder() const override { return pack_; }
 
 private:
     std::string pack_;

@@ -53,7 +53,7 @@ TEST(LedgerStatusTest, ALongLineIsCutAt255Characters)
 TEST(LedgerStatusTest, ThePicturesLine)
 {
     EXPECT_EQ(
-        framePicturesStatus({7, 2, 30, 1}),
+        picturesStatus({7, 2, 30, 1}),
         "  pictures (render/frame/frame_pictures): 2 slots; 7 pictures evicted, 2 presents of an evicted picture (the "
         "display more than a drawn frame behind: shown from the mirror); 30 continued; 1 carried by a copy\n");
 }

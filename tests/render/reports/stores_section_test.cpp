@@ -161,5 +161,31 @@ TEST(StoresSectionTest, StationsAndBodiesPastTheArraysAreLeftOut)
     EXPECT_EQ(bodies, 32u);
 }
 
+// The title may claim a part the table takes over as one of its own effects; its smoke and
+// flames stay out of the list whatever it says.
+TEST(StoresSectionTest, TheTitleNamesFurtherPartsAsItsOwnEffects)
+{
+    struct EffectTitle final : TitleModule {
+        bool isEffectPart(int part) const override { return part == 12 || part == 13 || part == 14; }
+    };
+    StoresScene s;
+    EffectTitle title;
+    s.scene.title = &title;
+    s.resolver().hasTitleWorld = true;
+    s.resolver().titleWorld.present = true;
+    s.resolver().commandsByPart[12] = 3;
+    s.resolver().commandsByPart[15] = 2;
+    const std::string text = describeStores(s.scene);
+    EXPECT_NE(text.find("    the title's hits, fire and breaks (named by the routine that wrote them): object_glow 3, "
+                        "object_fireball 2, object_debris 0, "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("the rest drawn as the console drew them: object_glow 0 of 3, object_fireball 0 of 2, "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("object_smoke"), std::string::npos) << text;
+    EXPECT_EQ(text.find("object_flame"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace qv

@@ -77,7 +77,7 @@ protected:
 TEST_F(TerrainFrameLinesTest, TheLinesInOrder)
 {
     EXPECT_EQ(
-        describeTerrainFrame(stage),
+        describeFrame(stage),
         "    frame: 2 patches (1 near, 1 far, 88 triangles; 1 of them sea, 64 sea triangles, refined 1.50x) of 12 "
         "nodes visited, 3 culled; 2 building cells; sun elevation 4.0 deg (shadows cast from 6.0), gain 1.250 "
         "against the game's own level 0.500000 (moving 0.125000 of itself a frame) (flat irradiance 0.5000: sun "
@@ -110,7 +110,7 @@ TEST_F(TerrainFrameLinesTest, TheEdgesOfTheCountsAndTheScale)
     stage.set->units = 0.5f;
     options.depth = true;
     stage.capturesCanopy = true;
-    const std::string text = describeTerrainFrame(stage);
+    const std::string text = describeFrame(stage);
     for (const char* part :
          {"placements each 0 least, 900 most, 0 mean;", "sun elevation 20.0 deg (shadows cast from 20.0)",
           "sky from the atmosphere's table, atmosphere hazing;", "ring 2.5 km,", "crossfade 188..242 m;",
@@ -118,7 +118,7 @@ TEST_F(TerrainFrameLinesTest, TheEdgesOfTheCountsAndTheScale)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("captured canopy"), std::string::npos);
     options.terrainShow = 1;
-    EXPECT_NE(describeTerrainFrame(stage).find("depth prepass off\n"), std::string::npos);
+    EXPECT_NE(describeFrame(stage).find("depth prepass off\n"), std::string::npos);
 }
 
 TEST_F(TerrainFrameLinesTest, TheCullsCountsWhenTheBackendReadsThemBack)
@@ -131,11 +131,11 @@ TEST_F(TerrainFrameLinesTest, TheCullsCountsWhenTheBackendReadsThemBack)
         "would not fit\n"
         "      the cull's gates: 9 candidates reached their placement, 8 were one their kind has, 7 passed the forest "
         "map, 6 were still alive\n";
-    std::string text = describeTerrainFrame(stage);
+    std::string text = describeFrame(stage);
     EXPECT_NE(text.find(placed), std::string::npos) << text;
     EXPECT_EQ(text.find("does not read the cull's counts back"), std::string::npos);
     stage.treeCounts.wouldNotFit[3] = 5;
-    EXPECT_NE(describeTerrainFrame(stage).find("5 would not fit - raise kBucketCap\n"), std::string::npos);
+    EXPECT_NE(describeFrame(stage).find("5 would not fit - raise kBucketCap\n"), std::string::npos);
 }
 
 TEST_F(TerrainFrameLinesTest, TheSectionWritesThemAndTheCityOnlyOnADrawableGround)

@@ -26,7 +26,7 @@ TEST(WaterLinesTest, TheWaterFieldsLine)
     };
     for (const auto& c : notBuilt) {
         water.state = c.state;
-        EXPECT_EQ(waterFieldsStatus(water), c.line);
+        EXPECT_EQ(describeWaterFields(water), c.line);
     }
     water.built = true;
     water.nodesAcross = 130;
@@ -48,7 +48,7 @@ TEST(WaterLinesTest, TheWaterFieldsLine)
     water.statedBottomNodes = 5;
     water.deepestStatedBottom = 8.5f;
     water.buildSeconds = 0.125f;
-    EXPECT_EQ(waterFieldsStatus(water),
+    EXPECT_EQ(describeWaterFields(water),
               "water fields: 130x66 nodes at 12.5 m, 25.0% water (900 sea, 3 inland bodies); surface at 1.5 m (metres "
               "guessed); depth mean 4.2 m of 30, 50.0% of it shallow enough to show a bottom; shore 12 rock, 40 sand; "
               "exposure mean 0.62; 1 bodies (17 nodes) off the surface's level; the title states a bottom on 5 nodes "

@@ -37,7 +37,7 @@ struct BodyScene {
     const std::string& place(double seconds)
     {
         frame.seconds = seconds;
-        bodies.place(frame, {body}, models, texts);
+        bodies.placeBodies(frame, {body}, models, texts);
         return texts[0];
     }
 
@@ -236,7 +236,7 @@ TEST(WorldBodiesTest, RefusalsAndPackageChoice)
     for (size_t i = 0; i < bodies.size(); ++i)
         bodies[i].number = int32_t(i);
     many.frame.seconds = 1.0;
-    many.bodies.place(many.frame, bodies, many.models, many.texts);
+    many.bodies.placeBodies(many.frame, bodies, many.models, many.texts);
     EXPECT_EQ(many.models.size(), 32u);
     EXPECT_EQ(many.texts[32], "");
 }

@@ -3,6 +3,7 @@
 #include "core/quillore_module.h"
 #include "core/title_module.h"
 #include "render/capture/capture_records.h"
+#include "render/pictures/sprite_profile.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/sun/sun_fixtures.h"
@@ -358,7 +359,7 @@ TEST(SunLawCheckTest, Texts)
                  {7, "the sprite is larger than the fit's cost budget"},
                  {8, "none"}};
     for (const auto& c : codes)
-        EXPECT_STREQ(spriteWhyNotText(c.code), c.text) << int(c.code);
+        EXPECT_STREQ(spriteRefusalName(c.code), c.text) << int(c.code);
 
     SunLawCheck check;
     EXPECT_EQ(describeSunRecord(check, ""), "");

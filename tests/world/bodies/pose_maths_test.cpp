@@ -112,7 +112,7 @@ TEST(PoseMathsTest, BlendRotationKeepsAMirrorsHandedness)
 {
     std::array<float, 9> from = {1, 0, 0, 0, 1, 0, 0, 0, -1};
     std::array<float, 9> toward = {0, -1, 0, 1, 0, 0, 0, 0, -1};
-    const std::array<float, 9> m = blendRotation(from, toward, 0.5);
+    const std::array<float, 9> m = blendAttitude(from, toward, 0.5);
     const float c = float(std::cos(pi / 4)), s = float(std::sin(pi / 4));
     const std::array<float, 9> expected = {c, -s, 0, s, c, 0, 0, 0, -1};
     for (int i = 0; i < 9; ++i)

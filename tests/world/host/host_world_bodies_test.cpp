@@ -813,7 +813,7 @@ TEST(HostWorldLampsTest, TheFocusBodysLampsLightTheStageThroughTheirTable)
     const StageFrame& stage = f.world.stage();
     ASSERT_EQ(stage.lights.size(), 2u) << "the player's two lamps only";
     ASSERT_EQ(stage.lampTables.size(), 1u) << "one file, one table";
-    const StageFrame::Light& light = stage.lights[0];
+    const StageLight& light = stage.lights[0];
     // The nose 1 m forward (2 units) and the lamp 0.5 m up, with the body's x along -z.
     EXPECT_DOUBLE_EQ(light.position[0], 100.0);
     EXPECT_DOUBLE_EQ(light.position[1], 1.0);

@@ -64,7 +64,7 @@ TEST(LampTableTest, TheShadersRowsOfATable)
     std::string reason;
     ASSERT_TRUE(table.parse(goodTable, reason)) << reason;
     std::vector<std::array<float, 4>> rows(3);
-    EXPECT_EQ(appendLampTableRows(table, rows), 3u);
+    EXPECT_EQ(table.appendRows(rows), 3u);
     ASSERT_EQ(rows.size(), 3u + 14u + 2u);
     EXPECT_EQ(rows[3], (std::array<float, 4>{3, 2, 1, 1}));
     EXPECT_EQ(rows[4], (std::array<float, 4>{-10, 10, -5, 5}));

@@ -49,7 +49,7 @@ StageFrame richStage()
     lamp.replaces.clear();
     lamp.axes[0] = -1.0f;
     stage.scenery.push_back(lamp);
-    StageFrame::Light light;
+    StageLight light;
     light.position[0] = 10.5;
     light.reach = 30.0f;
     light.colour[0] = 2.5f;
@@ -262,6 +262,15 @@ TEST(StageExportTest, AnExportedStageReadsBackAsTheSameStage)
     ASSERT_TRUE(exportStage(out, bare, reason)) << reason;
     EXPECT_FALSE(fs::exists(out + "/environment.txt"));
     ASSERT_TRUE(exportStage(out, bare, reason)) << "a missing file is no fault";
+
+    // A prepared atmosphere with a value past its range is refused by name, the stage's own
+    // file already written and no environment beside it.
+    StageFrame wild = stage;
+    wild.environment.medium.mieAsymmetry = 0.99f;
+    EXPECT_FALSE(exportStage(out, wild, reason));
+    EXPECT_EQ(reason, "environment value mie_asymmetry is outside its supported range");
+    EXPECT_TRUE(fs::exists(out + "/stage.txt"));
+    EXPECT_FALSE(fs::exists(out + "/environment.txt"));
 
     std::ofstream(folder / "file") << "x";
     EXPECT_FALSE(exportStage(folder / "file", stage, reason));

@@ -109,7 +109,7 @@ TEST(StageFileTest, ReadsEveryPartOfAFolder)
     EXPECT_EQ(s.resolvedPath, "") << "no packages are read without a scenery reader";
 
     ASSERT_EQ(f.lights.size(), 1u);
-    const StageFrame::Light& l = f.lights[0];
+    const StageLight& l = f.lights[0];
     EXPECT_EQ(l.position[1], 2.0);
     EXPECT_EQ(l.reach, 50.0f);
     EXPECT_EQ(l.colour[2], 0.7f);

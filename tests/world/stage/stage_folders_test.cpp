@@ -178,7 +178,7 @@ TEST(StageFoldersTest, AnEnvironmentTxtThatIsNoFileFailsTheFolderAtOnce)
         test::withinSeconds("asking for the stage folder", [&] {
             bool pending = true;
             while (pending)
-                EXPECT_FALSE(folders.askStageFrame(folder.string(), &why, pending));
+                EXPECT_FALSE(folders.requestAsync(folder.string(), &why, pending));
         });
         EXPECT_EQ(why, "cannot read " + folder.string() + "/environment.txt");
     }
@@ -194,11 +194,11 @@ TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
     const std::string name = folder.root().string();
     bool pending = false;
     std::string why;
-    EXPECT_FALSE(folders.askStageFrame(name, &why, pending));
+    EXPECT_FALSE(folders.requestAsync(name, &why, pending));
     EXPECT_TRUE(pending);
     EXPECT_EQ(why, name + " is still being read");
     models.waitEntered();
-    EXPECT_FALSE(folders.askStageFrame(name, &why, pending));
+    EXPECT_FALSE(folders.requestAsync(name, &why, pending));
     EXPECT_TRUE(pending);
     std::shared_ptr<StageFolders::Reading> reading;
     {
@@ -210,7 +210,7 @@ TEST(StageFoldersTest, AskingWithoutWaitingDuringTheRead)
         std::unique_lock<std::mutex> hold(reading->lock);
         reading->signal.wait(hold, [&] { return reading->done; });
     }
-    auto frame = folders.askStageFrame(name, &why, pending);
+    auto frame = folders.requestAsync(name, &why, pending);
     EXPECT_FALSE(pending);
     ASSERT_TRUE(frame) << why;
     EXPECT_EQ(folders.takeResult(name, reading, nullptr), frame) << "a late take finds the registered frame";
@@ -227,7 +227,7 @@ TEST(StageFoldersTest, TheRegistryWaitsForItsReaderBeforeItGoes)
     models.setOpen(false);
     auto folders = std::make_unique<StageFolders>(&models);
     bool pending = false;
-    EXPECT_FALSE(folders->askStageFrame(folder.root().string(), nullptr, pending));
+    EXPECT_FALSE(folders->requestAsync(folder.root().string(), nullptr, pending));
     EXPECT_TRUE(pending);
     models.waitEntered();
     std::atomic<bool> gone{false};

@@ -18,16 +18,16 @@ SunRecord turnOf(int32_t n)
 TEST(TitleAnglesTest, SineTable)
 {
     SunRecord record = turnOf(4096);
-    EXPECT_EQ(record.sineAt(0), 0);
-    EXPECT_EQ(record.sineAt(1024), 4096);
-    EXPECT_EQ(record.sineAt(-1024), -4096);     // wrapped to 3072
-    EXPECT_EQ(record.sineAt(4096 + 512), 2896); // 4096 sin 45 = 2896.3
-    EXPECT_EQ(record.sineAt(2048), 0);
+    EXPECT_EQ(record.finerSine(0), 0);
+    EXPECT_EQ(record.finerSine(1024), 4096);
+    EXPECT_EQ(record.finerSine(-1024), -4096);     // wrapped to 3072
+    EXPECT_EQ(record.finerSine(4096 + 512), 2896); // 4096 sin 45 = 2896.3
+    EXPECT_EQ(record.finerSine(2048), 0);
     record.heldRanges = {{1020, 1030}};
-    EXPECT_EQ(record.sineAt(1024), 4095);
-    EXPECT_EQ(record.sineAt(1031), record.sineAt(1017));
-    EXPECT_EQ(turnOf(32768).sineAt(8192), 32767) << "held at the largest halfword";
-    EXPECT_EQ(turnOf(0).sineAt(5), 0);
+    EXPECT_EQ(record.finerSine(1024), 4095);
+    EXPECT_EQ(record.finerSine(1031), record.finerSine(1017));
+    EXPECT_EQ(turnOf(32768).finerSine(8192), 32767) << "held at the largest halfword";
+    EXPECT_EQ(turnOf(0).finerSine(5), 0);
 }
 
 TEST(TitleAnglesTest, FindsTheFirstAngleOfAFormedMatrix)

@@ -22,7 +22,7 @@ constexpr double kRunReportMs = 3000.0;
 
 } // namespace
 
-bool GpuFrameWait::makeQueries(gfx::D3d11Device* device)
+bool GpuFrameWait::makeFrameQueries(gfx::D3d11Device* device)
 {
     if (tried_)
         return ok_;
@@ -63,7 +63,7 @@ void GpuFrameWait::noteRunOut(double now)
     }
 }
 
-bool GpuFrameWait::waitFor(gfx::D3d11Context& context, uint32_t back, double milliseconds)
+bool GpuFrameWait::waitForGpuFrames(gfx::D3d11Context& context, uint32_t back, double milliseconds)
 {
     if (back == 0)
         back = 1;

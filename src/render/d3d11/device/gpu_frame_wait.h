@@ -21,13 +21,13 @@ public:
     static constexpr uint32_t kRing = 4;
 
     // Makes the ring's queries once; false for good when the device refuses one.
-    bool makeQueries(plat::gfx::D3d11Device* device);
+    bool makeFrameQueries(plat::gfx::D3d11Device* device);
     bool ready() const { return ok_; }
     // Ends the next query of the ring, marking a frame.
     void markFrame(plat::gfx::D3d11Context& context);
     // Waits until the frame `back` frames ago is done (1 to 3), for at most the time given;
     // true when it is done or there is nothing to wait for.
-    bool waitFor(plat::gfx::D3d11Context& context, uint32_t back, double milliseconds);
+    bool waitForGpuFrames(plat::gfx::D3d11Context& context, uint32_t back, double milliseconds);
     // Takes the note that a run of run-outs lasted three seconds: true once per such run.
     bool takeReport();
     void release();

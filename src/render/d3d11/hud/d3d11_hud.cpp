@@ -13,7 +13,7 @@ const std::string& D3D11Hud::start(plat::gfx::D3d11Device* device, const ShaderL
     if (tried_ || !device)
         return reason_;
     tried_ = true;
-    if (!overlay_.create(*device, shaders, reason_))
+    if (!overlay_.createOverlay(*device, shaders, reason_))
         logStatus("d3d11", "the HUD overlay cannot start: %s", reason_.c_str());
     return reason_;
 }

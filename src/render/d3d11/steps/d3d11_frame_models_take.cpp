@@ -81,7 +81,7 @@ void D3D11Renderer::Impl::takeStageLights(const StageFrame* stage)
     const StageFrame& lit = world ? *world : scene.stage;
     std::vector<PointLight>& lights = frameModels.lighting.pointLights;
     lights.clear();
-    for (const StageFrame::Light& lamp : lit.lights)
+    for (const StageLight& lamp : lit.lights)
         lights.push_back({{lamp.position[0], lamp.position[1], lamp.position[2]},
                           lamp.reach,
                           {lamp.colour[0], lamp.colour[1], lamp.colour[2]}});

@@ -144,13 +144,13 @@ bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
 
 bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 {
-    if (presentState.mode != PresentState::kPaced || !gpuWait.makeQueries(device.get()))
+    if (presentState.mode != PresentState::kPaced || !gpuWait.makeFrameQueries(device.get()))
         return waitForRoom(milliseconds);
     const double start = monotonicMs();
     if (!waitForRoom(milliseconds))
         return false;
     const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
-    const bool done = gpuWait.waitFor(*context, 2, left);
+    const bool done = gpuWait.waitForGpuFrames(*context, 2, left);
     if (gpuWait.takeReport())
         presentState.noteStall("the GPU's frames");
     return done;

@@ -382,7 +382,7 @@ void LampGrid::build(const LampGridInputs& in, StaticEmitterGrid& cache)
     if (profileLamp) {
         for (const LampTable* table : in.profiles)
             if (table && lampTableUsable(*table))
-                appendLampTableRows(*table, rows);
+                table->appendRows(rows);
         stats.profiles = uint32_t(in.profiles.size());
     }
 }

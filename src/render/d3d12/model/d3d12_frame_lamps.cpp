@@ -12,7 +12,7 @@ namespace {
 
 // A light of the stage as the grid reads a lamp: its glow's rectangle is its extent and its
 // beam code its kind.
-GridLamp gridLamp(const StageFrame::Light& light)
+GridLamp gridLamp(const StageLight& light)
 {
     GridLamp lamp;
     std::copy(std::begin(light.position), std::end(light.position), lamp.position.begin());
@@ -44,7 +44,7 @@ void D3D12FrameLamps::take(const FrameObjectModels* models, const StageFrame& st
     clear();
     if (!models)
         return;
-    for (const StageFrame::Light& light : models->frameLamps)
+    for (const StageLight& light : models->frameLamps)
         lamps_.push_back(gridLamp(light));
     held_ = stage.lampTables;
     for (const std::shared_ptr<const LampTable>& table : held_)

@@ -26,7 +26,7 @@ protected:
         gfx::Ref<gfx::DxgiAdapter> adapter;
         ASSERT_EQ(factory->enumAdapters(0, adapter), gfx::Result::Ok);
         ASSERT_EQ(adapter->createD3d11Device(device, context), gfx::Result::Ok);
-        ASSERT_TRUE(wait.makeQueries(device.get()));
+        ASSERT_TRUE(wait.makeFrameQueries(device.get()));
     }
 
     void notReadyFor(uint32_t reads, gfx::Result failure = gfx::Result::Ok)
@@ -49,10 +49,10 @@ TEST_F(GpuFrameWaitTest, NothingToWaitForUntilEnoughFramesAreMarked)
 {
     notReadyFor(1000000);
     wait.markFrame(*context);
-    EXPECT_TRUE(wait.waitFor(*context, 2, 0.0));
+    EXPECT_TRUE(wait.waitForGpuFrames(*context, 2, 0.0));
     EXPECT_EQ(wait.ranOut, 0u);
     wait.markFrame(*context);
-    EXPECT_FALSE(wait.waitFor(*context, 2, 0.0));
+    EXPECT_FALSE(wait.waitForGpuFrames(*context, 2, 0.0));
     EXPECT_EQ(wait.ranOut, 1u);
     EXPECT_EQ(wait.waitsSlept, 0u) << "a wait with no time does not sleep";
 }
@@ -69,12 +69,12 @@ TEST_F(GpuFrameWaitTest, AFrameThatFinishesWhileWaitingIsWaitedFor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notReady);
         GpuFrameWait fresh;
-        ASSERT_TRUE(fresh.makeQueries(device.get()));
+        ASSERT_TRUE(fresh.makeFrameQueries(device.get()));
         fresh.markFrame(*context);
         fresh.markFrame(*context);
         notReadyFor(c.notReady);
         const int64_t start = plat::monotonicNs();
-        EXPECT_EQ(fresh.waitFor(*context, 2, c.ms), c.answer);
+        EXPECT_EQ(fresh.waitForGpuFrames(*context, 2, c.ms), c.answer);
         EXPECT_EQ(fresh.waitsSlept, c.slept);
         EXPECT_EQ(fresh.ranOut, c.answer ? 0u : 1u);
         // Sleeps of at most a quarter of a millisecond, so it never overshoots by more.
@@ -87,7 +87,7 @@ TEST_F(GpuFrameWaitTest, AQueryErrorIsCountedAndEndsTheWait)
     wait.markFrame(*context);
     wait.markFrame(*context);
     notReadyFor(0, gfx::Result::DeviceRemoved);
-    EXPECT_TRUE(wait.waitFor(*context, 2, 5.0));
+    EXPECT_TRUE(wait.waitForGpuFrames(*context, 2, 5.0));
     EXPECT_EQ(wait.markerErrors, 1u);
 }
 
@@ -108,7 +108,7 @@ TEST_F(GpuFrameWaitTest, RunOutsAreReportedOncePerRun)
     for (const Step& step : steps) {
         SCOPED_TRACE(i++);
         clock.advance(step.afterMs * kMs);
-        EXPECT_FALSE(wait.waitFor(*context, 2, 0.0));
+        EXPECT_FALSE(wait.waitForGpuFrames(*context, 2, 0.0));
         EXPECT_EQ(wait.takeReport(), step.reported);
     }
 }
@@ -117,10 +117,10 @@ TEST_F(GpuFrameWaitTest, TheFramesBackAreHeldInsideTheRing)
 {
     notReadyFor(1000000);
     wait.markFrame(*context);
-    EXPECT_FALSE(wait.waitFor(*context, 0, 0.0)) << "0 frames back waits for the last frame";
+    EXPECT_FALSE(wait.waitForGpuFrames(*context, 0, 0.0)) << "0 frames back waits for the last frame";
     wait.markFrame(*context);
     wait.markFrame(*context);
-    EXPECT_FALSE(wait.waitFor(*context, 9, 0.0)) << "more than three back waits for three back";
+    EXPECT_FALSE(wait.waitForGpuFrames(*context, 9, 0.0)) << "more than three back waits for three back";
 }
 
 TEST(GpuFrameWaitQueriesTest, RefusedQueriesLeaveNothingToWaitOnForGood)
@@ -133,12 +133,12 @@ TEST(GpuFrameWaitQueriesTest, RefusedQueriesLeaveNothingToWaitOnForGood)
     ASSERT_EQ(adapter->createD3d11Device(device, context), gfx::Result::Ok);
     device->script().refuseCallNumber(3);
     GpuFrameWait wait;
-    EXPECT_FALSE(wait.makeQueries(device.get()));
+    EXPECT_FALSE(wait.makeFrameQueries(device.get()));
     device->script().clear();
-    EXPECT_FALSE(wait.makeQueries(device.get())) << "tried once only";
+    EXPECT_FALSE(wait.makeFrameQueries(device.get())) << "tried once only";
     EXPECT_FALSE(wait.ready());
     GpuFrameWait noDevice;
-    EXPECT_FALSE(noDevice.makeQueries(nullptr));
+    EXPECT_FALSE(noDevice.makeFrameQueries(nullptr));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ struct OverlayRig {
     explicit OverlayRig(D3D11Renderer& renderer) : impl(renderer.impl())
     {
         std::string reason;
-        EXPECT_TRUE(overlay.create(*impl.device, impl.shaders, reason)) << reason;
+        EXPECT_TRUE(overlay.createOverlay(*impl.device, impl.shaders, reason)) << reason;
         gfx::D3d11Texture2DDesc desc;
         desc.width = kWidth;
         desc.height = kHeight;

@@ -446,7 +446,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     StageFrame stage;
-    StageFrame::Light& lamp = stage.lights.emplace_back();
+    StageLight& lamp = stage.lights.emplace_back();
     lamp.position[0] = 400;
     lamp.position[1] = -96;
     lamp.reach = 480;
