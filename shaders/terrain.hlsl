@@ -532,17 +532,22 @@ void csFoliageWrite(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, ui
         writeCulledTree(t, slot);
 }
 
-// Each forest part's indirect draw from its slot (bucket, index count, first index, base
-// vertex): as many instances as its bucket kept, at most the bucket's capacity.
+// Each forest part's indirect draw from its slot (bucket, index count, first index, and 0 or
+// one card's vertices): as many instances as its bucket kept, at most the bucket's capacity,
+// or for a flat slot one instance of as many cards.
 [numthreads(16, 1, 1)]
 void csFoliageArgs(uint3 id : SV_DispatchThreadID)
 {
     uint4 slot = fSlot[id.x];
     uint base = id.x * 5u;
-    uArgs[base] = slot.y;
-    uArgs[base + 1u] = min(tCount[slot.x], slot.x == 3u ? 393216u : 262144u);
+    uint trees = min(tCount[slot.x], slot.x == 3u ? 393216u : 262144u);
+    // A slot whose last word names one card's vertices draws its trees flat, as one
+    // instance of the flat card list.
+    bool flat = slot.w != 0u;
+    uArgs[base] = flat ? slot.y * trees : slot.y;
+    uArgs[base + 1u] = flat ? 1u : trees;
     uArgs[base + 2u] = slot.z;
-    uArgs[base + 3u] = slot.w;
+    uArgs[base + 3u] = 0u;
     uArgs[base + 4u] = 0u;
 }
 
@@ -954,9 +959,15 @@ struct FoliagePixel {
 // four float4 of tTrees: A its foot (x, y down, z) and crown radius, B its height, -, its
 // species (whole part) and its variant's share; C.zw the cosine and sine of its turn. A mesh
 // vertex is four float4 of tFMesh: the position and u, the normal and v, (leaf, shade, part,
-// card) and the pivot.
+// card) and the pivot. A card row drawn flat (tPass4.x one card's vertices) is one instance
+// of all its trees, whose index is the tree times the card's vertices plus the corner.
 FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
+    if (tPass4.x > 0.0) {
+        uint corners = uint(tPass4.x);
+        instance = id / corners;
+        id -= instance * corners;
+    }
     uint t = (uint(tPass.w) + instance) * 4u;
     float4 A = tTrees[t];
     float4 B = tTrees[t + 1u];

@@ -46,48 +46,49 @@ void csWaveTime(uint3 id : SV_DispatchThreadID)
     wfBuf[3u * WAVE_PLANE + at] = waveMul(float2(q * kz * kz, q * kx * kz), h);
 }
 
-groupshared float2 waveLine[WAVE_N];
-
 uint waveReversed(uint i)
 {
     return reversebits(i) >> 24;
 }
 
-// One unnormalised inverse transform of the line whose values lie `step` apart from `first`.
-void waveTransform(uint thread, uint first, uint step)
+// One unnormalised inverse transform of the line whose values lie `step` apart from `first`,
+// whole in one thread: a device that draws on the CPU runs a group's threads in turn between
+// its barriers, so the eight stages keep the line in the thread's own array and wait for none.
+void waveTransform(uint first, uint step)
 {
-    waveLine[waveReversed(thread)] = wfBuf[first + thread * step];
-    waveLine[waveReversed(thread + 128u)] = wfBuf[first + (thread + 128u) * step];
-    GroupMemoryBarrierWithGroupSync();
+    float2 values[WAVE_N];
+    for (uint i = 0u; i < WAVE_N; ++i)
+        values[waveReversed(i)] = wfBuf[first + i * step];
     [unroll] for (uint s = 1u; s <= 8u; ++s) {
         uint m = 1u << s;
         uint halfSize = m >> 1;
-        uint j = thread % halfSize;
-        uint i0 = ((thread >> (s - 1u)) << s) + j;
-        uint i1 = i0 + halfSize;
-        float angle = 6.28318530718 * float(j) / float(m);
-        float2 u = waveLine[i0];
-        float2 v = waveMul(waveLine[i1], float2(cos(angle), sin(angle)));
-        waveLine[i0] = u + v;
-        waveLine[i1] = u - v;
-        GroupMemoryBarrierWithGroupSync();
+        for (uint t = 0u; t < WAVE_N / 2u; ++t) {
+            uint j = t % halfSize;
+            uint i0 = ((t >> (s - 1u)) << s) + j;
+            uint i1 = i0 + halfSize;
+            float angle = 6.28318530718 * float(j) / float(m);
+            float2 u = values[i0];
+            float2 v = waveMul(values[i1], float2(cos(angle), sin(angle)));
+            values[i0] = u + v;
+            values[i1] = u - v;
+        }
     }
-    wfBuf[first + thread * step] = waveLine[thread];
-    wfBuf[first + (thread + 128u) * step] = waveLine[thread + 128u];
+    for (uint k = 0u; k < WAVE_N; ++k)
+        wfBuf[first + k * step] = values[k];
 }
 
-// Group (row, plane).
-[numthreads(128, 1, 1)]
+// Eight rows a group: group (rows / 8, plane).
+[numthreads(8, 1, 1)]
 void csWaveRow(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    waveTransform(thread.x, group.y * WAVE_PLANE + group.x * WAVE_N, 1u);
+    waveTransform(group.y * WAVE_PLANE + (group.x * 8u + thread.x) * WAVE_N, 1u);
 }
 
-// Group (column, plane).
-[numthreads(128, 1, 1)]
+// Eight columns a group: group (columns / 8, plane).
+[numthreads(8, 1, 1)]
 void csWaveCol(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    waveTransform(thread.x, group.y * WAVE_PLANE + group.x, WAVE_N);
+    waveTransform(group.y * WAVE_PLANE + group.x * 8u + thread.x, WAVE_N);
 }
 
 [numthreads(16, 16, 1)]

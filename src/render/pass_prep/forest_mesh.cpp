@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -52,7 +53,7 @@ void packForestVertices(const TreeAssets& assets, std::vector<uint32_t>& out)
     }
 }
 
-ForestArgSlots forestArgSlots(const ForestMeshInfo& info)
+ForestArgSlots forestArgSlots(const ForestMeshInfo& info, uint32_t flatCards)
 {
     // (bucket, level) of each pair of rows.
     static constexpr uint32_t kPairs[8][2] = {{0, 0}, {1, 2}, {2, 2}, {0, 1}, {0, 3}, {1, 3}, {3, 3}, {2, 3}};
@@ -60,10 +61,32 @@ ForestArgSlots forestArgSlots(const ForestMeshInfo& info)
     for (uint32_t p = 0; p < 8; ++p) {
         const uint32_t bucket = kPairs[p][0];
         const uint32_t level = kPairs[p][1];
+        if (flatCards != 0 && level >= 2) {
+            slots[p * 2] = {bucket, info[8 + level], 0, info[4 + level]};
+            slots[p * 2 + 1] = {bucket, info[12 + level], info[8 + level] * flatCards, info[4 + level]};
+            continue;
+        }
         slots[p * 2] = {bucket, info[8 + level], 0, 0};
         slots[p * 2 + 1] = {bucket, info[12 + level], info[8 + level], 0};
     }
     return slots;
+}
+
+std::vector<uint32_t> flatCardList(const ForestMeshInfo& info, const std::vector<uint16_t>& list, uint32_t cards)
+{
+    const uint32_t vertices = info[4 + 2];
+    const uint32_t first = info[8 + 2];
+    const bool shared = vertices != 0 && vertices == info[4 + 3] && first == info[8 + 3] &&
+                        info[12 + 2] == info[12 + 3] && list.size() == size_t(first) + info[12 + 2];
+    if (!shared || std::any_of(list.begin(), list.end(), [&](uint16_t index) { return index >= vertices; }))
+        return {};
+    std::vector<uint32_t> out;
+    out.reserve(list.size() * cards);
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{0, first}, {first, list.size()}})
+        for (uint32_t card = 0; card < cards; ++card)
+            for (size_t i = from; i < to; ++i)
+                out.push_back(card * vertices + list[i]);
+    return out;
 }
 
 bool checkLeafAtlas(const TreeAssets& assets, const ForestMeshInfo& info, LeafCards& cards, std::string& reason)

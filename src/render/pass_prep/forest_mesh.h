@@ -25,9 +25,19 @@ ForestMeshInfo forestMeshInfo(const TreeAssets& assets);
 void packForestVertices(const TreeAssets& assets, std::vector<uint32_t>& out);
 
 // Sixteen rows (bucket, index count, first index, 0): a pair a (bucket, level), its part 0
-// (the first part from index 0) then its part 1 (the second part after the first).
+// (the first part from index 0) then its part 1 (the second part after the first). With
+// `flatCards`, the rows of the card levels (2 and 3) point into the flat card list of that
+// many trees (flatCardList): a part's first index is its place there, the last word one
+// card's vertices, and the row draws all its trees as one instance.
 using ForestArgSlots = std::array<std::array<uint32_t, 4>, 16>;
-ForestArgSlots forestArgSlots(const ForestMeshInfo& info);
+ForestArgSlots forestArgSlots(const ForestMeshInfo& info, uint32_t flatCards);
+
+// The card levels' index list (level 2's, which level 3 shares) for `cards` trees, 32-bit:
+// the first part's indices of every tree, then the second part's, tree k's offset by k times
+// one card's vertices, so that one draw of the list reaches the trees in the order their
+// instances would. Empty when the two card levels differ in vertices or parts, or the list
+// names a vertex past one card's.
+std::vector<uint32_t> flatCardList(const ForestMeshInfo& info, const std::vector<uint16_t>& list, uint32_t cards);
 
 // The leaf cards' record: the atlas's alpha, one byte a texel, and for each of the nine
 // models six floats a card, the (u, v) of its three vertices.

@@ -57,11 +57,56 @@ TEST(ForestMeshTest, VerticesArePackedInFourGroupsAndTheSlotsPairTheParts)
     info[8 + 3] = 120; // level 3's first part
     info[12 + 3] = 36; // and its second
     info[8] = 600;
-    const ForestArgSlots slots = forestArgSlots(info);
+    info[4 + 3] = 4; // a card of four vertices
+    const ForestArgSlots slots = forestArgSlots(info, 0);
     EXPECT_EQ(slots[8], (std::array<uint32_t, 4>{0, 120, 0, 0}));
     EXPECT_EQ(slots[9], (std::array<uint32_t, 4>{0, 36, 120, 0}));
     EXPECT_EQ(slots[12][0], 3u) << "rows 12 and 13 are bucket 3";
     EXPECT_EQ(slots[0], (std::array<uint32_t, 4>{0, 600, 0, 0}));
+
+    // Flat, a card level's second part starts after every tree's first, and the rows name
+    // the card's vertices; the full levels keep their instanced rows.
+    const ForestArgSlots flat = forestArgSlots(info, 1000);
+    EXPECT_EQ(flat[8], (std::array<uint32_t, 4>{0, 120, 0, 4}));
+    EXPECT_EQ(flat[9], (std::array<uint32_t, 4>{0, 36, 120000, 4}));
+    EXPECT_EQ(flat[0], slots[0]);
+}
+
+TEST(ForestMeshTest, TheFlatCardListHoldsEachPartForEveryTreeInTurnOrNothingWhereTheCardLevelsDiffer)
+{
+    // Card levels 2 and 3 alike: four vertices, a first part of three indices, a second of
+    // three.
+    ForestMeshInfo info{};
+    for (uint32_t level : {2u, 3u}) {
+        info[4 + level] = 4;
+        info[8 + level] = 3;
+        info[12 + level] = 3;
+    }
+    const std::vector<uint16_t> list = {0, 1, 2, 2, 1, 3};
+    EXPECT_EQ(flatCardList(info, list, 3),
+              (std::vector<uint32_t>{0, 1, 2, 4, 5, 6, 8, 9, 10, 2, 1, 3, 6, 5, 7, 10, 9, 11}));
+
+    struct Case {
+        const char* what;
+        uint32_t word;
+        uint32_t value;
+        std::vector<uint16_t> list;
+    };
+    const Case refused[] = {
+        {"level 3's card of another vertex count", 4 + 3, 6, list},
+        {"level 3's parts split elsewhere", 8 + 3, 0, list},
+        {"a list longer than the parts", 0, 0, {0, 1, 2, 2, 1, 3, 0}},
+        {"a vertex past the card's", 0, 0, {0, 1, 2, 2, 1, 4}},
+        {"no vertices", 4 + 2, 0, list},
+    };
+    for (const Case& c : refused) {
+        ForestMeshInfo changed = info;
+        if (c.word != 0)
+            changed[c.word] = c.value;
+        if (c.word == 4 + 2)
+            changed[4 + 3] = 0;
+        EXPECT_TRUE(flatCardList(changed, c.list, 3).empty()) << c.what;
+    }
 }
 
 class LeafAtlasTest : public ::testing::Test {

@@ -115,7 +115,7 @@ void D3D11Ground::runWaterWaves(const D3D11GroundFace& face, float time)
     D3D11Ground& w = *this;
     if (!w.spectrumBuilt || !w.wavePrograms[3])
         return;
-    const uint32_t groups[4][2] = {{16, 16}, {256, 4}, {256, 4}, {16, 16}};
+    const uint32_t groups[4][2] = {{16, 16}, {32, 4}, {32, 4}, {16, 16}};
     for (uint32_t i = 0; i < w.waveConstants.cascadeCount && i < kWaveCascades; ++i) {
         if (!w.waveUpdates[i])
             continue;

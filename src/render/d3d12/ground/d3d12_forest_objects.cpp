@@ -66,6 +66,13 @@ bool D3D12ForestObjects::create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12D
         indexBytes[i] = count * 2;
     }
 
+    const std::vector<uint32_t> cards = flatCardList(info, assets.levelIndices[2], kBuckets[3]);
+    if (!cards.empty()) {
+        if (!bufferOf(gpu, cardIndices, cards.data(), cards.size() * 4, 0, words))
+            return fail(error, "the cards' flat indices were refused: ", words);
+        gpu.transition(cardIndices, d3d12_state::vertexIndexInput);
+    }
+
     const std::array<float, 24> table = forestSpeciesTable();
     if (!bufferOf(gpu, species, table.data(), sizeof table, 16, words))
         return fail(error, "the species table was refused: ", words);
@@ -113,7 +120,7 @@ bool D3D12ForestObjects::create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12D
         if (!readback.resource)
             return fail(error, "the forest's count readback was refused: ", words);
     }
-    slots = forestArgSlots(info);
+    slots = forestArgSlots(info, cardIndices.resource ? kBuckets[3] : 0);
     return true;
 }
 

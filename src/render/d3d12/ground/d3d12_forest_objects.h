@@ -1,8 +1,8 @@
 #pragma once
-// The forest's device objects, made once from its assets: the mesh buffer and the index
-// buffers of levels 0 and 2, the species table, the leaf atlas and bark with their chains,
-// the baked colour and normal views, two lighting volumes, the cull buffers the placement
-// pass writes, the counters' readbacks and the argument slots.
+// The forest's device objects, made once from its assets: the mesh buffer, the index buffers
+// of levels 0 and 2 and the card levels' flat list, the species table, the leaf atlas and
+// bark with their chains, the baked colour and normal views, two lighting volumes, the cull
+// buffers the placement pass writes, the counters' readbacks and the argument slots.
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/pass_prep/forest_mesh.h"
@@ -39,6 +39,11 @@ struct D3D12ForestObjects {
     D3D12Texture counters;                // 128 bytes, raw
     D3D12Texture arguments;               // sixteen 20-byte indexed draws, raw
     std::array<D3D12HostBuffer, 3> countReadbacks;
+    // The card levels' list for every tree the largest bucket holds (flatCardList), 32-bit:
+    // a card row draws its bucket's trees as one instance through it, since a software
+    // device runs its whole vertex pipeline once an instance. Not made, and the rows drawn
+    // instanced, where the card levels differ.
+    D3D12Texture cardIndices;
     ForestArgSlots slots{};
     // Each model's trunk and crown boxes, the stand-ins of the rays walked in software.
     std::array<TreeProxy, kTreeModels> proxies{};

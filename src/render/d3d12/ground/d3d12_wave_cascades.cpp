@@ -102,7 +102,7 @@ void D3D12WaveSpectrum::drawWaterWaves(D3D12Gpu& gpu, D3D12DrawState& drawState,
     event("water waves");
     const DrawBindings saved = drawState.bindings();
     drawState.clearBindings();
-    static constexpr uint32_t groups[4][2] = {{16, 16}, {256, 4}, {256, 4}, {16, 16}};
+    static constexpr uint32_t groups[4][2] = {{16, 16}, {32, 4}, {32, 4}, {16, 16}};
     for (uint32_t i = 0; i < constants_.cascadeCount && i < kWaveCascades; ++i) {
         if (!active_[i])
             continue;

@@ -69,7 +69,25 @@ TEST_F(D3D12ForestObjectsTest, TheAssetsBecomeTheForestsBuffersTexturesAndSlots)
     EXPECT_EQ(forest.culled.byteSize, 75497472u);
     EXPECT_EQ(forest.arguments.byteSize, 320u);
     EXPECT_TRUE(forest.countReadbacks[2].resource);
-    EXPECT_EQ(forest.slots, forestArgSlots(forest.info));
+    EXPECT_FALSE(forest.cardIndices.resource) << "the fixture's card levels have no vertices";
+    EXPECT_EQ(forest.slots, forestArgSlots(forest.info, 0));
+}
+
+TEST_F(D3D12ForestObjectsTest, CardLevelsOfOneCardAreListedForEveryFarTreeAndTheirRowsDrawFlat)
+{
+    assets.modelVertices = {4, 4, 4, 4};
+    assets.leafIndices = {6, 6, 3, 3};
+    ASSERT_TRUE(forest.create(r.rig.gpu, r.pipelines, state, chain, assets, error)) << error;
+    ASSERT_TRUE(forest.cardIndices.resource);
+    EXPECT_EQ(forest.cardIndices.byteSize, uint64_t(D3D12ForestObjects::kBuckets[3]) * 3 * 4);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readBuffer(r.rig.gpu, forest.cardIndices, 12 * 1000, 12, bytes, error)) << error;
+    uint32_t tree1000[3] = {};
+    std::memcpy(tree1000, bytes.data(), sizeof tree1000);
+    EXPECT_EQ(tree1000[0], 4000u);
+    EXPECT_EQ(tree1000[2], 4002u);
+    EXPECT_EQ(forest.slots, forestArgSlots(forest.info, D3D12ForestObjects::kBuckets[3]));
+    EXPECT_EQ(forest.slots[13][3], 4u) << "the far bucket's card row draws flat";
 }
 
 TEST_F(D3D12ForestObjectsTest, EachStepsRefusalIsItsSentence)
