@@ -721,7 +721,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void decideShadingRates(bool vrsOn, bool advancedWorld);
     void measureShadingRates(D3D12Texture& picture, uint64_t serial, float vrsLevels);
     // The recreated HUD's pass, started by the first startHudOverlay.
-    D3D12Hud hud{gpu};
+    D3D12HudPass hud{gpu};
     // Draws the stage's HUD for the layout onto the target; nothing when the layout is
     // empty, the overlay has not started or the stage declines.
     void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,

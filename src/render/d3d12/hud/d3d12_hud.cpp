@@ -7,7 +7,7 @@
 
 namespace qv {
 
-const std::string& D3D12Hud::start(D3D12Gpu& gpu, D3D12ProgramSet& set, D3D12Programs& programs)
+const std::string& D3D12HudPass::start(D3D12Gpu& gpu, D3D12ProgramSet& set, D3D12Programs& programs)
 {
     if (tried_ || !gpu.device())
         return reason_;
@@ -21,13 +21,14 @@ const std::string& D3D12Hud::start(D3D12Gpu& gpu, D3D12ProgramSet& set, D3D12Pro
     return reason_;
 }
 
-bool D3D12Hud::prepare(HudStage& stage, const CanvasLayout& layout, uint32_t width, bool alone, HudDrawResult& result)
+bool D3D12HudPass::prepare(HudStage& stage, const CanvasLayout& layout, uint32_t width, bool alone,
+                           HudDrawResult& result)
 {
     return stage.prepare(layout, int32_t(width), shapes_, mesh_, result, alone);
 }
 
-void D3D12Hud::drawMesh(D3D12DrawState& state, D3D12Texture& target, uint32_t width, uint32_t height,
-                        const HudDrawResult& result, const Gpu* frame)
+void D3D12HudPass::drawMesh(D3D12DrawState& state, D3D12Texture& target, uint32_t width, uint32_t height,
+                            const HudDrawResult& result, const Gpu* frame)
 {
     const HudImageSource source = [frame](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
                                           uint32_t& h) {

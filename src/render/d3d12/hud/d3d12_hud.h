@@ -18,9 +18,9 @@ class HudStage;
 struct CanvasLayout;
 struct HudDrawResult;
 
-class D3D12Hud {
+class D3D12HudPass {
 public:
-    explicit D3D12Hud(D3D12Gpu& gpu) : overlay_(gpu), images_(gpu) {}
+    explicit D3D12HudPass(D3D12Gpu& gpu) : overlay_(gpu), images_(gpu) {}
 
     // The overlay's programs and renderer, made on the first call that finds a device; the
     // refusal's sentence after, empty once the overlay started.
