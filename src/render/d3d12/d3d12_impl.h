@@ -228,7 +228,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The world's render scale as the upscaler's plan left it.
     RenderScale renderScale() const;
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
-    std::string rayDepthTopic(const std::string& topic);
+    std::string askRtDepthDump(const std::string& topic);
     std::string radianceCacheTopic(bool reset);
     std::string rtDepthText;     // the depth check's last result, kept across asks
     std::string cacheCountsText; // the radiance cache's last counts line

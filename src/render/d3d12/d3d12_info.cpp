@@ -256,7 +256,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (startsWith(topic, "streets"))
         return streetsReport(designedStreets(resolve.terrain.get()), from(topic, 7));
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
-        return rayDepthTopic(topic);
+        return askRtDepthDump(topic);
     if (startsWith(topic, "modeldump "))
         return models ? models->dump(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
     if (startsWith(topic, "forestrt")) {
@@ -326,7 +326,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     return mainReport();
 }
 
-std::string D3D12Renderer::Impl::rayDepthTopic(const std::string& topic)
+std::string D3D12Renderer::Impl::askRtDepthDump(const std::string& topic)
 {
     if (gpu.device())
         createRayQueryPrograms();
