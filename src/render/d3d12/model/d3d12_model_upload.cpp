@@ -25,8 +25,8 @@ bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer
     return true;
 }
 
-bool uploadModelTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out, ModelTextureCounts& counts,
-                        uint64_t& bytes)
+bool uploadTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out, ModelTextureCounts& counts,
+                   uint64_t& bytes)
 {
     static constexpr DXGI_FORMAT formats[3][2] = {
         {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
@@ -118,7 +118,7 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     for (size_t i = 0; i < asset.textures.size(); ++i) {
         const ModelTextureRefView& ref = asset.textures[i];
         if (ref.prepared.ready()) {
-            if (uploadModelTexture(gpu, ref.prepared, copy.materialTextures[i], textures, copy.use.secondBytes)) {
+            if (uploadTexture(gpu, ref.prepared, copy.materialTextures[i], textures, copy.use.secondBytes)) {
                 copy.textureWidths[i] = ref.prepared.width;
                 copy.textureHeights[i] = ref.prepared.height;
             }
@@ -130,7 +130,7 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     for (size_t i = 0; i < asset.liveries.size(); ++i) {
         const ModelLiveryView& livery = asset.liveries[i];
         if (livery.sheet.ready())
-            (void)uploadModelTexture(gpu, livery.sheet, copy.liveryTextures[i], textures, copy.use.secondBytes);
+            (void)uploadTexture(gpu, livery.sheet, copy.liveryTextures[i], textures, copy.use.secondBytes);
         else
             notes.noteOnce(textureNotReadyNote(asset.name, "livery " + livery.name + "'s sheet", livery.image));
     }

@@ -65,8 +65,8 @@ struct ModelTextureCounts {
 // One prepared texture made with all its levels and its shader view, its bytes counted
 // under its kind and added to `bytes`. False, counting nothing, for an unknown kind, more
 // levels than its size has, a level shorter than its size needs, or a refused texture.
-[[nodiscard]] bool uploadModelTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out,
-                                      ModelTextureCounts& counts, uint64_t& bytes);
+[[nodiscard]] bool uploadTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out,
+                                 ModelTextureCounts& counts, uint64_t& bytes);
 
 // An upload buffer of the size padded to 256 bytes holding the bytes; false for no bytes
 // or when the device refuses.
