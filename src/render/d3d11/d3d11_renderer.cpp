@@ -130,7 +130,7 @@ PresentCaps D3D11Renderer::presentCaps() const
 PresentStats D3D11Renderer::presentStats() const
 {
     const Impl& impl = *impl_;
-    PresentStats stats = impl.presentState.stats(impl.swapChain.get(), impl.gpuTiming, impl.presentTimings);
+    PresentStats stats = impl.presentState.stats(impl.chain.swapChain(), impl.gpuTiming, impl.presentTimings);
     // The model packages the ends of frames have worked off are the model assets made on the
     // frame's thread.
     const D3D11ModelPass& pass = impl.modelPass;

@@ -75,7 +75,7 @@ void D3D11Renderer::Impl::stop()
     ground.releaseDeviceObjects();
     hud.release();
     presentState.detachSwapChain();
-    swapChain.reset();
+    chain.drop();
     presentWindow.destroy();
     textureCache.empty();
     frameGpu = nullptr;

@@ -81,7 +81,8 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     executorDevice = nullptr;
     context.reset();
     device.reset();
-    swapChain.reset();
+    chain.adopt(nullptr);
+    gfx::Ref<gfx::DxgiSwapChain> swapChain;
     gfx::Result made = gfx::Result::Fail;
     if (asked) {
         made = asked->createD3d11DeviceAndSwapChain(desc, *presentWindow, swapChain, device, context);
@@ -99,9 +100,10 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         if (gfx::failed(made))
             return fail("D3D11CreateDeviceAndSwapChain failed");
     }
+    chain.adopt(swapChain);
 
     std::string attachReason;
-    if (!presentState.attachSwapChain(swapChain.get(), attachReason))
+    if (!presentState.attachSwapChain(chain.swapChain(), attachReason))
         logStatus("d3d11", "%s; its presents are not paced by its room", attachReason.c_str());
     presentState.removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
     adapterAsked = static_cast<bool>(asked);

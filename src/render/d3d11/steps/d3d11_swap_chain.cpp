@@ -15,55 +15,21 @@ namespace gfx = plat::gfx;
 
 bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factory)
 {
-    presentState.mode = kind;
-    presentState.tearingSupported = factory.supportsTearing();
-    swapChain.reset();
-    const gfx::Result made = factory.createSwapChain(*device, chainKindDesc(kind, presentState.tearingSupported),
-                                                     *presentWindow, swapChain);
-    if (gfx::failed(made)) {
-        swapChain.reset();
-        logStatus("d3d11", "cannot make the %s swap chain (0x%08lX)", chainKindName(kind),
-                  static_cast<unsigned long>(made));
+    if (!chain.make(kind, factory, *device, presentWindow, presentState))
         return false;
-    }
-    std::string reason;
-    if (!presentState.attachSwapChain(swapChain.get(), reason))
-        logStatus("d3d11", "%s; its presents are not paced by its room", reason.c_str());
     return makeBackBufferView(nullptr);
 }
 
 void D3D11Renderer::Impl::releaseBackBuffer()
 {
     pictureCopyOwed = PictureCopy::none;
-    backBufferView.reset();
-    backBufferCopy.reset();
-    hostUiCopy.reset();
+    chain.releaseBuffer();
 }
 
 bool D3D11Renderer::Impl::makeBackBufferView(std::string* error)
 {
     releaseBackBuffer();
-    gfx::Ref<gfx::D3d11Texture2D> back;
-    if (!swapChain || gfx::failed(swapChain->getBuffer(0, back))) {
-        if (error)
-            *error = "GetBuffer failed";
-        return false;
-    }
-    if (gfx::failed(device->createRenderTargetView(*back, nullptr, backBufferView))) {
-        if (error)
-            *error = "CreateRenderTargetView failed";
-        return false;
-    }
-    gfx::D3d11Texture2DDesc desc = back->desc();
-    backWidth = desc.width;
-    backHeight = desc.height;
-    desc.usage = gfx::D3d11Usage::Staging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = gfx::kCpuRead;
-    desc.miscFlags = 0;
-    if (gfx::failed(device->createTexture2D(desc, nullptr, backBufferCopy)))
-        backBufferCopy.reset();
-    return true;
+    return chain.takeBuffer(*device, error);
 }
 
 void D3D11Renderer::Impl::remakeSwapChain()
@@ -73,7 +39,7 @@ void D3D11Renderer::Impl::remakeSwapChain()
     context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
     presentState.detachSwapChain();
-    swapChain.reset();
+    chain.drop();
     context->flush();
 
     gfx::Ref<gfx::DxgiFactory> factory;
@@ -96,15 +62,11 @@ void D3D11Renderer::Impl::resizeSwapChain()
         readRefreshRate();
         return;
     }
-    if (swapChain && (uint32_t(width) != backWidth || uint32_t(height) != backHeight)) {
+    if (chain && chain.sizeDiffers(uint32_t(width), uint32_t(height))) {
         context->setRenderTargets(0, nullptr, nullptr);
         releaseBackBuffer();
-        const gfx::Result resized = swapChain->resizeBuffers(
-            0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
-            chainKindFlags(presentState.mode, presentState.tearingSupported));
-        if (gfx::failed(resized))
-            logStatus("d3d11", "cannot resize the swap chain to %ux%u (0x%08lX)", unsigned(width), unsigned(height),
-                      static_cast<unsigned long>(resized));
+        chain.resize(uint32_t(width), uint32_t(height),
+                     chainKindFlags(presentState.mode, presentState.tearingSupported));
         static_cast<void>(makeBackBufferView(nullptr));
     }
     readRefreshRate();
@@ -118,7 +80,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     const double presentStart = monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
-    static_cast<void>(presentState.checkPresentResult(*swapChain, ask, vsync));
+    static_cast<void>(presentState.checkPresentResult(*chain.swapChain(), ask, vsync));
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += monotonicMs() - presentStart;
     if (drawAfter) {
@@ -139,7 +101,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 
 bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
 {
-    return swapChain ? presentState.waitForRoom(milliseconds) : true;
+    return chain ? presentState.waitForRoom(milliseconds) : true;
 }
 
 bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
@@ -159,7 +121,7 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 PresentCaps D3D11Renderer::Impl::presentCaps() const
 {
     PresentCaps caps;
-    if (swapChain)
+    if (chain)
         caps.maxSyncInterval = presentState.mode == PresentState::kPaced ? 1 : 4;
     caps.waitable = presentState.waitable != nullptr;
     caps.lowLatency = false;
