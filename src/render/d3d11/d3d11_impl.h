@@ -146,7 +146,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool prerender();
     // Whether there is a swap chain, after one more try to make it for the kind asked for.
     bool chainAfterRetry();
-    bool deviceLost() const { return presentState.failureName != nullptr; }
+    bool deviceLost() const { return chain.failed(); }
     [[nodiscard]] bool readBack(plat::gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
                                 std::vector<uint32_t>& pixels);
     bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
@@ -391,11 +391,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool adapterAsked = false;
     uint64_t adapterMb = 0;
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
-    PresentState presentState;
     // Installs the executor into the device made, when the settings let it.
     void installExecutor();
 
-    // The swap chain and its back buffer.
+    // The swap chain, its back buffer and its present state.
     D3D11Chain chain;
 
     // The host's picture size, and where the picture lies inside the back buffer.

@@ -151,10 +151,10 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       "held %d refreshes  presents %llu  shaded prims in 24-bit %llu\n",
                       unsigned(b.displayX), unsigned(b.displayY), unsigned(b.displayWidth), unsigned(b.displayHeight),
                       b.displayColour24 ? "24-bit" : "15-bit", b.chain.buffer().width, b.chain.buffer().height,
-                      sceneWidth(sizes), sceneHeight(sizes), refreshText(b.presentState).c_str(),
-                      b.textureCache.capture ? "yes" : "no", b.presentState.interval, ull(b.presentCount),
+                      sceneWidth(sizes), sceneHeight(sizes), refreshText(b.chain.state()).c_str(),
+                      b.textureCache.capture ? "yes" : "no", b.chain.state().interval, ull(b.presentCount),
                       ull(f.draws24));
-    text += "  " + presentReport(b.presentState) + "\n";
+    text += "  " + presentReport(b.chain.state()) + "\n";
     FramesInFlight gate;
     gate.marked = b.gpuWait.framesMarked;
     gate.waited = b.gpuWait.waitsSlept;
@@ -163,7 +163,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     gate.unanswered = b.gpuWait.markerErrors;
     gate.started = b.gpuWait.framesMarked != 0;
     gate.eventQuery = b.gpuWait.ready();
-    text += framesInFlightReport(b.presentState, gate);
+    text += framesInFlightReport(b.chain.state(), gate);
     // A quiet frame is drawn after its present; every other frame before, under the picture.
     text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
     text += scaleLine(b);

@@ -113,8 +113,8 @@ TEST_F(D3D11RendererTest, NoFactoryToRemakeTheChainWithLeavesNoChainAndTriesAgai
 
     factory->script().clear();
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().presentState.mode, PresentState::kPaced);
-    EXPECT_EQ(renderer->impl().presentState.remakes, 1u);
+    EXPECT_EQ(renderer->impl().chain.state().mode, PresentState::kPaced);
+    EXPECT_EQ(renderer->impl().chain.state().remakes, 1u);
     EXPECT_EQ(renderer->impl().presentCount, 1u);
 }
 
@@ -198,8 +198,8 @@ TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
         for (bool on : c.asks)
             renderer->setModernWorld(on);
         renderer->present(PresentAsk{});
-        EXPECT_EQ(renderer->impl().presentState.remakes, c.remakes);
-        EXPECT_EQ(renderer->impl().presentState.mode, c.kind);
+        EXPECT_EQ(renderer->impl().chain.state().remakes, c.remakes);
+        EXPECT_EQ(renderer->impl().chain.state().mode, c.kind);
         EXPECT_EQ(renderer->presentCaps().maxSyncInterval, c.kind == PresentState::kPaced ? 1 : 4);
         EXPECT_EQ(renderer->presentCaps().waitable, c.kind == PresentState::kPaced);
     }
@@ -215,7 +215,7 @@ TEST_F(D3D11RendererTest, BackAndForthBetweenTheWorldsRemakesEachTime)
         renderer->setModernWorld(false);
         renderer->present(PresentAsk{});
     }
-    EXPECT_EQ(renderer->impl().presentState.remakes, 6u);
+    EXPECT_EQ(renderer->impl().chain.state().remakes, 6u);
     EXPECT_EQ(renderer->impl().presentCount, 6u);
 }
 
@@ -253,7 +253,7 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     renderer->present(PresentAsk{});
     renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
-    const PresentState& state = renderer->impl().presentState;
+    const PresentState& state = renderer->impl().chain.state();
     ASSERT_NE(state.failureName, nullptr);
     EXPECT_STREQ(state.failureName, "DXGI_ERROR_DEVICE_HUNG");
     EXPECT_EQ(state.failureWhat, "a present's result");

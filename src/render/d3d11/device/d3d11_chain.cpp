@@ -3,20 +3,18 @@
 
 #include "platform/log.h"
 #include "render/present/chain_kind.h"
-#include "render/present/present_state.h"
 #include "render/present/present_window.h"
 
 namespace qv {
 
 namespace gfx = plat::gfx;
 
-bool D3D11Chain::make(int32_t kind, gfx::DxgiFactory& factory, gfx::D3d11Device& device, PresentWindow& surface,
-                      PresentState& state)
+bool D3D11Chain::make(int32_t kind, gfx::DxgiFactory& factory, gfx::D3d11Device& device, PresentWindow& surface)
 {
-    state.mode = kind;
-    state.tearingSupported = factory.supportsTearing();
+    state_.mode = kind;
+    state_.tearingSupported = factory.supportsTearing();
     chain_.reset();
-    const gfx::Result made = factory.createSwapChain(device, chainKindDesc(kind, state.tearingSupported), *surface,
+    const gfx::Result made = factory.createSwapChain(device, chainKindDesc(kind, state_.tearingSupported), *surface,
                                                      chain_);
     if (gfx::failed(made)) {
         chain_.reset();
@@ -25,7 +23,7 @@ bool D3D11Chain::make(int32_t kind, gfx::DxgiFactory& factory, gfx::D3d11Device&
         return false;
     }
     std::string reason;
-    if (!state.attachSwapChain(chain_.get(), reason))
+    if (!state_.attachSwapChain(chain_.get(), reason))
         logStatus("d3d11", "%s; its presents are not paced by its room", reason.c_str());
     return true;
 }
@@ -63,12 +61,13 @@ void D3D11Chain::releaseBuffer()
     buffer_.hostUiCopy.reset();
 }
 
-void D3D11Chain::resize(uint32_t width, uint32_t height, uint32_t flags)
+void D3D11Chain::resize(uint32_t width, uint32_t height)
 {
     releaseBuffer();
     if (!chain_)
         return;
-    const gfx::Result resized = chain_->resizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, flags);
+    const gfx::Result resized = chain_->resizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN,
+                                                      chainKindFlags(state_.mode, state_.tearingSupported));
     if (gfx::failed(resized))
         logStatus("d3d11", "cannot resize the swap chain to %ux%u (0x%08lX)", unsigned(width), unsigned(height),
                   static_cast<unsigned long>(resized));
@@ -77,6 +76,7 @@ void D3D11Chain::resize(uint32_t width, uint32_t height, uint32_t flags)
 void D3D11Chain::drop()
 {
     releaseBuffer();
+    state_.detachSwapChain();
     chain_.reset();
 }
 

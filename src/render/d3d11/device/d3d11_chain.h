@@ -6,13 +6,13 @@
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/dxgi_swap_chain.h"
+#include "render/present/present_state.h"
 
 #include <cstdint>
 #include <string>
 
 namespace qv {
 
-class PresentState;
 class PresentWindow;
 
 // The back buffer's target view, its read-back copy, the copy of the picture with the
@@ -30,7 +30,7 @@ public:
     // The chain of the kind over the surface window, attached to the present state; false
     // (logged) when it cannot be made. Its buffer is taken by takeBuffer.
     [[nodiscard]] bool make(int32_t kind, plat::gfx::DxgiFactory& factory, plat::gfx::D3d11Device& device,
-                            PresentWindow& surface, PresentState& state);
+                            PresentWindow& surface);
     // The chain made together with the device.
     void adopt(plat::gfx::Ref<plat::gfx::DxgiSwapChain> chain) { chain_ = std::move(chain); }
     // The back buffer's target view and read-back copy, its size read; false with the reason
@@ -40,13 +40,26 @@ public:
     void releaseBuffer();
     // The buffers resized to the size, in the flags of the chain's kind (logged on failure);
     // the buffer is let go first and must be taken again.
-    void resize(uint32_t width, uint32_t height, uint32_t flags);
+    void resize(uint32_t width, uint32_t height);
+    // The buffer let go, the chain detached from the present state and let go.
     void drop();
+
+    // Waits for the chain's room, up to the time; true at once without a chain.
+    bool waitForRoom(double ms) { return chain_ ? state_.waitForRoom(ms) : true; }
+    // Presents the buffer on top, the result checked into the present state.
+    void present(const PresentAsk& ask, bool vsync)
+    {
+        static_cast<void>(state_.checkPresentResult(*chain_, ask, vsync));
+    }
 
     plat::gfx::DxgiSwapChain* swapChain() const { return chain_.get(); }
     explicit operator bool() const { return bool(chain_); }
     D3D11BackBuffer& buffer() { return buffer_; }
     const D3D11BackBuffer& buffer() const { return buffer_; }
+    PresentState& state() { return state_; }
+    const PresentState& state() const { return state_; }
+    bool paced() const { return state_.mode == PresentState::kPaced; }
+    bool failed() const { return state_.failureName != nullptr; }
     bool sizeDiffers(uint32_t width, uint32_t height) const
     {
         return width != buffer_.width || height != buffer_.height;
@@ -55,6 +68,7 @@ public:
 private:
     plat::gfx::Ref<plat::gfx::DxgiSwapChain> chain_;
     D3D11BackBuffer buffer_;
+    PresentState state_;
 };
 
 } // namespace qv

@@ -15,7 +15,7 @@ namespace gfx = plat::gfx;
 
 bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factory)
 {
-    if (!chain.make(kind, factory, *device, presentWindow, presentState))
+    if (!chain.make(kind, factory, *device, presentWindow))
         return false;
     return makeBackBufferView(nullptr);
 }
@@ -34,11 +34,10 @@ bool D3D11Renderer::Impl::makeBackBufferView(std::string* error)
 
 void D3D11Renderer::Impl::remakeSwapChain()
 {
-    if (presentState.askedMode == presentState.mode || !device || !presentWindow)
+    if (chain.state().askedMode == chain.state().mode || !device || !presentWindow)
         return;
     context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
-    presentState.detachSwapChain();
     chain.drop();
     context->flush();
 
@@ -48,7 +47,7 @@ void D3D11Renderer::Impl::remakeSwapChain()
         logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
         return;
     }
-    remakeChainOfKind("d3d11", presentState, presentState.askedMode,
+    remakeChainOfKind("d3d11", chain.state(), chain.state().askedMode,
                       [&](int32_t kind, bool) { return createSwapChain(kind, *factory); });
 }
 
@@ -65,8 +64,7 @@ void D3D11Renderer::Impl::resizeSwapChain()
     if (chain && chain.sizeDiffers(uint32_t(width), uint32_t(height))) {
         context->setRenderTargets(0, nullptr, nullptr);
         releaseBackBuffer();
-        chain.resize(uint32_t(width), uint32_t(height),
-                     chainKindFlags(presentState.mode, presentState.tearingSupported));
+        chain.resize(uint32_t(width), uint32_t(height));
         static_cast<void>(makeBackBufferView(nullptr));
     }
     readRefreshRate();
@@ -74,13 +72,13 @@ void D3D11Renderer::Impl::resizeSwapChain()
 
 void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 {
-    const bool paced = presentState.mode == PresentState::kPaced;
+    const bool paced = chain.paced();
     if (paced)
         gpuWait.markFrame(*context);
     const double presentStart = monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
-    static_cast<void>(presentState.checkPresentResult(*chain.swapChain(), ask, vsync));
+    chain.present(ask, vsync);
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += monotonicMs() - presentStart;
     if (drawAfter) {
@@ -101,12 +99,12 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 
 bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
 {
-    return chain ? presentState.waitForRoom(milliseconds) : true;
+    return chain.waitForRoom(milliseconds);
 }
 
 bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 {
-    if (presentState.mode != PresentState::kPaced || !gpuWait.makeFrameQueries(device.get()))
+    if (!chain.paced() || !gpuWait.makeFrameQueries(device.get()))
         return waitForRoom(milliseconds);
     const double start = monotonicMs();
     if (!waitForRoom(milliseconds))
@@ -114,7 +112,7 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
     const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
     const bool done = gpuWait.waitForGpuFrames(*context, 2, left);
     if (gpuWait.takeReport())
-        presentState.noteStall("the GPU's frames");
+        chain.state().noteStall("the GPU's frames");
     return done;
 }
 
@@ -122,8 +120,8 @@ PresentCaps D3D11Renderer::Impl::presentCaps() const
 {
     PresentCaps caps;
     if (chain)
-        caps.maxSyncInterval = presentState.mode == PresentState::kPaced ? 1 : 4;
-    caps.waitable = presentState.waitable != nullptr;
+        caps.maxSyncInterval = chain.paced() ? 1 : 4;
+    caps.waitable = chain.state().waitable != nullptr;
     caps.lowLatency = false;
     caps.lendable = true;
     return caps;
