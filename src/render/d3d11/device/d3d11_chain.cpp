@@ -54,6 +54,18 @@ bool D3D11Chain::takeBuffer(gfx::D3d11Device& device, std::string* error)
     return true;
 }
 
+bool D3D11Chain::copyHostUi(gfx::D3d11Device& device, gfx::D3d11Context& context)
+{
+    if (!buffer_.copy)
+        return false;
+    if (!buffer_.hostUiCopy && gfx::failed(device.createTexture2D(buffer_.copy->desc(), nullptr, buffer_.hostUiCopy)))
+        buffer_.hostUiCopy.reset();
+    if (!buffer_.hostUiCopy)
+        return false;
+    context.copyResource(*buffer_.hostUiCopy, buffer_.view->resource());
+    return true;
+}
+
 void D3D11Chain::releaseBuffer()
 {
     buffer_.view.reset();

@@ -3,6 +3,7 @@
 // kind asked over the surface window, adopted when the device is made with it, its buffer's
 // target view and read-back copies taken, resized to the window and dropped.
 
+#include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/dxgi_swap_chain.h"
@@ -41,6 +42,10 @@ public:
     // The buffers resized to the size, in the flags of the chain's kind (logged on failure);
     // the buffer is let go first and must be taken again.
     void resize(uint32_t width, uint32_t height);
+    // The back buffer, with the host's interface drawn over it, copied into the copy kept for
+    // it (made like the read-back copy on first need); false without a read-back copy or
+    // when that copy cannot be made.
+    [[nodiscard]] bool copyHostUi(plat::gfx::D3d11Device& device, plat::gfx::D3d11Context& context);
     // The buffer let go, the chain detached from the present state and let go.
     void drop();
 

@@ -45,28 +45,20 @@ void D3D11Renderer::Impl::drawHostInterface(bool toOffscreen)
     if (!drawHostUi || !chain.buffer().view || !context)
         return;
     gpuTiming.beginSpan(GpuTiming::Span::HostInterface);
-    plat::gfx::D3d11RenderTargetView* target = chain.buffer().view.get();
+    const D3D11BackBuffer& back = chain.buffer();
+    plat::gfx::D3d11RenderTargetView* target = back.view.get();
     context->setRenderTargets(1, &target, nullptr);
     if (toOffscreen) {
         static constexpr float kBackdrop[4] = {0.06f, 0.06f, 0.07f, 1.0f};
         context->clearRenderTargetView(*target, kBackdrop);
     }
-    const plat::gfx::D3d11Viewport viewport{0.0f, 0.0f, float(chain.buffer().width), float(chain.buffer().height),
-                                            0.0f, 1.0f};
-    const plat::gfx::D3d11Rect whole{0, 0, int32_t(chain.buffer().width), int32_t(chain.buffer().height)};
+    const plat::gfx::D3d11Viewport viewport{0.0f, 0.0f, float(back.width), float(back.height), 0.0f, 1.0f};
+    const plat::gfx::D3d11Rect whole{0, 0, int32_t(back.width), int32_t(back.height)};
     context->setViewports(1, &viewport);
     context->setScissorRects(1, &whole);
     drawHostUi();
     gpuTiming.endSpan(GpuTiming::Span::HostInterface);
-    if (!chain.buffer().copy)
-        return;
-    if (!chain.buffer().hostUiCopy &&
-        plat::gfx::failed(device->createTexture2D(chain.buffer().copy->desc(), nullptr, chain.buffer().hostUiCopy)))
-        chain.buffer().hostUiCopy.reset();
-    if (chain.buffer().hostUiCopy) {
-        context->copyResource(*chain.buffer().hostUiCopy, chain.buffer().view->resource());
-        hostUiDrawn = true;
-    }
+    hostUiDrawn = chain.copyHostUi(*device, *context);
 }
 
 } // namespace qv
