@@ -12,6 +12,7 @@
 #include "platform/gfx/shader_blob.h"
 #include "platform/window.h"
 #include "render/d3d11/d3d11_renderer.h"
+#include "render/d3d11/device/d3d11_chain.h"
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
@@ -145,7 +146,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool prerender();
     // Whether there is a swap chain, after one more try to make it for the kind asked for.
     bool chainAfterRetry();
-    bool deviceLost() const { return presentState.failureName != nullptr; }
+    bool deviceLost() const { return chain.failed(); }
     [[nodiscard]] bool readBack(plat::gfx::D3d11Texture2D& copy, uint32_t width, uint32_t height, int32_t x, int32_t y,
                                 std::vector<uint32_t>& pixels);
     bool readPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
@@ -390,17 +391,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool adapterAsked = false;
     uint64_t adapterMb = 0;
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
-    plat::gfx::Ref<plat::gfx::DxgiSwapChain> swapChain;
-    PresentState presentState;
     // Installs the executor into the device made, when the settings let it.
     void installExecutor();
 
-    // The back buffer.
-    plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> backBufferView;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> backBufferCopy;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> hostUiCopy; // the picture with the host's interface
-    uint32_t backWidth = 0;
-    uint32_t backHeight = 0;
+    // The swap chain, its back buffer and its present state.
+    D3D11Chain chain;
 
     // The host's picture size, and where the picture lies inside the back buffer.
     int32_t hostWidth = 0, hostHeight = 0;

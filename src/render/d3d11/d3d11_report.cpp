@@ -144,16 +144,17 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       b.scene.stage.worldClock, ull(b.framesBuilt), ull(b.frameCounter));
     text += textureLines(b);
     SceneSizeAsk sizes;
-    sizes.windowWidth = b.backWidth;
-    sizes.windowHeight = b.backHeight;
+    sizes.windowWidth = b.chain.buffer().width;
+    sizes.windowHeight = b.chain.buffer().height;
     text += formatCut(512,
                       "  display %u,%u %ux%u %s  window %ux%u  scene %ux%u  %s  hooked %s  the last present "
                       "held %d refreshes  presents %llu  shaded prims in 24-bit %llu\n",
                       unsigned(b.displayX), unsigned(b.displayY), unsigned(b.displayWidth), unsigned(b.displayHeight),
-                      b.displayColour24 ? "24-bit" : "15-bit", b.backWidth, b.backHeight, sceneWidth(sizes),
-                      sceneHeight(sizes), refreshText(b.presentState).c_str(), b.textureCache.capture ? "yes" : "no",
-                      b.presentState.interval, ull(b.presentCount), ull(f.draws24));
-    text += "  " + presentReport(b.presentState) + "\n";
+                      b.displayColour24 ? "24-bit" : "15-bit", b.chain.buffer().width, b.chain.buffer().height,
+                      sceneWidth(sizes), sceneHeight(sizes), refreshText(b.chain.state()).c_str(),
+                      b.textureCache.capture ? "yes" : "no", b.chain.state().interval, ull(b.presentCount),
+                      ull(f.draws24));
+    text += "  " + presentReport(b.chain.state()) + "\n";
     FramesInFlight gate;
     gate.marked = b.gpuWait.framesMarked;
     gate.waited = b.gpuWait.waitsSlept;
@@ -162,7 +163,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     gate.unanswered = b.gpuWait.markerErrors;
     gate.started = b.gpuWait.framesMarked != 0;
     gate.eventQuery = b.gpuWait.ready();
-    text += framesInFlightReport(b.presentState, gate);
+    text += framesInFlightReport(b.chain.state(), gate);
     // A quiet frame is drawn after its present; every other frame before, under the picture.
     text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
     text += scaleLine(b);
@@ -187,8 +188,9 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     // The HUD pass's last draw: its triangles, its planes' samples and size; before it drew,
     // none at the settings' samples over the back buffer.
     const D3D11HudRenderer::Stats& hud = b.hud.overlay().stats();
-    text += "  " + (hud.width > 0 ? b.scene.hud.status(uint32_t(hud.triangles), hud.samples, hud.width, hud.height)
-                                  : b.scene.hud.status(0, std::max(1u, o.msaa), b.backWidth, b.backHeight));
+    text += "  " + (hud.width > 0
+                        ? b.scene.hud.status(uint32_t(hud.triangles), hud.samples, hud.width, hud.height)
+                        : b.scene.hud.status(0, std::max(1u, o.msaa), b.chain.buffer().width, b.chain.buffer().height));
     if (!b.hud.reason().empty())
         text += "  hud overlay: " + b.hud.reason() + "\n";
     text += formatCut(512,

@@ -38,7 +38,7 @@ D3D11Renderer::Impl::~Impl()
 void D3D11Renderer::Impl::readRefreshRate()
 {
     if (parent)
-        presentState.readRefresh(*parent);
+        chain.state().readRefresh(*parent);
 }
 
 bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
@@ -55,7 +55,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         presentWindow.destroy();
         return false;
     }
-    logStatus("d3d11", "display %s; %s", refreshText(presentState).c_str(), presentReport(presentState).c_str());
+    logStatus("d3d11", "display %s; %s", refreshText(chain.state()).c_str(), presentReport(chain.state()).c_str());
     return true;
 }
 
@@ -74,8 +74,7 @@ void D3D11Renderer::Impl::stop()
     modelPass.releaseDeviceObjects();
     ground.releaseDeviceObjects();
     hud.release();
-    presentState.detachSwapChain();
-    swapChain.reset();
+    chain.drop();
     presentWindow.destroy();
     textureCache.empty();
     frameGpu = nullptr;

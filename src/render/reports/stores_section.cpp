@@ -2,6 +2,7 @@
 
 #include "base/format_text.h"
 #include "core/scene_parts.h"
+#include "core/title_module.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/frame/scene_resolve.h"
 #include "world/render_settings/renderer_options.h"

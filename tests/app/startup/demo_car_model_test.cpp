@@ -522,8 +522,8 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     // The wide picture's targets are counted for the output once the world draws.
     ASSERT_GT(askedWidths.size(), 2u);
     EXPECT_EQ(askedWidths.front(), 0u) << "before the renderer has its frames";
-    EXPECT_GT(impl.backWidth, 0u);
-    EXPECT_EQ(askedWidths.back(), impl.backWidth);
+    EXPECT_GT(impl.chain.buffer().width, 0u);
+    EXPECT_EQ(askedWidths.back(), impl.chain.buffer().width);
     const std::vector<StageLight>& lamps = world.stage().lights;
     ASSERT_EQ(lamps.size(), 9u) << "the stage folder's lamps along the course and by its start";
     std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;

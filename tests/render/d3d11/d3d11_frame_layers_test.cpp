@@ -95,7 +95,7 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
         std::vector<std::string> programs;
         for (const gfx::D3d11Record& record : impl.context->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw &&
-                record.state.renderTargets[0].get() == impl.backBufferView.get()) {
+                record.state.renderTargets[0].get() == impl.chain.buffer().view.get()) {
                 programs.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
                 EXPECT_EQ(record.state.viewports.at(0).x, float(impl.pictureX));
                 EXPECT_EQ(record.state.viewports.at(0).width, float(impl.pictureWidth));

@@ -339,7 +339,7 @@ TEST_F(D3D11FrameRoadTest, PresentWithNoNewFrameStillEndsTheFrameAndPresents)
     renderer->present(PresentAsk{});
     renderer->present(PresentAsk{});
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.swapChain->presents(), 2u);
+    EXPECT_EQ(impl.chain.swapChain()->presents(), 2u);
     EXPECT_EQ(impl.drawnFrames + impl.quietFrames, 0u);
     EXPECT_EQ(impl.gpuTiming.framesIssued(), 2u);
 }
@@ -358,7 +358,7 @@ TEST_F(D3D11FrameRoadTest, PresentRightAfterPrerenderDoesNotDrawAgain)
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.drawnFrames, 1u);
     EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
-    EXPECT_EQ(impl.swapChain->presents(), 1u);
+    EXPECT_EQ(impl.chain.swapChain()->presents(), 1u);
     EXPECT_FALSE(impl.frameDrawn);
 }
 
@@ -394,7 +394,7 @@ TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
     renderer->present(PresentAsk{});
     const D3D11Renderer::Impl& impl = renderer->impl();
     ASSERT_TRUE(impl.deviceLost());
-    const uint64_t presents = impl.swapChain->presents();
+    const uint64_t presents = impl.chain.swapChain()->presents();
 
     gpu.publishedDisplay.width = 256;
     renderer->takeFrame(consoleFrame());
@@ -402,7 +402,7 @@ TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
     EXPECT_EQ(impl.displayWidth, 320);
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.swapChain->presents(), presents);
+    EXPECT_EQ(impl.chain.swapChain()->presents(), presents);
     EXPECT_EQ(impl.drawnFrames + impl.quietFrames, 0u);
 }
 

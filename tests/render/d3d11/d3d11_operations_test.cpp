@@ -113,9 +113,9 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.backWidth = 320;
-    impl.backHeight = 240;
-    impl.backBufferCopy = markedCopy(*renderer, 320, 240);
+    impl.chain.buffer().width = 320;
+    impl.chain.buffer().height = 240;
+    impl.chain.buffer().copy = markedCopy(*renderer, 320, 240);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         impl.hostWidth = c.hostWidth;
@@ -149,7 +149,7 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.backBufferCopy = markedCopy(*renderer, impl.backWidth, impl.backHeight);
+    impl.chain.buffer().copy = markedCopy(*renderer, impl.chain.buffer().width, impl.chain.buffer().height);
     const gfx::Ref<gfx::D3d11Texture2D> offscreen = markedCopy(*renderer, 64, 48, 0x00FF00FFu);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.asked << c.copy << c.width);
@@ -165,8 +165,8 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
             EXPECT_EQ(height, 48u);
             expectMarked(pixels, 0, 0, 64, 48, 0x00FF00FFu);
         } else {
-            EXPECT_EQ(width, impl.backWidth);
-            expectMarked(pixels, 0, 0, impl.backWidth, impl.backHeight);
+            EXPECT_EQ(width, impl.chain.buffer().width);
+            expectMarked(pixels, 0, 0, impl.chain.buffer().width, impl.chain.buffer().height);
         }
     }
 }
@@ -183,17 +183,17 @@ TEST_F(D3D11OperationsTest, ReadBacksRefuseWithoutACopyAContextOrAMapAndNeverRea
     D3D11Renderer::Impl& impl = renderer->impl();
     // Mapped already: the read's own map is refused.
     gfx::D3d11Mapped mapped;
-    ASSERT_FALSE(gfx::failed(impl.context->map(*impl.backBufferCopy, 0, gfx::D3d11MapKind::Read, mapped)));
+    ASSERT_FALSE(gfx::failed(impl.context->map(*impl.chain.buffer().copy, 0, gfx::D3d11MapKind::Read, mapped)));
     EXPECT_FALSE(renderer->readPicture(pixels, width, height));
     EXPECT_FALSE(renderer->readSourcePicture(pixels, width, height));
-    impl.context->unmap(*impl.backBufferCopy, 0);
+    impl.context->unmap(*impl.chain.buffer().copy, 0);
     EXPECT_TRUE(renderer->readPicture(pixels, width, height));
 
     // A copy still of the size before the chain grew is not read past its end.
-    impl.backWidth += 16;
+    impl.chain.buffer().width += 16;
     EXPECT_FALSE(renderer->readPicture(pixels, width, height));
     EXPECT_FALSE(renderer->readSourcePicture(pixels, width, height));
-    EXPECT_EQ(width, impl.backWidth - 16);
+    EXPECT_EQ(width, impl.chain.buffer().width - 16);
 }
 
 TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDrawnAndIsNeverCropped)
@@ -211,8 +211,9 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.backBufferCopy = markedCopy(*renderer, impl.backWidth, impl.backHeight);
-    const gfx::Ref<gfx::D3d11Texture2D> hostUi = markedCopy(*renderer, impl.backWidth, impl.backHeight, 0x000F0F0Fu);
+    impl.chain.buffer().copy = markedCopy(*renderer, impl.chain.buffer().width, impl.chain.buffer().height);
+    const gfx::Ref<gfx::D3d11Texture2D> hostUi = markedCopy(*renderer, impl.chain.buffer().width,
+                                                            impl.chain.buffer().height, 0x000F0F0Fu);
     impl.hostWidth = 320;
     impl.hostHeight = 240;
     impl.pictureX = 10;
@@ -222,12 +223,12 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.drawn << c.copy);
         impl.hostUiDrawn = c.drawn;
-        impl.hostUiCopy = c.copy ? hostUi : nullptr;
+        impl.chain.buffer().hostUiCopy = c.copy ? hostUi : nullptr;
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(renderer->readSourcePicture(pixels, width, height));
-        EXPECT_EQ(width, impl.backWidth);
-        EXPECT_EQ(height, impl.backHeight);
+        EXPECT_EQ(width, impl.chain.buffer().width);
+        EXPECT_EQ(height, impl.chain.buffer().height);
         expectMarked(pixels, 0, 0, width, height, c.salt);
     }
 }

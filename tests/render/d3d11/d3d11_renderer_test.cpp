@@ -107,14 +107,14 @@ TEST_F(D3D11RendererTest, NoFactoryToRemakeTheChainWithLeavesNoChainAndTriesAgai
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "d3d11: no factory to make the swap chain again with; nothing is presented\n"
                        "d3d11: no factory to make the swap chain again with; nothing is presented\n");
-    EXPECT_FALSE(renderer->impl().swapChain);
+    EXPECT_FALSE(renderer->impl().chain.swapChain());
     EXPECT_EQ(renderer->presentCaps().maxSyncInterval, 0);
     EXPECT_EQ(renderer->impl().presentCount, 0u);
 
     factory->script().clear();
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().presentState.mode, PresentState::kPaced);
-    EXPECT_EQ(renderer->impl().presentState.remakes, 1u);
+    EXPECT_EQ(renderer->impl().chain.state().mode, PresentState::kPaced);
+    EXPECT_EQ(renderer->impl().chain.state().remakes, 1u);
     EXPECT_EQ(renderer->impl().presentCount, 1u);
 }
 
@@ -147,7 +147,7 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         renderer->stop();
         EXPECT_FALSE(renderer->impl().gpuClock.working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 0u);
-        EXPECT_EQ(renderer->impl().swapChain.get(), nullptr);
+        EXPECT_EQ(renderer->impl().chain.swapChain(), nullptr);
         EXPECT_EQ(renderer->impl().presentWindow.window(), nullptr);
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);
@@ -198,8 +198,8 @@ TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
         for (bool on : c.asks)
             renderer->setModernWorld(on);
         renderer->present(PresentAsk{});
-        EXPECT_EQ(renderer->impl().presentState.remakes, c.remakes);
-        EXPECT_EQ(renderer->impl().presentState.mode, c.kind);
+        EXPECT_EQ(renderer->impl().chain.state().remakes, c.remakes);
+        EXPECT_EQ(renderer->impl().chain.state().mode, c.kind);
         EXPECT_EQ(renderer->presentCaps().maxSyncInterval, c.kind == PresentState::kPaced ? 1 : 4);
         EXPECT_EQ(renderer->presentCaps().waitable, c.kind == PresentState::kPaced);
     }
@@ -215,7 +215,7 @@ TEST_F(D3D11RendererTest, BackAndForthBetweenTheWorldsRemakesEachTime)
         renderer->setModernWorld(false);
         renderer->present(PresentAsk{});
     }
-    EXPECT_EQ(renderer->impl().presentState.remakes, 6u);
+    EXPECT_EQ(renderer->impl().chain.state().remakes, 6u);
     EXPECT_EQ(renderer->impl().presentCount, 6u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(D3D11RendererTest, PresentIntervalAndTearingFollowTheChainAndTheAsk)
         renderer->setModernWorld(c.modern);
         start(*renderer);
         renderer->present(PresentAsk{c.asked, false});
-        const gfx::DxgiSwapChain& chain = *renderer->impl().swapChain;
+        const gfx::DxgiSwapChain& chain = *renderer->impl().chain.swapChain();
         EXPECT_EQ(chain.presents(), 1u);
         EXPECT_EQ(chain.lastSyncInterval(), c.interval);
         EXPECT_EQ(chain.tearingPresents(), c.tears ? 1u : 0u);
@@ -253,7 +253,7 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     renderer->present(PresentAsk{});
     renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
-    const PresentState& state = renderer->impl().presentState;
+    const PresentState& state = renderer->impl().chain.state();
     ASSERT_NE(state.failureName, nullptr);
     EXPECT_STREQ(state.failureName, "DXGI_ERROR_DEVICE_HUNG");
     EXPECT_EQ(state.failureWhat, "a present's result");
@@ -264,11 +264,11 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
               std::string::npos)
         << renderer->info("");
 
-    const uint64_t presents = renderer->impl().swapChain->presents();
+    const uint64_t presents = renderer->impl().chain.swapChain()->presents();
     renderer->takeFrame(FrameInput{});
     renderer->present(PresentAsk{});
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
-    EXPECT_EQ(renderer->impl().swapChain->presents(), presents);
+    EXPECT_EQ(renderer->impl().chain.swapChain()->presents(), presents);
     EXPECT_EQ(renderer->impl().presentCount, 2u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(D3D11RendererTest, AClearedFrameIsPresentedAndReadBack)
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().swapChain->presents(), 1u);
+    EXPECT_EQ(renderer->impl().chain.swapChain()->presents(), 1u);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -299,13 +299,13 @@ TEST_F(D3D11RendererTest, TheChainFollowsTheWindowsSizeAndKeepsItWhenMinimised)
     renderer->present(PresentAsk{});
     int32_t width = 0, height = 0;
     window.clientSize(width, height);
-    EXPECT_EQ(renderer->impl().backWidth, uint32_t(width));
-    EXPECT_EQ(renderer->impl().backHeight, uint32_t(height));
+    EXPECT_EQ(renderer->impl().chain.buffer().width, uint32_t(width));
+    EXPECT_EQ(renderer->impl().chain.buffer().height, uint32_t(height));
     EXPECT_NE(width, 320);
 
     window.moveTo(plat::Rect{0, 0, 16, 39}); // no client area left
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().backWidth, uint32_t(width));
+    EXPECT_EQ(renderer->impl().chain.buffer().width, uint32_t(width));
 }
 
 TEST_F(D3D11RendererTest, OperationsThatAnswerWithoutWork)

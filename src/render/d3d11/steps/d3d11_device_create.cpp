@@ -43,7 +43,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
             *error = text;
         return false;
     };
-    presentState.pacedIntervalCap = true;
+    chain.state().pacedIntervalCap = true;
 
     const bool strict = settings && settings->yesNo(setting::rendererStrictShaders);
     const bool debugInfo = settings && settings->yesNo(setting::rendererShaderDebugInfo);
@@ -59,9 +59,9 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();
     if (!factory)
         return fail("D3D11CreateDeviceAndSwapChain failed");
-    presentState.mode = presentState.askedMode;
-    presentState.tearingSupported = factory->supportsTearing();
-    const gfx::DxgiSwapChainDesc desc = chainKindDesc(presentState.mode, presentState.tearingSupported);
+    chain.state().mode = chain.state().askedMode;
+    chain.state().tearingSupported = factory->supportsTearing();
+    const gfx::DxgiSwapChainDesc desc = chainKindDesc(chain.state().mode, chain.state().tearingSupported);
 
     gfx::Ref<gfx::DxgiAdapter> asked;
     const std::string adapterChoice = settings ? settings->text(setting::rendererAdapter)
@@ -81,7 +81,8 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     executorDevice = nullptr;
     context.reset();
     device.reset();
-    swapChain.reset();
+    chain.adopt(nullptr);
+    gfx::Ref<gfx::DxgiSwapChain> swapChain;
     gfx::Result made = gfx::Result::Fail;
     if (asked) {
         made = asked->createD3d11DeviceAndSwapChain(desc, *presentWindow, swapChain, device, context);
@@ -99,11 +100,12 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         if (gfx::failed(made))
             return fail("D3D11CreateDeviceAndSwapChain failed");
     }
+    chain.adopt(swapChain);
 
     std::string attachReason;
-    if (!presentState.attachSwapChain(swapChain.get(), attachReason))
+    if (!chain.state().attachSwapChain(chain.swapChain(), attachReason))
         logStatus("d3d11", "%s; its presents are not paced by its room", attachReason.c_str());
-    presentState.removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
+    chain.state().removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
     adapterAsked = static_cast<bool>(asked);
 
     const gfx::DxgiAdapterDesc& described = device->adapter()->desc();

@@ -116,7 +116,7 @@ void D3D11Renderer::Impl::updateShowStages()
 void D3D11Renderer::Impl::endFrame()
 {
     remakeSwapChain();
-    if (!swapChain)
+    if (!chain)
         return;
     resizeSwapChain();
     workOffModels();
@@ -155,9 +155,9 @@ bool D3D11Renderer::Impl::chainAfterRetry()
 {
     // A chain that could not be made again for another kind is tried again here, as the end
     // of the frame that would try it is not reached without a chain.
-    if (!swapChain)
+    if (!chain)
         remakeSwapChain();
-    return bool(swapChain);
+    return bool(chain);
 }
 
 void D3D11Renderer::Impl::present(const PresentAsk& ask)

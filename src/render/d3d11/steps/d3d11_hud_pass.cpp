@@ -42,29 +42,23 @@ void D3D11Renderer::Impl::drawHud(const CanvasLayout& layout, plat::gfx::D3d11Re
 void D3D11Renderer::Impl::drawHostInterface(bool toOffscreen)
 {
     hostUiDrawn = false;
-    if (!drawHostUi || !backBufferView || !context)
+    if (!drawHostUi || !chain.buffer().view || !context)
         return;
     gpuTiming.beginSpan(GpuTiming::Span::HostInterface);
-    plat::gfx::D3d11RenderTargetView* target = backBufferView.get();
+    const D3D11BackBuffer& back = chain.buffer();
+    plat::gfx::D3d11RenderTargetView* target = back.view.get();
     context->setRenderTargets(1, &target, nullptr);
     if (toOffscreen) {
         static constexpr float kBackdrop[4] = {0.06f, 0.06f, 0.07f, 1.0f};
         context->clearRenderTargetView(*target, kBackdrop);
     }
-    const plat::gfx::D3d11Viewport viewport{0.0f, 0.0f, float(backWidth), float(backHeight), 0.0f, 1.0f};
-    const plat::gfx::D3d11Rect whole{0, 0, int32_t(backWidth), int32_t(backHeight)};
+    const plat::gfx::D3d11Viewport viewport{0.0f, 0.0f, float(back.width), float(back.height), 0.0f, 1.0f};
+    const plat::gfx::D3d11Rect whole{0, 0, int32_t(back.width), int32_t(back.height)};
     context->setViewports(1, &viewport);
     context->setScissorRects(1, &whole);
     drawHostUi();
     gpuTiming.endSpan(GpuTiming::Span::HostInterface);
-    if (!backBufferCopy)
-        return;
-    if (!hostUiCopy && plat::gfx::failed(device->createTexture2D(backBufferCopy->desc(), nullptr, hostUiCopy)))
-        hostUiCopy.reset();
-    if (hostUiCopy) {
-        context->copyResource(*hostUiCopy, backBufferView->resource());
-        hostUiDrawn = true;
-    }
+    hostUiDrawn = chain.copyHostUi(*device, *context);
 }
 
 } // namespace qv

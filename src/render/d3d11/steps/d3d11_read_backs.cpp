@@ -63,24 +63,25 @@ bool D3D11Renderer::Impl::readPicture(std::vector<uint32_t>& pixels, uint32_t& w
         height = offscreenHeight;
         return true;
     }
-    if (!backBufferCopy)
+    const D3D11BackBuffer& back = chain.buffer();
+    if (!back.copy)
         return false;
     int32_t x = 0, y = 0;
-    int32_t w = int32_t(backWidth), h = int32_t(backHeight);
+    int32_t w = int32_t(back.width), h = int32_t(back.height);
     if (hostWidth > 0 && hostHeight > 0 && pictureWidth > 0 && pictureHeight > 0) {
         auto crop = [](int32_t at, int32_t size, int32_t whole, int32_t& outAt, int32_t& outSize) {
             outAt = std::max(at, 0);
             outSize = at + size > whole ? whole - outAt : size + std::min(at, 0);
         };
-        crop(pictureX, pictureWidth, int32_t(backWidth), x, w);
-        crop(pictureY, pictureHeight, int32_t(backHeight), y, h);
+        crop(pictureX, pictureWidth, int32_t(back.width), x, w);
+        crop(pictureY, pictureHeight, int32_t(back.height), y, h);
         if (w <= 0 || h <= 0) {
             x = y = 0;
-            w = int32_t(backWidth);
-            h = int32_t(backHeight);
+            w = int32_t(back.width);
+            h = int32_t(back.height);
         }
     }
-    if (!readBack(*backBufferCopy, uint32_t(w), uint32_t(h), x, y, pixels))
+    if (!readBack(*back.copy, uint32_t(w), uint32_t(h), x, y, pixels))
         return false;
     width = uint32_t(w);
     height = uint32_t(h);
@@ -91,11 +92,12 @@ bool D3D11Renderer::Impl::readSourcePicture(std::vector<uint32_t>& pixels, uint3
 {
     if (context)
         takePictureCopy();
-    gfx::D3d11Texture2D* copy = hostUiDrawn && hostUiCopy ? hostUiCopy.get() : backBufferCopy.get();
-    if (!copy || !readBack(*copy, backWidth, backHeight, 0, 0, pixels))
+    const D3D11BackBuffer& back = chain.buffer();
+    gfx::D3d11Texture2D* copy = hostUiDrawn && back.hostUiCopy ? back.hostUiCopy.get() : back.copy.get();
+    if (!copy || !readBack(*copy, back.width, back.height, 0, 0, pixels))
         return false;
-    width = backWidth;
-    height = backHeight;
+    width = back.width;
+    height = back.height;
     return true;
 }
 

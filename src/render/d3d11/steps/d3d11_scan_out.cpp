@@ -67,14 +67,14 @@ void D3D11Renderer::Impl::takePictureCopy()
     pictureCopyOwed = PictureCopy::none;
     if (owed == PictureCopy::offscreen && offscreenCopy && offscreenTexture)
         context->copyResource(*offscreenCopy, *offscreenTexture);
-    else if (owed == PictureCopy::backBuffer && backBufferCopy && backBufferView)
-        context->copyResource(*backBufferCopy, backBufferView->resource());
+    else if (owed == PictureCopy::backBuffer && chain.buffer().copy && chain.buffer().view)
+        context->copyResource(*chain.buffer().copy, chain.buffer().view->resource());
 }
 
 void D3D11Renderer::Impl::scanOut()
 {
     resolveMsaa();
-    if (!backBufferView)
+    if (!chain.buffer().view)
         return;
     static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     // The last frame's picture is drawn over from here: a copy not taken of it is not owed.
@@ -84,9 +84,9 @@ void D3D11Renderer::Impl::scanOut()
     const bool post = applySunShow(*this);
     const bool toOffscreen = offscreen && hostWidth > 0 && hostHeight > 0 &&
                              makeOutputTarget(uint32_t(hostWidth), uint32_t(hostHeight));
-    gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenTargetView.get() : backBufferView.get();
-    const uint32_t width = toOffscreen ? offscreenWidth : backWidth;
-    const uint32_t height = toOffscreen ? offscreenHeight : backHeight;
+    gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenTargetView.get() : chain.buffer().view.get();
+    const uint32_t width = toOffscreen ? offscreenWidth : chain.buffer().width;
+    const uint32_t height = toOffscreen ? offscreenHeight : chain.buffer().height;
     int32_t regionX = 0, regionY = 0, regionWidth = int32_t(width), regionHeight = int32_t(height);
     if (!toOffscreen && hostPictureWidth >= 1 && hostPictureHeight >= 1) {
         regionX = hostPictureX;

@@ -15,65 +15,30 @@ namespace gfx = plat::gfx;
 
 bool D3D11Renderer::Impl::createSwapChain(int32_t kind, gfx::DxgiFactory& factory)
 {
-    presentState.mode = kind;
-    presentState.tearingSupported = factory.supportsTearing();
-    swapChain.reset();
-    const gfx::Result made = factory.createSwapChain(*device, chainKindDesc(kind, presentState.tearingSupported),
-                                                     *presentWindow, swapChain);
-    if (gfx::failed(made)) {
-        swapChain.reset();
-        logStatus("d3d11", "cannot make the %s swap chain (0x%08lX)", chainKindName(kind),
-                  static_cast<unsigned long>(made));
+    if (!chain.make(kind, factory, *device, presentWindow))
         return false;
-    }
-    std::string reason;
-    if (!presentState.attachSwapChain(swapChain.get(), reason))
-        logStatus("d3d11", "%s; its presents are not paced by its room", reason.c_str());
     return makeBackBufferView(nullptr);
 }
 
 void D3D11Renderer::Impl::releaseBackBuffer()
 {
     pictureCopyOwed = PictureCopy::none;
-    backBufferView.reset();
-    backBufferCopy.reset();
-    hostUiCopy.reset();
+    chain.releaseBuffer();
 }
 
 bool D3D11Renderer::Impl::makeBackBufferView(std::string* error)
 {
     releaseBackBuffer();
-    gfx::Ref<gfx::D3d11Texture2D> back;
-    if (!swapChain || gfx::failed(swapChain->getBuffer(0, back))) {
-        if (error)
-            *error = "GetBuffer failed";
-        return false;
-    }
-    if (gfx::failed(device->createRenderTargetView(*back, nullptr, backBufferView))) {
-        if (error)
-            *error = "CreateRenderTargetView failed";
-        return false;
-    }
-    gfx::D3d11Texture2DDesc desc = back->desc();
-    backWidth = desc.width;
-    backHeight = desc.height;
-    desc.usage = gfx::D3d11Usage::Staging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = gfx::kCpuRead;
-    desc.miscFlags = 0;
-    if (gfx::failed(device->createTexture2D(desc, nullptr, backBufferCopy)))
-        backBufferCopy.reset();
-    return true;
+    return chain.takeBuffer(*device, error);
 }
 
 void D3D11Renderer::Impl::remakeSwapChain()
 {
-    if (presentState.askedMode == presentState.mode || !device || !presentWindow)
+    if (chain.state().askedMode == chain.state().mode || !device || !presentWindow)
         return;
     context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
-    presentState.detachSwapChain();
-    swapChain.reset();
+    chain.drop();
     context->flush();
 
     gfx::Ref<gfx::DxgiFactory> factory;
@@ -82,7 +47,7 @@ void D3D11Renderer::Impl::remakeSwapChain()
         logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
         return;
     }
-    remakeChainOfKind("d3d11", presentState, presentState.askedMode,
+    remakeChainOfKind("d3d11", chain.state(), chain.state().askedMode,
                       [&](int32_t kind, bool) { return createSwapChain(kind, *factory); });
 }
 
@@ -96,15 +61,10 @@ void D3D11Renderer::Impl::resizeSwapChain()
         readRefreshRate();
         return;
     }
-    if (swapChain && (uint32_t(width) != backWidth || uint32_t(height) != backHeight)) {
+    if (chain && chain.sizeDiffers(uint32_t(width), uint32_t(height))) {
         context->setRenderTargets(0, nullptr, nullptr);
         releaseBackBuffer();
-        const gfx::Result resized = swapChain->resizeBuffers(
-            0, uint32_t(width), uint32_t(height), DXGI_FORMAT_UNKNOWN,
-            chainKindFlags(presentState.mode, presentState.tearingSupported));
-        if (gfx::failed(resized))
-            logStatus("d3d11", "cannot resize the swap chain to %ux%u (0x%08lX)", unsigned(width), unsigned(height),
-                      static_cast<unsigned long>(resized));
+        chain.resize(uint32_t(width), uint32_t(height));
         static_cast<void>(makeBackBufferView(nullptr));
     }
     readRefreshRate();
@@ -112,13 +72,13 @@ void D3D11Renderer::Impl::resizeSwapChain()
 
 void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 {
-    const bool paced = presentState.mode == PresentState::kPaced;
+    const bool paced = chain.paced();
     if (paced)
         gpuWait.markFrame(*context);
     const double presentStart = monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
-    static_cast<void>(presentState.checkPresentResult(*swapChain, ask, vsync));
+    chain.present(ask, vsync);
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     presentMs += monotonicMs() - presentStart;
     if (drawAfter) {
@@ -139,12 +99,12 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
 
 bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
 {
-    return swapChain ? presentState.waitForRoom(milliseconds) : true;
+    return chain.waitForRoom(milliseconds);
 }
 
 bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
 {
-    if (presentState.mode != PresentState::kPaced || !gpuWait.makeFrameQueries(device.get()))
+    if (!chain.paced() || !gpuWait.makeFrameQueries(device.get()))
         return waitForRoom(milliseconds);
     const double start = monotonicMs();
     if (!waitForRoom(milliseconds))
@@ -152,16 +112,16 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
     const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
     const bool done = gpuWait.waitForGpuFrames(*context, 2, left);
     if (gpuWait.takeReport())
-        presentState.noteStall("the GPU's frames");
+        chain.state().noteStall("the GPU's frames");
     return done;
 }
 
 PresentCaps D3D11Renderer::Impl::presentCaps() const
 {
     PresentCaps caps;
-    if (swapChain)
-        caps.maxSyncInterval = presentState.mode == PresentState::kPaced ? 1 : 4;
-    caps.waitable = presentState.waitable != nullptr;
+    if (chain)
+        caps.maxSyncInterval = chain.paced() ? 1 : 4;
+    caps.waitable = chain.state().waitable != nullptr;
     caps.lowLatency = false;
     caps.lendable = true;
     return caps;

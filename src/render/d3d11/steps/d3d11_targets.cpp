@@ -22,10 +22,11 @@ std::pair<uint32_t, uint32_t> D3D11Renderer::Impl::outputSize() const
     // An asked size is taken when it fits the back buffer, or always when the picture is
     // drawn offscreen and so is not bound by the window.
     const bool asked = hostWidth > 0 && hostHeight > 0 &&
-                       (offscreen || (uint32_t(hostWidth) <= backWidth && uint32_t(hostHeight) <= backHeight));
+                       (offscreen ||
+                        (uint32_t(hostWidth) <= chain.buffer().width && uint32_t(hostHeight) <= chain.buffer().height));
     if (asked)
         return {uint32_t(hostWidth), uint32_t(hostHeight)};
-    return {backWidth, backHeight};
+    return {chain.buffer().width, chain.buffer().height};
 }
 
 uint32_t D3D11Renderer::Impl::largestSampleCount()

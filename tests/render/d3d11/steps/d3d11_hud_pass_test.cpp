@@ -41,7 +41,7 @@ TEST_F(D3D11HudPassTest, TheHudIsDrawnOverThePictureAndCutAtItsCanvas)
     window.moveTo({before.left, before.top, before.right + 100, before.bottom});
     renderer->takeFrame(consoleFrame(1));
     renderer->present(PresentAsk{});
-    ASSERT_GT(impl.backWidth, 320u);
+    ASSERT_GT(impl.chain.buffer().width, 320u);
 
     impl.options.hudMode = LayerMode::advanced;
     impl.options.hudSamples = 1;

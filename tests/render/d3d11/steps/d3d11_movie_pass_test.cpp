@@ -109,20 +109,20 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     EXPECT_EQ(impl.scene.movies.vsyncsShown, 1u);
     // The 8 x 8 film fills the output's height, centred; the console's 32 x 16 display is
     // stretched over it.
-    const int32_t side = int32_t(std::min(impl.backWidth, impl.backHeight));
-    const int32_t left = (int32_t(impl.backWidth) - side) / 2;
+    const int32_t side = int32_t(std::min(impl.chain.buffer().width, impl.chain.buffer().height));
+    const int32_t left = (int32_t(impl.chain.buffer().width) - side) / 2;
     EXPECT_EQ(impl.pictureX, left);
     EXPECT_EQ(impl.pictureWidth, side);
     EXPECT_EQ(impl.pictureHeight, side);
     // The target pixel at the middle of console pixel (x, y).
     const auto at = [&](double x, double y) {
-        return size_t(left + (x + 0.5) * side / 32.0) + size_t((y + 0.5) * side / 16.0) * impl.backWidth;
+        return size_t(left + (x + 0.5) * side / 32.0) + size_t((y + 0.5) * side / 16.0) * impl.chain.buffer().width;
     };
 
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(impl.readPicture(pixels, width, height));
-    ASSERT_EQ(width, impl.backWidth);
+    ASSERT_EQ(width, impl.chain.buffer().width);
     // Mid-grey film (luma 128 in the limited range: about 130), not the console's magenta;
     // black beside it.
     for (const auto& [x, y] : {std::pair{16.0, 8.0}, std::pair{0.0, 0.0}, std::pair{31.0, 15.0}}) {

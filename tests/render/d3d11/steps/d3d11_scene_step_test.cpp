@@ -303,17 +303,17 @@ TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhi
     renderer->takeFrame(consoleFrame(1, capture));
     renderer->present(PresentAsk{});
     // The back buffer follows the wider window; the host asks for its whole size.
-    ASSERT_GT(impl.backHeight, 240u);
-    ASSERT_LT(impl.backHeight, 480u);
-    ASSERT_GT(impl.backWidth * 3 / 4, impl.backHeight);
+    ASSERT_GT(impl.chain.buffer().height, 240u);
+    ASSERT_LT(impl.chain.buffer().height, 480u);
+    ASSERT_GT(impl.chain.buffer().width * 3 / 4, impl.chain.buffer().height);
     FrameInput input = consoleFrame(2, capture);
-    input.hostUiWidth = int32_t(impl.backWidth);
-    input.hostUiHeight = int32_t(impl.backHeight);
+    input.hostUiWidth = int32_t(impl.chain.buffer().width);
+    input.hostUiHeight = int32_t(impl.chain.buffer().height);
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
     // The 4:3 rectangle stepped down to the display's height, in the middle.
-    EXPECT_EQ(impl.pictureX, int32_t(impl.backWidth - 320) / 2);
-    EXPECT_EQ(impl.pictureY, int32_t(impl.backHeight - 240) / 2);
+    EXPECT_EQ(impl.pictureX, int32_t(impl.chain.buffer().width - 320) / 2);
+    EXPECT_EQ(impl.pictureY, int32_t(impl.chain.buffer().height - 240) / 2);
     EXPECT_EQ(impl.pictureWidth, 320);
     EXPECT_EQ(impl.pictureHeight, 240);
     std::vector<uint32_t> pixels;

@@ -163,7 +163,7 @@ TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
         uint32_t width, height;
     };
     D3D11Renderer::Impl& impl = startWith();
-    const uint32_t backWidth = impl.backWidth, backHeight = impl.backHeight;
+    const uint32_t backWidth = impl.chain.buffer().width, backHeight = impl.chain.buffer().height;
     ASSERT_GT(backWidth, 100u);
     const Case cases[] = {
         {"no size asked", 0, 0, false, backWidth, backHeight},
