@@ -31,11 +31,12 @@ protected:
 
     // Without an options source the renderer keeps its initial options.
     std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {},
-                                        std::unique_ptr<RendererOptionsSource> optionsSource = nullptr)
+                                        std::unique_ptr<RendererOptionsSource> optionsSource = nullptr,
+                                        TitleModule* title = nullptr)
     {
         plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;
         return std::make_unique<D3D11Renderer>(std::make_unique<MapSettings>(std::move(values)),
-                                               std::move(optionsSource), nullptr, shaders, [given] { return given; });
+                                               std::move(optionsSource), title, shaders, [given] { return given; });
     }
 
     // Starts the renderer and gives what it printed.

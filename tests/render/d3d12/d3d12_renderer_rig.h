@@ -9,12 +9,12 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/device/d3d12_resource_state.h"
+#include "render/set_options.h"
 #include "temp_folder.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/small_ground_scene.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/map_settings.h"
-#include "world/render_settings/renderer_options_source.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +28,6 @@
 namespace qv::test {
 
 namespace gfx = plat::gfx;
-
-// The options a test sets, and the Reflex mode the settings would ask.
-class SetOptions final : public RendererOptionsSource {
-public:
-    RendererOptions readOptions(const TargetAsk&, std::string* message) const override
-    {
-        if (message)
-            message->clear();
-        return options;
-    }
-    bool wantsRayReconstruction() const override { return false; }
-    DlssWish dlssWish() const override { return DlssWish::None; }
-    int32_t reflexSetting(bool*) const override { return reflexMode; }
-
-    RendererOptions options;
-    int32_t reflexMode = 0;
-};
 
 class D3D12RendererRig : public ::testing::Test {
 protected:

@@ -1,8 +1,11 @@
 #include "render/movie/movie_fixtures.h"
 
+#include "fixture_files.h"
+#include "test_paths.h"
 #include "zip_builder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace qv::test {
@@ -61,6 +64,53 @@ uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf)
         at += 12 + (uint32_t(ivf[at]) | uint32_t(ivf[at + 1]) << 8 | uint32_t(ivf[at + 2]) << 16 |
                     uint32_t(ivf[at + 3]) << 24);
     return frames;
+}
+
+namespace {
+
+constexpr uint64_t kFilmFingerprint = 0xF11Au;
+
+} // namespace
+
+FilmOnATexture::FilmOnATexture() : title_(folder_.root().string())
+{
+    const std::vector<uint8_t> ivf = fileBytes(std::string(QV_AV1_FILMS) + "/film8.ivf");
+    writeBytes((folder_.root() / "intro.movie").string(),
+               moviePackBytes(filmManifest(ivfFrameCount(ivf), kFilmFingerprint), ivf));
+}
+
+void FilmOnATexture::place(std::deque<MovieDecode>& decodes, uint16_t* vram) const
+{
+    MovieDecode decode;
+    decode.id = kDecodeId;
+    decode.fingerprint = kFilmFingerprint;
+    decode.depth = 3;
+    decode.x = kBoxX;
+    decode.width = decode.height = kBoxSide;
+    decode.placed = kBoxSide * kBoxSide;
+    decodes.push_back(decode);
+    for (uint32_t y = 0; y < kBoxSide; ++y)
+        for (uint32_t x = 0; x < kBoxSide; ++x)
+            vram[y * 1024 + kBoxX + x] = 0x801F;
+}
+
+DrawCmd FilmOnATexture::draw() const
+{
+    DrawCmd cmd{};
+    cmd.kind = DrawCmd::triangle;
+    cmd.depth = 3;
+    cmd.pageX = kBoxX;
+    cmd.movieFrame = kDecodeId;
+    cmd.sequence = 1;
+    return cmd;
+}
+
+::testing::AssertionResult FilmOnATexture::isFilmTexel(uint32_t texel)
+{
+    const int red = int(texel >> 16 & 0xFF), green = int(texel >> 8 & 0xFF), blue = int(texel & 0xFF);
+    if (texel >> 24 != 0xFF || std::abs(red - green) > 2 || std::abs(blue - green) > 2 || green < 64)
+        return ::testing::AssertionFailure() << "texel " << std::hex << texel;
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace qv::test

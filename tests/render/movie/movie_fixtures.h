@@ -3,10 +3,14 @@
 // Builds movie packs for the movie tests: an IVF stream of given frame payloads and a ZIP
 // archive holding it with a manifest.
 
+#include "console/draw_cmd.h"
 #include "core/title_module.h"
+#include "render/capture/capture_records.h"
 #include "render/movie/movie_codec.h"
+#include "temp_folder.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,5 +52,28 @@ std::vector<uint8_t> moviePackBytes(const std::string& manifest, const std::vect
 std::string filmManifest(uint32_t frames, uint64_t fingerprint);
 // The frames an IVF stream holds, counted through its frame headers.
 uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf);
+
+// A film pack of the 8 x 8 film in a folder of its own, whose frame 0 stands for a console
+// decode into a 4 x 4 box of 15-bit texels at (64, 0), and a draw that reads that box as its
+// texture: what a backend's texture cache sees of a title that shows a film on a polygon.
+class FilmOnATexture {
+public:
+    FilmOnATexture();
+    TitleModule& title() { return title_; }
+    // The decode in the capture's records and its box in video memory, pure opaque red.
+    void place(std::deque<MovieDecode>& decodes, uint16_t* vram) const;
+    DrawCmd draw() const;
+    // A texel of the film's grey in the box's opaque alpha, not the box's own red.
+    static ::testing::AssertionResult isFilmTexel(uint32_t texel);
+
+    static constexpr uint64_t kDecodeId = 9;
+    static constexpr uint16_t kBoxX = 64, kBoxSide = 4;
+    // The console's texel of the box as the cache's pixels hold it.
+    static constexpr uint32_t kBoxPixel = 0xFFF80000u;
+
+private:
+    TempFolder folder_{"film_on_a_texture"};
+    MovieFolderTitle title_;
+};
 
 } // namespace qv::test

@@ -98,6 +98,10 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
 void D3D11Renderer::Impl::hookScene(SceneCapture* capture)
 {
     FrameTextureInputs inputs;
+    // A title's palette staged elsewhere is the one the frame reads the texels through.
+    inputs.stagedPalette = [this](const Gpu& console, const DrawCmd& cmd, uint64_t& hash) {
+        return scene.stagedPalette(console, cmd, hash);
+    };
     inputs.source = &replacements;
     inputs.movies = &scene.movies;
     inputs.options = &options;

@@ -133,7 +133,12 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     // The capture belongs to the host; its per-command slot is where the cache listens.
     SceneCapture* capture = const_cast<SceneCapture*>(input.capture);
     FrameTextureInputs inputs;
+    // A title's palette staged elsewhere is the one the frame reads the texels through.
+    inputs.stagedPalette = [this](const Gpu& console, const DrawCmd& cmd, uint64_t& hash) {
+        return resolve.stagedPalette(console, cmd, hash);
+    };
     inputs.source = &replacements;
+    inputs.movies = &resolve.movies;
     inputs.title = title;
     inputs.options = &planes.options();
     inputs.sprites = &resolve.spriteShapes;

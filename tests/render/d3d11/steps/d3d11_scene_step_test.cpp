@@ -7,8 +7,11 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/device/vram_region_copy.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/frame/staged_palette_title.h"
 #include "render/frame_input.h"
+#include "render/movie/movie_fixtures.h"
 #include "render/pictures/bgra_texture.h"
+#include "render/set_options.h"
 #include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +247,65 @@ TEST_F(D3D11SceneStepTest, AFilmFrameOnATextureIsAskedOfTheFilmsAndTheConsolesTe
     EXPECT_TRUE(made.pending) << "made from the console's texels, asked again once decoded";
     EXPECT_NE(made.texture.view, nullptr);
     EXPECT_TRUE(impl.textureCache.pendingMovies.empty());
+}
+
+TEST_F(D3D11SceneStepTest, AFilmsDecodedFrameOnATextureIsMadeFromTheFilmAtAWholeScaleOfTheBox)
+{
+    test::FilmOnATexture film;
+    auto source = std::make_unique<test::SetOptions>();
+    source->options.modernMovies = true;
+    auto renderer = make({}, std::move(source), &film.title());
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    film.place(capture.decodes, gpu.vram.data());
+    // The console's frame: the capture is hooked, then the console draws the box on a polygon.
+    renderer->takeFrame(consoleFrame(1, capture));
+    capture.drawHook(gpu, film.draw());
+    ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
+    impl.scene.movies.decoder.waitUntilIdle();
+    renderer->takeFrame(consoleFrame(2, capture));
+
+    ASSERT_EQ(impl.textureCache.byContent.size(), 1u);
+    const auto& made = impl.textureCache.byContent.begin()->second;
+    EXPECT_TRUE(made.movie);
+    EXPECT_FALSE(made.pending) << "made from the decoded frame, not asked again";
+    EXPECT_EQ(made.scale, 2u) << "an 8-wide film over a 4-texel box";
+    EXPECT_EQ(impl.scene.movies.windowFramesMade, 1u);
+    ASSERT_NE(made.texture.view, nullptr);
+    auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
+    EXPECT_EQ(texture.desc().width, 8u);
+    EXPECT_EQ(texture.desc().height, 8u);
+    // The film's grey over the box's opaque red: the film's colour, the console's alpha.
+    for (const uint32_t at : {0u, 3u, 7u}) {
+        const uint32_t texel = texelAt(impl, texture, at, at);
+        EXPECT_TRUE(test::FilmOnATexture::isFilmTexel(texel)) << "at " << at;
+    }
+}
+
+TEST_F(D3D11SceneStepTest, WithTheTexturesFogOffADrawsTexelsAreReadThroughThePaletteTheTitleStaged)
+{
+    struct Case {
+        bool fogOff;
+        uint32_t pixel;
+    };
+    for (const Case& c : {Case{true, test::StagedPaletteTitle::kStagedPixel}, Case{false, 0xFF00F800u}}) {
+        test::StagedPaletteTitle title;
+        SceneCapture drawn; // outlives the renderer hooked on it
+        auto source = std::make_unique<test::SetOptions>();
+        source->options.textureFogOff = c.fogOff;
+        auto renderer = make({}, std::move(source), &title);
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        test::StagedPaletteTitle::place(gpu.vram.data());
+        renderer->takeFrame(consoleFrame(1, drawn));
+        drawn.drawHook(gpu, test::StagedPaletteTitle::draw());
+        renderer->takeFrame(consoleFrame(2, drawn));
+        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.fogOff;
+        const auto& made = impl.textureCache.byContent.begin()->second;
+        ASSERT_NE(made.texture.view, nullptr);
+        auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
+        EXPECT_EQ(texelAt(impl, texture, 5, 5), c.pixel) << c.fogOff;
+    }
 }
 
 TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFound)
