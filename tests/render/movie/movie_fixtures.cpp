@@ -72,9 +72,10 @@ constexpr uint64_t kFilmFingerprint = 0xF11Au;
 
 } // namespace
 
-FilmOnATexture::FilmOnATexture() : title_(folder_.root().string())
+FilmOnATexture::FilmOnATexture(bool decodable) : title_(folder_.root().string())
 {
-    const std::vector<uint8_t> ivf = fileBytes(std::string(QV_AV1_FILMS) + "/film8.ivf");
+    const std::vector<uint8_t> ivf = decodable ? fileBytes(std::string(QV_AV1_FILMS) + "/film8.ivf")
+                                               : ivfFile(std::vector<std::vector<uint8_t>>(12, {0xFF, 0xFF, 0xFF}));
     writeBytes((folder_.root() / "intro.movie").string(),
                moviePackBytes(filmManifest(ivfFrameCount(ivf), kFilmFingerprint), ivf));
 }

@@ -58,7 +58,8 @@ uint32_t ivfFrameCount(const std::vector<uint8_t>& ivf);
 // texture: what a backend's texture cache sees of a title that shows a film on a polygon.
 class FilmOnATexture {
 public:
-    FilmOnATexture();
+    // An undecodable film holds frames dav1d refuses: the decoder never has a picture of them.
+    explicit FilmOnATexture(bool decodable = true);
     TitleModule& title() { return title_; }
     // The decode in the capture's records and its box in video memory, pure opaque red.
     void place(std::deque<MovieDecode>& decodes, uint16_t* vram) const;

@@ -9,6 +9,7 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame/staged_palette_title.h"
 #include "render/frame_input.h"
+#include "render/movie/film_texture_cases.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/pictures/bgra_texture.h"
 #include "render/set_options.h"
@@ -227,58 +228,33 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
-TEST_F(D3D11SceneStepTest, AFilmFrameOnATextureIsAskedOfTheFilmsAndTheConsolesTexelsStandInUntilDecoded)
+TEST_F(D3D11SceneStepTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromTheConsolesTexelsUntilDecoded)
 {
-    auto renderer = make();
-    start(*renderer);
-    D3D11Renderer::Impl& impl = renderer->impl();
-    impl.scene.movies.list.packs.emplace_back();
-    // A film's frame noted on a texture (what the capture's hook queues for a draw that reads
-    // one), its film box the console's 16 x 16 texels.
-    TextureImage texels;
-    texels.width = texels.height = 16;
-    texels.pixels.assign(256, 0xFF808080u);
-    impl.textureCache.pendingMovies[77] = {0, 3, texels};
-    impl.takeScene(consoleFrame(1, capture));
-    EXPECT_EQ(impl.scene.movies.windowAskedEarly, 1u) << "the films were asked for the frame";
-    ASSERT_EQ(impl.textureCache.byContent.count(77), 1u);
-    const auto& made = impl.textureCache.byContent.at(77);
-    EXPECT_TRUE(made.movie);
-    EXPECT_TRUE(made.pending) << "made from the console's texels, asked again once decoded";
-    EXPECT_NE(made.texture.view, nullptr);
-    EXPECT_TRUE(impl.textureCache.pendingMovies.empty());
-}
+    for (const test::FilmTextureCase& c : test::kFilmTextureCases) {
+        test::FilmOnATexture film(c.decodable);
+        SceneCapture drawn; // outlives the renderer hooked on it
+        auto source = std::make_unique<test::SetOptions>();
+        source->options.modernMovies = true;
+        auto renderer = make({}, std::move(source), &film.title());
+        start(*renderer);
+        D3D11Renderer::Impl& impl = renderer->impl();
+        film.place(drawn.decodes, gpu.vram.data());
+        // The console's frame: the capture is hooked, then the console draws the box on a polygon.
+        renderer->takeFrame(consoleFrame(1, drawn));
+        drawn.drawHook(gpu, film.draw());
+        ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
+        impl.scene.movies.decoder.waitUntilIdle();
+        renderer->takeFrame(consoleFrame(2, drawn));
 
-TEST_F(D3D11SceneStepTest, AFilmsDecodedFrameOnATextureIsMadeFromTheFilmAtAWholeScaleOfTheBox)
-{
-    test::FilmOnATexture film;
-    auto source = std::make_unique<test::SetOptions>();
-    source->options.modernMovies = true;
-    auto renderer = make({}, std::move(source), &film.title());
-    start(*renderer);
-    D3D11Renderer::Impl& impl = renderer->impl();
-    film.place(capture.decodes, gpu.vram.data());
-    // The console's frame: the capture is hooked, then the console draws the box on a polygon.
-    renderer->takeFrame(consoleFrame(1, capture));
-    capture.drawHook(gpu, film.draw());
-    ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
-    impl.scene.movies.decoder.waitUntilIdle();
-    renderer->takeFrame(consoleFrame(2, capture));
-
-    ASSERT_EQ(impl.textureCache.byContent.size(), 1u);
-    const auto& made = impl.textureCache.byContent.begin()->second;
-    EXPECT_TRUE(made.movie);
-    EXPECT_FALSE(made.pending) << "made from the decoded frame, not asked again";
-    EXPECT_EQ(made.scale, 2u) << "an 8-wide film over a 4-texel box";
-    EXPECT_EQ(impl.scene.movies.windowFramesMade, 1u);
-    ASSERT_NE(made.texture.view, nullptr);
-    auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
-    EXPECT_EQ(texture.desc().width, 8u);
-    EXPECT_EQ(texture.desc().height, 8u);
-    // The film's grey over the box's opaque red: the film's colour, the console's alpha.
-    for (const uint32_t at : {0u, 3u, 7u}) {
-        const uint32_t texel = texelAt(impl, texture, at, at);
-        EXPECT_TRUE(test::FilmOnATexture::isFilmTexel(texel)) << "at " << at;
+        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.decodable;
+        const auto& made = impl.textureCache.byContent.begin()->second;
+        test::expectFilmTexture(c, made.movie, made.pending, made.scale, impl.scene.movies);
+        ASSERT_NE(made.texture.view, nullptr);
+        auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
+        EXPECT_EQ(texture.desc().width, c.side);
+        EXPECT_EQ(texture.desc().height, c.side);
+        for (const uint32_t at : {0u, c.side / 2, c.side - 1})
+            test::expectFilmTexel(c, texelAt(impl, texture, at, at));
     }
 }
 

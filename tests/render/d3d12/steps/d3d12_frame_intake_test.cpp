@@ -8,6 +8,7 @@
 #include "render/d3d12/model/d3d12_model_view.h"
 #include "render/frame/staged_palette_title.h"
 #include "render/frame_input.h"
+#include "render/movie/film_texture_cases.h"
 #include "render/movie/movie_fixtures.h"
 #include "render/movie/movie_picture.h"
 #include "render/pictures/sprite_profile.h"
@@ -147,60 +148,40 @@ TEST_F(D3D12FrameIntakeTest, TheRedrawMakesOnePictureOfVideoMemory)
     EXPECT_EQ(impl.images.size(), 1u);
 }
 
-TEST_F(D3D12FrameIntakeTest, AFilmFrameOnATextureIsAskedOfTheFilms)
+TEST_F(D3D12FrameIntakeTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromTheConsolesTexelsUntilDecoded)
 {
-    FrameFeed feed;
-    auto renderer = make();
-    D3D12Renderer::Impl& impl = renderer->impl();
-    start(*renderer);
-    impl.resolve.movies.list.packs.emplace_back();
-    TextureImage texels;
-    texels.width = texels.height = 16;
-    texels.pixels.assign(256, 0xFF808080u);
-    impl.textureCache.pendingMovies[77] = {0, 3, texels};
-    renderer->takeFrame(feed.next(1));
-    EXPECT_EQ(impl.resolve.movies.windowAskedEarly, 1u) << "the films were asked for the frame";
-    ASSERT_EQ(impl.textureCache.byContent.count(77), 1u);
-    EXPECT_TRUE(impl.textureCache.byContent.at(77).pending);
-    renderer->stop();
-}
+    for (const FilmTextureCase& c : kFilmTextureCases) {
+        FilmOnATexture film(c.decodable);
+        FrameFeed feed;
+        RendererOptions options;
+        options.modernMovies = true;
+        auto renderer = make({}, {}, options, {}, &film.title());
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        film.place(feed.capture.decodes, feed.console.vram.data());
+        // The console's frame: the capture is hooked, then the console draws the box on a polygon.
+        renderer->takeFrame(feed.next(1));
+        feed.capture.drawHook(feed.console, film.draw());
+        ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
+        impl.resolve.movies.decoder.waitUntilIdle();
+        renderer->takeFrame(feed.next(2));
 
-TEST_F(D3D12FrameIntakeTest, AFilmsDecodedFrameOnATextureIsMadeFromTheFilmAtAWholeScaleOfTheBox)
-{
-    test::FilmOnATexture film;
-    FrameFeed feed;
-    RendererOptions options;
-    options.modernMovies = true;
-    auto renderer = make({}, {}, options, {}, &film.title());
-    D3D12Renderer::Impl& impl = renderer->impl();
-    start(*renderer);
-    film.place(feed.capture.decodes, feed.console.vram.data());
-    // The console's frame: the capture is hooked, then the console draws the box on a polygon.
-    renderer->takeFrame(feed.next(1));
-    feed.capture.drawHook(feed.console, film.draw());
-    ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
-    impl.resolve.movies.decoder.waitUntilIdle();
-    renderer->takeFrame(feed.next(2));
-
-    ASSERT_EQ(impl.textureCache.byContent.size(), 1u);
-    const auto& made = impl.textureCache.byContent.begin()->second;
-    EXPECT_TRUE(made.movie);
-    EXPECT_FALSE(made.pending) << "made from the decoded frame, not asked again";
-    EXPECT_EQ(made.scale, 2u) << "an 8-wide film over a 4-texel box";
-    EXPECT_EQ(impl.resolve.movies.windowFramesMade, 1u);
-    ASSERT_NE(made.texture, nullptr);
-    EXPECT_EQ(made.texture->width, 8u);
-    EXPECT_EQ(made.texture->height, 8u);
-    // The film's grey over the box's opaque red: the film's colour, the console's alpha.
-    std::vector<uint8_t> bytes;
-    uint32_t pitch = 0;
-    ASSERT_TRUE(impl.gpu.readPlaneRect(*made.texture, 0, 0, 8, 8, bytes, pitch));
-    for (const uint32_t at : {0u, 3u, 7u}) {
-        uint32_t texel = 0;
-        std::memcpy(&texel, bytes.data() + size_t(at) * pitch + size_t(at) * 4, 4);
-        EXPECT_TRUE(test::FilmOnATexture::isFilmTexel(texel)) << "at " << at;
+        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.decodable;
+        const auto& made = impl.textureCache.byContent.begin()->second;
+        expectFilmTexture(c, made.movie, made.pending, made.scale, impl.resolve.movies);
+        ASSERT_NE(made.texture, nullptr);
+        EXPECT_EQ(made.texture->width, c.side);
+        EXPECT_EQ(made.texture->height, c.side);
+        std::vector<uint8_t> bytes;
+        uint32_t pitch = 0;
+        ASSERT_TRUE(impl.gpu.readPlaneRect(*made.texture, 0, 0, c.side, c.side, bytes, pitch));
+        for (const uint32_t at : {0u, c.side / 2, c.side - 1}) {
+            uint32_t texel = 0;
+            std::memcpy(&texel, bytes.data() + size_t(at) * pitch + size_t(at) * 4, 4);
+            expectFilmTexel(c, texel);
+        }
+        renderer->stop();
     }
-    renderer->stop();
 }
 
 TEST_F(D3D12FrameIntakeTest, WithTheTexturesFogOffADrawsTexelsAreReadThroughThePaletteTheTitleStaged)
