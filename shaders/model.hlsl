@@ -400,12 +400,11 @@ float addressTexel(float t, float size, uint mode)
     return t - size * floor(t / size);
 }
 
-// A material slot's texel: its neutral value when the slot holds no texture (sampler code
-// 0); the texel itself when read nearest (code 16 and above); else filtered by the material
-// sampler of its addressing, with the gradients taken before any branch.
-float4 slotRead(Texture2D t, uint s, float2 uv, float2 dx, float2 dy, float4 neutral)
+// A texel by a sampler code: the neutral value for code 0 (no texture); the texel itself
+// when read nearest (code 16 and above); else filtered by the material sampler of its
+// addressing, with the gradients taken before any branch.
+float4 codedRead(Texture2D t, uint code, float2 uv, float2 dx, float2 dy, float4 neutral)
 {
-    uint code = uint(mtSlot[2u * s + 1u].w + 0.5);
     if (code == 0u)
         return neutral;
     uint wrap = (code - 1u) & 15u;
@@ -439,10 +438,30 @@ float4 slotRead(Texture2D t, uint s, float2 uv, float2 dx, float2 dy, float4 neu
     }
 }
 
+// A material slot's texel, by the slot's sampler code.
+float4 slotRead(Texture2D t, uint s, float2 uv, float2 dx, float2 dy, float4 neutral)
+{
+    return codedRead(t, uint(mtSlot[2u * s + 1u].w + 0.5), uv, dx, dy, neutral);
+}
+
 float4 slotTexel(Texture2D t, uint s, float2 uv0, float2 uv1, float4 neutral)
 {
     float2 uv = slotCoords(s, uv0, uv1);
     return slotRead(t, s, uv, ddx(uv), ddy(uv), neutral);
+}
+
+// The draw's decal over the paint: its picture read through the second texture coordinates
+// by the decal's mapping rows (mdDecal0, mdDecal1) and sampler code (mdDecal1.w, 0 for no
+// decal), times its factor; no decal reads clear.
+float4 decalTexel(float2 uv1)
+{
+    float3 uv = float3(uv1, 1.0);
+    float2 at = float2(dot(mdDecal0.xyz, uv), dot(mdDecal1.xyz, uv));
+    float2 dx = ddx(at), dy = ddy(at);
+    uint code = uint(mdDecal1.w + 0.5);
+    if (code == 0u)
+        return float4(0.0, 0.0, 0.0, 0.0);
+    return mdDecalFactor * codedRead(tDecal, code, at, dx, dy, float4(0.0, 0.0, 0.0, 0.0));
 }
 
 // The base colour's alpha, for the passes that cut texels out below the material's cut-off.
@@ -508,6 +527,9 @@ ModelSurface modelSurface(ModelPixel p)
     // A colour scale above 1 brightens the vertex colours but not past the base colour's 1.
     if (mdLook.x > 1.0)
         base.rgb = min(base.rgb, 1.0);
+    // The decal is laid over the paint by its own alpha.
+    float4 decal = decalTexel(p.uv1);
+    base.rgb = lerp(base.rgb, decal.rgb, decal.a);
     s.base = base.rgb;
     s.alpha = base.a;
     float4 mr = slotTexel(tSlot1, 1u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0));

@@ -8,6 +8,13 @@ namespace {
 
 // The block's rows (four floats each): mdLook, mdParams and the first of mdConsole.
 constexpr size_t kLodRow = 7, kLookRow = 12, kParamsRow = 13, kConsoleRow = 20;
+constexpr size_t kDecal0Row = 9, kDecal1Row = 10, kDecalFactorRow = 11;
+
+const ModelMaterialView* paintSheetMaterial(const ModelAssetView& asset)
+{
+    const int32_t m = asset.paintSheetMaterial;
+    return m >= 0 && size_t(m) < asset.materials.size() ? &asset.materials[size_t(m)] : nullptr;
+}
 
 } // namespace
 
@@ -46,6 +53,41 @@ void writeConsoleLook(const ModelMaterialView* material, const PlacedModelView& 
     }
     if (light.hasFlat)
         std::copy(light.flat.begin(), light.flat.end(), rows + 6 * 4);
+}
+
+DecalSource decalSource(const ModelAssetView& asset, const PlacedModelView& placed, size_t sheets, size_t pictures)
+{
+    const ModelMaterialView* sheet = paintSheetMaterial(asset);
+    if (!sheet && (asset.liveries.empty() || placed.livery < 0))
+        return {};
+    if (placed.livery >= 0 && size_t(placed.livery) < std::min(asset.liveries.size(), sheets))
+        return {DecalSource::Kind::livery, size_t(placed.livery)};
+    if (sheet && sheet->picture >= 0 && size_t(sheet->picture) < pictures)
+        return {DecalSource::Kind::picture, size_t(sheet->picture)};
+    return {};
+}
+
+void writeDecal(const ModelAssetView& asset, DecalSource source, std::span<const uint32_t> widths,
+                std::span<const uint32_t> heights, ModelDrawBlock& block)
+{
+    if (source.kind == DecalSource::Kind::none)
+        return;
+    const ModelMaterialView* sheet = paintSheetMaterial(asset);
+    static const ModelMaterialView identity;
+    const ModelMaterialView& m = sheet ? *sheet : identity;
+    std::copy_n(m.mapping.begin(), 3, &block[kDecal0Row * 4]);
+    std::copy_n(m.mapping.begin() + 3, 3, &block[kDecal1Row * 4]);
+    block[kDecal1Row * 4 + 3] = sheet ? float(1 + sheet->sampler + (sheet->nearest ? 16 : 0)) : 1.0f;
+    std::array<uint32_t, 2> size{};
+    if (source.kind == DecalSource::Kind::livery) {
+        const ModelLiveryView& livery = asset.liveries[source.index];
+        size = livery.pictureSize[0] != 0 && livery.pictureSize[1] != 0 ? livery.pictureSize : livery.statedSize;
+    } else if (source.index < widths.size() && source.index < heights.size()) {
+        size = {widths[source.index], heights[source.index]};
+    }
+    block[kDecal0Row * 4 + 3] = float(size[0]);
+    block[kLookRow * 4 + 2] = float(size[1]);
+    std::copy(m.factors.begin(), m.factors.end(), &block[kDecalFactorRow * 4]);
 }
 
 } // namespace qv

@@ -161,6 +161,7 @@ TEST_F(LentMaterialDrawTest, ALiveryItWearsDrawsOverItsDecalMaterialsPicture)
     givePicture(*asset, 0, 0xFF00FF00, true);
     std::fill_n(asset->materials[0].material.baseColorFactor, 3, 1.0f);
     asset->decalMaterial = 0;
+    asset->groups[0].hasUV1 = true; // the decal is laid through the second coordinates
     const uint8_t red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
     std::string png;
     ASSERT_TRUE(encodePng(red, 2, 2, 4, true, png));

@@ -71,5 +71,42 @@ TEST(PlacedModelLookTest, AConsoleLookIsDrawnWhereTheViewCanGiveIt)
     EXPECT_EQ(block[kLook + 3], 0.0f) << "no material";
 }
 
+TEST(PlacedModelLookTest, ADecalIsTheWornLiverysSheetElseThePaintSheetsPicture)
+{
+    using Kind = DecalSource::Kind;
+    ModelMaterialView materials[2];
+    materials[1].picture = 3;
+    ModelLiveryView liveries[2];
+    struct Case {
+        const char* what;
+        int32_t sheetMaterial;
+        int32_t livery;
+        size_t sheets, pictures; // what the device copy holds
+        Kind kind;
+        size_t index;
+    };
+    const Case cases[] = {
+        {"the livery worn", 1, 1, 2, 4, Kind::livery, 1},
+        {"a livery past the copy's sheets: the material's picture", 1, 1, 1, 4, Kind::picture, 3},
+        {"no livery worn: the material's picture", 1, -1, 2, 4, Kind::picture, 3},
+        {"the picture not on the device", 1, -1, 2, 3, Kind::none, 0},
+        {"a livery without a paint sheet material", -1, 0, 2, 4, Kind::livery, 0},
+        {"neither", -1, -1, 2, 4, Kind::none, 0},
+        {"a material past the asset's", 2, -1, 2, 4, Kind::none, 0},
+    };
+    for (const Case& c : cases) {
+        ModelAssetView asset;
+        asset.materials = materials;
+        asset.liveries = liveries;
+        asset.paintSheetMaterial = c.sheetMaterial;
+        PlacedModelView placed;
+        placed.livery = c.livery;
+        const DecalSource source = decalSource(asset, placed, c.sheets, c.pictures);
+        EXPECT_EQ(source.kind, c.kind) << c.what;
+        if (c.kind != Kind::none)
+            EXPECT_EQ(source.index, c.index) << c.what;
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -64,6 +64,9 @@ void D3D11ModelPass::bindSharedTextures()
     context->setShaderResources(ShaderStage::Pixel, 103, 4, shared);
     D3d11ShaderResourceView* source = objects.sourceView.get();
     context->setShaderResources(ShaderStage::Pixel, 108, 1, &source);
+    // No decal until a draw binds its own: read clear, and only where a draw's code asks.
+    D3d11ShaderResourceView* noDecal = objects.clearView.get();
+    context->setShaderResources(ShaderStage::Pixel, 109, 1, &noDecal);
     // The programs read the occlusion only once mfAo.w says it was made; until then white.
     D3d11ShaderResourceView* made = occlusionMade ? occlusion.shaderView.get() : objects.whiteView.get();
     context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);

@@ -33,6 +33,7 @@ using DrawBlock = std::array<Float4, 28>;
 static_assert(sizeof(DrawBlock) == sizeof(ModelDrawBlock), "the per-draw block is 448 bytes");
 
 constexpr uint32_t kMorphSlot = 107;
+constexpr uint32_t kDecalSlot = 109;
 constexpr uint32_t kMostMorphTargets = 8; // the programs read eight weights
 constexpr std::array<float, 16> kNoShadow{};
 
@@ -85,6 +86,20 @@ DrawBlock shadowedDraw(const std::array<ShadowSlice, kShadowSlices>& slices, int
     return d;
 }
 
+// The decal a part that takes the paint sheet lays over its paint, its rows written into the
+// block; none (the block left alone) when the copy has no texture for it.
+D3d11ShaderResourceView* chooseDecal(const ModelAssetView& asset, const PlacedModelView& placed,
+                                     const D3D11ModelCopy& copy, ModelDrawBlock& block)
+{
+    const DecalSource source = decalSource(asset, placed, copy.liveries.size(), copy.textures.size());
+    D3d11ShaderResourceView* view = source.kind == DecalSource::Kind::livery    ? copy.liveries[source.index].get()
+                                    : source.kind == DecalSource::Kind::picture ? copy.textures[source.index].get()
+                                                                                : nullptr;
+    if (view)
+        writeDecal(asset, source, copy.textureWidths, copy.textureHeights, block);
+    return view;
+}
+
 bool doubleSided(const MaterialBlock& material)
 {
     return material[5][3] > 0.5f;
@@ -109,6 +124,7 @@ struct D3D11ModelPass::PartPass {
     const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* drawCount = nullptr;
     bool mainPass = false; // its calls are among the run's calls, their triangles counted
+    bool decal = false;    // it shades: each part's decal is bound, or none
 };
 
 bool D3D11ModelPass::uploadNodes(NodeBuffer& slot, std::span<const Float4> rows)
@@ -184,6 +200,7 @@ void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const
             (alone && p != size_t(pass.primitive)) || (pass.classes == 0 && role != 0) ||
             (pass.classes == 1 && role <= 0) || (pass.cutOut >= 0 && primitive.cutOut != (pass.cutOut == 1)))
             continue;
+        D3d11ShaderResourceView* decal = nullptr;
         if (primitive.morphTargets > kMostMorphTargets)
             noteOnce(copy.name + ": a primitive has more than eight morph targets; the first eight are drawn");
         if (filled) {
@@ -215,7 +232,17 @@ void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const
                 filling.flames = frame.exhaustsAsked;
                 model.filler->fillDraw(filling, block);
             }
+            if (const ModelAssetView* asset = model.view ? model.view->asset : nullptr;
+                pass.decal && asset && primitive.source < asset->primitives.size() &&
+                asset->primitives[primitive.source].paintSheet)
+                decal = chooseDecal(*asset, *model.view, copy, block);
             uploadBlock(objects.block(ModelBlock::draw), block.data(), sizeof block);
+        }
+        // Without a decal the programs read none (its code 0); the device still wants a
+        // texture where the program declares one.
+        if (pass.decal) {
+            D3d11ShaderResourceView* bound = decal ? decal : objects.clearView.get();
+            context->setShaderResources(ShaderStage::Pixel, kDecalSlot, 1, &bound);
         }
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
@@ -302,6 +329,7 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     bindSharedTextures();
     PartPass pass;
     pass.exchangedPairs = true;
+    pass.decal = true;
     for (size_t i = 0; i < kModelSlots; ++i)
         if (drawable[i])
             drawParts(frame, i, pass);
@@ -491,6 +519,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     PartPass opaque;
     opaque.drawCount = &worldStatus.opaqueDraws;
     opaque.mainPass = true;
+    opaque.decal = true;
     opaque.classes = depthPrepass ? 0 : -1;
     for (size_t i = 0; i < count; ++i)
         if (drawable[i]) {
@@ -641,6 +670,7 @@ void D3D11ModelPass::drawGlass(const D3D11ModelFrame& frame, size_t count)
     for (const GlassEntry& entry : entries) {
         PartPass pass;
         pass.glass = true;
+        pass.decal = true;
         pass.primitive = int32_t(entry.primitive);
         pass.backFaces = entry.backFaces;
         pass.drawCount = entry.backFaces ? nullptr : &worldStatus.glassDraws;

@@ -176,7 +176,7 @@ public:
     // The pass's blocks at b4 to b10 and its samplers, on both stages.
     void bindPassState();
     // The specular cube, the split-sum table, the coefficients and the shadow map at t103 to
-    // t106, the source cube at t108, and the occlusion (white until made) at t114.
+    // t106, the source cube at t108, a clear decal at t109 and the occlusion (white until made) at t114.
     void bindSharedTextures();
     // One triangle over the bound targets: no layout, no culling, the given depth state.
     // kNoProgram as the pixel program draws depth only.

@@ -8,7 +8,9 @@
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_node_rows.h"
 #include "render/model_pass/model_pass_report.h"
+#include "render/model_pass/model_water.h"
 #include "render/model_pass/part_bounds.h"
+#include "render/pass_prep/water_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,35 +71,16 @@ bool mirrors(const Transform& t)
     return det < 0.0;
 }
 
-// A livery's sheet and the texture it stands in for.
-struct LiveryTexture {
-    int32_t texture = -1; // the texture it stands in for; negative: none
-    gfx::D3d11ShaderResourceView* sheet = nullptr;
-};
-
-// The livery a placed model wears: its sheet in place of the picture of the asset's paint
-// sheet material; none when it wears none, the asset has no such picture or the sheet could
-// not be made (the model's own picture then stays).
-LiveryTexture liveryTexture(const PlacedModelView& view, const D3D11ModelCopy& copy)
-{
-    const ModelAssetView& asset = *view.asset;
-    if (view.livery < 0 || size_t(view.livery) >= copy.liveries.size() || !copy.liveries[size_t(view.livery)] ||
-        asset.paintSheetMaterial < 0 || size_t(asset.paintSheetMaterial) >= asset.materials.size())
-        return {};
-    const int32_t picture = asset.materials[size_t(asset.paintSheetMaterial)].picture;
-    return picture < 0 ? LiveryTexture{} : LiveryTexture{picture, copy.liveries[size_t(view.livery)].get()};
-}
-
 // A material's block and its slots' textures: its full facts and slots when the frame or
 // the asset gave them, else the view's factors and picture on the glTF defaults. A slot is present
 // when the copy made the texture it names.
 // Slot 0 takes the part's alternative base when the frame samples textures unfiltered,
 // else its second base where the part asks for it (this backend always allows it). A slot
-// whose image use the model's paint covers takes the paint's picture, else one whose
-// texture the livery replaces the livery's sheet.
+// whose image use the model's paint covers takes the paint's picture. A livery is no
+// material's: it is the decal the draws lay over the paint.
 void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, const D3D11ModelCopy& copy,
-                  const LiveryTexture& livery, const D3D11ModelPass::PaintViews* paint, bool unfiltered,
-                  ModelMaterialBlock& block, D3D11MaterialViews& views)
+                  const D3D11ModelPass::PaintViews* paint, bool unfiltered, ModelMaterialBlock& block,
+                  D3D11MaterialViews& views)
 {
     const ModelMaterialPart part = full ? *full : view ? modelMaterialPart(*view) : ModelMaterialPart{};
     ModelBaseChoice base = ModelBaseChoice::Own;
@@ -114,9 +97,6 @@ void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, 
                                                                        : part.slots[0].texture;
         if (paint && texture >= 0 && size_t(texture) < paint->size() && (*paint)[size_t(texture)]) {
             views[s] = (*paint)[size_t(texture)].get();
-            present[s] = true;
-        } else if (texture >= 0 && texture == livery.texture) {
-            views[s] = livery.sheet;
             present[s] = true;
         } else if (texture >= 0 && size_t(texture) < copy.textures.size() && copy.textures[size_t(texture)]) {
             views[s] = copy.textures[size_t(texture)].get();
@@ -201,6 +181,10 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     state.shadowTaps = options.shadowTaps;
     state.shadowSide = std::max<uint32_t>(options.selfShadowSide, 1);
     state.picture = frame.viewport;
+    const bool meets = std::any_of(frameModels.placed.begin(), frameModels.placed.end(),
+                                   [](const D3D11FramePlacedModel& p) { return meetsWater(p.view, p.materials); });
+    state.water = modelWater(waterSettings(options), meets, frameModels.seconds, state.cameraPosition,
+                             state.worldScale);
     modelPass.switches = features;
     modelFrameConstants(state, choice, features, modelFrameBlock);
     // Occlusion is asked only where the switch for it holds.
@@ -290,7 +274,6 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
         std::vector<D3D11MaterialViews>& slots = out.views[i];
         blocks.clear();
         slots.clear();
-        const LiveryTexture livery = liveryTexture(view, *model.copy);
         const D3D11ModelPass::PaintViews* paint = modelPass.paintTextures(modelPass.paintCache, view.paint,
                                                                           modelPass.frameCounter);
         for (size_t m = 0; m < view.asset->materials.size(); ++m) {
@@ -299,8 +282,7 @@ void D3D11Renderer::Impl::placeModels(const std::vector<D3D11FramePlacedModel>& 
                                             : m < parts.size()          ? &parts[m]
                                                                         : nullptr;
             ModelMaterialBlock block{};
-            fillMaterial(&view.asset->materials[m], full, *model.copy, livery, paint, unfiltered, block,
-                         slots.emplace_back());
+            fillMaterial(&view.asset->materials[m], full, *model.copy, paint, unfiltered, block, slots.emplace_back());
             std::array<Float4, 43>& rows = blocks.emplace_back();
             for (size_t r = 0; r < rows.size(); ++r)
                 rows[r] = {block[r][0], block[r][1], block[r][2], block[r][3]};

@@ -8,6 +8,7 @@
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/shadow_slice_fit.h"
+#include "render/pass_prep/water_constants.h"
 
 #include <array>
 #include <cstdint>
@@ -61,6 +62,8 @@ struct D3D12ModelFrame {
     float lensH = 0.0f;
     std::array<float, 2> screenOffset{};
     float metresPerUnit = 0.0f; // 0: none
+    // The water vectors of the placed models that meet the water (all zero while none does).
+    ModelWaterBlock water{};
     // The lighting: the frame's exposure and the sky's (0: none), the record's second flag,
     // the sun's direction (toward it) and the stage's environment as nine coefficients a
     // colour when it carries them.

@@ -79,6 +79,7 @@ ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLightin
     state.shadowTaps = frame.shadowTaps;
     state.shadowSide = std::max<uint32_t>(frame.shadowSide, 1);
     state.picture = frame.viewport;
+    state.water = frame.water;
     return state;
 }
 

@@ -29,7 +29,6 @@ constexpr size_t kLodRow = 7, kDecalFactorRow = 11, kLookRow = 12, kParamsRow = 
 constexpr size_t kTexelRow = 8;
 
 constexpr uint32_t kDecalSlot = 109;
-constexpr size_t kDecal0Row = 9, kDecal1Row = 10;
 
 // The paint sheet a primitive draws with, its mapping, sample code, size and factors
 // written into mdDecal0, mdDecal1, mdLook.z and mdDecalFactor; null (the block left alone)
@@ -37,35 +36,13 @@ constexpr size_t kDecal0Row = 9, kDecal1Row = 10;
 const D3D12Texture* choosePaintSheet(const ModelAssetView& asset, const PlacedModelView& placed,
                                      const D3D12ModelGpu& copy, ModelDrawBlock& block)
 {
-    const ModelMaterialView* sheet = asset.paintSheetMaterial >= 0 &&
-                                             size_t(asset.paintSheetMaterial) < asset.materials.size()
-                                         ? &asset.materials[size_t(asset.paintSheetMaterial)]
-                                         : nullptr;
-    if (!sheet && (asset.liveries.empty() || placed.livery < 0))
-        return nullptr;
-    const bool livery = placed.livery >= 0 && size_t(placed.livery) < asset.liveries.size() &&
-                        size_t(placed.livery) < copy.liveryTextures.size();
-    const bool picture = sheet && sheet->picture >= 0 && size_t(sheet->picture) < copy.materialTextures.size();
-    const D3D12Texture* texture = livery    ? &copy.liveryTextures[size_t(placed.livery)]
-                                  : picture ? &copy.materialTextures[size_t(sheet->picture)]
-                                            : nullptr;
+    const DecalSource source = decalSource(asset, placed, copy.liveryTextures.size(), copy.materialTextures.size());
+    const D3D12Texture* texture = source.kind == DecalSource::Kind::livery    ? &copy.liveryTextures[source.index]
+                                  : source.kind == DecalSource::Kind::picture ? &copy.materialTextures[source.index]
+                                                                              : nullptr;
     if (!texture || texture->shaderViewSlot == 0)
         return nullptr;
-    static const ModelMaterialView identity;
-    const ModelMaterialView& m = sheet ? *sheet : identity;
-    std::copy_n(m.mapping.begin(), 3, &block[kDecal0Row * 4]);
-    std::copy_n(m.mapping.begin() + 3, 3, &block[kDecal1Row * 4]);
-    block[kDecal1Row * 4 + 3] = sheet ? float(1 + sheet->sampler + (sheet->nearest ? 16 : 0)) : 1.0f;
-    std::array<uint32_t, 2> size{};
-    if (livery) {
-        const ModelLiveryView& l = asset.liveries[size_t(placed.livery)];
-        size = l.pictureSize[0] != 0 && l.pictureSize[1] != 0 ? l.pictureSize : l.statedSize;
-    } else if (size_t(sheet->picture) < copy.textureWidths.size()) {
-        size = {copy.textureWidths[size_t(sheet->picture)], copy.textureHeights[size_t(sheet->picture)]};
-    }
-    block[kDecal0Row * 4 + 3] = float(size[0]);
-    block[kLookRow * 4 + 2] = float(size[1]);
-    std::copy(m.factors.begin(), m.factors.end(), &block[kDecalFactorRow * 4]);
+    writeDecal(asset, source, copy.textureWidths, copy.textureHeights, block);
     return texture;
 }
 

@@ -4,6 +4,8 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/model_pass/model_pass_lighting.h"
+#include "render/model_pass/model_water.h"
+#include "render/pass_prep/water_block.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,6 +147,10 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     frame.exhausts = frameEffects.exhausts;
     if (!objectModels.empty())
         frame.placedModels = &objectModels.viewsFrom(frame.eye);
+    const bool meets = frame.placedModels && std::any_of(frame.placedModels->begin(), frame.placedModels->end(),
+                                                         [](const PlacedModelView& p) { return meetsWater(p, {}); });
+    frame.water = modelWater(waterSettings(planes.options()), meets, frameEffects.seconds, frame.eye,
+                             frame.metresPerUnit);
     frameLamps.into(frame);
     prepareWorldRays(frame);
     frame.rayReconstruction = planes.options().rayReconstruction && upscalePlan.effectiveMode == 2 &&

@@ -41,18 +41,20 @@ protected:
         place(asset, full);
     }
 
-    // The base colour's texture (t90) of the last shading draw recorded since the last call.
-    const plat::gfx::D3d11ShaderResourceView* baseOfShading()
+    // The texture at a pixel slot of the last shading draw recorded since the last call: the
+    // base colour's (t90) or the decal's (t109).
+    const plat::gfx::D3d11ShaderResourceView* slotOfShading(size_t slot)
     {
         const plat::gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
-        const plat::gfx::D3d11ShaderResourceView* base = nullptr;
+        const plat::gfx::D3d11ShaderResourceView* view = nullptr;
         for (const plat::gfx::D3d11Record& record : impl->context->takeRecords()) {
             const plat::gfx::D3d11StageState& pixel = record.state.stage(plat::gfx::ShaderStage::Pixel);
             if (pixel.shader.get() == shading && record.state.depthStencil)
-                base = pixel.resources[90].get();
+                view = pixel.resources[slot].get();
         }
-        return base;
+        return view;
     }
+    const plat::gfx::D3d11ShaderResourceView* baseOfShading() { return slotOfShading(90); }
 
     // The texture cache's entries of the image's name, and the first of them (null for none).
     size_t cachedCount(const std::string& image) const
@@ -282,17 +284,24 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     EXPECT_EQ(baseOfShading(), cached("paint"));
 }
 
-TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMadeLeavesTheModelsOwn)
+TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeavesThePaintBare)
 {
-    // The model's own white paint, a red livery and a livery whose sheet holds no pixels.
+    // The model's own white paint, half-see-through green as its paint sheet's picture, a red
+    // livery and a livery whose sheet holds no pixels.
     const std::vector<uint8_t> white(2 * 2 * 4, 0xFF);
-    std::vector<uint8_t> red(2 * 2 * 4, 0);
-    for (size_t i = 0; i < 4; ++i)
+    std::vector<uint8_t> red(2 * 2 * 4, 0), green(2 * 2 * 4, 0);
+    for (size_t i = 0; i < 4; ++i) {
         red[i * 4] = red[i * 4 + 3] = 0xFF;
-    ModelTextureRefView textures[1];
+        green[i * 4 + 1] = 0xFF;
+        green[i * 4 + 3] = 0x80;
+    }
+    ModelTextureRefView textures[2];
     textures[0].image = "paint";
     textures[0].prepared.width = textures[0].prepared.height = 2;
     textures[0].prepared.levels = {white};
+    textures[1].image = "sheet";
+    textures[1].prepared.width = textures[1].prepared.height = 2;
+    textures[1].prepared.levels = {green};
     ModelLiveryView liveries[2];
     liveries[0].name = "racing";
     liveries[0].image = "racing.png";
@@ -300,29 +309,86 @@ TEST_F(D3D11ModelStepsTest, ALiveryStandsInForThePaintSheetsPictureAndOneNotMade
     liveries[0].sheet.levels = {red};
     liveries[1].name = "unmade";
     liveries[1].image = "unmade.png";
+    // The square's material and, beside it, the paint sheet's, which draws nothing itself.
+    ModelMaterialView materials[2] = {material, material};
+    materials[1].picture = 1;
+    materials[0].picture = 0;
     asset.textures = textures;
     asset.liveries = liveries;
-    asset.paintSheetMaterial = 0;
-    material.picture = 0;
+    asset.materials = materials;
+    asset.paintSheetMaterial = 1;
+    primitive.paintSheet = true;
     full.slots[0].texture = 0;
     full.facts.baseColour = {1, 1, 1, 1};
-    impl->frameModels.placed[0].view.livery = 0;
-    impl->context->takeRecords();
-    const std::vector<uint8_t> liveried = draw();
-    ASSERT_EQ(cachedCount("racing.png"), 1u);
-    EXPECT_EQ(cachedCount("unmade.png"), 0u);
-    EXPECT_EQ(baseOfShading(), cached("racing.png"));
-    const std::array<int, 3> painted = at(liveried, 160, 120);
-    EXPECT_GT(painted[0], 3 * painted[1]) << painted[0] << " " << painted[1];
+    impl->frameModels.placed[0].materials = std::span(&full, 1);
 
-    // A livery not made, and none at all, leave the model's own paint.
-    for (const int32_t livery : {1, -1}) {
-        impl->frameModels.placed[0].view.livery = livery;
+    // What each case draws: red, the paint's grey, or green laid half over the grey.
+    enum class Look { red, bare, halfGreen };
+    struct Case {
+        int32_t livery;
+        bool paintSheet;
+        const char* decal; // the texture the shading reads at t109; none: the clear stand-in
+        Look look;
+    };
+    const Case cases[] = {
+        {0, true, "racing.png", Look::red},   // the livery over the paint
+        {0, false, nullptr, Look::bare},      // a part that takes no paint sheet stays bare
+        {1, true, nullptr, Look::bare},       // a livery not made: no decal at all
+        {-1, true, "sheet", Look::halfGreen}, // none worn: the paint sheet's own picture
+    };
+    for (const Case& c : cases) {
+        impl->frameModels.placed[0].view.livery = c.livery;
+        primitive.paintSheet = c.paintSheet;
         impl->context->takeRecords();
-        const std::vector<uint8_t> own = draw();
-        EXPECT_EQ(baseOfShading(), cached("paint")) << livery;
-        const std::array<int, 3> grey = at(own, 160, 120);
-        EXPECT_NEAR(grey[0], grey[1], 2) << livery;
+        const std::array<int, 3> colour = at(draw(), 160, 120);
+        const std::string where = std::to_string(c.livery) + (c.paintSheet ? " sheet " : " no sheet ") +
+                                  std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
+                                  std::to_string(colour[2]);
+        EXPECT_EQ(cachedCount("unmade.png"), 0u);
+        EXPECT_EQ(slotOfShading(109), c.decal ? cached(c.decal) : impl->modelPass.objects.clearView.get()) << where;
+        switch (c.look) {
+        case Look::red: EXPECT_GT(colour[0], 3 * colour[1]) << where; break;
+        case Look::bare:
+            EXPECT_GT(colour[0], 60) << where;
+            EXPECT_NEAR(colour[0], colour[1], 2) << where;
+            break;
+        case Look::halfGreen:
+            EXPECT_GT(colour[1], colour[0] + 20) << where;
+            EXPECT_GT(colour[0], 30) << "half over, the paint shows through: " << where;
+            break;
+        }
+    }
+}
+
+TEST_F(D3D11ModelStepsTest, TheFramesWaterReachesTheModelsOnlyWhereAPartMeetsIt)
+{
+    struct Case {
+        const char* what;
+        WaterMode mode;
+        bool water;  // the square's material meets the water
+        float first; // mfWater's first float: 0 none, 1 the modern water, 2 the physical
+    };
+    const Case cases[] = {
+        {"a part that meets the modern water", WaterMode::modern, true, 1.0f},
+        {"the physical water", WaterMode::physical, true, 2.0f},
+        {"no part meets it", WaterMode::modern, false, 0.0f},
+        {"the console's own water", WaterMode::game, true, 0.0f},
+    };
+    // The camera's metres a unit (a frame without them has no water for its models).
+    impl->frameModels.camera.groundScale = 0.25f;
+    for (const Case& c : cases) {
+        impl->options.waterMode = c.mode;
+        full.facts.water = c.water;
+        draw();
+        const ModelFrame& block = impl->modelFrameBlock;
+        EXPECT_EQ(block.mfWater[0][0], c.first) << c.what;
+        if (c.first == 0.0f) {
+            for (const Float4& row : block.mfWater)
+                EXPECT_EQ(row, (Float4{0, 0, 0, 0})) << c.what;
+            continue;
+        }
+        EXPECT_EQ(block.mfWater[0][2], 0.25f) << c.what;
+        EXPECT_EQ(block.mfWater[4][3], 20.0f) << c.what;
     }
 }
 

@@ -15,7 +15,21 @@
 namespace qv::test {
 namespace {
 
-using D3D12ModelStepsTest = D3D12RendererRig;
+class D3D12ModelStepsTest : public D3D12RendererRig {
+protected:
+    // The renderer started, drawing the scene's depth, with a positioned camera of lens 120.
+    D3D12Renderer::Impl& startWithCamera(D3D12Renderer& renderer)
+    {
+        start(renderer);
+        D3D12Renderer::Impl& impl = renderer.impl();
+        RendererOptions options = impl.planes.options();
+        options.depth = true;
+        impl.planes.setOptions(options);
+        impl.modelCamera.positioned = true;
+        impl.modelCamera.lensH = 120;
+        return impl;
+    }
+};
 
 TEST_F(D3D12ModelStepsTest, TheFrameIsRefusedWithoutDepthAndDrawsIntoTheScenesPlanesWithIt)
 {
@@ -73,13 +87,8 @@ TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePass)
 TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
 {
     auto renderer = make();
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
+    D3D12Renderer::Impl& impl = startWithCamera(*renderer);
     RendererOptions options = impl.planes.options();
-    options.depth = true;
-    impl.planes.setOptions(options);
-    impl.modelCamera.positioned = true;
-    impl.modelCamera.lensH = 120;
     impl.modelCamera.position[2] = 1;
     ExhaustModel& model = impl.frameEffects.exhaustModels.emplace_back();
     model.position = {0, 0, -1};
@@ -110,6 +119,37 @@ TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     EXPECT_TRUE(frame.exhausts.empty());
     EXPECT_FALSE(frame.look->floorE);
+}
+
+// The frame's water reaches the model frame when one of its placed models has a part whose
+// material meets it, at the camera's metres a unit; otherwise its vectors stay zero.
+TEST_F(D3D12ModelStepsTest, ThePlacedModelsThatMeetTheWaterTakeTheFramesWater)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = startWithCamera(*renderer);
+    RendererOptions options = impl.planes.options();
+    options.waterMode = WaterMode::modern;
+    impl.planes.setOptions(options);
+    impl.modelCamera.groundScale = 0.5f;
+    ModelPrimitiveView primitive;
+    primitive.material = 0;
+    ModelMaterialPart part;
+    ModelAssetView asset;
+    asset.primitives = std::span(&primitive, 1);
+    asset.materialParts = std::span(&part, 1);
+    impl.objectModels.placed.resize(1);
+    impl.objectModels.placed[0].asset = &asset;
+    for (const bool water : {true, false}) {
+        part.facts.water = water;
+        impl.objectModels.changed();
+        D3D12ModelFrame frame;
+        std::string reason;
+        ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        EXPECT_EQ(frame.water[0][0], water ? 1.0f : 0.0f);
+        EXPECT_EQ(frame.water[0][2], water ? 0.5f : 0.0f) << "the waves at the camera's metres a unit";
+        EXPECT_EQ(frame.water[4][3], water ? 20.0f : 0.0f);
+    }
+    impl.objectModels.clear();
 }
 
 } // namespace
