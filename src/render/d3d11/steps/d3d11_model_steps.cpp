@@ -8,9 +8,9 @@
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/model_node_rows.h"
 #include "render/model_pass/model_pass_report.h"
-#include "render/model_pass/model_water.h"
 #include "render/model_pass/part_bounds.h"
 #include "render/pass_prep/water_block.h"
+#include "render/scene/model_water.h"
 
 #include <algorithm>
 #include <cmath>

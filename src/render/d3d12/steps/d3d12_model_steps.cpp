@@ -4,8 +4,8 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/model_pass/model_pass_lighting.h"
-#include "render/model_pass/model_water.h"
 #include "render/pass_prep/water_block.h"
+#include "render/scene/model_water.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "render/model_pass/model_water.h"
+#include "render/scene/model_water.h"
 
 namespace qv {
 
