@@ -5,6 +5,10 @@
 
 Beside the course, south of it, a grandstand facing the course's middle: a scenery model
 package (a glTF of stepped boxes, in metres) whose lines are appended to STAGE/stage.txt.
+Under the course, the stage's own ground, which the host's world rests the race's car on: a
+package of the course's stretches as the race lays them at the title's ground level, standing
+in for the title's ground, its material cut away wholly: the stage's scenery is drawn after the
+title's course, so a surface drawn there would cover the console's road and the walls' feet.
 Over the course, six of its stretches past the start line (clear of the start gantry that
 stands over the line, whose posts it would cut under the beam), a footbridge on two piers,
 its deck over the race's camera (which would pass over it and look down on it over the car):
@@ -31,6 +35,9 @@ BRIDGE_POINT = 6
 # Metres between the race's camera and the footbridge's deck: low enough over it that the
 # deck stays under the sky the race's picture shows at the start.
 DECK_CLEARANCE = 0.625
+# The course's ground beyond each wall, in the demo's units (4 m): the race's car, its middle
+# kept 24 units off the walls' ring, reaches about 40 units from its middle with its corners.
+COURSE_VERGE = 64
 
 
 def defined(text, name):
@@ -58,9 +65,12 @@ def box_triangles(x0, y0, z0, x1, y1, z1):
     return out
 
 
-def write_gltf(folder, name, boxes, colour, material):
-    """One mesh of the boxes under one node, positions and normals in one buffer."""
-    vertices = [v for box in boxes for v in box_triangles(*box)]
+def write_gltf(folder, name, boxes, colour, material, vertices=None, alpha=1.0):
+    """One mesh of the boxes (or of the given triangles' corners, each with its normal) under
+    one node, positions and normals in one buffer; a material of an alpha below 1 is cut away
+    below half."""
+    if vertices is None:
+        vertices = [v for box in boxes for v in box_triangles(*box)]
     data = b"".join(struct.pack("<3f", *p) for p, _ in vertices)
     data += b"".join(struct.pack("<3f", *n) for _, n in vertices)
     count = len(vertices)
@@ -77,12 +87,14 @@ def write_gltf(folder, name, boxes, colour, material):
             {"bufferView": 0, "componentType": 5126, "count": count, "type": "VEC3", "min": low, "max": high},
             {"bufferView": 1, "componentType": 5126, "count": count, "type": "VEC3"},
         ],
-        "materials": [{"name": material, "pbrMetallicRoughness": {"baseColorFactor": colour + [1.0]}}],
+        "materials": [{"name": material, "pbrMetallicRoughness": {"baseColorFactor": colour + [alpha]}}],
         "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "material": 0}]}],
         "nodes": [{"mesh": 0, "name": name}],
         "scenes": [{"nodes": [0]}],
         "scene": 0,
     }
+    if alpha < 1.0:
+        gltf["materials"][0].update({"alphaMode": "MASK", "alphaCutoff": 0.5})
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name + ".bin"), "wb") as out:
         out.write(data)
@@ -111,6 +123,31 @@ def bridge_boxes(span, deck):
     ]
 
 
+def ring_point(point, points, radius):
+    """The course's point at that radius as the race has it (course.c's ringX and ringZ over
+    the disc's ring of cosines and sines in 1/4096), in metres."""
+    angle = 2 * math.pi * (point % points) / points
+    x = round(4096 * math.cos(angle)) * radius >> 12
+    z = round(4096 * math.sin(angle)) * radius >> 12
+    return x / UNITS_PER_METRE, z / UNITS_PER_METRE
+
+
+def course_triangles(inner, outer, points):
+    """Each stretch of the course as two triangles at its level, wound to face up in the world
+    (y down): its road from wall to wall as the race lays it, and a verge of COURSE_VERGE beyond
+    each wall, where the car's wheels reach as it turns off a wall it rubs (the race keeps the
+    car's middle clear of the walls' ring, not its corners clear of their chords)."""
+    up = (0.0, -1.0, 0.0)
+    inner, outer = inner - COURSE_VERGE, outer + COURSE_VERGE
+    out = []
+    for i in range(points):
+        a, b = ring_point(i, points, inner), ring_point(i, points, outer)
+        c, d = ring_point(i + 1, points, inner), ring_point(i + 1, points, outer)
+        for x, z in (a, c, b, b, c, d):
+            out.append(((x, 0.0, z), up))
+    return out
+
+
 def png_bytes(width, height, rgba):
     rows = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
 
@@ -133,6 +170,12 @@ def scenery_lines(outer):
         "scenery_axes 1 0 0 0 -1 0 0 0 -1",
         "scenery_units_per_metre %d" % UNITS_PER_METRE,
         "scenery_replaces none",
+        "# The course and its verges as the stage's ground (tools/demo_scenery.py): it stands in",
+        "# for the title's ground (scenery_replaces's default), and the car rests on it.",
+        "scenery scenery/course_ground",
+        "scenery_name course_ground",
+        "scenery_at 0 0 0",
+        "scenery_units_per_metre %d" % UNITS_PER_METRE,
     ]
 
 
@@ -184,6 +227,8 @@ def main(argv):
                                     for name in ("COURSE_INNER", "COURSE_MIDDLE", "COURSE_OUTER", "COURSE_POINTS"))
     write_gltf(os.path.join(stage, "scenery", "grandstand"), "grandstand", grandstand_boxes(), [0.55, 0.18, 0.16],
                "stand")
+    write_gltf(os.path.join(stage, "scenery", "course_ground"), "course_ground", [], [0.38, 0.38, 0.38], "road",
+               course_triangles(inner, outer, points), alpha=0.0)
     with open(os.path.join(stage, "stage.txt"), "a", encoding="utf-8") as out:
         out.write("\n".join(scenery_lines(outer)) + "\n")
     # The race's camera (its near view's, the one it starts in), in scene.c beside the header.

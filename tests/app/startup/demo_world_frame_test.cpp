@@ -238,6 +238,22 @@ std::array<int, 4> projectedBody(const PlacedModelView& placed, const std::array
 
 class DemoWorldFrameTest : public DemoWorldRig {
 protected:
+    // The world report's counts of the car's rests on the stage's ground of 96 triangles.
+    struct RestCounts {
+        bool read = false;
+        unsigned long long rested = 0, unrested = 0;
+    };
+    static RestCounts restCounts(const std::string& worldText)
+    {
+        RestCounts counts;
+        const char* const line = "spring 3.0 Hz; 96 triangles): %llu rested, 0 measured and not rested, %llu as the "
+                                 "title placed them";
+        const size_t at = worldText.find("spring 3.0 Hz; 96 triangles): ");
+        counts.read = at != std::string::npos &&
+                      std::sscanf(worldText.c_str() + at, line, &counts.rested, &counts.unrested) == 2;
+        return counts;
+    }
+
     // The footbridge on the town's first cell stands in for the title's wall across it: the
     // wall's quads are tagged with its cut's slot and that cell alone, of the town's cells,
     // carries the slot's bit in its mask, which the buildings' program reads to leave them out.
@@ -338,6 +354,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // world's sky changes, which it does not while the car drives.
     size_t poolsAt20 = 0;
     uint64_t compilesAt20 = 0, compilesAt40 = 0, capturesAt20 = 0;
+    RestCounts restsAt40;
     for (int i = 0; i < 60; ++i) {
         frame(kThrottle);
         if (i == 19) {
@@ -345,8 +362,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
             compilesAt20 = driverCompiles();
             capturesAt20 = impl.models->state().environmentBuilds;
         }
-        if (i == 39)
+        if (i == 39) {
             compilesAt40 = driverCompiles();
+            restsAt40 = restCounts(world.report(worldHost()));
+        }
     }
     EXPECT_GT(poolsAt20, 0u);
     EXPECT_EQ(executor->descriptorPools(), poolsAt20) << "descriptor pools made every frame and kept";
@@ -375,6 +394,19 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_NE(renderer->info("frame").find("      the title's map: 1 cells drawn with the kind the title gave them, "
                                            "not the folder's; the ground made again 1 times\n"),
               std::string::npos);
+    // The stage's own ground under the course stands in for the title's: once its package is
+    // in, the host rests the car on it by its wheels (the rear one, across the car's middle,
+    // a contact each side) at every step, each wheel on it where the title placed it.
+    ASSERT_EQ(world.bodyReports().size(), 1u);
+    EXPECT_TRUE(world.bodyReports()[0].ground.starts_with(
+        "rests on the drawn ground: contacts WheelFrontLeft WheelFrontRight WheelRear- WheelRear+; gaps cm, as "
+        "placed +0.0 +0.0 +0.0 +0.0, rested +0.0 +0.0 +0.0 +0.0; lift 0.0 cm, 0.00 deg from the title's own attitude"))
+        << world.bodyReports()[0].ground;
+    const RestCounts rests = restCounts(world.report(worldHost()));
+    ASSERT_TRUE(restsAt40.read && rests.read) << "the course's 48 stretches, two triangles each\n"
+                                              << world.report(worldHost());
+    EXPECT_GT(rests.rested, restsAt40.rested);
+    EXPECT_EQ(rests.unrested, restsAt40.unrested) << "steps the car was not rested in, its ground's package in";
 
     // The frame's sky and sun are the world folder's: the race's sky record, and its sun 40
     // degrees up on the course's right, half a degree across, which the demo does not draw,

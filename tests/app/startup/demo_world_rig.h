@@ -8,6 +8,7 @@
 
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
+#include "app/startup/scenery_packages.h"
 #include "app/startup/structure_models.h"
 #include "app/startup/title_catalogue.h"
 #include "app/startup/world_output_adapter.h"
@@ -222,7 +223,9 @@ protected:
     GuestConsole console;
     SceneCapture capture;
     DemoTitle title;
-    StageFolders folders;
+    // The stage folders with their scenery read as model packages, as the program reads them.
+    SceneryPackages scenery{modelPackageServices()};
+    StageFolders folders{&scenery};
     HostWorldPackages packages{modelPackageServices()};
     HostWorld world{folders, &packages};
     std::unique_ptr<RegistryCatalogue> catalogue;

@@ -58,6 +58,13 @@ TEST(DemoWorldFolderTest, TheStageNamesItsGroundSkySunLampsFogAndViewpoint)
     EXPECT_TRUE(stage.projection.present);
     ASSERT_EQ(stage.cameras.size(), 1u);
     EXPECT_TRUE(stage.cameras[0].hasPosition);
+    // Its scenery: the grandstand beside the course, which stands in for nothing of the
+    // title's, and the course's own ground, which stands in for the title's ground alone.
+    ASSERT_EQ(stage.scenery.size(), 2u);
+    EXPECT_EQ(stage.scenery[0].name, "grandstand");
+    EXPECT_TRUE(stage.scenery[0].replaces.empty());
+    EXPECT_EQ(stage.scenery[1].name, "course_ground");
+    EXPECT_EQ(stage.scenery[1].replaces, std::vector<uint8_t>{8}) << "terrain_ground";
     // What a folder can say, it says: only the rules of a title's own sun and its fitted
     // curves, and the sky's own elements are missing, which the race, drawing no sun and no
     // sky of its own, has none of.
