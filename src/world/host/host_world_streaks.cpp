@@ -56,8 +56,8 @@ void picturePoint(const EffectView& view, const std::array<double, 3>& world, do
 
 // The body's streak points at this step, set by set and record by record: the centre and the
 // three fins, each as picture x, y and depth; with each set's intensity.
-StreakStep sampleStreaks(const BodyModel& body, const LampList& controls, const std::vector<PackageStreakSet>& sets,
-                         const std::vector<float>& matrices, const EffectView& view, double position)
+StreakStep recordStreakStep(const BodyModel& body, const LampList& controls, const std::vector<PackageStreakSet>& sets,
+                            const std::vector<float>& matrices, const EffectView& view, double position)
 {
     StreakStep step;
     step.time = position;
@@ -164,7 +164,7 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
         if (auto found = state.histories.find(body.bodyId); found != state.histories.end())
             history = std::move(found->second);
         const std::vector<StreakSetLook> looks = looksOf(sets);
-        keepStreakStep(history, sampleStreaks(body, controls, sets, matrices, view, position), streakSteps(looks));
+        keepStreakStep(history, recordStreakStep(body, controls, sets, matrices, view, position), streakSteps(looks));
         std::vector<StreakQuad> quads;
         buildStreakQuads(looks, history, lens, double(body.model.scale) / viewScale, mirrored, quads);
         for (const StreakQuad& q : quads)
