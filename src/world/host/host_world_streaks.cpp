@@ -13,11 +13,11 @@ namespace qv {
 
 namespace {
 
-float controlOf(const LampList& controls, const std::string& name)
+float controlOf(const BodyControls& controls, const std::string& name)
 {
     for (auto at = controls.rbegin(); at != controls.rend(); ++at)
         if (at->name == name)
-            return at->level;
+            return at->value;
     return 0.0f;
 }
 
@@ -56,8 +56,9 @@ void picturePoint(const EffectView& view, const std::array<double, 3>& world, do
 
 // The body's streak points at this step, set by set and record by record: the centre and the
 // three fins, each as picture x, y and depth; with each set's intensity.
-StreakStep recordStreakStep(const BodyModel& body, const LampList& controls, const std::vector<PackageStreakSet>& sets,
-                            const std::vector<float>& matrices, const EffectView& view, double position)
+StreakStep recordStreakStep(const BodyModel& body, const BodyControls& controls,
+                            const std::vector<PackageStreakSet>& sets, const std::vector<float>& matrices,
+                            const EffectView& view, double position)
 {
     StreakStep step;
     step.time = position;
@@ -152,9 +153,10 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
             continue;
         const std::vector<float>& matrices = bodyNodeMatrices(body.nodeMatrices, *mesh, rest);
         // An inset sees the body by its own values when the title gives it some.
-        const LampList& controls = inset && *inset < body.insetControls.size() && !body.insetControls[*inset].empty()
-                                       ? body.insetControls[*inset]
-                                       : body.controls;
+        const BodyControls& controls = inset && *inset < body.insetControls.size() &&
+                                               !body.insetControls[*inset].empty()
+                                           ? body.insetControls[*inset]
+                                           : body.controls;
         if (!body.package->flareSets().empty())
             modelStreaks(state, body, controls, matrices, view, viewScale, out);
         const std::vector<PackageStreakSet>& sets = body.package->streakSets();
@@ -176,7 +178,7 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
     state.list.bodiesKept = state.histories.size();
 }
 
-void HostWorld::modelStreaks(StreakView& state, const BodyModel& body, const LampList& controls,
+void HostWorld::modelStreaks(StreakView& state, const BodyModel& body, const BodyControls& controls,
                              const std::vector<float>& matrices, const EffectView& view, double viewScale,
                              std::vector<StreakWorldQuad>& out)
 {
