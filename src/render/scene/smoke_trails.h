@@ -100,7 +100,7 @@ struct SmokeEmitter {
 };
 
 // A trail kept across frames: the key its emitter feeds it under and what it holds.
-struct LiveTrail {
+struct SmokeTrail {
     uint64_t key = 0;
     SmokeEmitter emitter;
 };

@@ -73,7 +73,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
     TitleWorldBlock& world = resolver.titleWorld;
     world.present = true;
     world.stations = {{5, 2, 1}, {5, 3, 0}};
-    WorldBodyRecord& body = world.bodies.emplace_back();
+    StoreBody& body = world.bodies.emplace_back();
     body.number = 0;
     body.owner = -1;
     body.key = 0xAB;
