@@ -41,13 +41,12 @@ void appendSmoke(const SceneResolve& scene, const ModelResolver& resolver, std::
     if (!scene.caps.trails)
         text += "    smoke and flames: not drawn, the backend draws no trails (SceneResolve::Caps::trails); the "
                 "title's own kept\n";
-    size_t laying = 0, puffs = 0, wisps = 0, points = 0;
+    size_t laying = 0, points = 0;
     for (const SmokeTrail& trail : resolver.trails) {
         laying += trail.emitter.emitting != 0;
-        for (const SmokePuff& puff : trail.emitter.puffs)
-            ++(puff.kind == 0 ? puffs : wisps);
         points += trail.emitter.ringCount;
     }
+    const size_t puffs = countTrailParticles(resolver.trails, 0), wisps = countTrailParticles(resolver.trails, 1);
     const uint32_t smoke = leftOutOf(resolver, [](const ScenePart& p) { return p.kind == PartKind::smokeAndFlames; });
     const uint32_t glow = leftOutOf(resolver, [](const ScenePart& p) { return p.effect == ObjectEffect::glows; });
     text += formatText("    smoke: %zu trail%s (%zu laying), %zu puffs, %zu wisps, %zu ribbon points; of the "

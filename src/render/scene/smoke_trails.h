@@ -105,6 +105,9 @@ struct SmokeTrail {
     SmokeEmitter emitter;
 };
 
+// How many particles of the kind (0 puffs, 1 wisps) the trails hold, over every trail.
+size_t countTrailParticles(const std::vector<SmokeTrail>& trails, uint32_t kind);
+
 // Crowd density and radius of one puff or ribbon point.
 struct Crowd {
     float density = 0.0f;
