@@ -4,7 +4,7 @@
 
 namespace qv {
 
-bool endsWithNoCase(const std::string& name)
+bool isGltfFileName(const std::string& name)
 {
     const auto endsIn = [&](std::string_view suffix) {
         return name.size() >= suffix.size() &&

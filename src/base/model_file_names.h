@@ -4,6 +4,6 @@
 namespace qv {
 
 // True for a name ending in ".gltf" or ".glb", in any case; only the end is looked at.
-bool endsWithNoCase(const std::string& name);
+bool isGltfFileName(const std::string& name);
 
 } // namespace qv

@@ -18,7 +18,7 @@ struct ModelFile {
 bool firstTopModel(const PackageSource& source, std::string& out)
 {
     for (const std::string& file : source.listFiles())
-        if (file.find('/') == std::string::npos && endsWithNoCase(file)) {
+        if (file.find('/') == std::string::npos && isGltfFileName(file)) {
             out = file;
             return true;
         }
@@ -60,7 +60,7 @@ bool findModel(const std::string& name, ModelPackage& package, std::string* reas
     // The name may be a model file's path: its folder is the package.
     const std::filesystem::path path = std::filesystem::path(name).lexically_normal();
     const std::string file = path.filename().string();
-    if (!endsWithNoCase(file)) {
+    if (!isGltfFileName(file)) {
         setReason(reason, first.reason);
         return false;
     }

@@ -13,7 +13,7 @@ TEST(ModelFileNamesTest, GltfNamesByTheirEndInAnyCase)
         {"car.gl", false},  {"glb", false},          {"", false},        {"car.gl\xc3\x9f", false},
     };
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ(endsWithNoCase(name), expected) << name;
+        EXPECT_EQ(isGltfFileName(name), expected) << name;
 }
 
 } // namespace

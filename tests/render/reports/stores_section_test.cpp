@@ -98,9 +98,10 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
     smoke.puffs.resize(3);
     smoke.puffs[2].kind = 1;
     smoke.ringCount = 4;
+    // A second trail, no longer laying, with one wisp.
     SmokePuff wisp;
     wisp.kind = 1;
-    resolver.trails.emplace_back().emitter.puffs.push_back(wisp); // a trail no longer laying
+    resolver.trails.emplace_back().emitter.puffs.push_back(wisp);
     resolver.replacedByPart[13] = 6; // object_smoke
     resolver.commandsByPart[15] = 2; // object_fireball
     s.scene.objectModels->placed.resize(3);
