@@ -226,9 +226,11 @@ private:
     // The `world lamps` listing and the report's line on the lamps lit.
     std::string lampsText() const;
     std::string lampsLine() const;
-    // After the bodies are placed: the streaks and flares of the camera's view and of every
-    // inset; a cut forgets what the views kept.
+    // After the bodies are placed: a cut forgets what the views kept; the steps' clock between
+    // the two steps drawn, at which every view's streaks and flares are gathered.
     void afterResolve(const TitleWorld& world);
+    // Every view's streaks at the steps' clock: the camera's view, then each inset's.
+    void gatherStreaks(const TitleWorld& world, double position);
     // One view's streaks; an inset's index picks the values the title gives the bodies there.
     void streaks(StreakView& state, double position, const EffectView& view, double viewScale,
                  std::vector<StreakWorldQuad>& out, const size_t* inset);

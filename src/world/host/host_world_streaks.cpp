@@ -104,7 +104,11 @@ void HostWorld::afterResolve(const TitleWorld& world)
         older = double(between.olderLanded) / period;
         newer = double(between.newerLanded) / period;
     }
-    const double position = older + fraction * (newer - older);
+    gatherStreaks(world, older + fraction * (newer - older));
+}
+
+void HostWorld::gatherStreaks(const TitleWorld& world, double position)
+{
     streakViews_.resize(1 + stage_.insets.size());
     const WorldCamera& c = world.camera;
     std::array<double, 3> eye = c.eye;
