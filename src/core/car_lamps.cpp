@@ -40,14 +40,14 @@ uint16_t u16At(const std::vector<uint8_t>& bytes, std::size_t offset)
 
 } // namespace
 
-void lampList(uint32_t headSwitch, uint32_t night, int32_t tail, int32_t brake, LampList& lamps)
+void lampList(uint32_t headSwitch, uint32_t night, int32_t tail, int32_t brake, BodyControls& lamps)
 {
     lamps.push_back({"light_head", ((headSwitch | night) & 1) != 0 ? 1.0f : 0.0f});
     lamps.push_back({"light_tail", float(std::clamp(tail, 0, 255)) / 128.0f});
     lamps.push_back({"light_brake", float(std::clamp(brake, 0, 255)) / 128.0f});
 }
 
-void flareLamps(uint32_t headSwitch, uint32_t night, int32_t flare, int32_t ring, int32_t cue, LampList& lamps)
+void flareLamps(uint32_t headSwitch, uint32_t night, int32_t flare, int32_t ring, int32_t cue, BodyControls& lamps)
 {
     const bool on = ((headSwitch | night) & 1) != 0 && ring >= 1;
     lamps.push_back({"light_flare", on ? float(4096 - std::clamp(flare, 0, 4096)) / 4096.0f : 0.0f});

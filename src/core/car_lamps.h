@@ -14,9 +14,9 @@ namespace qv {
 class Bus;
 
 // Appends "light_head", "light_tail" and "light_brake".
-void lampList(uint32_t headSwitch, uint32_t night, int32_t tail, int32_t brake, LampList& lamps);
+void lampList(uint32_t headSwitch, uint32_t night, int32_t tail, int32_t brake, BodyControls& lamps);
 // Appends "light_flare" and "light_head_cue".
-void flareLamps(uint32_t headSwitch, uint32_t night, int32_t flare, int32_t ring, int32_t cue, LampList& lamps);
+void flareLamps(uint32_t headSwitch, uint32_t night, int32_t flare, int32_t ring, int32_t cue, BodyControls& lamps);
 
 // Where and how a car's or a course object's effect is drawn.
 struct EffectContext {

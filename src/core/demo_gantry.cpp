@@ -38,7 +38,7 @@ bool demoGantryObject(const Bus& memory, const CapturedTransform& transform, Car
     return true;
 }
 
-bool readDemoBoardStation(const Bus& memory, WorldStation& station)
+bool readDemoBoardStation(const Bus& memory, StoreStation& station)
 {
     uint32_t record = 0, hung = 0;
     if (!memory.copyOut(DemoTitle::gantryRecordWord, &record, 4) || !isRamPointer(record) ||

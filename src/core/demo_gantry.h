@@ -10,7 +10,7 @@ namespace qv {
 class Bus;
 struct CapturedTransform;
 struct CarModelAnswer;
-struct WorldStation;
+struct StoreStation;
 
 // The gantry's model: its two posts and its beam, eight corners of three 16-bit values each.
 inline constexpr uint32_t demoGantryModelBytes = 24 * 3 * 2;
@@ -24,6 +24,6 @@ inline constexpr uint16_t demoBoardStation = 0;
 bool demoGantryObject(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out);
 // The station under the gantry's beam, busy while the race hangs its board there; false
 // before the race.
-[[nodiscard]] bool readDemoBoardStation(const Bus& memory, WorldStation& station);
+[[nodiscard]] bool readDemoBoardStation(const Bus& memory, StoreStation& station);
 
 } // namespace qv

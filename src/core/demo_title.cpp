@@ -122,7 +122,7 @@ bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
     if (!readDemoCar(memory, car, key))
         return false;
     out.present = true;
-    WorldBodyRecord& body = out.bodies.emplace_back();
+    StoreBody& body = out.bodies.emplace_back();
     body.number = 0;
     body.key = key;
     // Its place in 1/16 units, on the ground (the world's y is down).
@@ -136,7 +136,7 @@ bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
     const float speed = float(car.speed) / 256.0f * framesPerSecond;
     body.velocity[0] = float(car.sine) / 4096.0f * speed;
     body.velocity[2] = float(car.cosine) / 4096.0f * speed;
-    WorldStation station;
+    StoreStation station;
     if (readDemoBoardStation(memory, station))
         out.stations.push_back(station);
     return true;

@@ -11,7 +11,7 @@
 
 namespace qv {
 
-bool QuilloreModule::carLamps(const Bus& console, int16_t lampIndex, uint16_t headSwitch, LampList& list,
+bool QuilloreModule::carLamps(const Bus& console, int16_t lampIndex, uint16_t headSwitch, BodyControls& list,
                               bool mirrorView) const
 {
     if (lamps.state == 0 || (mirrorView && lamps.mirror == 0))

@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-void darkLamps(LampList& list)
+void darkLamps(BodyControls& list)
 {
     list.clear();
     lampList(0, 0, 0, 0, list);
@@ -79,9 +79,9 @@ void QuilloreModule::mirrorLamps(const Bus& console, TitleWorld& world, int32_t 
         const bool found = candidate != worldStep.mirrorCandidates.end();
         // The first car of the list is never lit in the mirror.
         const bool lit = found && mode != 4 && body.id != 0;
-        if (body.mirrorLamps.size() < view + 1)
-            body.mirrorLamps.resize(view + 1);
-        LampList& list = body.mirrorLamps[view];
+        if (body.insetControls.size() < view + 1)
+            body.insetControls.resize(view + 1);
+        BodyControls& list = body.insetControls[view];
         list.clear();
         if (!lit || !carLamps(console, candidate->lampIndex, candidate->headSwitch, list, true))
             darkLamps(list);
@@ -102,7 +102,7 @@ void QuilloreModule::mirrorLamps(const Bus& console, TitleWorld& world, int32_t 
     }
 }
 
-void QuilloreModule::relightMirrorLamps(const Bus& console, const MirrorLampEntry& entry, LampList& list) const
+void QuilloreModule::relightMirrorLamps(const Bus& console, const MirrorLampEntry& entry, BodyControls& list) const
 {
     list.clear();
     if (entry.lit && carLamps(console, entry.lampIndex, entry.headSwitch, list, true))

@@ -127,9 +127,10 @@ public:
     bool rearViewMirror(const Bus& console, bool racing, double mirrorPitch, std::vector<TitleInset>& views,
                         int32_t& mode) const;
     void mirrorLamps(const Bus& console, TitleWorld& world, int32_t mode, uint32_t carCount);
-    void relightMirrorLamps(const Bus& console, const MirrorLampEntry& entry, LampList& lamps) const;
+    void relightMirrorLamps(const Bus& console, const MirrorLampEntry& entry, BodyControls& lamps) const;
     // False, the list untouched, when the lamp record does not read.
-    bool carLamps(const Bus& console, int16_t lampIndex, uint16_t headSwitch, LampList& list, bool mirrorView) const;
+    bool carLamps(const Bus& console, int16_t lampIndex, uint16_t headSwitch, BodyControls& list,
+                  bool mirrorView) const;
     void carEffects(const Bus& console, uint32_t slotDescription, int32_t lampIndex, uint64_t carId, bool mirrorView,
                     uint32_t views, TitleWorld& world) const;
     // The course's objects as bodies, with their effects' glows, and notes on the kinds not drawn.

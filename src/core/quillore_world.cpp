@@ -75,8 +75,8 @@ bool QuilloreModule::describeWorld(const Bus& memory, TitleWorld& out)
             if (entry.body >= state.heldWorld.bodies.size() || entry.view >= state.heldWorld.mirrorViews.size())
                 continue;
             WorldBody& body = state.heldWorld.bodies[entry.body];
-            if (entry.view < body.mirrorLamps.size())
-                relightMirrorLamps(memory, entry, body.mirrorLamps[entry.view]);
+            if (entry.view < body.insetControls.size())
+                relightMirrorLamps(memory, entry, body.insetControls[entry.view]);
         }
         out = state.heldWorld;
         return true;
@@ -278,7 +278,7 @@ void QuilloreModule::buildWorld(const Bus& console, TitleWorld& world)
             CourseLightBlock unused;
             carLight(console, record, unused, headSwitch);
             if (lamps.state != 0)
-                carLamps(console, lampIndex, headSwitch, body.lamps, false);
+                carLamps(console, lampIndex, headSwitch, body.controls, false);
             body.label = "the player's car, from inside it";
             body.cameraCar = 1;
             body.seenFromInside = 1;
@@ -288,7 +288,7 @@ void QuilloreModule::buildWorld(const Bus& console, TitleWorld& world)
             body.modelName = carModelName(console, slotHalfword);
             carLight(console, record, body.light, headSwitch);
             if (lamps.state != 0) {
-                carLamps(console, lampIndex, headSwitch, body.lamps, false);
+                carLamps(console, lampIndex, headSwitch, body.controls, false);
                 worldStep.mirrorCandidates.push_back({i, lampIndex, headSwitch, description});
                 int32_t base = 0;
                 if (readAt(console, lamps.indexBase, base))

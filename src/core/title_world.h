@@ -21,13 +21,13 @@ struct BodyPart {
     std::array<double, 3> translation = {};
 };
 
-struct LampLevel {
+struct BodyControl {
     std::string name;
-    float level = 0.0f;
+    float value = 0.0f;
 
-    bool operator==(const LampLevel&) const = default;
+    bool operator==(const BodyControl&) const = default;
 };
-using LampList = std::vector<LampLevel>;
+using BodyControls = std::vector<BodyControl>;
 
 // A run of textured quadrilaterals of a model that share a page, a palette and a box.
 struct PaintArea {
@@ -79,9 +79,9 @@ struct WorldBody {
     std::array<double, 3> position = {};
     std::array<float, 9> rotation = identityRotation;
     std::vector<BodyPart> nodes;
-    LampList lamps;
+    BodyControls controls;
     // One list per mirror view.
-    std::vector<LampList> mirrorLamps;
+    std::vector<BodyControls> insetControls;
     std::vector<PaintArea> paint;
     std::string modelName;
     CourseLightBlock light;

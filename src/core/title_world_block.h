@@ -11,14 +11,14 @@ namespace qv {
 
 // A station of the title's world: the title object carrying it, its number in the
 // carrier's registry entry, and whether the title shows its own attachment there.
-struct WorldStation {
+struct StoreStation {
     int32_t carrier = -1;
     uint16_t number = 0;
     uint8_t busy = 0;
 };
 
 // A body as the title's world block gives it.
-struct WorldBodyRecord {
+struct StoreBody {
     int32_t number = 0;
     int32_t owner = -1; // the title object whose stations it may start at
     uint64_t key = 0;
@@ -38,8 +38,8 @@ struct TitleWorldBlock {
     bool stop = false;      // no station is hung and no emitter runs
     bool hasColour = false; // the smoke that asks for it takes the world's colour
     uint8_t colour[3] = {};
-    std::vector<WorldStation> stations;  // up to 16 are read
-    std::vector<WorldBodyRecord> bodies; // up to 32 are read
+    std::vector<StoreStation> stations; // up to 16 are read
+    std::vector<StoreBody> bodies;      // up to 32 are read
 };
 
 } // namespace qv

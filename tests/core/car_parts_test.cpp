@@ -62,10 +62,10 @@ TEST(CarLampsTest, BasicLampsFromTheSwitchNightTailAndBrake)
         {2, 2, 64, 128, 0, 0.5f, 1.0f},
     };
     for (const Case& c : cases) {
-        LampList lamps;
+        BodyControls lamps;
         lampList(c.headSwitch, c.night, c.tail, c.brake, lamps);
         EXPECT_EQ(lamps,
-                  (LampList{{"light_head", c.head}, {"light_tail", c.tailLevel}, {"light_brake", c.brakeLevel}}));
+                  (BodyControls{{"light_head", c.head}, {"light_tail", c.tailLevel}, {"light_brake", c.brakeLevel}}));
     }
 }
 
@@ -81,9 +81,9 @@ TEST(CarLampsTest, FlareAndCueOnlyWithTheHeadLampsAndTheRing)
         {1, 0, 1024, 0, 2048, 0, 0},        {0, 0, 1024, 1, 2048, 0, 0},      {0, 3, 0, 2, 4096, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        LampList lamps;
+        BodyControls lamps;
         flareLamps(c.headSwitch, c.night, c.flare, c.ring, c.cue, lamps);
-        EXPECT_EQ(lamps, (LampList{{"light_flare", c.flareLevel}, {"light_head_cue", c.cueLevel}}));
+        EXPECT_EQ(lamps, (BodyControls{{"light_flare", c.flareLevel}, {"light_head_cue", c.cueLevel}}));
     }
 }
 

@@ -187,7 +187,7 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
     EXPECT_FALSE(world.off);
     EXPECT_TRUE(world.stations.empty());
     ASSERT_EQ(world.bodies.size(), 1u);
-    const WorldBodyRecord& body = world.bodies[0];
+    const StoreBody& body = world.bodies[0];
     EXPECT_EQ(body.number, 0);
     EXPECT_EQ(body.owner, -1);
     EXPECT_EQ(body.key, fnv1a64(reinterpret_cast<const uint8_t*>(corners), sizeof corners));

@@ -252,8 +252,8 @@ TEST_F(QuilloreWorldTest, AChaseOverSeveralStepsIsHeldEasedPosedPaintedAndLit)
     ASSERT_EQ(other.paint.size(), 1u);
     EXPECT_EQ(other.paint[0].paletteY, 73) << "the pair's second car takes the pair palette";
 
-    const LampList mainLamps = {{"light_head", 0}, {"light_tail", 0.5f}, {"light_brake", 255 / 128.0f}};
-    EXPECT_EQ(other.lamps, mainLamps);
+    const BodyControls mainLamps = {{"light_head", 0}, {"light_tail", 0.5f}, {"light_brake", 255 / 128.0f}};
+    EXPECT_EQ(other.controls, mainLamps);
     EXPECT_EQ(player.light.present, 0) << "the profile names no course light";
 
     ASSERT_EQ(second.mirrorViews.size(), 1u);
@@ -264,11 +264,11 @@ TEST_F(QuilloreWorldTest, AChaseOverSeveralStepsIsHeldEasedPosedPaintedAndLit)
     EXPECT_EQ(mirror.window[1], 16.0f);
     EXPECT_EQ(mirror.backingWindow[0], 198.0f);
     EXPECT_EQ(mirror.colour[2], 30);
-    const LampList dark = {{"light_head", 0}, {"light_tail", 0}, {"light_brake", 0}};
-    ASSERT_EQ(player.mirrorLamps.size(), 1u);
-    EXPECT_EQ(player.mirrorLamps[0], dark) << "the first car of the list is never lit in the mirror";
-    ASSERT_EQ(other.mirrorLamps.size(), 1u);
-    EXPECT_EQ(other.mirrorLamps[0], (LampList{{"light_head", 0}, {"light_tail", 1}, {"light_brake", 0}}));
+    const BodyControls dark = {{"light_head", 0}, {"light_tail", 0}, {"light_brake", 0}};
+    ASSERT_EQ(player.insetControls.size(), 1u);
+    EXPECT_EQ(player.insetControls[0], dark) << "the first car of the list is never lit in the mirror";
+    ASSERT_EQ(other.insetControls.size(), 1u);
+    EXPECT_EQ(other.insetControls[0], (BodyControls{{"light_head", 0}, {"light_tail", 1}, {"light_brake", 0}}));
 
     // Within the step the world is held, but the mirror's lamps are lit again.
     word(lampTable + 5 * 0x100 + 4 + 0xF0, 32);
@@ -277,8 +277,8 @@ TEST_F(QuilloreWorldTest, AChaseOverSeveralStepsIsHeldEasedPosedPaintedAndLit)
     const TitleWorld held = describe();
     EXPECT_EQ(held.camera.note, "");
     expectRotation(held.camera.rotation, second.camera.rotation);
-    EXPECT_EQ(held.bodies[1].lamps, mainLamps);
-    EXPECT_EQ(held.bodies[1].mirrorLamps[0][1].level, 0.25f);
+    EXPECT_EQ(held.bodies[1].controls, mainLamps);
+    EXPECT_EQ(held.bodies[1].insetControls[0][1].value, 0.25f);
 
     // A step back: the game started again, and the count of cameras with it.
     word(0x80104000, 1);
@@ -300,7 +300,7 @@ TEST_F(QuilloreWorldTest, TheCarsOwnViewLeavesThePlayersCarUndrawn)
     EXPECT_EQ(world.bodies[0].seenFromInside, 1);
     EXPECT_EQ(world.bodies[0].drawn, 0);
     EXPECT_TRUE(world.bodies[0].paint.empty());
-    EXPECT_TRUE(world.bodies[0].mirrorLamps.empty());
+    EXPECT_TRUE(world.bodies[0].insetControls.empty());
 
     // Back to the chase on the next step: a change of camera.
     word(0x80104000, 2);
@@ -561,8 +561,8 @@ TEST_F(QuilloreWorldTest, TheLinkRacesMirrorLeavesTheLampsDark)
     word(0x8011000C, 4);
     const TitleWorld world = describe();
     ASSERT_EQ(world.mirrorViews.size(), 1u);
-    const LampList dark = {{"light_head", 0}, {"light_tail", 0}, {"light_brake", 0}};
-    EXPECT_EQ(world.bodies.at(1).mirrorLamps.at(0), dark);
+    const BodyControls dark = {{"light_head", 0}, {"light_tail", 0}, {"light_brake", 0}};
+    EXPECT_EQ(world.bodies.at(1).insetControls.at(0), dark);
     EXPECT_EQ(world.notes, (std::vector<std::string>{"the link race's rear-view mirror draws the car the link names, "
                                                      "not read: its lamps there dark"}));
 }
@@ -576,13 +576,13 @@ TEST_F(QuilloreWorldTest, LampRecordsAndTheirLimits)
     word(record + 0x50, 1);
     word(record + 0x54, 2);
     half(record + 0x50 + 8 + 16, 2048);
-    LampList lamps;
+    BodyControls lamps;
     ASSERT_TRUE(module.carLamps(bus, 5, 1, lamps, false));
-    EXPECT_EQ(lamps, (LampList{{"light_head", 1},
-                               {"light_tail", 0.5f},
-                               {"light_brake", 255 / 128.0f},
-                               {"light_flare", 0.75f},
-                               {"light_head_cue", 0.5f}}));
+    EXPECT_EQ(lamps, (BodyControls{{"light_head", 1},
+                                   {"light_tail", 0.5f},
+                                   {"light_brake", 255 / 128.0f},
+                                   {"light_flare", 0.75f},
+                                   {"light_head_cue", 0.5f}}));
     word(record + 0x54, 4);
     lamps.clear();
     ASSERT_TRUE(module.carLamps(bus, 5, 1, lamps, false)) << "a ring index of 4 gives no flare but lamps still";

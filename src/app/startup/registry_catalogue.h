@@ -51,7 +51,7 @@ public:
     // light; its motors are the model's emitters.
     void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out) override;
     // The trails kept across frames, laid by the packages' motors.
-    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override;
+    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<SmokeTrail>& live) override;
     // A loaded package's model, viewed once and lent while the package holds that model.
     const ModelAssetView* lendAsset(const std::string& package) override;
     // The scenery's model the stage read, viewed once and lent while the path keeps it.

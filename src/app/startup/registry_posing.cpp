@@ -224,7 +224,7 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
     out.filler = std::make_shared<PosedDrawFiller>(std::move(model));
 }
 
-void RegistryCatalogue::advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live)
+void RegistryCatalogue::advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<SmokeTrail>& live)
 {
     std::vector<TrailSource> sources;
     for (const TrailAsk& ask : asks) {

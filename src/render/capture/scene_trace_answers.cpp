@@ -97,14 +97,14 @@ void SceneTraceWriter::writeSceneAnswer(const SceneCapture& source)
     words[2] = holds != 0 ? 1u : 0u;
     words[3] = second;
     for (std::size_t i = 0; i < stations; ++i) {
-        const WorldStation& station = block.stations[i];
+        const StoreStation& station = block.stations[i];
         words.push_back(uint32_t(station.carrier));
         words.push_back(uint32_t(station.number) | (station.busy ? 1u << 16 : 0u));
     }
     // Each body as the title's 112-byte record holds it (number, owner, key, variant, place,
     // axes, share, velocity, flags), less its variant and its last eight bytes.
     for (std::size_t i = 0; i < bodies; ++i) {
-        const WorldBodyRecord& body = block.bodies[i];
+        const StoreBody& body = block.bodies[i];
         words.insert(words.end(),
                      {uint32_t(body.number), uint32_t(body.owner), uint32_t(body.key), uint32_t(body.key >> 32)});
         for (double value : body.position)

@@ -66,12 +66,12 @@ void writeNodes(WordSink& sink, const std::vector<BodyPart>& nodes)
     }
 }
 
-void writeLamps(WordSink& sink, const LampList& lamps)
+void writeLamps(WordSink& sink, const BodyControls& lamps)
 {
     sink.word(uint32_t(lamps.size()));
-    for (const LampLevel& lamp : lamps) {
+    for (const BodyControl& lamp : lamps) {
         sink.text(lamp.name);
-        sink.real(lamp.level);
+        sink.real(lamp.value);
     }
 }
 
@@ -145,9 +145,9 @@ void writeBody(WordSink& sink, const WorldBody& body, const TitleWorld* previous
     sink.real(light.scale);
     sink.word(light.op);
     writeNodes(sink, body.nodes);
-    writeLamps(sink, body.lamps);
-    sink.word(uint32_t(body.mirrorLamps.size()));
-    for (const LampList& lamps : body.mirrorLamps)
+    writeLamps(sink, body.controls);
+    sink.word(uint32_t(body.insetControls.size()));
+    for (const BodyControls& lamps : body.insetControls)
         writeLamps(sink, lamps);
     writePaint(sink, body, previous);
 }

@@ -38,7 +38,7 @@ bool pollTreeAssets(TreeAssetsSlot& slot, const std::function<TreeAssets()>& bui
     return true;
 }
 
-void releaseTreeAssetArrays(TreeAssets& assets)
+void releaseTreeAssetMeshes(TreeAssets& assets)
 {
     // Swapped with empty arrays: clearing alone would keep the storage. The counts stay, as
     // the forest pass draws from them; the pictures and the lighting grids live on the device.

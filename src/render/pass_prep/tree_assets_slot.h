@@ -29,6 +29,6 @@ TreeAssets loadTreeAssets();
 
 // Frees the CPU-side arrays (the meshes, the pictures, the lighting grids) once the forest
 // pass has uploaded them.
-void releaseTreeAssetArrays(TreeAssets& assets);
+void releaseTreeAssetMeshes(TreeAssets& assets);
 
 } // namespace qv

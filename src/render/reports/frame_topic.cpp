@@ -13,7 +13,7 @@
 #include "render/reports/small_texts.h"
 #include "render/reports/terrain_section.h"
 #include "render/sun/sun_law_check.h"
-#include "world/ground/live_palette_counts.h"
+#include "world/ground/live_palettes.h"
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
@@ -267,8 +267,8 @@ std::string frameTopic(SceneResolve& scene)
 {
     std::string text = fogLine(scene);
     // The kept palettes are the palette words the title's own ground keeps; without it none.
-    const LivePaletteCounts palettes = scene.terrain ? scene.terrain->tiles.livePaletteCounts() : LivePaletteCounts{};
-    text += "    live palettes (world/ground/live_palette_counts.h): " + livePalettesStatus(palettes) + "\n";
+    const LivePalettes palettes = scene.terrain ? scene.terrain->tiles.livePalettes() : LivePalettes{};
+    text += "    live palettes (world/ground/live_palettes.h): " + livePalettesStatus(palettes) + "\n";
     text += hazeReport(scene.fog, scene.gradientSeen);
     text += buildTimingsReport(scene.buildTimings);
     text += compositeGroundLine(scene);

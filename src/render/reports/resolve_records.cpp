@@ -17,7 +17,7 @@ void ResolveRecords::note(const ResolveRecord& record, const std::array<float, 4
     lastArea_ = area;
 }
 
-const ResolveRecord* ResolveRecords::holding(const int32_t rect[4]) const
+const ResolveRecord* ResolveRecords::resolveRecordFor(const int32_t rect[4]) const
 {
     for (size_t i = 1; i <= count_; ++i) {
         const ResolveRecord& r = ring_[(next_ + kKept - i) % kKept];
@@ -34,11 +34,11 @@ const ResolveRecord* ResolveRecords::atPixel(float x, float y, const int32_t sho
         px = std::min<int64_t>(int64_t(std::floor(x)), 1023);
         py = std::min<int64_t>(int64_t(std::floor(y)), 511);
         const int32_t one[4] = {int32_t(px), int32_t(py), int32_t(px + 1), int32_t(py + 1)};
-        record = holding(one);
+        record = resolveRecordFor(one);
     }
     if (!record && std::isfinite(x) && std::isfinite(y)) {
         // A pixel in the margins of a wide picture on display, probed without clamping.
-        const ResolveRecord* wide = holding(shown);
+        const ResolveRecord* wide = resolveRecordFor(shown);
         if (wide && wide->plane > 0) {
             record = wide;
             px = int64_t(std::floor(double(x)));

@@ -32,7 +32,7 @@ public:
     // resolve's rectangle in plane pixels.
     void note(const ResolveRecord& record, const std::array<float, 4>& area);
     // The newest record whose rectangle holds the rectangle, or none.
-    const ResolveRecord* holding(const int32_t rect[4]) const;
+    const ResolveRecord* resolveRecordFor(const int32_t rect[4]) const;
     // The newest record holding console pixel (x, y) of video memory, else for a pixel in the
     // margins of a wide picture on display (`shown`, its rectangle) the one that holds the
     // display; px and py the pixel it is read at. None when no record holds it.

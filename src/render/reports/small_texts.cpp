@@ -2,12 +2,12 @@
 
 #include "base/format_text.h"
 #include "render/frame/frame_passes.h"
-#include "world/ground/live_palette_counts.h"
+#include "world/ground/live_palettes.h"
 #include "world/render_settings/renderer_options.h"
 
 namespace qv {
 
-std::string livePalettesStatus(const LivePaletteCounts& palettes)
+std::string livePalettesStatus(const LivePalettes& palettes)
 {
     return formatText("%zu %s of the kept palettes changed by the game (%u written the last frame), %llu changes over "
                       "%llu frames",

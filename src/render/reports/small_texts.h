@@ -10,7 +10,7 @@
 namespace qv {
 
 struct EdgeRecord;
-struct LivePaletteCounts;
+struct LivePalettes;
 struct RendererOptions;
 
 // The model registry's `axes` statement: for each of the title's three object axes, the
@@ -34,7 +34,7 @@ struct TextureSource {
 };
 
 // "N words of the kept palettes changed by the game (...)", without a line feed.
-std::string livePalettesStatus(const LivePaletteCounts& palettes);
+std::string livePalettesStatus(const LivePalettes& palettes);
 // "nearest", "bilinear" or "anisotropicN".
 std::string textureFilterName(const RendererOptions& options);
 // renderer.dlss_model's word: "dlss4", "dlss4.5", "j", "k", "l", "m", else "recommended".

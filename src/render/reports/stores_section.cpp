@@ -41,13 +41,12 @@ void appendSmoke(const SceneResolve& scene, const ModelResolver& resolver, std::
     if (!scene.caps.trails)
         text += "    smoke and flames: not drawn, the backend draws no trails (SceneResolve::Caps::trails); the "
                 "title's own kept\n";
-    size_t laying = 0, puffs = 0, wisps = 0, points = 0;
-    for (const LiveTrail& trail : resolver.trails) {
+    size_t laying = 0, points = 0;
+    for (const SmokeTrail& trail : resolver.trails) {
         laying += trail.emitter.emitting != 0;
-        for (const SmokePuff& puff : trail.emitter.puffs)
-            ++(puff.kind == 0 ? puffs : wisps);
         points += trail.emitter.ringCount;
     }
+    const size_t puffs = countTrailParticles(resolver.trails, 0), wisps = countTrailParticles(resolver.trails, 1);
     const uint32_t smoke = leftOutOf(resolver, [](const ScenePart& p) { return p.kind == PartKind::smokeAndFlames; });
     const uint32_t glow = leftOutOf(resolver, [](const ScenePart& p) { return p.effect == ObjectEffect::glows; });
     text += formatText("    smoke: %zu trail%s (%zu laying), %zu puffs, %zu wisps, %zu ribbon points; of the "
@@ -126,7 +125,7 @@ std::string describeStores(const SceneResolve& scene)
     appendSmoke(scene, resolver, text);
     appendEffects(scene, resolver, text);
     for (size_t g = 0; g < stations; ++g) {
-        const WorldStation& station = world.stations[g];
+        const StoreStation& station = world.stations[g];
         // A station hung at its carrier names its entry and what drew it; one that is not
         // says why.
         const std::string status = g < resolver.attachmentTexts.size() ? resolver.attachmentTexts[g] : std::string();
@@ -137,7 +136,7 @@ std::string describeStores(const SceneResolve& scene)
                            station.busy ? "loaded" : "empty", name.empty() ? "" : ": ", name.c_str());
     }
     for (size_t b = 0; b < flying; ++b) {
-        const WorldBodyRecord& body = world.bodies[b];
+        const StoreBody& body = world.bodies[b];
         const float* v = body.velocity;
         const double speed = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
         const std::string note = b < resolver.worldBodyTexts.size() ? resolver.worldBodyTexts[b] : std::string();

@@ -23,7 +23,7 @@ void ModelCatalogue::poseModel(const ModelPoseAsk&, std::vector<float>& values, 
     out = ModelPoseAnswer{};
 }
 
-void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::vector<LiveTrail>& live)
+void ModelCatalogue::advanceTrails(double, const std::vector<TrailAsk>&, std::vector<SmokeTrail>& live)
 {
     live.clear();
 }

@@ -21,7 +21,7 @@ namespace qv {
 class ModelDrawFiller;
 class TitleModule;
 struct CaptureTransform;
-struct LiveTrail;
+struct SmokeTrail;
 struct ModelAssetView;
 struct ModelPackage;
 struct ModelPaintView;
@@ -216,7 +216,7 @@ public:
     virtual void poseModel(const ModelPoseAsk& ask, std::vector<float>& values, ModelPoseAnswer& out);
     // Lays the frame's smoke into the trails kept across frames and ages them to seconds;
     // live gets every trail still showing. By default there are no trails.
-    virtual void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live);
+    virtual void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<SmokeTrail>& live);
     // The package's model as the model passes read it, lent until the package goes; null
     // while it has none to lend. By default none.
     virtual const ModelAssetView* lendAsset(const std::string& package);

@@ -42,7 +42,7 @@ void ModelResolver::attachAtNodes(const Frame& frame)
         return;
     ModelCatalogue& catalogue = *frame.catalogue;
     for (size_t g = 0; g < count; ++g) {
-        const WorldStation& station = world->stations[g];
+        const StoreStation& station = world->stations[g];
         std::string& text = attachmentTexts[g];
         int32_t carrierIndex = -1;
         const ObjectModel* carrier = carrierModel(station.carrier, &carrierIndex);
@@ -298,7 +298,7 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
     frame.catalogue->advanceTrails(clock.seconds, emitted.trails, trails);
     // A body's smoke parts stay the models' while one of its trails lives.
     std::map<uint32_t, uint32_t> live;
-    for (const LiveTrail& trail : trails)
+    for (const SmokeTrail& trail : trails)
         if (const auto it = partSmoke.find(uint32_t(trail.key / 256)); it != partSmoke.end()) {
             live.insert(*it);
             partMask |= it->second;
@@ -306,7 +306,7 @@ void ModelResolver::runFrameEmitters(const Frame& frame)
     partSmoke = std::move(live);
     std::vector<SmokeEmitter> emitters;
     emitters.reserve(trails.size());
-    for (const LiveTrail& trail : trails)
+    for (const SmokeTrail& trail : trails)
         emitters.push_back(trail.emitter);
     for (int i = 0; i < 3; ++i)
         trailOrigin[size_t(i)] = frame.worldCamera ? double(frame.cameraPosition[i]) : 0.0;

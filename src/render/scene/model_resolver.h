@@ -168,8 +168,8 @@ public:
     std::vector<EmitterModel> emitterModels;
     // The smoke parts of each body model's entry by its track, kept while a trail lives.
     std::map<uint32_t, uint32_t> partSmoke;
-    EmitterOutput emitted;         // the frame's trail list, glows, flashes and lamps
-    std::vector<LiveTrail> trails; // the trails kept across frames, as they stand
+    EmitterOutput emitted;          // the frame's trail list, glows, flashes and lamps
+    std::vector<SmokeTrail> trails; // the trails kept across frames, as they stand
     std::vector<TrailRecord> trailPuffs;
     std::vector<TrailRecord> trailRibbons;
     std::array<double, 3> trailOrigin{}; // where the trail records are placed from

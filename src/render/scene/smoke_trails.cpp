@@ -133,6 +133,15 @@ void SmokeEmitter::puffsAt(double clock, std::vector<PuffPlace>& out) const
     }
 }
 
+size_t countTrailParticles(const std::vector<SmokeTrail>& trails, uint32_t kind)
+{
+    size_t count = 0;
+    for (const SmokeTrail& trail : trails)
+        for (const SmokePuff& puff : trail.emitter.puffs)
+            count += puff.kind == kind;
+    return count;
+}
+
 void trailCrowding(const std::vector<PuffPlace>& puffs, const std::vector<SmokeRibbonPoint>& ribbon,
                    std::vector<Crowd>& puffCrowds, std::vector<Crowd>& ribbonCrowds)
 {

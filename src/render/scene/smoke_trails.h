@@ -100,10 +100,13 @@ struct SmokeEmitter {
 };
 
 // A trail kept across frames: the key its emitter feeds it under and what it holds.
-struct LiveTrail {
+struct SmokeTrail {
     uint64_t key = 0;
     SmokeEmitter emitter;
 };
+
+// How many particles of the kind (0 puffs, 1 wisps) the trails hold, over every trail.
+size_t countTrailParticles(const std::vector<SmokeTrail>& trails, uint32_t kind);
 
 // Crowd density and radius of one puff or ribbon point.
 struct Crowd {

@@ -59,7 +59,7 @@ constexpr size_t worldBodyLimit = 32;
 
 } // namespace
 
-void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, float leaveSeconds, float reach,
+void WorldBodies::leaveStation(const Frame& frame, const StoreBody& body, float leaveSeconds, float reach,
                                ModelPose& pose, std::string& text)
 {
     BodyTrack& track = tracks[body.number];
@@ -126,8 +126,8 @@ void WorldBodies::leaveStation(const Frame& frame, const WorldBodyRecord& body, 
     text = line;
 }
 
-void WorldBodies::placeBodies(const Frame& frame, const std::vector<WorldBodyRecord>& bodies,
-                              std::vector<PlacedBody>& out, std::vector<std::string>& texts)
+void WorldBodies::placeBodies(const Frame& frame, const std::vector<StoreBody>& bodies, std::vector<PlacedBody>& out,
+                              std::vector<std::string>& texts)
 {
     out.clear();
     texts.assign(bodies.size(), std::string());
@@ -140,7 +140,7 @@ void WorldBodies::placeBodies(const Frame& frame, const std::vector<WorldBodyRec
         reason = "the world's camera was not known when the frame began";
 
     for (size_t b = 0; b < std::min(bodies.size(), worldBodyLimit); ++b) {
-        const WorldBodyRecord& body = bodies[b];
+        const StoreBody& body = bodies[b];
         std::string& text = texts[b];
         if (!reason.empty()) {
             text = reason;

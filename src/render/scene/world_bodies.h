@@ -80,11 +80,11 @@ public:
     };
 
     // Places up to 32 bodies: texts gets one sentence a body, out the models placed.
-    void placeBodies(const Frame& frame, const std::vector<WorldBodyRecord>& bodies, std::vector<PlacedBody>& out,
+    void placeBodies(const Frame& frame, const std::vector<StoreBody>& bodies, std::vector<PlacedBody>& out,
                      std::vector<std::string>& texts);
     // Restarts or continues the body's track and, while it leaves a station, moves and turns
     // its pose toward the station's and writes where it is into the text.
-    void leaveStation(const Frame& frame, const WorldBodyRecord& body, float leaveSeconds, float reach, ModelPose& pose,
+    void leaveStation(const Frame& frame, const StoreBody& body, float leaveSeconds, float reach, ModelPose& pose,
                       std::string& text);
 
     std::map<int32_t, BodyTrack> tracks;

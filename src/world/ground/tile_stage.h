@@ -2,7 +2,7 @@
 // The modern ground's tile set, built (or read from its bake) on a worker task and published
 // between frames.
 
-#include "world/ground/live_palette_counts.h"
+#include "world/ground/live_palettes.h"
 #include "world/terrain/tile_ground.h"
 
 #include <array>
@@ -143,7 +143,7 @@ public:
     std::vector<uint16_t> paletteSeen; // each kept word as the title's map last held it, 0 none
 
     // The kept palette words' counts, as the frame topic reports them.
-    LivePaletteCounts livePaletteCounts() const { return {liveWords, paletteWritten, paletteChanges, paletteFrames}; }
+    LivePalettes livePalettes() const { return {liveWords, paletteWritten, paletteChanges, paletteFrames}; }
 
 private:
     void cancelRunning();

@@ -48,20 +48,20 @@ bool below(const BodyMesh& model, size_t n, size_t top)
 
 } // namespace
 
-int32_t applyControls(const PackageControls& package, const BodyMesh& model, const LampList& given,
+int32_t applyControls(const PackageControls& package, const BodyMesh& model, const BodyControls& given,
                       std::vector<float>& nodeMultipliers, std::vector<float>& materialMultipliers)
 {
     std::vector<float> values;
     for (const PackageControls::Control& control : package.controls)
         values.push_back(control.rest);
     int32_t unknown = 0;
-    for (const LampLevel& level : given) {
+    for (const BodyControl& level : given) {
         const auto at = std::find_if(package.controls.begin(), package.controls.end(),
                                      [&](const PackageControls::Control& c) { return c.name == level.name; });
         if (at == package.controls.end())
             ++unknown;
         else
-            values[size_t(at - package.controls.begin())] = level.level;
+            values[size_t(at - package.controls.begin())] = level.value;
     }
     nodeMultipliers.clear();
     materialMultipliers.clear();

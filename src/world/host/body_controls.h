@@ -36,7 +36,7 @@ struct PackageControls {
 // Sets the multipliers (four channels a node and a material; a list stays empty when no
 // drive reaches its kind) from the body's control values over the package's defaults.
 // Returns how many of the given controls name none of the package's.
-int32_t applyControls(const PackageControls& package, const BodyMesh& model, const LampList& given,
+int32_t applyControls(const PackageControls& package, const BodyMesh& model, const BodyControls& given,
                       std::vector<float>& nodeMultipliers, std::vector<float>& materialMultipliers);
 
 } // namespace qv

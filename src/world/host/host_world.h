@@ -86,9 +86,9 @@ struct BodyModel {
     bool shadow = false;
     // The title's body it stands for and the body's control values.
     uint64_t bodyId = 0;
-    LampList controls;
+    BodyControls controls;
     // The values the title gives the body in each inset (empty: the body's own).
-    std::vector<LampList> insetControls;
+    std::vector<BodyControls> insetControls;
 };
 
 // One view's lamp streaks: each drawn body's history of recorded steps, and the records of
@@ -226,13 +226,15 @@ private:
     // The `world lamps` listing and the report's line on the lamps lit.
     std::string lampsText() const;
     std::string lampsLine() const;
-    // After the bodies are placed: the streaks and flares of the camera's view and of every
-    // inset; a cut forgets what the views kept.
+    // After the bodies are placed: a cut forgets what the views kept; the steps' clock between
+    // the two steps drawn, at which every view's streaks and flares are gathered.
     void afterResolve(const TitleWorld& world);
+    // Every view's streaks at the steps' clock: the camera's view, then each inset's.
+    void gatherStreaks(const TitleWorld& world, double position);
     // One view's streaks; an inset's index picks the values the title gives the bodies there.
     void streaks(StreakView& state, double position, const EffectView& view, double viewScale,
                  std::vector<StreakWorldQuad>& out, const size_t* inset);
-    void modelStreaks(StreakView& state, const BodyModel& body, const LampList& controls,
+    void modelStreaks(StreakView& state, const BodyModel& body, const BodyControls& controls,
                       const std::vector<float>& matrices, const EffectView& view, double viewScale,
                       std::vector<StreakWorldQuad>& out);
     void addStreakQuad(StreakView& state, const BodyModel& body, bool flare, uint32_t set, uint32_t record,

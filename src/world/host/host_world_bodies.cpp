@@ -23,14 +23,14 @@ constexpr int64_t packageWaitNs = 20'000'000'000;
 std::string controlsLine(const WorldBody& body)
 {
     std::string line;
-    for (const LampLevel& level : body.lamps)
-        line += " " + level.name + formatText(" %.3f", level.level);
-    for (size_t inset = 0; inset < body.mirrorLamps.size(); ++inset) {
-        if (body.mirrorLamps[inset].empty())
+    for (const BodyControl& level : body.controls)
+        line += " " + level.name + formatText(" %.3f", level.value);
+    for (size_t inset = 0; inset < body.insetControls.size(); ++inset) {
+        if (body.insetControls[inset].empty())
             continue;
         line += formatText("; inset %zu:", inset);
-        for (const LampLevel& level : body.mirrorLamps[inset])
-            line += " " + level.name + formatText(" %.3f", level.level);
+        for (const BodyControl& level : body.insetControls[inset])
+            line += " " + level.name + formatText(" %.3f", level.value);
     }
     return line;
 }
@@ -170,8 +170,8 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     drawn.package = package;
     drawn.name = entry->name;
     drawn.bodyId = body.id;
-    drawn.controls = body.lamps;
-    drawn.insetControls = body.mirrorLamps;
+    drawn.controls = body.controls;
+    drawn.insetControls = body.insetControls;
     ResolvedModel& model = drawn.model;
     model.identity = bodyIdentity(body.id, body.modelKey);
     model.jumpLimit = world.cutMove > 0 && world.metresPerUnit > 0 ? world.cutMove / world.metresPerUnit : 0.0;
@@ -211,7 +211,7 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     }
     const PackageControls* controls = package->controls();
     if (controls && package->bodyMesh()) {
-        const int32_t unknown = applyControls(*controls, *package->bodyMesh(), body.lamps, drawn.nodeMultipliers,
+        const int32_t unknown = applyControls(*controls, *package->bodyMesh(), body.controls, drawn.nodeMultipliers,
                                               drawn.materialMultipliers);
         if (unknown > 0 && report.registry.empty())
             report.registry = std::to_string(unknown) + " of its controls name none of its package's (left out)";
@@ -232,12 +232,12 @@ bool HostWorld::resolveBody(const TitleWorld& world, const WorldBody& body, Body
     // Insets that see the body by control values of their own draw it with their multipliers.
     const size_t index = bodyModels_.size();
     for (StageInset& inset : stage_.insets) {
-        if (!controls || !package->bodyMesh() || inset.insetIndex >= body.mirrorLamps.size() ||
-            body.mirrorLamps[inset.insetIndex].empty())
+        if (!controls || !package->bodyMesh() || inset.insetIndex >= body.insetControls.size() ||
+            body.insetControls[inset.insetIndex].empty())
             continue;
         InsetModel own;
         own.model = index;
-        static_cast<void>(applyControls(*controls, *package->bodyMesh(), body.mirrorLamps[inset.insetIndex],
+        static_cast<void>(applyControls(*controls, *package->bodyMesh(), body.insetControls[inset.insetIndex],
                                         own.nodeMultipliers, own.materialMultipliers));
         if (own.nodeMultipliers != drawn.nodeMultipliers || own.materialMultipliers != drawn.materialMultipliers)
             inset.ownModels.push_back(std::move(own));

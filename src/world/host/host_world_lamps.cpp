@@ -40,9 +40,9 @@ using Triple = std::array<double, 3>;
 // else 0.
 float controlValue(const std::string& name, const WorldBody& body, const PackageControls* controls)
 {
-    for (auto at = body.lamps.rbegin(); at != body.lamps.rend(); ++at)
+    for (auto at = body.controls.rbegin(); at != body.controls.rend(); ++at)
         if (at->name == name)
-            return at->level;
+            return at->value;
     if (controls)
         for (auto at = controls->controls.rbegin(); at != controls->controls.rend(); ++at)
             if (at->name == name)

@@ -13,11 +13,11 @@ namespace qv {
 
 namespace {
 
-float controlOf(const LampList& controls, const std::string& name)
+float controlOf(const BodyControls& controls, const std::string& name)
 {
     for (auto at = controls.rbegin(); at != controls.rend(); ++at)
         if (at->name == name)
-            return at->level;
+            return at->value;
     return 0.0f;
 }
 
@@ -56,8 +56,9 @@ void picturePoint(const EffectView& view, const std::array<double, 3>& world, do
 
 // The body's streak points at this step, set by set and record by record: the centre and the
 // three fins, each as picture x, y and depth; with each set's intensity.
-StreakStep sampleStreaks(const BodyModel& body, const LampList& controls, const std::vector<PackageStreakSet>& sets,
-                         const std::vector<float>& matrices, const EffectView& view, double position)
+StreakStep recordStreakStep(const BodyModel& body, const BodyControls& controls,
+                            const std::vector<PackageStreakSet>& sets, const std::vector<float>& matrices,
+                            const EffectView& view, double position)
 {
     StreakStep step;
     step.time = position;
@@ -103,7 +104,11 @@ void HostWorld::afterResolve(const TitleWorld& world)
         older = double(between.olderLanded) / period;
         newer = double(between.newerLanded) / period;
     }
-    const double position = older + fraction * (newer - older);
+    gatherStreaks(world, older + fraction * (newer - older));
+}
+
+void HostWorld::gatherStreaks(const TitleWorld& world, double position)
+{
     streakViews_.resize(1 + stage_.insets.size());
     const WorldCamera& c = world.camera;
     std::array<double, 3> eye = c.eye;
@@ -152,9 +157,10 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
             continue;
         const std::vector<float>& matrices = bodyNodeMatrices(body.nodeMatrices, *mesh, rest);
         // An inset sees the body by its own values when the title gives it some.
-        const LampList& controls = inset && *inset < body.insetControls.size() && !body.insetControls[*inset].empty()
-                                       ? body.insetControls[*inset]
-                                       : body.controls;
+        const BodyControls& controls = inset && *inset < body.insetControls.size() &&
+                                               !body.insetControls[*inset].empty()
+                                           ? body.insetControls[*inset]
+                                           : body.controls;
         if (!body.package->flareSets().empty())
             modelStreaks(state, body, controls, matrices, view, viewScale, out);
         const std::vector<PackageStreakSet>& sets = body.package->streakSets();
@@ -164,7 +170,7 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
         if (auto found = state.histories.find(body.bodyId); found != state.histories.end())
             history = std::move(found->second);
         const std::vector<StreakSetLook> looks = looksOf(sets);
-        keepStreakStep(history, sampleStreaks(body, controls, sets, matrices, view, position), streakSteps(looks));
+        keepStreakStep(history, recordStreakStep(body, controls, sets, matrices, view, position), streakSteps(looks));
         std::vector<StreakQuad> quads;
         buildStreakQuads(looks, history, lens, double(body.model.scale) / viewScale, mirrored, quads);
         for (const StreakQuad& q : quads)
@@ -176,7 +182,7 @@ void HostWorld::streaks(StreakView& state, double position, const EffectView& vi
     state.list.bodiesKept = state.histories.size();
 }
 
-void HostWorld::modelStreaks(StreakView& state, const BodyModel& body, const LampList& controls,
+void HostWorld::modelStreaks(StreakView& state, const BodyModel& body, const BodyControls& controls,
                              const std::vector<float>& matrices, const EffectView& view, double viewScale,
                              std::vector<StreakWorldQuad>& out)
 {

@@ -43,7 +43,7 @@ bool controlsDiffer(const TitleWorld& a, const TitleWorld& b)
     for (size_t i = 0; i < a.bodies.size(); ++i) {
         const WorldBody& p = a.bodies[i];
         const WorldBody& q = b.bodies[i];
-        if (p.lamps != q.lamps || p.mirrorLamps != q.mirrorLamps)
+        if (p.controls != q.controls || p.insetControls != q.insetControls)
             return true;
     }
     return false;

@@ -49,13 +49,13 @@ void blendPoses(const std::vector<BodyPart>& older, std::vector<BodyPart>& newer
     }
 }
 
-void blendLevels(const LampList& older, LampList& newer, float t)
+void blendLevels(const BodyControls& older, BodyControls& newer, float t)
 {
-    for (LampLevel& level : newer) {
+    for (BodyControl& level : newer) {
         const auto found = std::find_if(older.begin(), older.end(),
-                                        [&](const LampLevel& other) { return other.name == level.name; });
+                                        [&](const BodyControl& other) { return other.name == level.name; });
         if (found != older.end())
-            level.level = blend(found->level, level.level, t);
+            level.value = blend(found->value, level.value, t);
     }
 }
 
@@ -122,9 +122,9 @@ bool WorldHistory::interpolate(TitleWorld& out)
             drawn.ground.lift = blend(body.ground.lift, drawn.ground.lift, t);
             blendPoses(body.ground.nodes, drawn.ground.nodes, t);
         }
-        blendLevels(body.lamps, drawn.lamps, t);
-        for (size_t v = 0; v < std::min(body.mirrorLamps.size(), drawn.mirrorLamps.size()); ++v)
-            blendLevels(body.mirrorLamps[v], drawn.mirrorLamps[v], t);
+        blendLevels(body.controls, drawn.controls, t);
+        for (size_t v = 0; v < std::min(body.insetControls.size(), drawn.insetControls.size()); ++v)
+            blendLevels(body.insetControls[v], drawn.insetControls[v], t);
         out.bodies.push_back(std::move(drawn));
     }
     return true;

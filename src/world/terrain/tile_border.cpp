@@ -13,7 +13,7 @@ bool tileBorderOffset(const TileFrame& frame, const TileBuildVertex& vertex, int
     return magnitude(dx) == frame.halfEdge || magnitude(dz) == frame.halfEdge;
 }
 
-bool onTileBorder(const TileMesh& mesh, const TileBuildVertex& vertex)
+bool onCellBorder(const TileMesh& mesh, const TileBuildVertex& vertex)
 {
     int64_t dx = 0, dz = 0;
     return tileBorderOffset(mesh.frame, vertex, dx, dz);

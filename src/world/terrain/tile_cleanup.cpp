@@ -54,7 +54,7 @@ void weldTileBorders(TileMesh& mesh)
     std::vector<Entry> entries;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const TileBuildVertex& v = mesh.vertices[i];
-        if (onTileBorder(mesh, v))
+        if (onCellBorder(mesh, v))
             entries.push_back({positionKey(v.x, v.z), v.height, uint32_t(i)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -147,7 +147,7 @@ void countTileLeftovers(TileMesh& mesh)
     };
     std::vector<Entry> entries;
     for (const TileBuildVertex& v : mesh.vertices)
-        if (onTileBorder(mesh, v))
+        if (onCellBorder(mesh, v))
             entries.push_back({positionKey(v.x, v.z), v.height, v.cell});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.key, a.height, a.cell) < std::tie(b.key, b.height, b.cell);

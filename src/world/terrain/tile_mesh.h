@@ -67,7 +67,7 @@ uint32_t blendTileColour(uint32_t from, uint32_t to, double t);
 bool tileBorderOffset(const TileFrame& frame, const TileBuildVertex& vertex, int64_t& dx, int64_t& dz);
 
 // Whether the vertex lies on a side of its cell (tileBorderOffset without the offsets).
-bool onTileBorder(const TileMesh& mesh, const TileBuildVertex& vertex);
+bool onCellBorder(const TileMesh& mesh, const TileBuildVertex& vertex);
 
 // Adds the triangle unless its corners lie on one line (counted as degenerate).
 void addTileTriangle(TileMesh& mesh, uint32_t a, uint32_t b, uint32_t c, uint32_t cell);

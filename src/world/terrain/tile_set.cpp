@@ -131,7 +131,7 @@ bool buildTileSet(const TerrainSet& set, const TileBuildParams& params, TileGrou
 
     for (uint32_t i = 0; i < mesh.vertices.size(); ++i) {
         const TileBuildVertex& v = mesh.vertices[i];
-        if (v.cut && !onTileBorder(mesh, v))
+        if (v.cut && !onCellBorder(mesh, v))
             mesh.cutPoints[v.cell].push_back(i);
     }
     if (params.weld) {

@@ -731,7 +731,7 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
     EXPECT_EQ(resolver.models[1].entry, "car");
 
     ASSERT_EQ(resolver.titleWorld.stations.size(), 1u);
-    const WorldStation& station = resolver.titleWorld.stations[0];
+    const StoreStation& station = resolver.titleWorld.stations[0];
     EXPECT_EQ(station.carrier, 1);
     EXPECT_EQ(station.number, 0u);
     EXPECT_EQ(station.busy, 1u);

@@ -213,7 +213,7 @@ protected:
         camera.scaleY = double(camera.height) / double(shown.height);
         world = &drawn;
         // The world's depth as its frame resolved it, read from its plane.
-        const ResolveRecord* record = impl.depthResolves.holding(drawn.area);
+        const ResolveRecord* record = impl.depthResolves.resolveRecordFor(drawn.area);
         ASSERT_NE(record, nullptr) << "a resolve of the rows the world was drawn into";
         resolve = *record;
         D3D12Texture* plane = impl.resolvePlane(resolve);

@@ -332,7 +332,7 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
         resolver.resolve(frame);
     }
     size_t puffs = 0;
-    for (const LiveTrail& trail : resolver.trails)
+    for (const SmokeTrail& trail : resolver.trails)
         puffs += trail.emitter.puffs.size();
     const size_t ribbonSegments = 3u * 157u + 3u * 3u * 4096u;
     EXPECT_EQ(puffs, 4u + 3u * 156u + 4u * 3u * 4096u);

@@ -249,7 +249,7 @@ public:
         ++worldAsked;
         out.present = true;
         out.stations = {{5, 1, 0}};
-        qv::WorldBodyRecord& body = out.bodies.emplace_back();
+        qv::StoreBody& body = out.bodies.emplace_back();
         body.number = 2;
         body.owner = 5;
         body.key = 0x90;

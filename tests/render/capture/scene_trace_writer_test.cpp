@@ -664,7 +664,7 @@ TEST(SceneTraceWriterTest, TheTitlesSceneAndGroundAnswersAreWrittenAfterItsObjec
     block.colour[1] = 0x20;
     block.colour[2] = 0x30;
     block.stations = {{-1, 7, 1}, {4, 0xFFFF, 0}};
-    WorldBodyRecord body;
+    StoreBody body;
     body.number = 3;
     body.owner = 1;
     body.key = 0x1122334455667788;

@@ -61,7 +61,7 @@ TEST(TreeAssetsSlotTest, ReleasingTheUploadedArraysKeepsNothingButTheCounts)
         texels->assign(4096, 7);
     assets.impostors.frames = 288;
     assets.lighting.models = 9;
-    releaseTreeAssetArrays(assets);
+    releaseTreeAssetMeshes(assets);
     EXPECT_EQ(assets.vertices.capacity(), 0u);
     for (const std::vector<uint16_t>& indices : assets.levelIndices)
         EXPECT_EQ(indices.capacity(), 0u);

@@ -25,7 +25,7 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
         "  fog: vertex console (0 colours taken from their depth-cue event, 0 left alone because their ramp was "
         "not the frame's atmosphere, 0 because their frame had none), texture console (0 primitives through "
         "the unstaged palette, 0 left alone with the palette where its own upload put it, no title module)\n"
-        "    live palettes (world/ground/live_palette_counts.h): 0 words of the kept palettes changed by the game (0 "
+        "    live palettes (world/ground/live_palettes.h): 0 words of the kept palettes changed by the game (0 "
         "written the last frame), 0 changes over 0 frames\n"
         "  atmosphere: off - no depth cue has been seen, so no distance to measure against\n"
         "    off: the picture is whatever the game's own fog left; 0 of the last frame's 0 3D batches hazed (0 "

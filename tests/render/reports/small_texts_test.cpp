@@ -1,7 +1,7 @@
 // The short texts the reports embed.
 #include "render/frame/frame_passes.h"
 #include "render/reports/small_texts.h"
-#include "world/ground/live_palette_counts.h"
+#include "world/ground/live_palettes.h"
 #include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>

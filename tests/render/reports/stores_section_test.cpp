@@ -73,7 +73,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
     TitleWorldBlock& world = resolver.titleWorld;
     world.present = true;
     world.stations = {{5, 2, 1}, {5, 3, 0}};
-    WorldBodyRecord& body = world.bodies.emplace_back();
+    StoreBody& body = world.bodies.emplace_back();
     body.number = 0;
     body.owner = -1;
     body.key = 0xAB;
@@ -98,13 +98,17 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
     smoke.puffs.resize(3);
     smoke.puffs[2].kind = 1;
     smoke.ringCount = 4;
+    // A second trail, no longer laying, with one wisp.
+    SmokePuff wisp;
+    wisp.kind = 1;
+    resolver.trails.emplace_back().emitter.puffs.push_back(wisp);
     resolver.replacedByPart[13] = 6; // object_smoke
     resolver.commandsByPart[15] = 2; // object_fireball
     s.scene.objectModels->placed.resize(3);
     EXPECT_EQ(describeStores(s.scene),
               "    stores: 2 stations, 1 body in flight, paused; 1 store and 1 body drawn\n"
               "    2 models drawn with no self-shadow: the backend has 1 map (SceneResolve::Caps::modelShadows)\n"
-              "    smoke: 1 trail (1 laying), 2 puffs, 1 wisps, 4 ribbon points; of the title's own, 6 primitives of "
+              "    smoke: 2 trails (1 laying), 2 puffs, 2 wisps, 4 ribbon points; of the title's own, 6 primitives of "
               "smoke and 0 of glow left out\n"
               "    the title's hits, fire and breaks (named by the routine that wrote them): object_fireball 2, "
               "object_debris 0, object_puff 0, object_flash 0, object_tracer 0, object_streak 0, object_contrail 0\n"

@@ -100,11 +100,11 @@ public:
         out.filler = filler;
         poses.push_back(ask);
     }
-    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
+    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<SmokeTrail>& live) override
     {
         live.clear();
         for (const TrailAsk& ask : asks) {
-            LiveTrail& trail = live.emplace_back();
+            SmokeTrail& trail = live.emplace_back();
             trail.key = ask.key;
             SmokePuff& puff = trail.emitter.puffs.emplace_back();
             std::copy_n(ask.position, 3, puff.start);

@@ -41,7 +41,7 @@ struct ResolverScene {
         objects[2].body = 4; // the title draws it as body 3
         world.present = true;
         world.stations = {{7, 1, 0}, {7, 2, 1}, {7, 3, 0}, {42, 1, 0}, {7, 9, 0}, {7, 4, 0}};
-        WorldBodyRecord drone = test::droneAtBay();
+        StoreBody drone = test::droneAtBay();
         drone.share = 0.3f;
         world.bodies = {drone};
 
@@ -157,7 +157,7 @@ TEST(ModelResolverTest, StationModelsComeLastUnderTheBackendsCap)
         SCOPED_TRACE(c.name);
         ResolverScene scene;
         scene.frame.modelLimit = c.modelLimit;
-        std::vector<WorldStation> stations(c.stationsBefore, WorldStation{7, 1, 0});
+        std::vector<StoreStation> stations(c.stationsBefore, StoreStation{7, 1, 0});
         stations.push_back({7, 2, 1});
         scene.world.stations = stations;
         scene.resolve(100);

@@ -28,9 +28,9 @@ inline CaptureTransform cameraTransform(int32_t x, int32_t z)
     return t;
 }
 
-inline WorldBodyRecord droneAtBay()
+inline StoreBody droneAtBay()
 {
-    WorldBodyRecord drone;
+    StoreBody drone;
     drone.number = 3;
     drone.owner = 7;
     drone.key = 0x90;

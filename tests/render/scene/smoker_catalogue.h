@@ -47,11 +47,11 @@ public:
     float flameRadius = 0.0f;
     std::array<float, 3> flameColour{};
 
-    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<LiveTrail>& live) override
+    void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<SmokeTrail>& live) override
     {
         live.clear();
         for (const TrailAsk& ask : asks) {
-            LiveTrail& trail = live.emplace_back();
+            SmokeTrail& trail = live.emplace_back();
             trail.key = ask.key;
             SmokePuff& puff = trail.emitter.puffs.emplace_back();
             std::copy_n(ask.position, 3, puff.start);
@@ -81,7 +81,7 @@ struct SmokingBodyFrame {
         t.hasTitleRotation = t.hasTitlePosition = t.titleUsable = 1;
         kept.hasWorld = true;
         kept.world.present = true;
-        WorldBodyRecord& body = kept.world.bodies.emplace_back();
+        StoreBody& body = kept.world.bodies.emplace_back();
         body.number = 0;
         body.key = 0x90;
         body.position[2] = -2.0;

@@ -47,7 +47,7 @@ struct BodyScene {
     bool carrierDrawn = true;
     WorldBodies::Frame frame;
     WorldBodies bodies;
-    WorldBodyRecord body;
+    StoreBody body;
     std::vector<PlacedBody> models;
     std::vector<std::string> texts;
 };
@@ -232,7 +232,7 @@ TEST(WorldBodiesTest, RefusalsAndPackageChoice)
     // At most 32 bodies are placed.
     BodyScene many;
     many.stations.clear();
-    std::vector<WorldBodyRecord> bodies(33, many.body);
+    std::vector<StoreBody> bodies(33, many.body);
     for (size_t i = 0; i < bodies.size(); ++i)
         bodies[i].number = int32_t(i);
     many.frame.seconds = 1.0;

@@ -320,7 +320,7 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     };
     // What the frame topic reports of them: the words changed, those written anew this frame
     // (a word put back as 0 is no new word), the changes and the frames followed.
-    LivePaletteCounts counts = tiles.livePaletteCounts();
+    LivePalettes counts = tiles.livePalettes();
     EXPECT_EQ(counts.changedWords, changed);
     EXPECT_EQ(counts.writtenLastFrame, writtenAgainst(std::vector<uint16_t>(64, 0), seen));
     EXPECT_EQ(counts.changes, 1u);
@@ -329,7 +329,7 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     // Called again on the same words: nothing to do, nothing written, one more frame.
     tiles.followPalette(words.map());
     EXPECT_EQ(tiles.paletteChanges, 1u);
-    counts = tiles.livePaletteCounts();
+    counts = tiles.livePalettes();
     EXPECT_EQ(counts.writtenLastFrame, 0u);
     EXPECT_EQ(counts.frames, 2u);
     // The title puts every word back: ratios 1, masks 2.
@@ -341,8 +341,8 @@ TEST(TileFrameTest, PaletteWordsAgainstTheirLaw)
     EXPECT_EQ(tiles.liveWords, 0u);
     EXPECT_FALSE(tiles.paletteLive);
     EXPECT_EQ(tiles.paletteChanges, 2u);
-    EXPECT_EQ(tiles.livePaletteCounts().writtenLastFrame, writtenAgainst(seen, ground->paletteWords));
-    EXPECT_EQ(tiles.livePaletteCounts().frames, 3u);
+    EXPECT_EQ(tiles.livePalettes().writtenLastFrame, writtenAgainst(seen, ground->paletteWords));
+    EXPECT_EQ(tiles.livePalettes().frames, 3u);
     for (uint32_t i = 0; i < 64; ++i)
         EXPECT_EQ(tiles.livePalette[i * 4 + 3], 2);
     // A new tile set generation is followed again even on the same words.

@@ -27,7 +27,7 @@ BodyMesh tailOnBody()
 TEST(BodyControlsTest, DrivesMultiplyTheirTargetsChannels)
 {
     std::vector<float> nodes, materials;
-    const LampList given = {{"brake", 0.5f}, {"horn", 1.0f}};
+    const BodyControls given = {{"brake", 0.5f}, {"horn", 1.0f}};
     EXPECT_EQ(applyControls(lampPackage(), tailOnBody(), given, nodes, materials), 1) << "the horn names none";
     ASSERT_EQ(materials.size(), 8u);
     EXPECT_EQ(materials, (std::vector<float>{1, 1, 1, 1, 3, 1, 1, 1})) << "the lens at half brake: 3";

@@ -596,7 +596,7 @@ TEST(HostWorldBodiesTest, ABodyPlacedAsItsModel)
 
     // Controls the package does not have are left out and noted.
     kart.controlList.controls = {{"brake", 0.0f}};
-    f.title.answer.bodies[0].lamps = {{"brake", 1.0f}, {"horn", 1.0f}, {"wipers", 0.5f}};
+    f.title.answer.bodies[0].controls = {{"brake", 1.0f}, {"horn", 1.0f}, {"wipers", 0.5f}};
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(f.world.bodyReports()[0].registry, "2 of its controls name none of its package's (left out)");
 
@@ -703,10 +703,10 @@ TEST(HostWorldBodiesTest, AnInsetSeesABodyByItsOwnControls)
     mirror.lens[0] = 200;
     mirror.window[2] = mirror.window[3] = 50;
     f.title.answer.mirrorViews = {mirror};
-    f.addBody(1, 10).lamps = {{"brake", 0.0f}};
-    f.title.answer.bodies[0].mirrorLamps = {{{"brake", 1.0f}}};
-    f.addBody(2, 10).lamps = {{"brake", 1.0f}};
-    f.title.answer.bodies[1].mirrorLamps = {{{"brake", 1.0f}}};
+    f.addBody(1, 10).controls = {{"brake", 0.0f}};
+    f.title.answer.bodies[0].insetControls = {{{"brake", 1.0f}}};
+    f.addBody(2, 10).controls = {{"brake", 1.0f}};
+    f.title.answer.bodies[1].insetControls = {{{"brake", 1.0f}}};
     ASSERT_TRUE(f.refresh()) << f.world.stepError();
     ASSERT_EQ(f.world.stage().insets.size(), 1u);
     const std::vector<InsetModel>& own = f.world.stage().insets[0].ownModels;
@@ -801,8 +801,8 @@ struct LampsFixture : BodiesFixture {
         player.position = {100, 0, 50};
         // The body's x turned onto the world's -z.
         player.rotation = {0, 0, -1, 0, 1, 0, 1, 0, 0};
-        player.lamps = {{"light_head", 0.5f}};
-        addBody(2, 10, "rival").lamps = {{"light_head", 1.0f}};
+        player.controls = {{"light_head", 0.5f}};
+        addBody(2, 10, "rival").controls = {{"light_head", 1.0f}};
     }
 };
 
@@ -890,13 +890,13 @@ TEST(HostWorldLampsTest, LampsLeftDarkSayWhy)
         // Below the curve's first point the lamp is dark and nothing is said.
         {"dark",
          [](LampsFixture& w) {
-             w.title.answer.bodies[0].lamps = {{"light_head", -1.0f}};
+             w.title.answer.bodies[0].controls = {{"light_head", -1.0f}};
          },
          0, ""},
         // A control the body does not name drives the curve at the package's rest value.
         {"at rest",
          [](LampsFixture& w) {
-             w.title.answer.bodies[0].lamps.clear();
+             w.title.answer.bodies[0].controls.clear();
              w.kart.controlList.controls = {{"light_head", 1.0f}};
          },
          2, ""},
@@ -965,7 +965,7 @@ struct StreakFixture : BodiesFixture {
         kart.flareList = {flare};
         WorldBody& body = addBody(5, 10, "lit");
         body.position = {0, 0, 10};
-        body.lamps = {{"light_tail", 1.0f}};
+        body.controls = {{"light_tail", 1.0f}};
     }
 };
 
@@ -1000,7 +1000,7 @@ TEST(HostWorldStreaksTest, ABodysStreaksGrowOverItsStepsAndItsFlareFansOutAround
 
     // Dark, the flare shows nothing; a body that leaves the world loses its history (each
     // seen a refresh later, when the step is drawn).
-    f.title.answer.bodies[0].lamps = {{"light_tail", 0.0f}};
+    f.title.answer.bodies[0].controls = {{"light_tail", 0.0f}};
     ASSERT_TRUE(f.refresh());
     ASSERT_TRUE(f.refresh());
     EXPECT_EQ(f.world.command("streaks", f.host).rfind("streaks: 0 quads, 1 bodies kept; flares: 0 triangles\n", 0),
@@ -1025,7 +1025,7 @@ TEST(HostWorldStreaksTest, AnInsetSeesTheLampsByTheValuesTheTitleGivesIt)
     mirror.lens[0] = 200;
     mirror.window[2] = mirror.window[3] = 50;
     f.title.answer.mirrorViews = {mirror};
-    f.title.answer.bodies[0].mirrorLamps = {{{"light_tail", 0.0f}}};
+    f.title.answer.bodies[0].insetControls = {{{"light_tail", 0.0f}}};
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(f.refresh()) << f.world.stepError();
     const std::string listing = f.world.command("streaks", f.host);

@@ -172,7 +172,7 @@ TEST(WorldHistoryTest, BodiesBlendOrHoldTheirSide)
     TitleWorld first = worldAt(1);
     first.bodies = {bodyAt(1, 0.0), bodyAt(2, 0.0), bodyAt(3, 0.0)};
     first.bodies[0].nodes.push_back({"wheel", {0, 0, 0, 1}, {0, 0, 0}, {0, 0, 0}});
-    first.bodies[0].lamps = {{"brake", 0.0f}};
+    first.bodies[0].controls = {{"brake", 0.0f}};
     first.metresPerUnit = 1.0;
     first.cutMove = 50.0;
     TitleWorld second = worldAt(2);
@@ -180,7 +180,7 @@ TEST(WorldHistoryTest, BodiesBlendOrHoldTheirSide)
     second.cutMove = 50.0;
     second.bodies = {bodyAt(1, 10.0), bodyAt(2, 10.0), bodyAt(3, 100.0), bodyAt(4, 0.0)};
     second.bodies[0].nodes.push_back({"wheel", {0, 0, 1, 0}, {0, 0, 0}, {2, 0, 0}});
-    second.bodies[0].lamps = {{"brake", 1.0f}};
+    second.bodies[0].controls = {{"brake", 1.0f}};
     second.bodies[1].modelKey = 8;
     history.take(10, &first);
     history.take(12, &second);
@@ -191,7 +191,7 @@ TEST(WorldHistoryTest, BodiesBlendOrHoldTheirSide)
     EXPECT_EQ(drawn.bodies[0].position[0], 5.0);
     EXPECT_NEAR(drawn.bodies[0].nodes[0].rotation[2], std::sqrt(0.5), 1e-6) << "half a half turn";
     EXPECT_EQ(drawn.bodies[0].nodes[0].translation[0], 1.0);
-    EXPECT_EQ(drawn.bodies[0].lamps[0].level, 0.5f);
+    EXPECT_EQ(drawn.bodies[0].controls[0].value, 0.5f);
     EXPECT_EQ(drawn.bodies[1].position[0], 0.0) << "another model key: the older";
     EXPECT_EQ(drawn.bodies[2].position[0], 0.0) << "a body's own cut: held";
     EXPECT_EQ(history.counters().heldPoses, 1u);
@@ -204,11 +204,11 @@ TEST(WorldHistoryTest, TheIntakeCountsWhatEachRefreshBrought)
     history.take(1, &a);
     a.bodies.push_back(bodyAt(1, 0.0));
     history.take(2, &a);
-    a.bodies[0].lamps = {{"head", 1.0f}};
+    a.bodies[0].controls = {{"head", 1.0f}};
     history.take(3, &a);
     EXPECT_EQ(history.count(), 1u) << "the same step described again";
     EXPECT_EQ(history.counters().answeredAgain, 2u);
-    EXPECT_EQ(history.slot(0).world.bodies[0].lamps.size(), 1u) << "the newest answer replaces it";
+    EXPECT_EQ(history.slot(0).world.bodies[0].controls.size(), 1u) << "the newest answer replaces it";
     history.take(4, &a);
     EXPECT_EQ(history.counters().answeredAgain, 2u) << "the same answer again counts nothing";
 

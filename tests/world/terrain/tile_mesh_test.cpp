@@ -198,7 +198,7 @@ TEST(TileMeshTest, AVertexLiesOnItsCellsBorderHalfAPitchFromItsCentre)
         EXPECT_EQ(tileBorderOffset(mesh.frame, c.vertex, dx, dz), c.border) << c.vertex.x << "," << c.vertex.z;
         EXPECT_EQ(dx, c.dx) << c.vertex.x << "," << c.vertex.z;
         EXPECT_EQ(dz, c.dz) << c.vertex.x << "," << c.vertex.z;
-        EXPECT_EQ(onTileBorder(mesh, c.vertex), c.border) << c.vertex.x << "," << c.vertex.z;
+        EXPECT_EQ(onCellBorder(mesh, c.vertex), c.border) << c.vertex.x << "," << c.vertex.z;
     }
 }
 

@@ -213,7 +213,7 @@ bool D3D11Ground::createWorldPrograms(const D3D11GroundFace& face)
         w.error = "the cluster meshes were refused";
         return false;
     }
-    releaseTreeAssetArrays(w.trees.assets);
+    releaseTreeAssetMeshes(w.trees.assets);
     w.treesHandedOver = true;
     if (!createForestCullBuffers(face)) {
         w.error = "the forest's cull buffers were refused";

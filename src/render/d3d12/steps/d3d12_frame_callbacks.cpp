@@ -157,7 +157,7 @@ void D3D12Renderer::Impl::checkStageReady()
         if (pollTreeAssets(trees, makeTrees)) {
             if (forest.create(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
                 terrain.useForest(&forest);
-                releaseTreeAssetArrays(trees.assets);
+                releaseTreeAssetMeshes(trees.assets);
             } else {
                 logStatus("d3d12", "the forest's device objects: %s", forestReason.c_str());
             }
