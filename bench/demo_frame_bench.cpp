@@ -24,6 +24,7 @@
 // info gputime` gives), and with QV_BENCH_PROBES=1 in the environment the passes' probes too
 // (each probe's stamp waits for the work before it, so the frame's time is then dearer).
 
+#include "gpu_pass_times.h"
 #include "test_paths.h"
 
 #include "console/guest_console.h"
@@ -255,64 +256,6 @@ void BM_D3D12DemoFrame(benchmark::State& state)
 }
 BENCHMARK(BM_D3D12DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// One span of the device's per-frame times: its mean and worst milliseconds, or none measured.
-struct PassTime {
-    std::string label;
-    double mean = 0;
-    double worst = 0;
-    bool measured = true;
-};
-
-// The spans of a `gputime` report ("gpu, ms per frame over N frames: scene 1.0 (worst 2.0, n 3),
-// hud overlay not measured, ...; 9.0 top-level total ...").
-std::vector<PassTime> passTimesOf(const std::string& report)
-{
-    std::vector<PassTime> passes;
-    const size_t colon = report.find(": ");
-    const size_t end = report.find("; ");
-    if (report.rfind("gpu, ", 0) != 0 || colon == std::string::npos || end == std::string::npos)
-        return passes;
-    // The items are split at the commas outside their brackets.
-    std::vector<std::string> items(1);
-    int depth = 0;
-    for (size_t at = colon + 2; at < end; ++at) {
-        const char c = report[at];
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (c == ',' && depth == 0)
-            items.emplace_back();
-        else if (!(c == ' ' && items.back().empty()))
-            items.back() += c;
-    }
-    constexpr std::string_view kNotMeasured = " not measured";
-    for (const std::string& item : items) {
-        if (item.ends_with(kNotMeasured)) {
-            passes.push_back({item.substr(0, item.size() - kNotMeasured.size()), 0, 0, false});
-            continue;
-        }
-        const size_t open = item.find(" (worst ");
-        const size_t space = item.rfind(' ', open == std::string::npos ? 0 : open - 1);
-        if (open != std::string::npos && space != std::string::npos)
-            passes.push_back(
-                {item.substr(0, space), std::atof(item.c_str() + space + 1), std::atof(item.c_str() + open + 8)});
-    }
-    passes.push_back({"top-level total", std::atof(report.c_str() + end + 2), 0});
-    return passes;
-}
-
-std::string passTable(const std::vector<PassTime>& passes)
-{
-    std::string table = "device time a frame by pass (renderer info gputime), ms: mean, worst\n";
-    char line[96];
-    for (const PassTime& pass : passes) {
-        if (pass.measured)
-            std::snprintf(line, sizeof line, "  %-18s %9.3f %9.3f\n", pass.label.c_str(), pass.mean, pass.worst);
-        else
-            std::snprintf(line, sizeof line, "  %-18s not measured\n", pass.label.c_str());
-        table += line;
-    }
-    return table;
-}
-
 // The advanced frame on the demo's world. The title names its folder within the program's own,
 // so the run stands in the build folder while the renderer lives.
 void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
@@ -340,13 +283,13 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
             const std::string report = backend.info(timed ? "gputime" : probed ? "gputime probes on" : "gputime clear");
             if (!timed)
                 return;
-            const std::vector<PassTime> passes = passTimesOf(report);
-            std::printf("%s", passTable(passes).c_str());
+            const std::vector<qv::bench::PassTime> passes = qv::bench::passTimesOf(report);
+            std::printf("%s", qv::bench::passTable(passes).c_str());
             // The probes' lines, when they were asked for, follow the table as the report gives them.
             const size_t probeLines = report.find("\nprobes, ");
             if (probeLines != std::string::npos)
                 std::printf("%s", report.c_str() + probeLines + 1);
-            for (const PassTime& pass : passes)
+            for (const qv::bench::PassTime& pass : passes)
                 if (pass.label == "top-level total")
                     state.counters["gpu_ms"] = pass.mean;
         };

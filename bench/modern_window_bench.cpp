@@ -31,7 +31,11 @@
 //   present_ms      the swap chain's present, the window copy left out
 //   copy_ms         the picture copied into the window's pixels and the window told to show it
 //   late_ticks      vblanks whose work ran past their tick, in the timed run
+//   gpu_NAME_ms     lavapipe's time a picture in each of the backend's measured spans (scene,
+//                   models, smoke, terrain, scene depth, composite: `renderer info gputime`,
+//                   the nested spans inside the scene's), printed as a table after the run too
 
+#include "gpu_pass_times.h"
 #include "test_paths.h"
 
 #include "app/display/presentation.h"
@@ -67,8 +71,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +83,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -410,6 +417,7 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         qv::D3D11Renderer::Impl& impl = race.renderer->impl();
         static_cast<void>(race.record.take());
         race.pictures->recall("the bench's count");
+        static_cast<void>(race.renderer->info("gputime clear"));
         const uint64_t showsBefore = race.window.shows.load();
         const int64_t copyBefore = race.window.copyNs.load();
         const int64_t poseBefore = race.poseNs.load();
@@ -429,6 +437,8 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         }
         race.pictures->recall("the bench's count");
         const double seconds = msBetween(runStart, qv::plat::monotonicNs()) / 1000.0;
+        // The device's time by span over the timed pictures, while the renderer is the bench's.
+        const std::vector<qv::bench::PassTime> passes = qv::bench::passTimesOf(race.renderer->info("gputime"));
         const ThreadSeconds threadsAfter = ThreadSeconds::now();
         const SummedRecord::Sums sums = race.record.take();
         const uint64_t shows = race.window.shows.load() - showsBefore;
@@ -457,6 +467,13 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         state.counters["present_ms"] = per(sums.presentMs - copyMs - executorMs, sums.worldPresents);
         state.counters["copy_ms"] = per(copyMs, shows);
         state.counters["late_ticks"] = double(sums.lateTicks);
+        std::printf("%s", qv::bench::passTable(passes).c_str());
+        for (const qv::bench::PassTime& pass : passes)
+            if (pass.measured && pass.label != "top-level total") {
+                std::string name = "gpu_" + pass.label + "_ms";
+                std::replace(name.begin(), name.end(), ' ', '_');
+                state.counters[name] = pass.mean;
+            }
     }
     std::filesystem::current_path(kept);
 }

@@ -475,6 +475,15 @@ bool cutsOut(float alpha)
     return uint(mtEmissive.w + 0.5) == 1u && alpha < mtCoat.w;
 }
 
+// cutsOut at the pixel's texture place, the base texel read only where the material cuts:
+// a depth pass of an opaque material reads no texture.
+bool cutsOutAt(float2 uv0, float2 uv1)
+{
+    if (uint(mtEmissive.w + 0.5) != 1u)
+        return false;
+    return modelAlpha(uv0, uv1) < mtCoat.w;
+}
+
 // Whether a level's cross-fade leaves this pixel to the other level. The fade (mdLod.x)
 // picks the pixels of a 4x4 ordered dither whose thresholds lie below it: the level shown
 // (class 1, mdLod.y) gives those up and the level faded in (class 2) keeps only those, so
@@ -941,13 +950,15 @@ float4 psModelWire(ModelPixel p) : SV_Target
 
 void psModelDepthCut(ModelPixel p)
 {
-    if (cutsOut(modelAlpha(p.uv, p.uv1)))
+    if (cutsOutAt(p.uv, p.uv1))
         discard;
 }
 
 void psModelShadow(ShadowPixel p)
 {
-    if (fadedOut(p.pos.xy) || cutsOut(modelAlpha(p.uv, p.uv1)))
+    if (fadedOut(p.pos.xy))
+        discard;
+    if (cutsOutAt(p.uv, p.uv1))
         discard;
 }
 

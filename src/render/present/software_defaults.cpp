@@ -18,7 +18,7 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
     if (cpuDevice && options.selfShadowSide > kSelfShadowSide) {
         lines.push_back(formatText("the models' self-shadow slices %u texels a side on a device that draws on the CPU, "
                                    "in place of %u: a slice fitted around its models still holds several texels for "
-                                   "each pixel they cover, in a quarter of the memory",
+                                   "each pixel they cover, and one drawn again rasterises a sixteenth of the texels",
                                    unsigned(kSelfShadowSide), unsigned(options.selfShadowSide)));
         options.selfShadowSide = kSelfShadowSide;
     }

@@ -6,10 +6,12 @@
 // 256 × 256 and nine mip levels of three fields, every frame. One cascade keeps the sea's
 // large waves, with the finer bands' slope taken into the surface's roughness as a smaller
 // `modern.water_cascades` always does. A cascade count the settings name is kept as given.
-// The models' self-shadow slices, each fitted around the models it shadows, are 2048 texels
+// The models' self-shadow slices, each fitted around the models it shadows, are 1024 texels
 // a side there in place of 4096: the models cover a few hundred pixels of the picture, so a
-// slice still holds several texels for each pixel they cover, and the four slices' 256 MiB
-// of memory, which such a device keeps in the program's own, are 64 MiB.
+// slice still holds several texels for each pixel they cover, while the device rasterises
+// each slice it draws again (every frame for a model that moves) over a sixteenth of the
+// texels, and the four slices' 256 MiB of memory, which such a device keeps in the
+// program's own, are 16 MiB.
 // The models' self-shadow filters each shadowed pixel through 64 taps of its map and seeks
 // the blockers at 32 more: a CPU device takes a quarter of them, the same disk more sparsely.
 
@@ -26,7 +28,7 @@ public:
     // The wave cascades a CPU device draws when the settings leave the count to the program.
     static constexpr int kWaterCascades = 1;
     // The self-shadow slices' side in texels on a CPU device.
-    static constexpr uint32_t kSelfShadowSide = 2048;
+    static constexpr uint32_t kSelfShadowSide = 1024;
     // The self-shadow filter's taps a pixel on a CPU device.
     static constexpr int kShadowTaps = 16;
 

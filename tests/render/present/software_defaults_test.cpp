@@ -11,9 +11,10 @@
 namespace qv {
 namespace {
 
-const std::string kSelfShadowLine = "the models' self-shadow slices 2048 texels a side on a device that draws on the "
+const std::string kSelfShadowLine = "the models' self-shadow slices 1024 texels a side on a device that draws on the "
                                     "CPU, in place of 4096: a slice fitted around its models still holds several "
-                                    "texels for each pixel they cover, in a quarter of the memory";
+                                    "texels for each pixel they cover, and one drawn again rasterises a sixteenth of "
+                                    "the texels";
 
 const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
@@ -34,10 +35,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 2048, {taken(3), kSelfShadowLine}},
-        {true, false, 2, 1, 2048, {taken(2), kSelfShadowLine}},
-        {true, false, 1, 1, 2048, {kSelfShadowLine}},
-        {true, true, 3, 3, 2048, {kSelfShadowLine}},
+        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine}},
+        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine}},
+        {true, false, 1, 1, 1024, {kSelfShadowLine}},
+        {true, true, 3, 3, 1024, {kSelfShadowLine}},
         {false, false, 3, 3, 4096, {}},
     };
     for (const Case& c : cases) {

@@ -408,7 +408,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
     };
     has("model pass: 1 instance, 3 calls (5 triangles; 1 of them depth first), 0 transparent, 0 wire, 0 exhausts; "
-        "1 shadow calls into 1 slice of 2048x2048\n");
+        "1 shadow calls into 1 slice of 1024x1024\n");
     // The floor's one triangle over the screen, then the square's two, laid in depth and shaded.
     EXPECT_EQ(impl->modelPass.worldStatus.triangles, 5u);
     has("  light: the studio 'neutral': 4 boxes, the key as the directional light; the sky captured 1 time (key ");
@@ -419,7 +419,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     // The still square's next frame keeps its slice, and the line says so.
     draw();
     const std::string again = rendererInfoCommand(*impl, "model");
-    EXPECT_NE(again.find("; 0 shadow calls into 1 slice of 2048x2048, 1 kept from the frame before\n"),
+    EXPECT_NE(again.find("; 0 shadow calls into 1 slice of 1024x1024, 1 kept from the frame before\n"),
               std::string::npos)
         << again;
     has("  memory: 1 asset, streams 0.0 MB");
@@ -471,9 +471,9 @@ TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
             names.push_back("spec_l" + std::to_string(level) + "_f" + std::to_string(face));
             sizes.push_back({128u >> level, 128u >> level, 8});
         }
-    // The device draws on the CPU, which makes the self-shadow slices 2048 texels a side.
+    // The device draws on the CPU, which makes the self-shadow slices 1024 texels a side.
     names.insert(names.end(), {"sh", "dfg", "shadow0"});
-    sizes.insert(sizes.end(), {{9, 1, 16}, {128, 128, 8}, {2048, 2048, 4}});
+    sizes.insert(sizes.end(), {{9, 1, 16}, {128, 128, 8}, {1024, 1024, 4}});
     const std::pair<const D3D11ModelPass::Target*, const char*> screen[] = {{&pass.screenDepth, "depthR"},
                                                                             {&pass.rawOcclusion, "aoRaw"},
                                                                             {&pass.occlusion, "ao"}};

@@ -68,7 +68,7 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(printed,
               "d3d11: " + lines[0] + "; " + lines[1] + "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
-    EXPECT_NE(lines[0].find("the models' self-shadow slices 2048 texels"), std::string::npos);
+    EXPECT_NE(lines[0].find("the models' self-shadow slices 1024 texels"), std::string::npos);
     EXPECT_NE(lines[1].find("the models' self-shadow filtered through 16 taps"), std::string::npos);
     EXPECT_EQ(impl.planes.mirror->desc().width, 2048u);
     EXPECT_EQ(impl.planes.multisampled->desc().sampleCount, 4u);
