@@ -414,7 +414,7 @@ CulledTree cullCandidate(uint thread, bool tally)
     t.bucket = distance < near ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
     float turn = cullHash(placement * 1103515245u + 12345u) * 6.2831853;
     t.A = float4(xz.x, y, xz.y, crown);
-    t.B = float4(height, 0.0, species, frac(p.w * 7.0 + cell.w));
+    t.B = float4(height, turn, species, frac(p.w * 7.0 + cell.w));
     t.C = float4(0.0, 0.0, cos(turn), sin(turn));
     t.D = float4(cell.w, float(kind), float(placement), 0.0);
     return t;

@@ -217,7 +217,7 @@ std::string TitleModule::hudReadName(const HudRead&) const
 {
     return {};
 }
-std::vector<CaptionBand> TitleModule::captionBands(const Bus&)
+std::vector<CaptionBand> TitleModule::captionBands(const TitleMemory&) const
 {
     return {};
 }

@@ -4,6 +4,8 @@
 // overrides what it can answer. The order of the operations is fixed: operation N is the
 // N-th entry of the dispatch table, the destructor first.
 
+#include "core/caption_band.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -56,12 +58,6 @@ struct PaletteArea {
     uint16_t height = 0;
     uint16_t secondX = 0;
     uint16_t secondY = 0;
-};
-
-// A display band where the title shows text as pictures; its 16 bytes are the caption
-// reader's to lay out.
-struct CaptionBand {
-    uint8_t bytes[16] = {};
 };
 
 // The camera mode handed to changeGame, whether the title drew in its last frame, whether
@@ -152,7 +148,9 @@ public:
     // state name, nothing for a caption.
     virtual std::string describeHudView(const HudView& view) const;
     virtual std::string hudReadName(const HudRead& read) const;
-    virtual std::vector<CaptionBand> captionBands(const Bus& memory);
+    // The bands of the display where the title shows text as pictures, read from its memory
+    // once a frame; none by default.
+    virtual std::vector<CaptionBand> captionBands(const TitleMemory& memory) const;
     virtual bool hasCaptionWords(uint64_t captionKey) const;
     virtual bool debugCommand(const std::string& arguments, std::string& output);
     virtual void changeGame(const CameraAsk& ask, GameEdit& edit);

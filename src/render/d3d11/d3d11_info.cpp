@@ -166,7 +166,7 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     record.firstSeeThrough = pass.survey.firstSeeThrough;
     record.samples = pass.samples;
     for (const auto& [serial, entry] : pass.modelCopies)
-        record.assets.push_back({entry.copy.name, entry.use.firstBytes + entry.use.secondBytes, 0});
+        record.assets.push_back({entry.copy.name, entry.use.firstBytes + entry.use.secondBytes, entry.textureBytes});
     for (const auto& [name, entry] : pass.textureCache) {
         const gfx::Format format = entry.format;
         if (format == DXGI_FORMAT_BC7_UNORM || format == DXGI_FORMAT_BC7_UNORM_SRGB)

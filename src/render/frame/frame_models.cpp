@@ -336,7 +336,10 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
         scene.world.cameras.clear();
         scene.cameras.clear();
         scene.world.captureDepth = 4;
-        scene.world.cameraText = "this frame drew nothing, so it has no camera";
+        // A frame that drew only what no camera placed (a menu's pictures, its text) did draw:
+        // it is said so, not that it drew nothing.
+        scene.world.cameraText = count == 0 ? "this frame drew nothing, so it has no camera"
+                                            : "this frame drew nothing through a camera, so it has no camera";
         scene.modelReason = nullptr;
         // The frame places no model, and carries no pose: the poses of the frame drawn last
         // stay for the next frame the title draws its models in.

@@ -24,6 +24,8 @@ void HudStage::readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd
     recordFlag = false;
     primitivesLeftOut = 0;
     recorded = replaying;
+    // The title's caption bands, for the report, from the same memory as its HUD state.
+    reportState.bands = title && memory ? title->captionBands(*memory) : std::vector<CaptionBand>{};
 
     const auto stop = [&](std::string why) {
         reason = std::move(why);

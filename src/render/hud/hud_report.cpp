@@ -21,7 +21,7 @@ std::string HudStage::report() const
     view.now = now;
 
     std::string captions;
-    for (const HudCaptionBand& band : state.bands) {
+    for (const CaptionBand& band : state.bands) {
         const char* words = band.key == 0                               ? " (no ink)"
                             : title && title->hasCaptionWords(band.key) ? ", words for it"
                                                                         : ", no words for it";
@@ -29,7 +29,7 @@ std::string HudStage::report() const
                               band.key != 0 ? "key " : "", ull(band.key), words);
     }
     if (state.shown.key != 0 && title) {
-        const HudCaptionBand& shown = state.shown;
+        const CaptionBand& shown = state.shown;
         captions += formatCut(200, "caption %016llX in the band at %u,%u (%ux%u) of the picture on display\n",
                               ull(shown.key), shown.x, shown.y, shown.width, shown.height);
         HudView caption = view;

@@ -4,23 +4,17 @@
 // caption bands of the title's picture and what each holds, and the caption on the picture on
 // display.
 
+#include "core/caption_band.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace qv {
 
-struct HudCaptionBand {
-    uint16_t x = 0;
-    uint16_t y = 0;
-    uint16_t width = 0;
-    uint16_t height = 0;
-    uint64_t key = 0; // 0 when the band has no ink
-};
-
 struct HudReportState {
-    std::vector<HudCaptionBand> bands;
-    HudCaptionBand shown;      // the caption on the picture on display; key 0 for none
-    uint8_t shownData[8] = {}; // passed on to the title
+    std::vector<CaptionBand> bands; // the title's, read with its HUD each frame
+    CaptionBand shown;              // the caption on the picture on display; key 0 for none
+    uint8_t shownData[8] = {};      // passed on to the title
 };
 
 } // namespace qv

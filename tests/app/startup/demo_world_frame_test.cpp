@@ -23,6 +23,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/ground/d3d12_wave_cascades.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/frame_input.h"
 #include "render/model_pass/model_frame.h"
@@ -32,6 +33,7 @@
 #include "world/host/host_world.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
+#include "world/terrain/ground_look.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 #include "world/terrain/title_map_follow.h"
@@ -455,6 +457,18 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     const std::string list = main.substr(at + 3, main.find('\n', at + 1) - at - 3);
     EXPECT_NE(list.find("; none refused"), std::string::npos) << list;
     EXPECT_NE(main.find("\n    the sea's waves: a spectrum, three cascades of 256\n"), std::string::npos) << main;
+    // The device's work on that spectrum as its cascades count it; the folder's look names
+    // colours and no picture, so no look's pictures are on the device to tell.
+    const D3D12WaveSpectrum& waves = impl.terrain.waves();
+    EXPECT_GT(waves.frames(), 0u);
+    EXPECT_NE(main.find("\n      d3d12: 1 builds, " + std::to_string(waves.frames()) + " frames evolved, " +
+                        std::to_string(waves.cascadesTransformed()) +
+                        " band transforms (four dispatches and three chains each), 0 failures\n"),
+              std::string::npos)
+        << main;
+    ASSERT_TRUE(stage.look);
+    EXPECT_EQ(stage.look->roleCount(), 0u);
+    EXPECT_EQ(main.find("the folder's look's pictures"), std::string::npos) << main;
     std::vector<std::string> order;
     std::map<std::string, uint64_t> draws;
     for (const auto& [name, count] : passesOf(list)) {

@@ -17,6 +17,7 @@
 #include "world/render_settings/renderer_options.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -95,6 +96,14 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_EQ(arena.cells().near, arena.cells().candidates) << "every cell taken by the near test";
     EXPECT_GT(arena.bucketCounts()[0], 0u) << "the cull kernel made the cells' trees";
     EXPECT_EQ(arena.trees().size(), std::min(arena.bucketCounts()[0], D3D12ForestByRay::arenaTrees));
+    // Each tree's second row holds its turn in radians, the angle its third row's cosine and
+    // sine are of.
+    for (const ForestTreeRecord& tree : arena.trees()) {
+        EXPECT_GE(tree[5], 0.0f);
+        EXPECT_LT(tree[5], 6.2832f);
+        EXPECT_NEAR(std::cos(tree[5]), tree[10], 1e-4f);
+        EXPECT_NEAR(std::sin(tree[5]), tree[11], 1e-4f);
+    }
     ASSERT_NE(frame.world.forestTree, nullptr) << impl.worldRays.forestReason;
     EXPECT_TRUE(impl.worldRays.forestTraced);
     EXPECT_GT(frame.world.forestTrees, 0u);

@@ -489,6 +489,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_NE(seaReport.find(tiles), std::string::npos) << seaReport;
     EXPECT_NE(seaReport.find(cascadeCounts), std::string::npos) << seaReport;
     EXPECT_GT(waves.frames(), 0u) << "the frame advanced it";
+    EXPECT_NE(seaReport.find("\n      d3d12: " + std::to_string(waves.builds()) + " builds, " +
+                             std::to_string(waves.frames()) + " frames evolved, " +
+                             std::to_string(waves.cascadesTransformed()) +
+                             " band transforms (four dispatches and three chains each), 0 failures\n"),
+              std::string::npos)
+        << seaReport;
 
     // The frame step transforms the waves and captures the stands inside their own GPU spans,
     // and the forest's depth and colour passes are inside theirs: each span the report names

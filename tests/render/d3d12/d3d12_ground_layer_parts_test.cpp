@@ -8,6 +8,7 @@
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_look.h"
 #include "world/terrain/land_use_layers.h"
 #include "world/terrain/terrain_ground.h"
@@ -187,6 +188,11 @@ TEST_F(D3D12GroundLayerPartsTest, EveryLayerGoesIntoItsSlotWithItsSizeFormatAndT
     const std::vector<uint8_t> lowest = readLayer(GroundSlot::BareTextures, 0, 3);
     EXPECT_EQ(lowest, (std::vector<uint8_t>{0x30, 0x60, 0x90, 0xFF}));
     EXPECT_EQ(terrain().lastUpload().lookText, "2 roles at 8 square");
+    // The ground's paragraph of the main report tells them below its terrain line.
+    const std::string report = terrain().groundReport(RendererOptions{}, "", 0, "");
+    EXPECT_NE(report.find("\n    the folder's look's pictures (render/ground_look): 2 roles at 8 square\n"),
+              std::string::npos)
+        << report;
 
     // The ways: the table in the first 768 elements, the cells' lists word for word after.
     D3D12Texture& ways = slot(GroundSlot::Ways);

@@ -549,12 +549,14 @@ TEST(FrameAsksTest, TheGroundAskedForReachesTheTerrainStage)
 TEST(FrameAsksTest, CameraAndModelTexts)
 {
     {
+        // A frame whose one quad no camera placed drew that quad: it has no camera, and is
+        // not said to have drawn nothing.
         CapturedScene s;
         s.capture->lastLinks.clear();
         s.build();
         EXPECT_EQ(s.scene->captureDepth, 4u);
         EXPECT_TRUE(s.scene->passCameras.empty());
-        EXPECT_EQ(s.scene->world.cameraText, "this frame drew nothing, so it has no camera");
+        EXPECT_EQ(s.scene->world.cameraText, "this frame drew nothing through a camera, so it has no camera");
     }
     {
         CapturedScene s;

@@ -136,5 +136,38 @@ TEST(HudReportTest, NoStateSaysWhyTheFramesReadFoundNone)
     }
 }
 
+// A title that keeps one caption band's key in a RAM word: a band with no ink while it is 0.
+class CaptioningTitle : public DescribingTitle {
+public:
+    std::vector<CaptionBand> captionBands(const TitleMemory& memory) const override
+    {
+        return {{8, 200, 304, 32, readTitleWord(memory, 0x1000)}};
+    }
+};
+
+TEST(HudReportTest, TheTitlesCaptionBandsAreReadWithItsHudFromItsMemory)
+{
+    RendererOptions options;
+    options.hudMode = LayerMode::advanced;
+    const CaptioningTitle title;
+    HudStage stage;
+    stage.settings = &options;
+    stage.title = const_cast<CaptioningTitle*>(&title);
+    std::vector<uint8_t> ram(0x200000, 0);
+    const TitleMemory memory{ram.data(), nullptr};
+    const std::vector<DrawCmd> draws;
+    const auto read = [&](const TitleMemory* from) {
+        stage.readTitleHud(from, draws, 1, {0, 0, 320, 240}, nullptr, false);
+        const std::string report = stage.report();
+        return report.substr(report.find('\n') + 1);
+    };
+    EXPECT_EQ(read(&memory), "caption band 8,200 (304x32): 0000000000000000 (no ink)\n");
+    ram[0x1000] = 0xBC;
+    ram[0x1001] = 0x0A;
+    EXPECT_EQ(read(&memory), "caption band 8,200 (304x32): key 0000000000000ABC, words for it\n");
+    // A frame handed no memory (a recorded read replayed) has no bands.
+    EXPECT_EQ(read(nullptr), "");
+}
+
 } // namespace
 } // namespace qv

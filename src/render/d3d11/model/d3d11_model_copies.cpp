@@ -96,7 +96,8 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         if (!texture.prepared.ready() && !texture.image.empty())
             noteOnce(textureNotReadyNote(asset.name, "the map", texture.image));
         const std::string key = textureKey(texture.image, asset.serial, "use", entry.copy.textures.size());
-        entry.copy.textures.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, texture.prepared)));
+        entry.copy.textures.push_back(
+            Ref<D3d11ShaderResourceView>::share(materialTexture(key, texture.prepared, entry.textureBytes)));
         entry.copy.textureWidths.push_back(texture.prepared.width);
         entry.copy.textureHeights.push_back(texture.prepared.height);
     }
@@ -104,7 +105,8 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         if (!livery.sheet.ready())
             noteOnce(textureNotReadyNote(asset.name, "livery " + livery.name + "'s sheet", livery.image));
         const std::string key = textureKey(livery.image, asset.serial, "sheet", entry.copy.liveries.size());
-        entry.copy.liveries.push_back(Ref<D3d11ShaderResourceView>::share(materialTexture(key, livery.sheet)));
+        entry.copy.liveries.push_back(
+            Ref<D3d11ShaderResourceView>::share(materialTexture(key, livery.sheet, entry.textureBytes)));
     }
     entry.copy.nodeBoxes = vertexBoxesByNode(asset);
     entry.copy.levels = std::max(asset.levels, 1);
@@ -126,12 +128,14 @@ void D3D11ModelPass::trimTextureCache()
     trimModelResources(paintCache.entries, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
 }
 
-D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureView& prepared)
+D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureView& prepared,
+                                                         uint64_t& bytes)
 {
     if (key.empty() || !prepared.ready() || prepared.kind > 2 || !device)
         return nullptr;
     if (const auto found = textureCache.find(key); found != textureCache.end()) {
         found->second.use.lastUse = frameCounter;
+        bytes += found->second.use.firstBytes;
         return found->second.view.get();
     }
     TextureEntry entry;
@@ -141,6 +145,7 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key,
         return nullptr;
     }
     entry.use.lastUse = frameCounter;
+    bytes += entry.use.firstBytes;
     return textureCache.emplace(key, std::move(entry)).first->second.view.get();
 }
 

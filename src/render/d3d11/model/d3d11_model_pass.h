@@ -142,7 +142,9 @@ public:
     // A prepared texture's view, made on its first need and kept under the key (its image's
     // name on the first line, then its model and place); null for an empty key, when it is
     // not ready, of a kind not known, or the device refuses it.
-    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& key, const ModelTextureView& prepared);
+    // The texture's bytes on the device are added to `bytes`, made now or found.
+    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& key, const ModelTextureView& prepared,
+                                                        uint64_t& bytes);
     // A painted paint's textures by the image use each replaces (null where its picture is
     // not ready or the device refuses it), made on the paint's first need and kept while it
     // is drawn (trimmed with the texture cache); none for no paint or one not painted yet.
@@ -240,7 +242,8 @@ public:
     // The models' GPU copies by their assets' identities.
     struct CopyEntry {
         D3D11ModelCopy copy;
-        ModelResourceUse use;
+        ModelResourceUse use;      // its buffers' bytes
+        uint64_t textureBytes = 0; // its maps' and liveries' pictures on the device
     };
     std::map<uint64_t, CopyEntry> modelCopies;
     // The models' material textures by their keys: each copy's own.

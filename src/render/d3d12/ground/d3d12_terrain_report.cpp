@@ -1,12 +1,11 @@
 // The advanced ground's paragraph of the Direct3D 12 main report: what the ground renderer
-// drew, the sea's waves, the near forest by ray, the city, the forest's arena and the tree
-// meshes. It reads only. The passes count the patch groups, building passes, foliage rows
-// and mask-bit draws of the last frame, the forest's cells its last cull ran over and the
-// trees kept and candidates culled that the counts read back say; the forest by ray's line gives its runs,
-// the arena's counts read back and its cells, and what became of the trees' structures (or,
-// walked in software, of the tree of its trees), and the sea's reflections by ray their
-// frames. Of the world by ray this paragraph keeps nothing yet. The tree meshes' lines read
-// the forest's device objects.
+// drew, the folder's look's pictures, the sea's waves with the device's work on them, the near forest by ray, the city,
+// the forest's arena and the tree meshes. It reads only. The passes count the patch groups, building passes, foliage
+// rows and mask-bit draws of the last frame, the forest's cells its last cull ran over and the trees kept and
+// candidates culled that the counts read back say; the forest by ray's line gives its runs, the arena's counts read
+// back and its cells, and what became of the trees' structures (or, walked in software, of the tree of its trees), and
+// the sea's reflections by ray their frames. Of the world by ray this paragraph keeps nothing yet. The tree meshes'
+// lines read the forest's device objects.
 #include "render/d3d12/ground/d3d12_terrain.h"
 
 #include "base/format_text.h"
@@ -86,12 +85,19 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                                  ull(counts_.framesNotDrawn))
                                           .c_str(),
         note.empty() ? "" : " - ", note.c_str(), upload_.line.empty() ? "none" : upload_.line.c_str());
+    if (!upload_.lookText.empty())
+        text += "    the folder's look's pictures (render/ground_look): " + upload_.lookText + "\n";
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
     SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
                                             waves_.active());
     sea.metresPerPixel = waterWaves_.footprint;
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesReport(o, sea);
+    if (waves_.builds() > 0)
+        text += formatText("      d3d12: %llu builds, %llu frames evolved, %llu band transforms (four dispatches and "
+                           "three chains each), %llu failures\n",
+                           ull(waves_.builds()), ull(waves_.frames()), ull(waves_.cascadesTransformed()),
+                           ull(waves_.failures()));
     if (counts_.wavesWithoutWater != 0)
         text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
                            ull(counts_.wavesWithoutWater));

@@ -50,6 +50,7 @@ bool D3D12WaveSpectrum::makeWaveSpectrum(D3D12Gpu& gpu, const RendererOptions& o
     WaterWaves::prepare(options, stage, field_, constants_);
     const auto refuse = [&](std::string words) {
         reason_ = std::move(words);
+        ++refused_;
         return false;
     };
     for (uint32_t i = 0; i < constants_.cascadeCount && i < kWaveCascades; ++i) {

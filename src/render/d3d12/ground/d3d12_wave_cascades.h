@@ -66,7 +66,8 @@ public:
     uint64_t builds() const { return builds_; }
     uint64_t cascadesTransformed() const { return transformed_; }
     uint64_t frames() const { return frames_; }
-    uint64_t refusedDispatches() const { return refused_; }
+    // The builds the device refused and the transforms' dispatches and chains it refused.
+    uint64_t failures() const { return refused_; }
 
 private:
     std::array<const D3D12Program*, 4> programs_{};

@@ -3,7 +3,8 @@
 // waiting for their pictures, each made from its own queue within a share of each frame.
 // A drain takes items from the front while the time spent is below its budget, always at
 // least one when the budget is above 0, and never breaks an item off; an item is let go
-// after its work, so one nothing else holds is freed there.
+// after its work, so one nothing else holds is freed there. An item whose work finds it
+// done already (a model a frame drew first made its copy) is taken and not counted.
 
 #include <chrono>
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace qv {
 template <class Item>
 class BudgetedQueue {
 public:
-    using Work = std::function<void(const std::shared_ptr<Item>&)>;
+    // True when it made the item, false when there was nothing left to make.
+    using Work = std::function<bool(const std::shared_ptr<Item>&)>;
     using Clock = std::function<double()>; // milliseconds
 
     // Milliseconds on the steady clock.
@@ -36,9 +38,9 @@ public:
         do {
             std::shared_ptr<Item> item = std::move(items_.front());
             items_.erase(items_.begin());
-            work(item);
+            const bool made = work(item);
             item.reset();
-            ++handled_;
+            handled_ += made ? 1 : 0;
             spent = clock() - start;
         } while (!items_.empty() && spent < budgetMs);
         timeMs_ += spent;

@@ -24,10 +24,12 @@ void D3D12ModelPass::drainModels(D3D12Gpu& gpu, double budgetMs)
     modelQueue_.drain(
         budgetMs,
         [&](const std::shared_ptr<const ModelAssetView>& asset) {
-            // Counted by the queue, not among the frame's uploads.
+            // Counted by the queue, not among the frame's uploads; one a frame drew and made
+            // since it was queued is not made again, and neither it nor a refused copy counts.
+            if (!asset || copies_.find(asset->serial))
+                return false;
             ModelUploadStats ahead;
-            if (asset)
-                copies_.uploadModel(gpu, *asset, true, state_.passFrames, ahead, notes_, state_.textures);
+            return copies_.uploadModel(gpu, *asset, true, state_.passFrames, ahead, notes_, state_.textures) != nullptr;
         },
         queueClock_);
 }
@@ -38,6 +40,7 @@ void D3D12ModelPass::drainPaints(D3D12Gpu& gpu, double budgetMs)
         budgetMs,
         [&](const std::shared_ptr<const ModelPaintView>& paint) {
             static_cast<void>(paints_.paintTextures(gpu, paint, state_.passFrames));
+            return true;
         },
         queueClock_);
 }

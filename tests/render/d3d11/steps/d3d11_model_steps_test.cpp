@@ -284,6 +284,33 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     EXPECT_EQ(baseOfShading(), cached("paint"));
 }
 
+// The model report's memory gives each asset its maps' bytes on the device beside its
+// buffers': a 1024 x 512 RGBA8 map and a 1024 x 1024 BC7 livery sheet, 2 MB and 1 MB.
+TEST_F(D3D11ModelStepsTest, TheModelReportsMemoryCountsAnAssetsPicturesAsItsTextures)
+{
+    const std::vector<uint8_t> map(size_t(1024) * 512 * 4, 0x80);
+    const std::vector<uint8_t> sheet(size_t(256) * 256 * 16, 0x40);
+    ModelTextureRefView textures[1];
+    textures[0].image = "paint";
+    textures[0].prepared.width = 1024;
+    textures[0].prepared.height = 512;
+    textures[0].prepared.levels = {map};
+    ModelLiveryView liveries[1];
+    liveries[0].name = "racing";
+    liveries[0].image = "racing.png";
+    liveries[0].sheet.kind = 1;
+    liveries[0].sheet.width = liveries[0].sheet.height = 1024;
+    liveries[0].sheet.levels = {sheet};
+    asset.textures = textures;
+    asset.liveries = liveries;
+    draw();
+    const std::string report = rendererInfoCommand(*impl, "model");
+    EXPECT_NE(report.find("  memory: 1 asset, streams 0.0 MB, textures 3.0 MB (1 BC7, 0 BC5, 1 RGBA8); "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("    " + asset.name + ": streams 0.0 MB, textures 3.0 MB\n"), std::string::npos) << report;
+}
+
 TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeavesThePaintBare)
 {
     // The model's own white paint, half-see-through green as its paint sheet's picture, a red

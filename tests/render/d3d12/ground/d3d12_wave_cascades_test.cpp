@@ -60,7 +60,7 @@ TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
     waves.drawWaterWaves(r.rig.gpu, state, r.pipelines, chain, time, options);
     EXPECT_EQ(waves.cascadesTransformed(), 2u);
     EXPECT_EQ(waves.frames(), 1u);
-    EXPECT_EQ(waves.refusedDispatches(), 0u);
+    EXPECT_EQ(waves.failures(), 0u);
     EXPECT_EQ(chain.chainsMade(), 6u) << "three fields' chains for each cascade transformed";
     EXPECT_EQ(waves.lastBlocks()[1][1], waves.constants().cascadeSizes[1]);
     EXPECT_EQ(waves.lastBlocks()[0][2], time);

@@ -20,7 +20,7 @@ TEST(BudgetedQueueTest, ABudgetOfZeroTakesNothing)
     BudgetedQueue<Model> queue;
     queue.push(model(1, 0));
     int made = 0;
-    queue.drain(0.0, [&](const std::shared_ptr<Model>&) { ++made; });
+    queue.drain(0.0, [&](const std::shared_ptr<Model>&) { return ++made > 0; });
     EXPECT_EQ(made, 0);
     EXPECT_EQ(queue.handled(), 0u);
     EXPECT_EQ(queue.timeMs(), 0.0);
@@ -39,6 +39,7 @@ TEST(BudgetedQueueTest, ItemsAreMadeOldestFirstUntilTheBudgetIsSpentAndOneAlways
     const auto work = [&](const std::shared_ptr<Model>& m) {
         now += m->takesMs;
         made.push_back(m->id);
+        return true;
     };
     // Three items of 2 ms against 3: the second starts at 2, below 3, and the third waits.
     queue.drain(3.0, work, clock);
@@ -66,9 +67,20 @@ TEST(BudgetedQueueTest, AnItemNothingElseHoldsIsFreedAfterItsWork)
         queue.push(std::move(m));
     }
     bool aliveDuringWork = false;
-    queue.drain(3.0, [&](const std::shared_ptr<Model>&) { aliveDuringWork = !watched.expired(); });
+    queue.drain(3.0, [&](const std::shared_ptr<Model>&) { return aliveDuringWork = !watched.expired(); });
     EXPECT_TRUE(aliveDuringWork);
     EXPECT_TRUE(watched.expired());
+}
+
+TEST(BudgetedQueueTest, AnItemFoundDoneAlreadyIsTakenAndNotCounted)
+{
+    BudgetedQueue<Model> queue;
+    for (int i = 1; i <= 3; ++i)
+        queue.push(model(i, 0));
+    // The second was made elsewhere while it waited.
+    queue.drain(1.0, [](const std::shared_ptr<Model>& m) { return m->id != 2; });
+    EXPECT_EQ(queue.size(), 0u);
+    EXPECT_EQ(queue.handled(), 2u);
 }
 
 } // namespace
