@@ -461,7 +461,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t drawnFrames = 0;
     uint64_t framesBuilt = 0; // frames the scene step has built
     uint64_t frameNumber = 0;
-    uint64_t presentCount = 0;
     double frameDrawMs = 0;
     double scanOutMs = 0;
     double presentMs = 0;
