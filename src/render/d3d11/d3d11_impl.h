@@ -17,6 +17,7 @@
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
+#include "render/d3d11/movie/d3d11_movie_textures.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
@@ -273,21 +274,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool drawMovieScanOut(plat::gfx::D3d11RenderTargetView& target, const plat::gfx::D3d11Rect& region, uint32_t width,
                           uint32_t height);
     bool drawMoviePicture(ScanOutPlan& plan);
-    bool uploadMovieOverlay(const KeptPixels& image, bool force);
-    // One of the film's planes or the overlay: a dynamic texture the CPU writes, its view
-    // and its size and format.
-    struct MovieTexture {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
-        uint32_t width = 0, height = 0;
-        plat::gfx::Format format = DXGI_FORMAT_UNKNOWN;
-    };
-    [[nodiscard]] bool keepMovieTexture(MovieTexture& texture, uint32_t width, uint32_t height,
-                                        plat::gfx::Format format);
-    std::array<MovieTexture, 3> moviePlanes;
-    MovieTexture movieOverlay;
-    ScanOutState movieScanOut;
-    uint64_t moviePictures = 0;
+    // The film's scan-out state and textures.
+    D3D11MovieTextures movie;
     // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
     // the last flag is handed to the stage.
     void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
