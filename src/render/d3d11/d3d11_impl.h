@@ -14,6 +14,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_chain.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/device/d3d11_profile_textures.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
@@ -47,7 +48,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -67,6 +67,8 @@ struct TileGround;
 
 // The constant block the blit programs (scan-out, depth view, the frame's copies) read.
 inline constexpr uint32_t kBlitBlock = 2;
+// The constant block the physical sky's programs read, in the frame's and the sky's passes.
+inline constexpr uint32_t kAtmoBlock = 3;
 
 // The programs made with the device, by their place in the program table.
 enum class DeviceProgram : uint8_t {
@@ -479,14 +481,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     double buildMs = 0.0;
     double textureMs = 0.0;
     uint64_t reseeds = 0;
-    // The sprite-profile textures: per form (plain, premultiplied) the texture of each
-    // profile address (null where its creation failed), and every texture handed out, whose
-    // 1-based place is its handle; kept for the backend's life.
-    plat::gfx::D3d11ShaderResourceView* profileTexture(const SpriteProfile* profile, bool premultiplied);
-    plat::gfx::D3d11ShaderResourceView* handleTexture(uint64_t handle) const;
-    std::array<std::map<const SpriteProfile*, plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>, 2> profileTextures;
-    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> profileHandles;
-    std::map<const plat::gfx::D3d11ShaderResourceView*, int> handleOfTexture;
+    // The sprite-profile textures the frame builder hands out as handles.
+    D3D11ProfileTextures profileTextures;
     // The frame's own images, made from pixels while it is built; image n is entry n - 1.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
 

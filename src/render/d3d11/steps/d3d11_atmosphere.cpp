@@ -15,7 +15,6 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr uint32_t kAtmoBlock = 3;
 constexpr uint32_t kFirstTableSlot = 4;      // t4 to t6: transmittance, sky, correction
 constexpr uint32_t kFirstTransportSlot = 50; // t50 to t53: multiple scattering, air, surface sky
 constexpr uint32_t kTableRowBytes = 32 * 16;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kBatchBlock = 1;
 constexpr uint32_t kFrameBlock = 0;
-constexpr uint32_t kAtmoBlock = 3;
 
 gfx::D3d11Viewport viewportOf(const DisplayMap& map)
 {
@@ -475,7 +474,8 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                              : nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
-    gfx::D3d11ShaderResourceView* profiles[2] = {handleTexture(batch.textureHandle), handleTexture(batch.secondHandle)};
+    gfx::D3d11ShaderResourceView* profiles[2] = {profileTextures.texture(batch.textureHandle),
+                                                 profileTextures.texture(batch.secondHandle)};
     context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
     context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 
