@@ -72,6 +72,12 @@ bool D3D11Chain::takeBuffer(gfx::D3d11Device& device, std::string* error)
     return true;
 }
 
+void D3D11Chain::copyPicture(gfx::D3d11Context& context)
+{
+    if (buffer_.copy && buffer_.view)
+        context.copyResource(*buffer_.copy, buffer_.view->resource());
+}
+
 bool D3D11Chain::copyHostUi(gfx::D3d11Device& device, gfx::D3d11Context& context)
 {
     if (!buffer_.copy)

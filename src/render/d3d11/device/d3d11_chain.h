@@ -59,6 +59,8 @@ public:
     // the buffer and chain let go first. Logged when the device gives no factory.
     bool remakeDue() const { return state_.askedMode != state_.mode; }
     void remake(plat::gfx::D3d11Device& device, plat::gfx::D3d11Context& context, PresentWindow& surface);
+    // The back buffer's picture copied into its read-back copy; nothing without either.
+    void copyPicture(plat::gfx::D3d11Context& context);
     // The back buffer, with the host's interface drawn over it, copied into the copy kept for
     // it (made like the read-back copy on first need); false without a read-back copy or
     // when that copy cannot be made.
