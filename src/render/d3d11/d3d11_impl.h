@@ -19,6 +19,7 @@
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
 #include "render/d3d11/movie/d3d11_movie_textures.h"
+#include "render/d3d11/sky/d3d11_sky_tables.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
@@ -67,8 +68,6 @@ struct TileGround;
 
 // The constant block the blit programs (scan-out, depth view, the frame's copies) read.
 inline constexpr uint32_t kBlitBlock = 2;
-// The constant block the physical sky's programs read, in the frame's and the sky's passes.
-inline constexpr uint32_t kAtmoBlock = 3;
 
 // The programs made with the device, by their place in the program table.
 enum class DeviceProgram : uint8_t {
@@ -339,34 +338,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     ResolveRecords depthResolves;
     InsetView insetView{&scene.ledger};
 
-    // The physical sky's tables, made on the first frame that wants them and rendered again
-    // only when their inputs change; the sky table's read-back; the correction table with its
-    // rows and the correction entries it was built from; what was rendered, and why not.
-    AtmoTables atmoTables;
-    bool atmoTablesMade = false;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> skyReadBack;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> correctionTable;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> correctionView;
-    int32_t correctionRows = 0;
-    int64_t correctionBuiltFor = -1;
-    AtmoTableWatch atmoWatch;
-    uint64_t atmoRenders = 0;
-    uint64_t skyReadBacks = 0;
-    std::string atmoStatus;
-    // The frame shades with the physical sky's tables.
+    // The physical sky's tables, and whether the frame shades with them.
+    D3D11SkyTables skyTables;
     bool atmosphereOn = false;
-    [[nodiscard]] bool createAtmosphereTables();
-    // The frame's atmosphere step: the tables whose inputs changed rendered, the sky table
-    // read back when a fit asks for it, the correction table refreshed and the tables bound.
+    // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
+    // states and sky block.
     void prepareAtmosphere();
-    void renderAtmosphereTable(DeviceProgram program, AtmoTableTexture& table, uint32_t width, uint32_t height,
-                               AtmoTableTexture* second);
-    void readSkyTableBack();
-    void updateCorrectionTable();
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
-    // The transmittance, sky and correction tables at t4 to t6.
-    void bindAtmosphereTables();
 
     // The recreated HUD's pass, started by the first startHudOverlay with a device.
     D3D11Hud hud;

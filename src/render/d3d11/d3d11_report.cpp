@@ -225,8 +225,9 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
-                          ull(b.atmoRenders), ull(b.skyReadBacks), b.correctionRows, ull(b.passesAdjusted),
-                          b.atmoStatus.empty() ? "" : " - ", b.atmoStatus.c_str());
+                          ull(b.skyTables.renders()), ull(b.skyTables.readBacks()), b.skyTables.correctionRows(),
+                          ull(b.passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
+                          b.skyTables.status().c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);
         text += describeCameras(projectionCamerasOf(b.scene.passCameras), b.scene.captureDepth,

@@ -92,7 +92,7 @@ protected:
         world.sequence = 1;
         impl->builder.batches = {world};
         impl->drawFrame();
-        ASSERT_TRUE(impl->atmosphereOn) << impl->atmoStatus;
+        ASSERT_TRUE(impl->atmosphereOn) << impl->skyTables.status();
         ASSERT_TRUE(test::groundState(impl->ground).stand.captured) << test::groundState(impl->ground).stand.status;
         EXPECT_EQ(impl->executor->skipped(), 0u);
     }
@@ -143,14 +143,15 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckAndTheTableDumpReadTheTablesTheFrameRender
     for (size_t i = 0; i < model.size(); i += 4 * 37)
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(transmittance[i + c], model[i + c], 0.01f + 0.02f * model[i + c]) << i / 4 << " " << c;
-    gfx::D3d11Texture2D& airT = *impl->atmoTables.tables[AtmoTables::airTransmittance].texture;
+    gfx::D3d11Texture2D& airT = *impl->skyTables.tables().tables[AtmoTables::airTransmittance].texture;
     EXPECT_EQ(dump[5].bytes, test::readBackLevel0(*impl->device, *impl->context, airT, 16));
 }
 
 TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchanged)
 {
-    std::array<gfx::D3d11Texture2D*, 2> air{impl->atmoTables.tables[AtmoTables::airLight].texture.get(),
-                                            impl->atmoTables.tables[AtmoTables::airTransmittance].texture.get()};
+    std::array<gfx::D3d11Texture2D*, 2> air{
+        impl->skyTables.tables().tables[AtmoTables::airLight].texture.get(),
+        impl->skyTables.tables().tables[AtmoTables::airTransmittance].texture.get()};
     std::array<std::vector<uint8_t>, 2> rendered;
     for (size_t i = 0; i < air.size(); ++i)
         rendered[i] = test::readBackLevel0(*impl->device, *impl->context, *air[i], 16);

@@ -171,8 +171,8 @@ void D3D11Renderer::Impl::bindConsoleState()
     gfx::D3d11SamplerState* linear = linearSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &point);
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
-    if (atmoTablesMade)
-        bindAtmosphereTables();
+    if (skyTables.made())
+        skyTables.bind(*context);
     frameBlockSet = false;
     setFrameConstants(consoleView);
     if (samples > 1 && !inOwnTarget)
@@ -202,7 +202,7 @@ void D3D11Renderer::Impl::drawFrame()
         gpuTiming.beginSpan(GpuTiming::Span::Atmosphere);
         prepareAtmosphere();
         gpuTiming.endSpan(GpuTiming::Span::Atmosphere);
-        atmosphereOn = atmoTablesMade && correctionView;
+        atmosphereOn = skyTables.made() && skyTables.correctionView();
     }
 
     // The frame's picture of its own.
