@@ -14,9 +14,12 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_chain.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/device/d3d11_profile_textures.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
+#include "render/d3d11/movie/d3d11_movie_textures.h"
+#include "render/d3d11/sky/d3d11_sky_tables.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
@@ -46,7 +49,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -273,21 +275,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool drawMovieScanOut(plat::gfx::D3d11RenderTargetView& target, const plat::gfx::D3d11Rect& region, uint32_t width,
                           uint32_t height);
     bool drawMoviePicture(ScanOutPlan& plan);
-    bool uploadMovieOverlay(const KeptPixels& image, bool force);
-    // One of the film's planes or the overlay: a dynamic texture the CPU writes, its view
-    // and its size and format.
-    struct MovieTexture {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
-        uint32_t width = 0, height = 0;
-        plat::gfx::Format format = DXGI_FORMAT_UNKNOWN;
-    };
-    [[nodiscard]] bool keepMovieTexture(MovieTexture& texture, uint32_t width, uint32_t height,
-                                        plat::gfx::Format format);
-    std::array<MovieTexture, 3> moviePlanes;
-    MovieTexture movieOverlay;
-    ScanOutState movieScanOut;
-    uint64_t moviePictures = 0;
+    // The film's scan-out state and textures.
+    D3D11MovieTextures movie;
     // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
     // the last flag is handed to the stage.
     void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
@@ -349,34 +338,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     ResolveRecords depthResolves;
     InsetView insetView{&scene.ledger};
 
-    // The physical sky's tables, made on the first frame that wants them and rendered again
-    // only when their inputs change; the sky table's read-back; the correction table with its
-    // rows and the correction entries it was built from; what was rendered, and why not.
-    AtmoTables atmoTables;
-    bool atmoTablesMade = false;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> skyReadBack;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> correctionTable;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> correctionView;
-    int32_t correctionRows = 0;
-    int64_t correctionBuiltFor = -1;
-    AtmoTableWatch atmoWatch;
-    uint64_t atmoRenders = 0;
-    uint64_t skyReadBacks = 0;
-    std::string atmoStatus;
-    // The frame shades with the physical sky's tables.
+    // The physical sky's tables, and whether the frame shades with them.
+    D3D11SkyTables skyTables;
     bool atmosphereOn = false;
-    [[nodiscard]] bool createAtmosphereTables();
-    // The frame's atmosphere step: the tables whose inputs changed rendered, the sky table
-    // read back when a fit asks for it, the correction table refreshed and the tables bound.
+    // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
+    // states and sky block.
     void prepareAtmosphere();
-    void renderAtmosphereTable(DeviceProgram program, AtmoTableTexture& table, uint32_t width, uint32_t height,
-                               AtmoTableTexture* second);
-    void readSkyTableBack();
-    void updateCorrectionTable();
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
-    // The transmittance, sky and correction tables at t4 to t6.
-    void bindAtmosphereTables();
 
     // The recreated HUD's pass, started by the first startHudOverlay with a device.
     D3D11Hud hud;
@@ -461,7 +430,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t drawnFrames = 0;
     uint64_t framesBuilt = 0; // frames the scene step has built
     uint64_t frameNumber = 0;
-    uint64_t presentCount = 0;
     double frameDrawMs = 0;
     double scanOutMs = 0;
     double presentMs = 0;
@@ -492,14 +460,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     double buildMs = 0.0;
     double textureMs = 0.0;
     uint64_t reseeds = 0;
-    // The sprite-profile textures: per form (plain, premultiplied) the texture of each
-    // profile address (null where its creation failed), and every texture handed out, whose
-    // 1-based place is its handle; kept for the backend's life.
-    plat::gfx::D3d11ShaderResourceView* profileTexture(const SpriteProfile* profile, bool premultiplied);
-    plat::gfx::D3d11ShaderResourceView* handleTexture(uint64_t handle) const;
-    std::array<std::map<const SpriteProfile*, plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>, 2> profileTextures;
-    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> profileHandles;
-    std::map<const plat::gfx::D3d11ShaderResourceView*, int> handleOfTexture;
+    // The sprite-profile textures the frame builder hands out as handles.
+    D3D11ProfileTextures profileTextures;
     // The frame's own images, made from pixels while it is built; image n is entry n - 1.
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
 

@@ -130,7 +130,7 @@ PresentCaps D3D11Renderer::presentCaps() const
 PresentStats D3D11Renderer::presentStats() const
 {
     const Impl& impl = *impl_;
-    PresentStats stats = impl.chain.state().stats(impl.chain.swapChain(), impl.gpuTiming, impl.presentTimings);
+    PresentStats stats = impl.chain.stats(impl.gpuTiming, impl.presentTimings);
     // The model packages the ends of frames have worked off are the model assets made on the
     // frame's thread.
     const D3D11ModelPass& pass = impl.modelPass;
@@ -146,7 +146,7 @@ int32_t D3D11Renderer::queuedPresents() const
 
 void D3D11Renderer::setModernWorld(bool on)
 {
-    impl_->chain.state().askedMode = on ? PresentState::kPaced : 0;
+    impl_->chain.askKind(on ? PresentState::kPaced : 0);
 }
 
 void D3D11Renderer::setAdvancedStage(bool) {}

@@ -11,7 +11,6 @@
 #include "render/frame/standing_light_note.h"
 #include "render/frame/wide_view.h"
 #include "render/present/frames_in_flight.h"
-#include "render/present/present_report.h"
 #include "render/reports/cameras_report.h"
 #include "render/reports/console_frame_report.h"
 #include "render/reports/depth_status.h"
@@ -151,10 +150,10 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       "held %d refreshes  presents %llu  shaded prims in 24-bit %llu\n",
                       unsigned(b.displayX), unsigned(b.displayY), unsigned(b.displayWidth), unsigned(b.displayHeight),
                       b.displayColour24 ? "24-bit" : "15-bit", b.chain.buffer().width, b.chain.buffer().height,
-                      sceneWidth(sizes), sceneHeight(sizes), refreshText(b.chain.state()).c_str(),
-                      b.textureCache.capture ? "yes" : "no", b.chain.state().interval, ull(b.presentCount),
+                      sceneWidth(sizes), sceneHeight(sizes), b.chain.refreshLine().c_str(),
+                      b.textureCache.capture ? "yes" : "no", b.chain.lastInterval(), ull(b.chain.presents()),
                       ull(f.draws24));
-    text += "  " + presentReport(b.chain.state()) + "\n";
+    text += "  " + b.chain.presentLine() + "\n";
     FramesInFlight gate;
     gate.marked = b.gpuWait.framesMarked;
     gate.waited = b.gpuWait.waitsSlept;
@@ -163,7 +162,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     gate.unanswered = b.gpuWait.markerErrors;
     gate.started = b.gpuWait.framesMarked != 0;
     gate.eventQuery = b.gpuWait.ready();
-    text += framesInFlightReport(b.chain.state(), gate);
+    text += b.chain.framesInFlightLines(gate);
     // A quiet frame is drawn after its present; every other frame before, under the picture.
     text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
     text += scaleLine(b);
@@ -226,8 +225,9 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
-                          ull(b.atmoRenders), ull(b.skyReadBacks), b.correctionRows, ull(b.passesAdjusted),
-                          b.atmoStatus.empty() ? "" : " - ", b.atmoStatus.c_str());
+                          ull(b.skyTables.renders()), ull(b.skyTables.readBacks()), b.skyTables.correctionRows(),
+                          ull(b.passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
+                          b.skyTables.status().c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);
         text += describeCameras(projectionCamerasOf(b.scene.passCameras), b.scene.captureDepth,

@@ -3,7 +3,6 @@
 
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "platform/log.h"
-#include "render/present/present_report.h"
 #include "render/shaders/shader_cache.h"
 
 namespace qv {
@@ -38,7 +37,7 @@ D3D11Renderer::Impl::~Impl()
 void D3D11Renderer::Impl::readRefreshRate()
 {
     if (parent)
-        chain.state().readRefresh(*parent);
+        chain.readRefresh(*parent);
 }
 
 bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
@@ -55,7 +54,7 @@ bool D3D11Renderer::Impl::start(plat::Window* window, std::string& reason)
         presentWindow.destroy();
         return false;
     }
-    logStatus("d3d11", "display %s; %s", refreshText(chain.state()).c_str(), presentReport(chain.state()).c_str());
+    logStatus("d3d11", "display %s; %s", chain.refreshLine().c_str(), chain.presentLine().c_str());
     return true;
 }
 

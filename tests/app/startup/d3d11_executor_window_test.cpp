@@ -75,7 +75,7 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
                 << printed;
 
             auto& impl = static_cast<D3D11Renderer&>(renderer).impl();
-            EXPECT_GE(impl.presentCount, 30u);
+            EXPECT_GE(impl.chain.presents(), 30u);
             EXPECT_FALSE(impl.deviceLost());
             ASSERT_EQ(bool(impl.executorScope), c.runs) << c.setting;
             if (c.runs) {

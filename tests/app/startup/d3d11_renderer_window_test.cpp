@@ -93,7 +93,7 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         const size_t line = both.find("d3d11: internal scale 2x (2048x1024), MSAA 1x, 24 MB\n");
         EXPECT_NE(line, std::string::npos) << both;
         EXPECT_EQ(both.find("d3d11: internal scale", line + 1), std::string::npos) << both;
-        EXPECT_GE(d3d11.impl().presentCount, 10u);
+        EXPECT_GE(d3d11.impl().chain.presents(), 10u);
         EXPECT_FALSE(d3d11.impl().deviceLost());
 
         testing::internal::CaptureStdout();

@@ -2,6 +2,7 @@
 // bucket their distance gives, by the atomic path and by the stable path (the same trees, in
 // an order that does not change from run to run), the candidates' counts, a bucket that
 // fills up, and the same trees kept when the forest map leaves a cell fewer placements to try.
+#include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/world_fixture.h"
@@ -29,8 +30,8 @@ protected:
     void SetUp() override
     {
         D3D11GroundFixture::SetUp();
-        ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
-        D3D11Ground& w = impl->ground;
+        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
+        D3D11GroundState& w = test::groundState(impl->ground);
         // A level ground at elevation 5 (world y -5) under a camera at the origin; no forest map, no
         // view test; trees nearer than 20 units in bucket 0, 40 in 1, 80 in 2, 400 at most.
         const std::vector<uint16_t> heights(16, 0);
@@ -58,7 +59,7 @@ protected:
     // Kind 1's placements as given, on the device and in the stage's ground.
     void placements(const std::vector<std::array<float, 4>>& given)
     {
-        D3D11Ground& w = impl->ground;
+        D3D11GroundState& w = test::groundState(impl->ground);
         const auto count = uint32_t(given.size());
         std::vector<uint32_t> rows;
         for (const std::array<float, 4>& p : given) {
@@ -101,11 +102,12 @@ protected:
         ++impl->frameCounter;
         impl->ground.uploadWorldLists(impl->groundFace());
         impl->ground.cullFoliageIfStale(impl->groundFace());
-        ASSERT_EQ(impl->ground.stableCull, stable);
+        ASSERT_EQ(test::groundState(impl->ground).stableCull, stable);
         const std::vector<uint8_t> words = test::readBackBuffer(*impl->device, *impl->context,
-                                                                *impl->ground.cullCounts);
+                                                                *test::groundState(impl->ground).cullCounts);
         std::memcpy(counts.data(), words.data(), sizeof counts);
-        const std::vector<uint8_t> all = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.culled);
+        const std::vector<uint8_t> all = test::readBackBuffer(*impl->device, *impl->context,
+                                                              *test::groundState(impl->ground).culled);
         for (uint32_t b = 0; b < 4; ++b) {
             buckets[b].assign(std::min(counts[b], kBucketCap[b]), {});
             for (size_t t = 0; t < buckets[b].size(); ++t)
@@ -212,7 +214,8 @@ TEST_F(D3D11FoliageCullTest, AFullBucketKeepsItsCapacityAndCountsTheRest)
     EXPECT_EQ(counts[0], 262400u);
     EXPECT_EQ(counts[8], 256u) << "trees lost to the full bucket";
     EXPECT_EQ(buckets[0].size(), 262144u);
-    const std::vector<uint8_t> args = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.arguments);
+    const std::vector<uint8_t> args = test::readBackBuffer(*impl->device, *impl->context,
+                                                           *test::groundState(impl->ground).arguments);
     uint32_t instances = 0;
     std::memcpy(&instances, args.data() + 4, 4);
     EXPECT_EQ(instances, 262144u) << "subset 0 draws exactly the bucket's capacity";
@@ -228,7 +231,7 @@ TEST_F(D3D11FoliageCullTest, CellsTryingOnlyWhatTheForestMapCanKeepKeepTheSameTr
         given.push_back({float(k % 8) - 3.5f, float(k), float(k / 8) - 3.5f, share});
     }
     placements(given);
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     TerrainStage& stage = *impl->scene.terrain;
     std::vector<uint8_t> map(8 * 8 * 4, 0);
     for (uint32_t t = 0; t < 64; ++t) {

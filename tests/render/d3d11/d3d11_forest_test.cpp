@@ -2,6 +2,7 @@
 // the shader batch while the forest's assets are made, the objects made once both are in,
 // the forest's tables and buffers, and the forest drawn through the Vulkan executor from
 // the culled trees and the draw arguments its programs write.
+#include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
@@ -28,7 +29,7 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
 {
     // The forest's assets wait until the batch is seen finished.
     auto release = std::make_shared<std::atomic<bool>>(false);
-    impl->ground.makeTrees = [release] {
+    test::groundState(impl->ground).makeTrees = [release] {
         while (!release->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test::smallTreeAssets();
@@ -36,11 +37,11 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();
     const std::string first = impl->scene.terrain->notReadyReason;
-    while (!impl->ground.batch.finished())
+    while (!test::groundState(impl->ground).batch.finished())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     impl->checkStageReady();
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets are loading on a worker");
-    EXPECT_TRUE(impl->ground.error.empty());
+    EXPECT_TRUE(test::groundState(impl->ground).error.empty());
     const std::string printedFirst = ::testing::internal::GetCapturedStdout();
     release->store(true);
     // Seen at once unless the batch could finish before its first poll.
@@ -48,8 +49,8 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
         EXPECT_EQ(first, "the terrain shaders are compiling on a worker");
     }
     std::vector<std::string> reasons;
-    ASSERT_TRUE(waitForWorldPrograms(&reasons)) << impl->ground.error;
-    const D3D11Ground& w = impl->ground;
+    ASSERT_TRUE(waitForWorldPrograms(&reasons)) << test::groundState(impl->ground).error;
+    const D3D11GroundState& w = test::groundState(impl->ground);
     EXPECT_EQ(reasons.back(), "the ground is not uploaded yet");
     const std::string all = printedFirst + printed;
     EXPECT_NE(all.find("d3d11: "), std::string::npos) << "the batch's summary";
@@ -106,13 +107,16 @@ TEST_F(D3D11ForestTest, AnIndexListsCountComesBackEvenWhenItsBufferIsRefused)
 
 TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
 {
-    impl->ground.makeTrees = []() -> TreeAssets { throw std::runtime_error("no room for the trees"); };
+    test::groundState(impl->ground).makeTrees = []() -> TreeAssets {
+        throw std::runtime_error("no room for the trees");
+    };
     EXPECT_FALSE(waitForWorldPrograms());
-    EXPECT_EQ(impl->ground.error, "forest assets failed: no room for the trees");
+    EXPECT_EQ(test::groundState(impl->ground).error, "forest assets failed: no room for the trees");
     // The trees may fail before the shaders have compiled; the stage says so once they have.
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     impl->checkStageReady();
-    while (impl->ground.batch.started() && !impl->ground.batch.finished() && std::chrono::steady_clock::now() < until) {
+    while (test::groundState(impl->ground).batch.started() && !test::groundState(impl->ground).batch.finished() &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         impl->checkStageReady();
     }
@@ -121,8 +125,8 @@ TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
 
 TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
 {
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
-    D3D11Ground& w = impl->ground;
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
+    D3D11GroundState& w = test::groundState(impl->ground);
     gfx::D3d11Context& context = *impl->context;
 
     // Three beeches of bucket 0 in a row before the camera.
@@ -244,9 +248,9 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
         if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
             state->items.push_back({&spec, buildShaderSources(spec.group), {}});
     state->work();
-    impl->ground.batch = D3D11ShaderBatch(state);
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
-    const D3D11Ground& w = impl->ground;
+    test::groundState(impl->ground).batch = D3D11ShaderBatch(state);
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
+    const D3D11GroundState& w = test::groundState(impl->ground);
     const std::string reason = "the city's shaders did not compile: shader psCity: not in the worker's set "
                                "(render/shaders/d3d11_shader_programs)";
     EXPECT_EQ(w.cityError, reason);
@@ -257,7 +261,7 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     EXPECT_NE(w.programs[size_t(WorldProgram::PsCar)], nullptr);
     EXPECT_NE(w.programs[size_t(WorldProgram::PsPatch)], nullptr);
     // The ground is drawable without the city, whose reason is the compile's.
-    impl->ground.groundUploaded = true; // as after an upload
+    test::groundState(impl->ground).groundUploaded = true; // as after an upload
     impl->checkStageReady();
     EXPECT_TRUE(impl->scene.terrain->backendReady);
     EXPECT_FALSE(impl->scene.terrain->cityReady);

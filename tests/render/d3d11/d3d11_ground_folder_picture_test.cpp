@@ -4,6 +4,7 @@
 // picture holds ground, forest and water, stays within a small tolerance of the golden
 // picture beside this test and comes back the same on a second draw. QV_UPDATE_GOLDEN=1
 // writes the golden picture again.
+#include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/pass_prep/kept_title_cell.h"
@@ -50,7 +51,7 @@ protected:
         map.height = float(kFolderPictureHeight);
         map.targetWidth = kFolderPictureWidth;
         map.targetHeight = kFolderPictureHeight;
-        impl->ground.passes.worldDrawable = true;
+        test::groundState(impl->ground).passes.worldDrawable = true;
     }
 
     std::vector<uint8_t> drawn()
@@ -87,8 +88,8 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     impl->options.depth = true;
     impl->options.terrainFoliage = 0.05f; // a thin forest, quick to draw
     impl->uploadGround();
-    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
 
     ++impl->frameCounter;
@@ -106,7 +107,8 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     EXPECT_EQ(impl->executor->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context, *impl->ground.cullCounts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context,
+                                                             *test::groundState(impl->ground).cullCounts);
     uint32_t kept[4];
     std::memcpy(kept, counts.data(), sizeof kept);
     EXPECT_GT(kept[0] + kept[1] + kept[2] + kept[3], 0u) << "the cull kept trees";
@@ -149,9 +151,9 @@ TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGr
     impl->options.terrainCity = true;
     impl->options.terrainFoliage = 0.05f;
     impl->uploadGround();
-    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
-    ASSERT_TRUE(impl->ground.cityUploaded) << impl->ground.cityUploadError;
-    ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
+    ASSERT_TRUE(test::groundState(impl->ground).cityUploaded) << test::groundState(impl->ground).cityUploadError;
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     makeTargets();
     ASSERT_FALSE(HasFatalFailure());

@@ -1,6 +1,7 @@
 // The built ground's upload on the Direct3D 11 device: its resources in order with each one's
 // message when the device refuses it, the palette's bytes, a ground with no optional parts,
 // what the tile-set mode leaves alone, and the designed city's upload and readiness.
+#include "d3d11_ground_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -74,7 +75,7 @@ protected:
 TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTablesOrder)
 {
     stageGround(true);
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     gfx::FailureScript& script = impl->device->script();
     std::vector<std::string> seen;
     bool succeeded = false;
@@ -137,12 +138,12 @@ TEST_F(D3D11GroundUploadTest, PaletteColoursBecomeTheirBytes)
         (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0, 248, 0, 0, 0, 0, 248, 0, 0, 0, 0, 248, 0, 8, 8, 8, 255}));
     stageGround(false);
     impl->ground.uploadGroundResources(impl->groundFace());
-    ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
-    const gfx::D3d11Texture2D& palette = *impl->ground.palette.texture;
+    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
+    const gfx::D3d11Texture2D& palette = *test::groundState(impl->ground).palette.texture;
     EXPECT_EQ(palette.desc().width, 16u);
     EXPECT_EQ(palette.desc().height, 2u);
     const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context,
-                                                            *impl->ground.palette.texture, 4);
+                                                            *test::groundState(impl->ground).palette.texture, 4);
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0}));
@@ -153,7 +154,7 @@ TEST_F(D3D11GroundUploadTest, AGroundWithoutItsOptionalPartsUploadsWhole)
 {
     stageGround(false);
     impl->uploadGround();
-    const D3D11Ground& w = impl->ground;
+    const D3D11GroundState& w = test::groundState(impl->ground);
     ASSERT_TRUE(w.groundUploaded) << w.error;
     EXPECT_EQ(w.canopyTiles.texture, nullptr);
     EXPECT_EQ(w.forestMap.texture, nullptr);
@@ -171,9 +172,9 @@ TEST_F(D3D11GroundUploadTest, NothingIsUploadedBeforeTheGroundIsBuilt)
     stageGround(true);
     impl->scene.terrain->ground->built = false;
     impl->uploadGround();
-    EXPECT_FALSE(impl->ground.groundUploaded);
-    EXPECT_TRUE(impl->ground.error.empty());
-    EXPECT_EQ(impl->ground.heights.texture, nullptr);
+    EXPECT_FALSE(test::groundState(impl->ground).groundUploaded);
+    EXPECT_TRUE(test::groundState(impl->ground).error.empty());
+    EXPECT_EQ(test::groundState(impl->ground).heights.texture, nullptr);
 }
 
 TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
@@ -182,25 +183,25 @@ TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
     impl->options.terrainMode = TerrainMode::modern;
     impl->refreshGround({});
     impl->uploadGround();
-    EXPECT_EQ(impl->ground.groundUploads, 0u);
+    EXPECT_EQ(test::groundState(impl->ground).groundUploads, 0u);
     impl->checkStageReady();
     EXPECT_FALSE(impl->scene.terrain->backendReady);
     EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
-    EXPECT_FALSE(impl->ground.batch.started()) << "the world's programs are not asked for";
+    EXPECT_FALSE(test::groundState(impl->ground).batch.started()) << "the world's programs are not asked for";
 }
 
 TEST_F(D3D11GroundUploadTest, AStoppedRendererLetsTheWorldGoAndMakesItAgain)
 {
     stageGround(false);
     impl->uploadGround();
-    ASSERT_TRUE(impl->ground.groundUploaded);
+    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded);
     renderer->stop();
-    EXPECT_FALSE(impl->ground.groundUploaded);
-    EXPECT_EQ(impl->ground.heights.texture, nullptr);
+    EXPECT_FALSE(test::groundState(impl->ground).groundUploaded);
+    EXPECT_EQ(test::groundState(impl->ground).heights.texture, nullptr);
     start(*renderer);
     impl->uploadGround();
-    EXPECT_TRUE(impl->ground.groundUploaded);
-    EXPECT_EQ(impl->ground.groundUploads, 1u);
+    EXPECT_TRUE(test::groundState(impl->ground).groundUploaded);
+    EXPECT_EQ(test::groundState(impl->ground).groundUploads, 1u);
 }
 
 // A city with every part: traffic, roads, structures, cuts, buildings, the edge field and the
@@ -232,7 +233,7 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     stageGround(false);
     TerrainStage& stage = *impl->scene.terrain;
     stageCity(stage);
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     impl->ground.uploadGroundResources(impl->groundFace());
     ASSERT_TRUE(w.groundUploaded) << w.error;
     ASSERT_TRUE(w.cityUploaded) << w.cityUploadError;

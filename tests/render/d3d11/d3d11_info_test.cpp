@@ -1,5 +1,6 @@
 // `renderer info` on the Direct3D 11 backend: each topic word reaches its answer, the words
 // that name none give the whole report, and the raw dump writes the mirror's bytes whole.
+#include "d3d11_ground_probe.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
 #include "render/d3d11/d3d11_impl.h"
@@ -134,13 +135,14 @@ TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
     test::TempFolder folder("terraindump");
     EXPECT_EQ(renderer->info("terraindump " + folder.root().string()), "the advanced ground is not on the device\n");
 
-    impl.ground.groundUploaded = true;
+    test::groundState(impl.ground).groundUploaded = true;
     gfx::D3d11Texture2DDesc heights;
     heights.width = heights.height = 4;
     heights.mipLevels = 2;
     heights.format = DXGI_FORMAT_R16_UNORM;
     heights.bindFlags = gfx::kBindShaderResource;
-    ASSERT_EQ(impl.device->createTexture2D(heights, nullptr, impl.ground.heights.texture), gfx::Result::Ok);
+    ASSERT_EQ(impl.device->createTexture2D(heights, nullptr, test::groundState(impl.ground).heights.texture),
+              gfx::Result::Ok);
     const auto buffer = [&](const std::vector<uint32_t>& words, gfx::Ref<gfx::D3d11Buffer>& out) {
         const gfx::D3d11BufferDesc desc{
             uint32_t(words.size() * 4), gfx::D3d11Usage::Default, gfx::kBindShaderResource, 0, 0, 0};
@@ -150,8 +152,8 @@ TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
     // Two trees in the first band, none in the others; the bands beyond the buffer are empty.
     std::vector<uint32_t> counts(32, 0);
     counts[0] = 2;
-    buffer(counts, impl.ground.cullCounts);
-    buffer(std::vector<uint32_t>(48, 7), impl.ground.culled);
+    buffer(counts, test::groundState(impl.ground).cullCounts);
+    buffer(std::vector<uint32_t>(48, 7), test::groundState(impl.ground).culled);
     const std::string report = renderer->info("terraindump " + folder.root().string());
     std::string names;
     for (size_t at = 0; at < report.size(); at = report.find('\n', at) + 1)

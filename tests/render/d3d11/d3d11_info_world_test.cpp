@@ -3,6 +3,7 @@
 // rendered, the canopy responses read the forest's capture it took, and the report tells
 // that capture and the atmosphere as they are.
 #include "base/format_text.h"
+#include "d3d11_ground_probe.h"
 #include "dump_listing.h"
 #include "formats/bmp_reader.h"
 #include "platform/gfx/vk/vulkan_executor.h"
@@ -60,8 +61,8 @@ protected:
         impl->options.depth = true;
         impl->options.terrainFoliage = 0.05f;
         impl->uploadGround();
-        ASSERT_TRUE(impl->ground.groundUploaded) << impl->ground.error;
-        ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
+        ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
+        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
         ++impl->frameCounter;
         test::prepareCoastFrame(stage);
         ASSERT_STREQ(stage.whyNotDrawn(), "");
@@ -78,7 +79,7 @@ protected:
         sky.correction.table.assign(size_t(4) * AtmoCorrection::columns * 3, 0.5f);
         sky.sampleSets = 1;
 
-        StandGround& stands = impl->ground.standGround;
+        StandGround& stands = test::groundState(impl->ground).standGround;
         const size_t cells = size_t(stage.set->grid_width) * stage.set->grid_height;
         stands.count = 2;
         stands.map.assign(cells, 1);
@@ -91,8 +92,8 @@ protected:
         world.sequence = 1;
         impl->builder.batches = {world};
         impl->drawFrame();
-        ASSERT_TRUE(impl->atmosphereOn) << impl->atmoStatus;
-        ASSERT_TRUE(impl->ground.stand.captured) << impl->ground.stand.status;
+        ASSERT_TRUE(impl->atmosphereOn) << impl->skyTables.status();
+        ASSERT_TRUE(test::groundState(impl->ground).stand.captured) << test::groundState(impl->ground).stand.status;
         EXPECT_EQ(impl->executor->skipped(), 0u);
     }
 
@@ -142,14 +143,15 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckAndTheTableDumpReadTheTablesTheFrameRender
     for (size_t i = 0; i < model.size(); i += 4 * 37)
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(transmittance[i + c], model[i + c], 0.01f + 0.02f * model[i + c]) << i / 4 << " " << c;
-    gfx::D3d11Texture2D& airT = *impl->atmoTables.tables[AtmoTables::airTransmittance].texture;
+    gfx::D3d11Texture2D& airT = *impl->skyTables.tables().tables[AtmoTables::airTransmittance].texture;
     EXPECT_EQ(dump[5].bytes, test::readBackLevel0(*impl->device, *impl->context, airT, 16));
 }
 
 TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchanged)
 {
-    std::array<gfx::D3d11Texture2D*, 2> air{impl->atmoTables.tables[AtmoTables::airLight].texture.get(),
-                                            impl->atmoTables.tables[AtmoTables::airTransmittance].texture.get()};
+    std::array<gfx::D3d11Texture2D*, 2> air{
+        impl->skyTables.tables().tables[AtmoTables::airLight].texture.get(),
+        impl->skyTables.tables().tables[AtmoTables::airTransmittance].texture.get()};
     std::array<std::vector<uint8_t>, 2> rendered;
     for (size_t i = 0; i < air.size(); ++i)
         rendered[i] = test::readBackLevel0(*impl->device, *impl->context, *air[i], 16);
@@ -179,7 +181,7 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchang
 TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
 {
     // The capture holds two kinds of four 64-texel views; a third kind is not there.
-    gfx::D3d11Texture2D& views = *impl->ground.stand.pictures[0].texture;
+    gfx::D3d11Texture2D& views = *test::groundState(impl->ground).stand.pictures[0].texture;
     ASSERT_EQ(views.desc().arraySize, 8u);
     ASSERT_EQ(views.desc().width, 64u);
     EXPECT_EQ(ask("canopy 2 " + (folder / "c.bmp")), "canopy kind out of range\n");
@@ -229,14 +231,14 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
         ++impl->frameCounter;
         impl->drawFrame();
     }
-    ASSERT_TRUE(impl->ground.foliageCountsValid);
+    ASSERT_TRUE(test::groundState(impl->ground).foliageCountsValid);
     const std::string report = ask("");
     const std::string line = "      captured canopy: ready, 64x64, 4 views/kind, radiance + sun share, 1 bakes, ";
     const size_t at = report.find(line);
     ASSERT_NE(at, std::string::npos) << report;
     double seconds = 0;
     ASSERT_EQ(std::sscanf(report.c_str() + at + line.size(), "%lf s submission\n", &seconds), 1);
-    EXPECT_NEAR(seconds, impl->ground.stand.seconds, 0.0005);
+    EXPECT_NEAR(seconds, test::groundState(impl->ground).stand.seconds, 0.0005);
     EXPECT_GT(seconds, 0.0);
     EXPECT_EQ(report.find("capture fallback"), std::string::npos) << report;
     // The backend captures the canopy, so the terrain section does not say it cannot.
@@ -245,19 +247,19 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
     // The world's draws of the frame as its passes counted them, over the forest's cells.
     const D3D11Ground::Counts& passes = impl->ground.counts();
     ASSERT_GT(passes.patchDraws, 0u);
-    const std::string drawn = "last frame " + std::to_string(passes.patchDraws) + " patch draws, " +
-                              std::to_string(passes.buildingDraws) + " building draws, " +
-                              std::to_string(passes.forestDraws) + " foliage draws indirect (" +
-                              std::to_string(impl->ground.forestCells.count) + " cells, " +
-                              std::to_string(TreeCullCounts::fromWords(impl->ground.foliageCounts.data()).placed()) +
-                              " trees kept, " +
-                              std::to_string(TreeCullCounts::fromWords(impl->ground.foliageCounts.data()).culled()) +
-                              " candidates culled, arena by arrival), " + std::to_string(passes.maskedDraws) +
-                              " mask-bit draws; 3 frames drawn";
+    const std::string drawn =
+        "last frame " + std::to_string(passes.patchDraws) + " patch draws, " + std::to_string(passes.buildingDraws) +
+        " building draws, " + std::to_string(passes.forestDraws) + " foliage draws indirect (" +
+        std::to_string(test::groundState(impl->ground).forestCells.count) + " cells, " +
+        std::to_string(TreeCullCounts::fromWords(test::groundState(impl->ground).foliageCounts.data()).placed()) +
+        " trees kept, " +
+        std::to_string(TreeCullCounts::fromWords(test::groundState(impl->ground).foliageCounts.data()).culled()) +
+        " candidates culled, arena by arrival), " + std::to_string(passes.maskedDraws) +
+        " mask-bit draws; 3 frames drawn";
     EXPECT_NE(report.find(drawn), std::string::npos) << drawn << "\n in:\n" << report;
-    EXPECT_GT(impl->ground.forestCells.count, 0u);
+    EXPECT_GT(test::groundState(impl->ground).forestCells.count, 0u);
     // The trees the cull kept in its four buckets, and its gates, as they came back.
-    const std::array<uint32_t, 17>& counts = impl->ground.foliageCounts;
+    const std::array<uint32_t, 17>& counts = test::groundState(impl->ground).foliageCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u);
     EXPECT_NE(report.find("      trees: " + std::to_string(counts[0] + counts[1] + counts[2] + counts[3]) +
                           " placed by the cull - " + std::to_string(counts[0]) + " near to "),

@@ -81,6 +81,19 @@ protected:
         return readable(renderer, width, height, DXGI_FORMAT_B8G8R8A8_UNORM, words.data(), width * 4);
     }
 
+    // The back buffer's pixels marked as markedCopy marks them, as a drawn picture, and its
+    // read-back copy owed as after a scan-out.
+    static void markBackBuffer(D3D11Renderer::Impl& impl, uint32_t salt = 0)
+    {
+        const D3D11BackBuffer& back = impl.chain.buffer();
+        std::vector<uint32_t> words(size_t(back.width) * back.height);
+        for (uint32_t y = 0; y < back.height; ++y)
+            for (uint32_t x = 0; x < back.width; ++x)
+                words[size_t(y) * back.width + x] = mark(x, y) ^ salt;
+        impl.context->updateSubresource(back.view->resource(), 0, nullptr, words.data(), back.width * 4, 0);
+        impl.keepPictureCopy(false);
+    }
+
     static void expectMarked(const std::vector<uint32_t>& pixels, uint32_t x0, uint32_t y0, uint32_t width,
                              uint32_t height, uint32_t salt = 0)
     {
@@ -113,9 +126,11 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.chain.buffer().width = 320;
-    impl.chain.buffer().height = 240;
-    impl.chain.buffer().copy = markedCopy(*renderer, 320, 240);
+    // The window's client area made 320x240, which the chain follows.
+    window.moveTo(plat::Rect{0, 0, 320 + 16, 240 + 39});
+    impl.resizeSwapChain();
+    ASSERT_EQ(impl.chain.buffer().width, 320u);
+    ASSERT_EQ(impl.chain.buffer().height, 240u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         impl.hostWidth = c.hostWidth;
@@ -124,6 +139,7 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
         impl.pictureY = c.y;
         impl.pictureWidth = c.width;
         impl.pictureHeight = c.height;
+        markBackBuffer(impl);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -149,7 +165,6 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.chain.buffer().copy = markedCopy(*renderer, impl.chain.buffer().width, impl.chain.buffer().height);
     const gfx::Ref<gfx::D3d11Texture2D> offscreen = markedCopy(*renderer, 64, 48, 0x00FF00FFu);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.asked << c.copy << c.width);
@@ -157,6 +172,7 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
         impl.offscreenCopy = c.copy ? offscreen : nullptr;
         impl.offscreenWidth = c.width;
         impl.offscreenHeight = 48;
+        markBackBuffer(impl);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -189,11 +205,10 @@ TEST_F(D3D11OperationsTest, ReadBacksRefuseWithoutACopyAContextOrAMapAndNeverRea
     impl.context->unmap(*impl.chain.buffer().copy, 0);
     EXPECT_TRUE(renderer->readPicture(pixels, width, height));
 
-    // A copy still of the size before the chain grew is not read past its end.
-    impl.chain.buffer().width += 16;
-    EXPECT_FALSE(renderer->readPicture(pixels, width, height));
-    EXPECT_FALSE(renderer->readSourcePicture(pixels, width, height));
-    EXPECT_EQ(width, impl.chain.buffer().width - 16);
+    // A copy smaller than the rectangle asked is not read past its end.
+    const D3D11BackBuffer& back = impl.chain.buffer();
+    EXPECT_FALSE(impl.readBack(*back.copy, back.width + 16, back.height, 0, 0, pixels));
+    EXPECT_FALSE(impl.readBack(*back.copy, back.width, back.height, 0, 1, pixels));
 }
 
 TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDrawnAndIsNeverCropped)
@@ -211,9 +226,6 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.chain.buffer().copy = markedCopy(*renderer, impl.chain.buffer().width, impl.chain.buffer().height);
-    const gfx::Ref<gfx::D3d11Texture2D> hostUi = markedCopy(*renderer, impl.chain.buffer().width,
-                                                            impl.chain.buffer().height, 0x000F0F0Fu);
     impl.hostWidth = 320;
     impl.hostHeight = 240;
     impl.pictureX = 10;
@@ -223,7 +235,14 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.drawn << c.copy);
         impl.hostUiDrawn = c.drawn;
-        impl.chain.buffer().hostUiCopy = c.copy ? hostUi : nullptr;
+        // The host's interface drawn over the picture is copied (salted), then the picture
+        // itself is the one owed to the read-back copy.
+        ASSERT_TRUE(impl.makeBackBufferView(nullptr));
+        if (c.copy) {
+            markBackBuffer(impl, 0x000F0F0Fu);
+            ASSERT_TRUE(impl.chain.copyHostUi(*impl.device, *impl.context));
+        }
+        markBackBuffer(impl);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(renderer->readSourcePicture(pixels, width, height));

@@ -109,13 +109,13 @@ TEST_F(D3D11RendererTest, NoFactoryToRemakeTheChainWithLeavesNoChainAndTriesAgai
                        "d3d11: no factory to make the swap chain again with; nothing is presented\n");
     EXPECT_FALSE(renderer->impl().chain.swapChain());
     EXPECT_EQ(renderer->presentCaps().maxSyncInterval, 0);
-    EXPECT_EQ(renderer->impl().presentCount, 0u);
+    EXPECT_EQ(renderer->impl().chain.presents(), 0u);
 
     factory->script().clear();
     renderer->present(PresentAsk{});
     EXPECT_EQ(renderer->impl().chain.state().mode, PresentState::kPaced);
     EXPECT_EQ(renderer->impl().chain.state().remakes, 1u);
-    EXPECT_EQ(renderer->impl().presentCount, 1u);
+    EXPECT_EQ(renderer->impl().chain.presents(), 1u);
 }
 
 TEST_F(D3D11RendererTest, PresentStatisticsComeFromThePresentsTheTimingsAndTheChain)
@@ -216,7 +216,7 @@ TEST_F(D3D11RendererTest, BackAndForthBetweenTheWorldsRemakesEachTime)
         renderer->present(PresentAsk{});
     }
     EXPECT_EQ(renderer->impl().chain.state().remakes, 6u);
-    EXPECT_EQ(renderer->impl().presentCount, 6u);
+    EXPECT_EQ(renderer->impl().chain.presents(), 6u);
 }
 
 TEST_F(D3D11RendererTest, PresentIntervalAndTearingFollowTheChainAndTheAsk)
@@ -269,7 +269,7 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     renderer->present(PresentAsk{});
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     EXPECT_EQ(renderer->impl().chain.swapChain()->presents(), presents);
-    EXPECT_EQ(renderer->impl().presentCount, 2u);
+    EXPECT_EQ(renderer->impl().chain.presents(), 2u);
 }
 
 TEST_F(D3D11RendererTest, AClearedFrameIsPresentedAndReadBack)

@@ -1,6 +1,7 @@
 // The modern ground's tile set on the Direct3D 11 device: a new tile set uploaded whole, a
 // changed one's tail alone, the word map only when it fits the mask, refusals, and the tile
 // sampler following the texture filter.
+#include "d3d11_ground_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -64,8 +65,8 @@ protected:
 
 TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << impl->ground.tileError;
-    D3D11Ground& w = impl->ground;
+    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << test::groundState(impl->ground).tileError;
+    D3D11GroundState& w = test::groundState(impl->ground);
     publish(2);
     impl->uploadGround();
     ASSERT_TRUE(w.tileSetUploaded) << w.tileError;
@@ -118,15 +119,15 @@ TEST_F(D3D11TileSetTest, AWordMapThatDoesNotFitTheMaskIsLeftOutQuietly)
     ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
     publish(1, false);
     impl->uploadGround();
-    EXPECT_TRUE(impl->ground.tileSetUploaded);
-    EXPECT_EQ(impl->ground.tileWord.texture, nullptr);
-    EXPECT_TRUE(impl->ground.tileError.empty());
+    EXPECT_TRUE(test::groundState(impl->ground).tileSetUploaded);
+    EXPECT_EQ(test::groundState(impl->ground).tileWord.texture, nullptr);
+    EXPECT_TRUE(test::groundState(impl->ground).tileError.empty());
 }
 
 TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
 {
     ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     gfx::FailureScript& script = impl->device->script();
     struct Case {
         gfx::Format format;
@@ -185,7 +186,7 @@ TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
     ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
     publish(1);
     impl->scene.terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     impl->options.textureLinear = true;
     impl->options.anisotropy = 8;
     impl->ground.updateTileSampler(impl->groundFace());

@@ -1,6 +1,7 @@
 // The water's wave spectrum on the Direct3D 11 device: when it is built and built again, what
 // a refusal leaves, and the four programs run through the Vulkan executor against the same
 // arithmetic on the processor.
+#include "d3d11_ground_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -38,7 +39,7 @@ protected:
             std::string error;
             ASSERT_TRUE(impl->compileShader(7, entries[i], "cs_5_0", blob, &error)) << error;
             ASSERT_EQ(impl->device->createShader(gfx::ShaderStage::Compute, blob->data(), blob->size(),
-                                                 impl->ground.wavePrograms[i]),
+                                                 test::groundState(impl->ground).wavePrograms[i]),
                       gfx::Result::Ok);
         }
     }
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChanges)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << "neither programs nor a finished batch";
     makePrograms();
     ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
@@ -104,8 +105,8 @@ TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
     impl->options.spectrumWaves = true;
     impl->options.waterMode = WaterMode::modern;
     EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace()));
-    EXPECT_TRUE(impl->ground.spectrumError.empty());
-    EXPECT_FALSE(impl->ground.spectrumBuilt);
+    EXPECT_TRUE(test::groundState(impl->ground).spectrumError.empty());
+    EXPECT_FALSE(test::groundState(impl->ground).spectrumBuilt);
 }
 
 TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
@@ -113,7 +114,7 @@ TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
     makePrograms();
     impl->options.cascades = 1;
     ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
-    const D3D11Ground& w = impl->ground;
+    const D3D11GroundState& w = test::groundState(impl->ground);
     EXPECT_NE(w.waves[0].scratch, nullptr);
     EXPECT_EQ(w.waves[1].amplitudes, nullptr);
     EXPECT_EQ(w.waves[2].scratch, nullptr);
@@ -132,8 +133,8 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
         {DXGI_FORMAT_UNKNOWN, gfx::kBindUnorderedAccess, "the transform's scratch was refused"},
     };
     for (const Case& c : cases) {
-        impl->ground.spectrumError.clear();
-        impl->ground.spectrumBuilt = false;
+        test::groundState(impl->ground).spectrumError.clear();
+        test::groundState(impl->ground).spectrumBuilt = false;
         gfx::FailureScript& script = impl->device->script();
         script.clear();
         if (c.format != DXGI_FORMAT_UNKNOWN)
@@ -141,7 +142,7 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
         if (c.bind)
             script.refuseBindFlags(c.bind);
         EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << c.message;
-        EXPECT_EQ(impl->ground.spectrumError, c.message);
+        EXPECT_EQ(test::groundState(impl->ground).spectrumError, c.message);
         script.clear();
         EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << "a failed spectrum stays off";
     }
@@ -156,7 +157,7 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
     ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
     const float time = 7.25f;
     impl->ground.runWaterWaves(impl->groundFace(), time);
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     EXPECT_EQ(w.lastWaveBlocks[1][1], w.waveConstants.cascadeSizes[1]);
     EXPECT_EQ(w.lastWaveBlocks[0][7], 1.5f);
 

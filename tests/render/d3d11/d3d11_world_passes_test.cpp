@@ -2,6 +2,7 @@
 // with and without modern.depth, the shadow cascades that keep an unchanged far slice, the
 // stage's lists as growing structured buffers, the foliage cull's dispatches and the tile
 // ground's passes, read from the work the device recorded.
+#include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/ground/world_pass_tables.h"
 #include "render/d3d11/model/world_read_back.h"
@@ -109,8 +110,8 @@ protected:
     void SetUp() override
     {
         D3D11GroundFixture::SetUp();
-        ASSERT_TRUE(waitForWorldPrograms()) << impl->ground.error;
-        D3D11Ground& w = impl->ground;
+        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
+        D3D11GroundState& w = test::groundState(impl->ground);
         for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
             names[w.programs[p].get()] = kProgramNames[p];
         TerrainStage& stage = *impl->scene.terrain;
@@ -128,12 +129,12 @@ protected:
         stage.forest.levelCount[3] = 10;
         stage.constants.tFoliageMap[3] = 1;
         // The forest's placements stand in for the built ground's.
-        ASSERT_TRUE(impl->ground.ensureStructuredBuffer(impl->groundFace(), placements, 1));
+        ASSERT_TRUE(D3D11GroundProbe::growList(impl->ground, impl->groundFace(), placements, 1));
         w.placements[0].view = placements.view;
         w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
-        for (D3D11Ground::Picture* picture : {&w.heights, &w.colour})
+        for (D3D11GroundState::Picture* picture : {&w.heights, &w.colour})
             ASSERT_TRUE(createGroundTexture(
                 *impl->device, 4, 4, picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
                 texels.data(), picture == &w.heights ? 8 : 16, picture->texture, picture->view));
@@ -176,7 +177,7 @@ protected:
             for (size_t i = 0; i < impl->depthStates.size(); ++i)
                 if (record.state.depthStencilState.get() == impl->depthStates[i].get())
                     depthName = "d" + std::to_string(i);
-            if (record.state.depthStencilState.get() == impl->ground.cascadeDepth.get())
+            if (record.state.depthStencilState.get() == test::groundState(impl->ground).cascadeDepth.get())
                 depthName = "cascade";
             out.push_back(name(gfx::ShaderStage::Vertex) + " " + name(gfx::ShaderStage::Pixel) + " " + depthName);
             if (kept)
@@ -192,7 +193,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < count; ++i) {
             const ForestSubset& s = kForestSubsets[parts[i]];
-            if (impl->ground.meshTable[2 + s.part][s.mesh] != 0)
+            if (test::groundState(impl->ground).meshTable[2 + s.part][s.mesh] != 0)
                 out.push_back("vsFoliage " + pixel + " " + depthName);
         }
         return out;
@@ -207,7 +208,7 @@ protected:
     // down), looking along z into a 96-pixel square whose centre is the screen's.
     void buildScene()
     {
-        D3D11Ground& w = impl->ground;
+        D3D11GroundState& w = test::groundState(impl->ground);
         TerrainStage& stage = *impl->scene.terrain;
         stage.patches.clear();
         for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
@@ -259,7 +260,7 @@ protected:
     }
 
     std::map<const gfx::D3d11Shader*, std::string> names;
-    D3D11Ground::DynamicList placements;
+    D3D11GroundState::DynamicList placements;
     gfx::Ref<gfx::D3d11Texture2D> depth, colour;
     gfx::Ref<gfx::D3d11DepthStencilView> depthView;
     gfx::Ref<gfx::D3d11RenderTargetView> colourView;
@@ -275,16 +276,16 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 
 TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     bindTargets();
     // Without modern.depth: no depth test, no prepasses, no mask passes.
     impl->options.depth = false;
     ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
     EXPECT_FALSE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(w.counts().patchDraws, 2u);
-    EXPECT_EQ(w.counts().maskedDraws, 0u);
-    const uint64_t forestDraws = w.counts().forestDraws;
+    EXPECT_EQ(impl->ground.counts().patchDraws, 2u);
+    EXPECT_EQ(impl->ground.counts().maskedDraws, 0u);
+    const uint64_t forestDraws = impl->ground.counts().forestDraws;
     EXPECT_GT(forestDraws, 0u);
 
     // With it and stencil reference 0: the forest's depth prepass, the colour passes with
@@ -298,8 +299,8 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
                                colourForest("psFoliageStencil", "d5"),
                                {"vsPatch psPatch d1", "vsPatch psPatchStencil d5"}}));
     EXPECT_TRUE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(w.counts().maskedDraws, 2 + forestDraws);
-    EXPECT_EQ(w.counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
+    EXPECT_EQ(impl->ground.counts().maskedDraws, 2 + forestDraws);
+    EXPECT_EQ(impl->ground.counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
 
     // Every noted ground primitive marked: reference 1, no mask passes; no prepass asked.
     TerrainStage& stage = *impl->scene.terrain;
@@ -307,7 +308,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     impl->options.treePrepass = false;
     ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
-    EXPECT_EQ(w.counts().worldFrames, 3u);
+    EXPECT_EQ(impl->ground.counts().worldFrames, 3u);
 
     // A frame whose world is not drawable draws nothing.
     w.passes.worldDrawable = false;
@@ -319,7 +320,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
 
 TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     TerrainStage& stage = *impl->scene.terrain;
     for (ShadowCascade& cascade : stage.cascades)
         cascade.enabled = 1;
@@ -368,7 +369,7 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 
 TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     TerrainStage& stage = *impl->scene.terrain;
     stage.patches.clear();
     impl->frameCounter = 10;
@@ -401,7 +402,7 @@ TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame
 
 TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     TerrainStage& stage = *impl->scene.terrain;
     stage.constants.tFoliage2[0] = 24;   // placements a cell
     stage.constants.tFoliage3[0] = 1000; // the trees' reach
@@ -447,7 +448,7 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
 
 TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     impl->options.terrainMode = TerrainMode::modern;
     ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << w.tileError;
     // Two quads, each a chunk; the second laid again past the set's saved prefix.
@@ -518,8 +519,8 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     impl->options.depth = false;
     ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
-    EXPECT_EQ(w.counts().visibleTiles, 2u);
-    EXPECT_EQ(w.counts().tileTriangles, 4u);
+    EXPECT_EQ(impl->ground.counts().visibleTiles, 2u);
+    EXPECT_EQ(impl->ground.counts().tileTriangles, 4u);
     EXPECT_EQ(w.tileLive.texture, nullptr);
     const std::vector<uint8_t> view = test::readBackBuffer(*impl->device, *impl->context, *w.tileViewBlock);
     float reach = 1, chunkX = 0;
@@ -531,7 +532,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     impl->options.depth = true;
     ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
-    EXPECT_EQ(w.counts().stencilTiles, 2u);
+    EXPECT_EQ(impl->ground.counts().stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
     // A fog band composited over the picture: a depth prepass, then the blended colour pass
     // reading depth without writing it and laying the stencil mark.
@@ -554,7 +555,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     EXPECT_EQ(w.tileLive.texture->desc().width, 16u);
     EXPECT_EQ(w.tileLive.texture->desc().height, 8u) << "one row for every 16 words";
     EXPECT_EQ(w.tileLiveGeneration, 9u);
-    EXPECT_EQ(w.counts().tileFrames, 3u);
+    EXPECT_EQ(impl->ground.counts().tileFrames, 3u);
     // Every word reaches the texture, its last quarter (rows 6 and 7) too.
     const auto held = [&] {
         const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *w.tileLive.texture, 16);
@@ -586,7 +587,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
 TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
 {
     buildScene();
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     impl->options.terrainMode = TerrainMode::modern;
     ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << w.tileError;
     auto tiles = std::make_shared<TileGround>();
@@ -716,7 +717,7 @@ TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
 
 TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     TerrainStage& stage = *impl->scene.terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.set->grid_width = stage.set->grid_height = 32;
@@ -784,7 +785,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
 
 TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     gfx::D3d11Context& context = *impl->context;
     buildScene();
     // Three beeches of bucket 0 standing on the ground, culled already for this frame.
@@ -854,7 +855,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
 
 TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
 {
-    D3D11Ground& w = impl->ground;
+    D3D11GroundState& w = test::groundState(impl->ground);
     TerrainStage& stage = *impl->scene.terrain;
     gfx::D3d11Context& context = *impl->context;
     buildScene();

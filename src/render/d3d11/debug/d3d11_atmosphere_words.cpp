@@ -14,9 +14,9 @@ namespace gfx = plat::gfx;
 std::string airCheck(D3D11Renderer::Impl& backend)
 {
     const std::string none = "air validation: FAIL (no transport atlas)\n";
-    if (!backend.device || !backend.context || !backend.atmoTablesMade)
+    if (!backend.device || !backend.context || !backend.skyTables.made())
         return none;
-    std::array<AtmoTableTexture, AtmoTables::count>& tables = backend.atmoTables.tables;
+    const std::array<AtmoTableTexture, AtmoTables::count>& tables = backend.skyTables.tables().tables;
     std::vector<float> light, transmittance;
     if (!readBackFloat4Texture(*backend.device, *backend.context, tables[AtmoTables::airLight].texture.get(), light) ||
         !readBackFloat4Texture(*backend.device, *backend.context, tables[AtmoTables::airTransmittance].texture.get(),
@@ -36,13 +36,16 @@ std::string dumpAtmosphereTables(D3D11Renderer::Impl& backend, const std::string
     DumpSink sink{*backend.device, *backend.context, {}, prefix};
     // Before the first frame of the advanced sky makes them, every table is listed as none.
     const auto table = [&backend](AtmoTables::Index index) {
-        return backend.atmoTablesMade ? backend.atmoTables.tables[index].texture.get() : nullptr;
+        return backend.skyTables.made() ? backend.skyTables.tables().tables[index].texture.get() : nullptr;
     };
     const std::pair<const char*, gfx::D3d11Texture2D*> tables[] = {
-        {"atmoT", table(AtmoTables::transmittance)},    {"atmoSky", table(AtmoTables::sky)},
-        {"atmoSkySurf", table(AtmoTables::skySurface)}, {"atmoMulti", table(AtmoTables::multiScattering)},
-        {"atmoAirL", table(AtmoTables::airLight)},      {"atmoAirT", table(AtmoTables::airTransmittance)},
-        {"atmoCorr", backend.correctionTable.get()}};
+        {"atmoT", table(AtmoTables::transmittance)},
+        {"atmoSky", table(AtmoTables::sky)},
+        {"atmoSkySurf", table(AtmoTables::skySurface)},
+        {"atmoMulti", table(AtmoTables::multiScattering)},
+        {"atmoAirL", table(AtmoTables::airLight)},
+        {"atmoAirT", table(AtmoTables::airTransmittance)},
+        {"atmoCorr", backend.skyTables.correctionTable().get()}};
     for (const auto& [name, texture] : tables)
         readBackReportTexture(sink, texture, 0, 16, name);
     return sink.report;

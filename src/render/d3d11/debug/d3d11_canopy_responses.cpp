@@ -41,7 +41,7 @@ std::string canopyResponses(D3D11Renderer::Impl& backend, const std::string& wor
     std::string path;
     if (!readCanopyWords(words, kind, path))
         return "usage: renderer info canopy KIND PATH.bmp\n";
-    const D3D11Ground::StandCapture& capture = backend.ground.stand;
+    const D3D11GroundState::StandCapture& capture = backend.ground.standCapture();
     gfx::D3d11Texture2D* views = capture.pictures[0].texture.get();
     if (!capture.captured || !views || !backend.device || !backend.context)
         return "no captured canopy\n";

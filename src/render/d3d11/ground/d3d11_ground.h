@@ -126,102 +126,13 @@ uint32_t makeIndexBuffer16(plat::gfx::D3d11Device& device, const std::vector<uin
 plat::gfx::Ref<plat::gfx::D3d11SamplerState> anisotropicSampler(plat::gfx::D3d11Device& device,
                                                                 plat::gfx::D3d11Address address);
 
-class D3D11Ground {
-public:
-    using Face = D3D11GroundFace;
-
-    // What the ground's passes drew: the last world frame's draws of each kind, the world and
-    // tile frames drawn (and of the tile frames those at the camera pass's marker), and the
-    // last tile frame's visible chunks, chunk draws, their triangles and the mask-bit draws.
-    struct Counts {
-        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
-        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
-        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
-        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
-    };
-    const Counts& counts() const { return tally; }
-    // The report's lines: the advanced ground's block and the tile ground's line, each with the
-    // ground's own fault or else why the stage leaves the ground to the console.
-    std::string terrainLines(const RendererOptions& options, const TerrainStage* stage) const;
-    std::string tileLines(const TerrainStage* stage) const;
-    // `renderer info terraindump DIR`: every resource of the advanced ground on the device read
-    // back into the folder, a listing line each; a sentence when the ground is not on the device.
-    std::string dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, const std::string& folder) const;
-    // A frame begins: the last tile frame's counts are let go.
-    void beginFrame() { tally.visibleTiles = tally.tileDraws = tally.tileTriangles = tally.stencilTiles = 0; }
-
-    // The programs: the world group compiled on the batch, the patch meshes, the forest's
-    // meshes and cull buffers, the wave spectrum and the tile set's programs.
-    bool createWorldPrograms(const Face& face);
-    bool makePatchMesh(const Face& face, uint32_t level);
-    bool createForestMeshes(const Face& face);
-    bool createForestCullBuffers(const Face& face);
-    bool makeForestViewArray(const Face& face, const std::vector<uint32_t>& pictures, uint32_t count,
-                             plat::gfx::Format format, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
-    bool createWaveSpectrum(const Face& face);
-    bool createTilePrograms(const Face& face);
-
-    // The uploads: the built ground, the city (and its readiness, worked out after the
-    // stage's in the built-ground mode), the tile set's mesh and chunks, the tile sampler.
-    void uploadGroundResources(const Face& face);
-    void uploadCityResources(const Face& face);
-    void checkCityReady(const Face& face);
-    void uploadTileMesh(const Face& face);
-    void uploadTileChunks(const Face& face, const TileGround& tiles, uint64_t key);
-    void updateTileSampler(const Face& face);
-
-    // The world layer of a frame: whether the world or the tile ground was drawn.
-    bool drawWorldLayer(const Face& face);
-    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
-    // lists and the pass block, the foliage cull and the tile ground.
-    bool drawWorld(const Face& face);
-    void drawNearPass(const Face& face);
-    void drawFarPass(const Face& face);
-    void drawPatches(const Face& face, const GroundPass& pass);
-    void drawBuildings(const Face& face, const GroundPass& pass);
-    void drawCity(const Face& face, const GroundPass& pass);
-    void drawStructures(const Face& face, const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
-    void drawForest(const Face& face, const GroundPass& pass);
-    bool drawForestSubset(const Face& face, uint32_t subset, const GroundPass& pass);
-    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
-    void bindForestResources(const Face& face);
-    // One of the sixteen forest parts, as the pass draws it.
-    void drawForestPart(const Face& face, uint32_t part, const GroundPass& pass);
-    bool cityDrawable(const Face& face) const;
-    void setWorldDepth(const Face& face, int32_t stencil, uint32_t depthMode);
-    void drawShadowCascades(const Face& face);
-    void runWaterWaves(const Face& face, float time);
-    void bindWorldResources(const Face& face, bool cascades);
-    void uploadWorldLists(const Face& face);
-    // The ground's resources in registers 4..28 as the world's programs read them, the
-    // cascades' depth left out when asked.
-    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(const Face& face, bool withCascades);
-    void setPassConstants(const Face& face, float mode, float cascade, float flag, uint32_t base);
-    void setPartPassConstants(const Face& face, float mode, float cascade, float flag, std::array<uint32_t, 2> part);
-    void cullFoliageIfStale(const Face& face);
-    // The cull's record buffer holds at least `count` records of 32 bytes: grown a quarter
-    // beyond the ask (1024 the least), kept when both its new buffer and view are not made.
-    [[nodiscard]] bool ensureRecordBuffer(const Face& face, uint32_t count);
-    uint32_t recordCapacity() const { return recordRoom; }
-    const plat::gfx::D3d11Buffer* recordBuffer() const { return records.get(); }
-    void cullFoliage(const Face& face);
-    void buildForestArgs(const Face& face);
-    bool drawTileGround(const Face& face);
-    void captureStands(const Face& face);
-    void drawTiles(const Face& face, bool marks);
-
-    // Lets every device object go, as the renderer stops: the next start makes them again. The
-    // batch and a forest build still running are kept, and the assets' maker.
-    void releaseDeviceObjects();
-
+// The ground's device objects, uploads and pass state, which only the ground's verbs reach: the
+// ground holds it as a private base, so its verbs name the fields as their own.
+struct D3D11GroundState {
     template <class T>
     using Ref = plat::gfx::Ref<T>;
     using Srv = plat::gfx::D3d11ShaderResourceView;
     using Uav = plat::gfx::D3d11UnorderedAccessView;
-
-    // The state below is read by the renderer's report, the debug dump and the tests; what
-    // only the ground's own verbs touch is kept private at the end.
 
     // The programs and the objects made with them.
     D3D11ShaderBatch batch;
@@ -352,16 +263,124 @@ public:
     // The tile ground's live texels.
     Picture tileLive;
     uint64_t tileLiveGeneration = ~0ull;
+};
 
-    // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
-    bool ensureStructuredBuffer(const Face& face, DynamicList& list, uint32_t count);
-    void writeDynamicBuffer(const Face& face, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
+class D3D11Ground : private D3D11GroundState {
+public:
+    using Face = D3D11GroundFace;
+
+    // What the ground's passes drew: the last world frame's draws of each kind, the world and
+    // tile frames drawn (and of the tile frames those at the camera pass's marker), and the
+    // last tile frame's visible chunks, chunk draws, their triangles and the mask-bit draws.
+    struct Counts {
+        uint64_t patchDraws = 0, buildingDraws = 0, forestDraws = 0, maskedDraws = 0;
+        uint64_t cityPartDraws = 0, structureDraws = 0, trafficInstances = 0, worldFrames = 0;
+        uint64_t tileFrames = 0, tileMarkerFrames = 0, visibleTiles = 0;
+        uint32_t tileDraws = 0, tileTriangles = 0, stencilTiles = 0;
+    };
+    const Counts& counts() const { return tally; }
+    // The report's lines: the advanced ground's block and the tile ground's line, each with the
+    // ground's own fault or else why the stage leaves the ground to the console.
+    std::string terrainLines(const RendererOptions& options, const TerrainStage* stage) const;
+    std::string tileLines(const TerrainStage* stage) const;
+    // `renderer info terraindump DIR`: every resource of the advanced ground on the device read
+    // back into the folder, a listing line each; a sentence when the ground is not on the device.
+    std::string dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, const std::string& folder) const;
+    // Whether the ground the options ask for can be drawn, its programs made on the way; when it
+    // cannot, why: the tile set or the ground not uploaded yet, the programs compiling or the
+    // forest's assets loading on a worker, or the ground's own fault.
+    [[nodiscard]] bool readyToDraw(const Face& face, std::string& reason);
+    // The stand's capture over the ground, as the canopy's debug answers read it.
+    const StandCapture& standCapture() const { return stand; }
+    // A frame begins: the last tile frame's counts are let go.
+    void beginFrame() { tally.visibleTiles = tally.tileDraws = tally.tileTriangles = tally.stencilTiles = 0; }
+
+    // The programs: the world group compiled on the batch (with the patch meshes and the
+    // forest's meshes and cull buffers), the wave spectrum and the tile set's programs.
+    bool createWorldPrograms(const Face& face);
+    bool createWaveSpectrum(const Face& face);
+    bool createTilePrograms(const Face& face);
+
+    // The uploads: the built ground, the city (and its readiness, worked out after the
+    // stage's in the built-ground mode), the tile set's mesh, the tile sampler.
+    void uploadGroundResources(const Face& face);
+    void uploadCityResources(const Face& face);
+    void checkCityReady(const Face& face);
+    void uploadTileMesh(const Face& face);
+    void updateTileSampler(const Face& face);
+
+    // The world layer of a frame: whether the world or the tile ground was drawn.
+    bool drawWorldLayer(const Face& face);
+    // The world passes of a frame: the world, its parts, the shadow cascades, the stage's
+    // lists and the pass block, the foliage cull and the tile ground.
+    bool drawWorld(const Face& face);
+    void drawPatches(const Face& face, const GroundPass& pass);
+    void drawBuildings(const Face& face, const GroundPass& pass);
+    void drawCity(const Face& face, const GroundPass& pass);
+    void drawStructures(const Face& face, const std::vector<std::array<uint32_t, 2>>& list, const GroundPass& pass);
+    // Binds the forest's meshes, pictures and culled trees to the vertex and pixel stages.
+    void bindForestResources(const Face& face);
+    // One of the sixteen forest parts, as the pass draws it.
+    void drawForestPart(const Face& face, uint32_t part, const GroundPass& pass);
+    bool cityDrawable(const Face& face) const;
+    void drawShadowCascades(const Face& face);
+    void runWaterWaves(const Face& face, float time);
+    void uploadWorldLists(const Face& face);
+    void setPassConstants(const Face& face, float mode, float cascade, float flag, uint32_t base);
+    void cullFoliageIfStale(const Face& face);
+    // The cull's record buffer holds at least `count` records of 32 bytes: grown a quarter
+    // beyond the ask (1024 the least), kept when both its new buffer and view are not made.
+    [[nodiscard]] bool ensureRecordBuffer(const Face& face, uint32_t count);
+    uint32_t recordCapacity() const { return recordRoom; }
+    const plat::gfx::D3d11Buffer* recordBuffer() const { return records.get(); }
+    void buildForestArgs(const Face& face);
+    bool drawTileGround(const Face& face);
+    void captureStands(const Face& face);
+
+    // Lets every device object go, as the renderer stops: the next start makes them again. The
+    // batch and a forest build still running are kept, and the assets' maker.
+    void releaseDeviceObjects();
+
+    using D3D11GroundState::Ref;
+    using D3D11GroundState::Srv;
+    using D3D11GroundState::Uav;
 
 private:
+    // The device tests' look at the ground's objects (tests/render/d3d11/d3d11_ground_probe.h).
+    friend struct D3D11GroundProbe;
+
+    // The steps the verbs above take: the patch meshes, the forest's meshes, cull buffers and
+    // view arrays, the tile set's chunks, the near and far passes, the forest's draws, the
+    // world's depth and bindings, the part block, the foliage cull and the tile draws.
+    bool makePatchMesh(const Face& face, uint32_t level);
+    bool createForestMeshes(const Face& face);
+    bool createForestCullBuffers(const Face& face);
+    bool makeForestViewArray(const Face& face, const std::vector<uint32_t>& pictures, uint32_t count,
+                             plat::gfx::Format format, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
+                             plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
+    void uploadTileChunks(const Face& face, const TileGround& tiles, uint64_t key);
+    void drawNearPass(const Face& face);
+    void drawFarPass(const Face& face);
+    void drawForest(const Face& face, const GroundPass& pass);
+    bool drawForestSubset(const Face& face, uint32_t subset, const GroundPass& pass);
+    void setWorldDepth(const Face& face, int32_t stencil, uint32_t depthMode);
+    void bindWorldResources(const Face& face, bool cascades);
+    // The ground's resources in registers 4..28 as the world's programs read them, the
+    // cascades' depth left out when asked.
+    std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(const Face& face, bool withCascades);
+    void setPartPassConstants(const Face& face, float mode, float cascade, float flag, std::array<uint32_t, 2> part);
+    void cullFoliage(const Face& face);
+    void drawTiles(const Face& face, bool marks);
+
     // The pass tallies counts() reads, and the state only the ground's verbs touch: the
     // city's index buffers, the forest's views and samplers, the zero lists and texels, the
     // tile set's layout and atlas, the stage lists' rows and the cull's read-back ring.
     Counts tally;
+    // The built ground's pictures and lists uploaded, which uploadGroundResources times.
+    void uploadBuiltGround(const Face& face);
+    // A list's buffer grown to hold the count, and a dynamic buffer's bytes written.
+    bool ensureStructuredBuffer(const Face& face, DynamicList& list, uint32_t count);
+    void writeDynamicBuffer(const Face& face, plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t size);
     std::array<Ref<plat::gfx::D3d11Buffer>, 3> cityIndices;
     // Alpha to coverage writing both targets, or neither.
     std::array<Ref<plat::gfx::D3d11BlendState>, 2> foliageBlends;

@@ -26,7 +26,7 @@ std::string groundNote(const TerrainStage* stage, const std::string& own)
 
 // While the forest's assets load on a worker: a build exists, has not landed nor failed, and
 // its assets were not taken.
-bool treeAssetsLoading(const D3D11Ground& world)
+bool treeAssetsLoading(const D3D11GroundState& world)
 {
     return world.trees.build.valid() && !world.trees.ready && world.trees.failure.empty() && !world.treesHandedOver;
 }

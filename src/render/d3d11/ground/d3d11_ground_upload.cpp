@@ -60,7 +60,39 @@ bool createGroundTexture(gfx::D3d11Device& device, uint32_t width, uint32_t heig
     return gfx::succeeded(device.createShaderResourceView(*texture, nullptr, view));
 }
 
+bool D3D11Ground::readyToDraw(const D3D11GroundFace& face, std::string& reason)
+{
+    if (face.options.terrainMode == TerrainMode::modern) {
+        if (!createTilePrograms(face)) {
+            reason = tileError;
+            return false;
+        }
+        if (!tileSetUploaded)
+            reason = "the tile set is not uploaded yet";
+        return tileSetUploaded;
+    }
+    if (createWorldPrograms(face)) {
+        if (!groundUploaded)
+            reason = "the ground is not uploaded yet";
+        return groundUploaded;
+    }
+    if (batch.started() && !batch.finished())
+        reason = "the terrain shaders are compiling on a worker";
+    else if (treesHandedOver || trees.failed || !trees.build.valid())
+        reason = error;
+    else
+        reason = "forest assets are loading on a worker";
+    return false;
+}
+
 void D3D11Ground::uploadGroundResources(const D3D11GroundFace& face)
+{
+    const auto started = std::chrono::steady_clock::now();
+    uploadBuiltGround(face);
+    groundUploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void D3D11Ground::uploadBuiltGround(const D3D11GroundFace& face)
 {
     const TerrainStage& stage = *face.scene.terrain;
     if (!face.device || !stage.ground || !stage.ground->built || !stage.set)

@@ -14,7 +14,7 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr uint32_t kViewSide = 64;
+constexpr uint32_t kStandViewSide = 64;
 constexpr uint32_t kShadowSide = 1024;
 
 // The working targets of one capture.
@@ -30,7 +30,7 @@ struct CaptureTargets {
 bool makeTargets(gfx::D3d11Device& device, uint32_t slices, CaptureTargets& t)
 {
     gfx::D3d11Texture2DDesc desc;
-    desc.width = desc.height = kViewSide;
+    desc.width = desc.height = kStandViewSide;
     desc.format = DXGI_FORMAT_R11G11B10_FLOAT;
     desc.arraySize = slices;
     desc.bindFlags = gfx::kBindRenderTarget | gfx::kBindShaderResource;
@@ -146,7 +146,7 @@ void D3D11Ground::captureStands(const D3D11GroundFace& face)
         gfx::D3d11ShaderResourceView* shadowRead = t.shadowRead.get();
         face.context->setShaderResources(gfx::ShaderStage::Pixel, 48, 1, &shadowRead);
         face.context->setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsCanopyCapture)].get());
-        square(kViewSide);
+        square(kStandViewSide);
         for (uint32_t v = 0; v < 4; ++v) {
             gfx::D3d11RenderTargetView* targets[2] = {t.sampleTargets[0].get(), t.sampleTargets[1].get()};
             face.context->setRenderTargets(2, targets, t.depthView.get());
@@ -163,8 +163,8 @@ void D3D11Ground::captureStands(const D3D11GroundFace& face)
     }
     // The pack: every slice of the two arrays into one array with its chain of levels.
     D3D11Ground::Picture pack;
-    if (!makeChainedTexture(*face.device, kViewSide, kViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT, pack.texture,
-                            &pack.view))
+    if (!makeChainedTexture(*face.device, kStandViewSide, kStandViewSide, slices, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                            pack.texture, &pack.view))
         return fail();
     gfx::D3d11ShaderResourceView* arrays[2] = {t.viewReads[0].get(), t.viewReads[1].get()};
     face.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, arrays);

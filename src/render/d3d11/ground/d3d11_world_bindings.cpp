@@ -24,7 +24,7 @@ constexpr size_t kCityBytes = 368;
 
 // A structured buffer of `elements` zero elements of `stride` bytes, made once: what a
 // program reads of a list the frame does not have.
-void makeZeroList(gfx::D3d11Device& device, D3D11Ground::List& list, uint32_t stride, uint32_t elements)
+void makeZeroList(gfx::D3d11Device& device, D3D11GroundState::List& list, uint32_t stride, uint32_t elements)
 {
     if (list.view)
         return;
@@ -245,7 +245,7 @@ void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
     for (const size_t reg : {64u, 66u})
         if (!city[reg - 60])
             city[reg - 60] = w.zeroTexel.view.get();
-    const auto orZeros = [&](size_t reg, D3D11Ground::List& list, uint32_t stride, uint32_t elements) {
+    const auto orZeros = [&](size_t reg, D3D11GroundState::List& list, uint32_t stride, uint32_t elements) {
         if (city[reg - 60])
             return;
         makeZeroList(*face.device, list, stride, elements);

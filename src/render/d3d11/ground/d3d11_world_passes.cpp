@@ -20,7 +20,7 @@ namespace {
 
 using Span = GpuTiming::Span;
 
-gfx::D3d11Shader* program(const D3D11Ground& w, WorldProgram which)
+gfx::D3d11Shader* program(const D3D11GroundState& w, WorldProgram which)
 {
     return w.programs[size_t(which)].get();
 }

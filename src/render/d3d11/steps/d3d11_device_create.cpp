@@ -5,7 +5,6 @@
 
 #include "platform/gfx/shader_blob.h"
 #include "platform/log.h"
-#include "render/present/chain_kind.h"
 #include "render/shaders/d3d11_shader_programs.h"
 #include "render/shaders/shader_log.h"
 #include "world/render_settings/backend_settings.h"
@@ -43,8 +42,6 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
             *error = text;
         return false;
     };
-    chain.state().pacedIntervalCap = true;
-
     const bool strict = settings && settings->yesNo(setting::rendererStrictShaders);
     const bool debugInfo = settings && settings->yesNo(setting::rendererShaderDebugInfo);
     {
@@ -59,9 +56,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();
     if (!factory)
         return fail("D3D11CreateDeviceAndSwapChain failed");
-    chain.state().mode = chain.state().askedMode;
-    chain.state().tearingSupported = factory->supportsTearing();
-    const gfx::DxgiSwapChainDesc desc = chainKindDesc(chain.state().mode, chain.state().tearingSupported);
+    const gfx::DxgiSwapChainDesc desc = chain.deviceChainDesc(*factory);
 
     gfx::Ref<gfx::DxgiAdapter> asked;
     const std::string adapterChoice = settings ? settings->text(setting::rendererAdapter)
@@ -102,10 +97,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     }
     chain.adopt(swapChain);
 
-    std::string attachReason;
-    if (!chain.state().attachSwapChain(chain.swapChain(), attachReason))
-        logStatus("d3d11", "%s; its presents are not paced by its room", attachReason.c_str());
-    chain.state().removedReason = [this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; };
+    chain.attachAdopted([this] { return device ? device->deviceRemovedReason() : gfx::Result::Ok; });
     adapterAsked = static_cast<bool>(asked);
 
     const gfx::DxgiAdapterDesc& described = device->adapter()->desc();

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kBatchBlock = 1;
 constexpr uint32_t kFrameBlock = 0;
-constexpr uint32_t kAtmoBlock = 3;
 
 gfx::D3d11Viewport viewportOf(const DisplayMap& map)
 {
@@ -172,8 +171,8 @@ void D3D11Renderer::Impl::bindConsoleState()
     gfx::D3d11SamplerState* linear = linearSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &point);
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
-    if (atmoTablesMade)
-        bindAtmosphereTables();
+    if (skyTables.made())
+        skyTables.bind(*context);
     frameBlockSet = false;
     setFrameConstants(consoleView);
     if (samples > 1 && !inOwnTarget)
@@ -203,7 +202,7 @@ void D3D11Renderer::Impl::drawFrame()
         gpuTiming.beginSpan(GpuTiming::Span::Atmosphere);
         prepareAtmosphere();
         gpuTiming.endSpan(GpuTiming::Span::Atmosphere);
-        atmosphereOn = atmoTablesMade && correctionView;
+        atmosphereOn = skyTables.made() && skyTables.correctionView();
     }
 
     // The frame's picture of its own.
@@ -475,7 +474,8 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                              : nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
-    gfx::D3d11ShaderResourceView* profiles[2] = {handleTexture(batch.textureHandle), handleTexture(batch.secondHandle)};
+    gfx::D3d11ShaderResourceView* profiles[2] = {profileTextures.texture(batch.textureHandle),
+                                                 profileTextures.texture(batch.secondHandle)};
     context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
     context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 

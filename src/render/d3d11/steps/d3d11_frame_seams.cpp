@@ -53,4 +53,9 @@ int D3D11Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
     return int(frameImages.size());
 }
 
+int D3D11Renderer::Impl::textureHandle(const void* source, unsigned kind)
+{
+    return profileTextures.handle(device.get(), static_cast<const SpriteProfile*>(source), kind != 0);
+}
+
 } // namespace qv

@@ -6,10 +6,28 @@ namespace qv {
 
 D3D11GroundFace D3D11Renderer::Impl::groundFace()
 {
-    return D3D11GroundFace{
-        *this,         device,      context,  scene,        frameMap,       builder,          frameCounter, options,
-        gpuTiming,     shaders,     mipChain, atmoTables,   correctionView, blocks,           consoleBlend, alphaBlend,
-        noColourBlend, depthStates, depthOff, pointSampler, linearSampler,  consoleRasterizer};
+    return D3D11GroundFace{*this,
+                           device,
+                           context,
+                           scene,
+                           frameMap,
+                           builder,
+                           frameCounter,
+                           options,
+                           gpuTiming,
+                           shaders,
+                           mipChain,
+                           skyTables.tables(),
+                           skyTables.correctionView(),
+                           blocks,
+                           consoleBlend,
+                           alphaBlend,
+                           noColourBlend,
+                           depthStates,
+                           depthOff,
+                           pointSampler,
+                           linearSampler,
+                           consoleRasterizer};
 }
 
 } // namespace qv

@@ -67,8 +67,8 @@ void D3D11Renderer::Impl::takePictureCopy()
     pictureCopyOwed = PictureCopy::none;
     if (owed == PictureCopy::offscreen && offscreenCopy && offscreenTexture)
         context->copyResource(*offscreenCopy, *offscreenTexture);
-    else if (owed == PictureCopy::backBuffer && chain.buffer().copy && chain.buffer().view)
-        context->copyResource(*chain.buffer().copy, chain.buffer().view->resource());
+    else if (owed == PictureCopy::backBuffer)
+        chain.copyPicture(*context);
 }
 
 void D3D11Renderer::Impl::scanOut()

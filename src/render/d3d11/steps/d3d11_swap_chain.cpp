@@ -4,8 +4,6 @@
 
 #include "base/time_units.h"
 #include "platform/clock.h"
-#include "platform/log.h"
-#include "render/present/chain_kind.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/render_setting_keys.h"
 
@@ -34,21 +32,10 @@ bool D3D11Renderer::Impl::makeBackBufferView(std::string* error)
 
 void D3D11Renderer::Impl::remakeSwapChain()
 {
-    if (chain.state().askedMode == chain.state().mode || !device || !presentWindow)
+    if (!chain.remakeDue() || !device || !presentWindow)
         return;
-    context->setRenderTargets(0, nullptr, nullptr);
-    releaseBackBuffer();
-    chain.drop();
-    context->flush();
-
-    gfx::Ref<gfx::DxgiFactory> factory;
-    const gfx::Ref<gfx::DxgiAdapter> adapter = device->adapter();
-    if (!adapter || gfx::failed(adapter->getParent(factory)) || !factory) {
-        logStatus("d3d11", "no factory to make the swap chain again with; nothing is presented");
-        return;
-    }
-    remakeChainOfKind("d3d11", chain.state(), chain.state().askedMode,
-                      [&](int32_t kind, bool) { return createSwapChain(kind, *factory); });
+    pictureCopyOwed = PictureCopy::none;
+    chain.remake(*device, *context, presentWindow);
 }
 
 void D3D11Renderer::Impl::resizeSwapChain()
@@ -93,8 +80,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
             context->flush();
         }
     }
-    presentTimings.record(presentCount, frameNumber);
-    ++presentCount;
+    presentTimings.record(chain.countPresent(), frameNumber);
 }
 
 bool D3D11Renderer::Impl::waitForRoom(double milliseconds)
@@ -112,7 +98,7 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
     const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
     const bool done = gpuWait.waitForGpuFrames(*context, 2, left);
     if (gpuWait.takeReport())
-        chain.state().noteStall("the GPU's frames");
+        chain.noteStall("the GPU's frames");
     return done;
 }
 
@@ -121,7 +107,7 @@ PresentCaps D3D11Renderer::Impl::presentCaps() const
     PresentCaps caps;
     if (chain)
         caps.maxSyncInterval = chain.paced() ? 1 : 4;
-    caps.waitable = chain.state().waitable != nullptr;
+    caps.waitable = chain.waitable();
     caps.lowLatency = false;
     caps.lendable = true;
     return caps;

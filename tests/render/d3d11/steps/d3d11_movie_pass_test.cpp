@@ -91,7 +91,7 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
 
     // The first refresh asks the decoder for the frame; it shows once decoded.
     impl.scanOut();
-    EXPECT_EQ(impl.moviePictures, 0u);
+    EXPECT_EQ(impl.movie.pictures(), 0u);
     EXPECT_EQ(impl.scene.movies.framesLate, 1u);
     impl.scene.movies.decoder.waitUntilIdle();
 
@@ -105,7 +105,7 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     impl.context->takeRecords();
     impl.scanOut();
     EXPECT_EQ(programsDrawn(), std::vector<std::string>{"psMovie"}) << "no console picture, no depth view";
-    EXPECT_EQ(impl.moviePictures, 1u);
+    EXPECT_EQ(impl.movie.pictures(), 1u);
     EXPECT_EQ(impl.scene.movies.vsyncsShown, 1u);
     // The 8 x 8 film fills the output's height, centred; the console's 32 x 16 display is
     // stretched over it.

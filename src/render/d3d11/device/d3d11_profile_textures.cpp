@@ -1,7 +1,7 @@
 // The sprite-profile textures the frame builder hands out as handles: a fitted profile's
 // rings (and outlines) as a float table, made the first time its address is asked for in
 // a form, and bound back by handle when a batch is drawn.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/device/d3d11_profile_textures.h"
 
 #include "render/pictures/sprite_profile_pack.h"
 
@@ -9,9 +9,10 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::profileTexture(const SpriteProfile* profile, bool premultiplied)
+gfx::D3d11ShaderResourceView* D3D11ProfileTextures::make(gfx::D3d11Device* device, const SpriteProfile* profile,
+                                                         bool premultiplied)
 {
-    auto& textures = profileTextures[premultiplied ? 1 : 0];
+    auto& textures = textures_[premultiplied ? 1 : 0];
     if (auto found = textures.find(profile); found != textures.end())
         return found->second.get();
     gfx::Ref<gfx::D3d11ShaderResourceView>& view = textures[profile];
@@ -35,22 +36,22 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::profileTexture(const SpritePr
     return view.get();
 }
 
-int D3D11Renderer::Impl::textureHandle(const void* source, unsigned kind)
+int D3D11ProfileTextures::handle(gfx::D3d11Device* device, const SpriteProfile* profile, bool premultiplied)
 {
-    gfx::D3d11ShaderResourceView* view = profileTexture(static_cast<const SpriteProfile*>(source), kind != 0);
+    gfx::D3d11ShaderResourceView* view = make(device, profile, premultiplied);
     if (!view)
         return 0;
-    if (auto known = handleOfTexture.find(view); known != handleOfTexture.end())
+    if (auto known = handleOf_.find(view); known != handleOf_.end())
         return known->second;
-    profileHandles.push_back(gfx::Ref<gfx::D3d11ShaderResourceView>::share(view));
-    const int handle = int(profileHandles.size());
-    handleOfTexture.emplace(view, handle);
+    handles_.push_back(gfx::Ref<gfx::D3d11ShaderResourceView>::share(view));
+    const int handle = int(handles_.size());
+    handleOf_.emplace(view, handle);
     return handle;
 }
 
-gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::handleTexture(uint64_t handle) const
+gfx::D3d11ShaderResourceView* D3D11ProfileTextures::texture(uint64_t handle) const
 {
-    return handle == 0 || handle > profileHandles.size() ? nullptr : profileHandles[size_t(handle - 1)].get();
+    return handle == 0 || handle > handles_.size() ? nullptr : handles_[size_t(handle - 1)].get();
 }
 
 } // namespace qv
