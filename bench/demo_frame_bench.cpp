@@ -13,8 +13,10 @@
 // scale 1 and are given no title, so the frames hold the console's draws and not the
 // world the title's stage describes. `host_ms` is the share of the thread that hands the
 // frame over (the backend and the executor's recording, uploads, waits and copies back) and
-// `device_ms` the rest, lavapipe's own threads drawing; `wall_ms` is the time a frame's
-// calls take on the clock.
+// `device_ms` the rest, lavapipe's own threads drawing; `busiest_ms` the time the busiest
+// other thread ran a frame (lavapipe's one command-running thread, which bounds the frame
+// while its rasterising threads wait on it); `wall_ms` is the time a frame's calls take on
+// the clock.
 //
 // The advanced frame is Direct3D 12's on the demo's own world: the demo title names its stage
 // folder, the renderer in the advanced mode's options builds the folder's ground, city and
@@ -45,13 +47,16 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +134,34 @@ struct FrameCost {
         wall += more.wall;
     }
 };
+
+// The nanoseconds each of the process's threads has run, by thread id (the kernel's
+// schedstat of each task: its first number).
+std::map<std::string, uint64_t> threadRunTimes()
+{
+    std::map<std::string, uint64_t> times;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        uint64_t ran = 0;
+        if (stat >> ran)
+            times[task.path().filename().string()] = ran;
+    }
+    return times;
+}
+
+// The most nanoseconds one thread other than the calling one ran between two readings.
+uint64_t busiestRun(const std::map<std::string, uint64_t>& before, const std::map<std::string, uint64_t>& after)
+{
+    const std::string self = std::to_string(::gettid());
+    uint64_t most = 0;
+    for (const auto& [task, ran] : after) {
+        const auto earlier = before.find(task);
+        if (task != self)
+            most = std::max(most, ran - (earlier != before.end() && earlier->second <= ran ? earlier->second : 0));
+    }
+    return most;
+}
 
 struct Window {
     Window()
@@ -211,6 +244,7 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     FrameCost backendCost, consoleCost;
     uint64_t frames = 0;
     const FrameCost runStart = FrameCost::now();
+    const std::map<std::string, uint64_t> threadsAtStart = threadRunTimes();
     for (auto _ : state) {
         state.PauseTiming();
         if (!console.runFrames(1))
@@ -221,6 +255,7 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
         ++frames;
     }
     const FrameCost run = FrameCost::now() - runStart;
+    const uint64_t busiest = busiestRun(threadsAtStart, threadRunTimes());
     const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
     if (passTimes)
         passTimes(true);
@@ -233,6 +268,7 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     state.counters["frame_ms"] = frameSeconds * 1000.0;
     state.counters["host_ms"] = hostSeconds * 1000.0;
     state.counters["device_ms"] = std::max(frameSeconds - hostSeconds, 0.0) * 1000.0;
+    state.counters["busiest_ms"] = frames ? double(busiest) / 1e6 / double(frames) : 0.0;
     state.counters["wall_ms"] = frames ? backendCost.wall * 1000.0 / double(frames) : 0.0;
     state.counters["core_at_60"] = frameSeconds * 60.0;
     if (buildMs)

@@ -4,66 +4,95 @@
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace qv {
 
 namespace {
 
-// The finest level a cascade draws a patch at: its map is coarser than the view's pixels.
-uint32_t cascadeLevelCap(int cascade, bool farPatch)
+// The most quads a side a restricted pass draws a patch at: a shadow map's texels are
+// coarser than the view's pixels, the further cascades' the more so. Only the patches the
+// ground refines near water keep the finest level in the first pass.
+uint32_t passQuadsCap(int passKind, bool fineDetail)
 {
-    switch (cascade) {
-    case 0: return farPatch ? 5 : 6;
-    case 1: return farPatch ? 4 : 5;
-    case 2: return 3;
-    default: return 6;
+    switch (passKind) {
+    case 0: return fineDetail ? 64 : 32;
+    case 1: return fineDetail ? 32 : 16;
+    default: return 8;
     }
 }
 
-bool sameNeeds(const PatchGroup& a, const PatchGroup& b)
+// The doublings from one quad to `quads` (0 for one or none).
+uint32_t levelOf(uint32_t quads)
 {
-    return a.level == b.level && a.beyond == b.beyond && a.city == b.city && a.made == b.made && a.bare == b.bare &&
-           a.water == b.water && a.holes == b.holes;
+    uint32_t level = 0;
+    while ((1u << level) < quads && level < 31)
+        ++level;
+    return level;
+}
+
+struct RunKey {
+    bool far = false;
+    PatchGroup group;
+};
+
+bool sameRun(const RunKey& a, const RunKey& b)
+{
+    const PatchGroup &x = a.group, &y = b.group;
+    return a.far == b.far && x.level == y.level && x.beyond == y.beyond && x.city == y.city && x.made == y.made &&
+           x.bare == y.bare && x.water == y.water && x.holes == y.holes;
 }
 
 } // namespace
 
-std::vector<PatchGroup> selectPatchGroups(const std::vector<GroundPatch>& patches,
-                                          const std::vector<uint8_t>& casterBits, bool far, int cascade, float t,
-                                          bool flagsMatter)
+std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
+                                  bool far, bool restricted, int passKind, float limit, bool useFlags)
 {
-    std::vector<PatchGroup> groups;
+    const int shift = std::clamp(passKind, 0, 2);
+    std::vector<PatchGroup> runs;
+    RunKey open;
+    bool running = false;
+    const auto close = [&] {
+        if (running && (restricted || open.far == far))
+            runs.push_back(open.group);
+        running = false;
+    };
     for (uint32_t i = 0; i < patches.size(); ++i) {
         const GroundPatch& patch = patches[i];
-        const bool wanted = cascade >= 0 ? i < casterBits.size() && (casterBits[i] >> cascade & 1) != 0
-                                         : patch.far == far;
-        if (!wanted)
+        if (restricted && (i >= passMasks.size() || (passMasks[i] >> shift & 1) == 0)) {
+            close();
             continue;
-        PatchGroup run;
-        run.level = std::min<uint32_t>(std::bit_width(std::max(patch.quads, 1u)) - 1, 6);
-        if (cascade >= 0)
-            run.level = std::min(run.level, cascadeLevelCap(cascade, patch.far));
+        }
+        RunKey key;
+        key.far = patch.far;
+        uint32_t quads = std::max(patch.quads, 1u);
+        if (restricted)
+            quads = std::min(quads, passQuadsCap(passKind, patch.refined));
+        PatchGroup& run = key.group;
+        run.level = levelOf(quads);
         run.first = i;
         run.count = 1;
+        run.beyond = !useFlags || (limit > 0.0f && patch.nearDepth > limit);
+        run.city = !useFlags || patch.buildings;
+        run.made = !useFlags || patch.marks;
+        run.bare = !useFlags || patch.bare;
+        run.water = !useFlags || patch.water;
         // The built ground has no cut-outs: no patch has holes.
-        run.beyond = !flagsMatter || (t > 0.0f && patch.nearDepth > t);
-        run.city = !flagsMatter || patch.buildings;
-        run.made = !flagsMatter || patch.marks;
-        run.bare = !flagsMatter || patch.bare;
-        run.water = !flagsMatter || patch.water;
-        run.holes = !flagsMatter;
-        if (!groups.empty() && sameNeeds(groups.back(), run) && groups.back().first + groups.back().count == i)
-            ++groups.back().count;
-        else
-            groups.push_back(run);
+        run.holes = !useFlags;
+        if (running && sameRun(open, key)) {
+            ++open.group.count;
+            continue;
+        }
+        close();
+        open = key;
+        running = true;
     }
-    return groups;
+    close();
+    return runs;
 }
 
 std::vector<PatchGroup> TerrainStage::selectPatches(bool far, int cascade, float t, bool flagsMatter) const
 {
-    return selectPatchGroups(patches, casterBits, far, cascade, t, flagsMatter);
+    return patchRuns(patches, casterBits, far, cascade >= 0, std::max(cascade, 0), t, flagsMatter);
 }
 
 } // namespace qv

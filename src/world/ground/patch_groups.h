@@ -1,7 +1,7 @@
 #pragma once
 // The frame's patches as the ground's passes draw them: runs of consecutive patches of one
-// ring (or of one shadow cascade's casters) with one level of detail and the same shading
-// needs, each drawn instanced with one mesh and one program.
+// ring with one level of detail and the same shading needs, each drawn instanced with one
+// mesh and one program.
 
 #include <cstdint>
 #include <vector>
@@ -18,13 +18,13 @@ struct PatchGroup {
     bool beyond = false, city = false, made = false, bare = false, water = false, holes = false;
 };
 
-// The groups of one view: the near or the far ring, or (cascade 0..2) the patches whose
-// caster bit for that cascade is set, a cascade's level capped (cascade 0: 64 quads for a
-// near patch, 32 for a far one; cascade 1: 32 or 16; cascade 2: 8). A patch is beyond when
-// its nearest view depth exceeds t (no patch is beyond while t is not above 0). Without
-// `flagsMatter` every flag reads as set, so runs split by level alone.
-std::vector<PatchGroup> selectPatchGroups(const std::vector<GroundPatch>& patches,
-                                          const std::vector<uint8_t>& casterBits, bool far, int cascade, float t,
-                                          bool flagsMatter);
+// The runs of one pass. Unrestricted, the runs of the near or the far ring. Restricted, the
+// runs of the patches whose pass mask holds bit min(passKind, 2) (a shadow cascade's
+// casters), from both rings, each patch's quads capped by the pass kind: kind 0 at 64 (32
+// for a patch not refined near water), kind 1 at 32 (16), kinds 2 and above at 8. A patch is
+// beyond when its nearest view depth exceeds `limit` (none is while `limit` is not above 0).
+// Without `useFlags` every flag reads as set, so runs split by level alone.
+std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
+                                  bool far, bool restricted, int passKind, float limit, bool useFlags);
 
 } // namespace qv

@@ -160,7 +160,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                           "the last in ") +
                   ms +
                   " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
-                  "land, 0 with no water, 0 far without holes), 1 building draws, 20 foliage draws indirect (" +
+                  "land, 0 with no water, 0 far without holes), 1 building draws, 18 foliage draws indirect (" +
                   std::to_string(impl.terrain.forestCull().cells) + " cells, " + std::to_string(trees.placed()) +
                   " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");

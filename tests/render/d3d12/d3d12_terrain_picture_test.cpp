@@ -217,8 +217,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(names, probes);
 
     // The forest's counts read back leave a row of a kind with none undrawn: no trees of any
-    // kind, no draw and no tree in the picture; trees of kind 0 alone, its four rows of the
-    // ten (each in the depth and the colour pass).
+    // kind, no draw and no tree in the picture; trees of kind 0 alone, its four rows each in
+    // the depth and the colour pass, of the eighteen draws of all ten rows (the far bucket's
+    // two in their colour pass alone).
     terrain.forestCountsRead = true;
     terrain.forestCounts.fill(0);
     const uint64_t allRows = terrain.counts().frame.foliageColour;
@@ -237,7 +238,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(drawnTrees(), 0u);
     expectSmallGround(pixel);
     terrain.forestCounts[0] = 3;
-    EXPECT_EQ(drawnTrees() * 10, allRows * 4);
+    EXPECT_EQ(allRows, 18u);
+    EXPECT_EQ(drawnTrees(), 8u);
     expectSmallForest(pixel);
     // The trees' depth pass cuts their leaves out and keeps their wood as their colour pass
     // does: the picture is the same without it, the colour pass then laying the depth.
@@ -293,8 +295,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         EXPECT_TRUE(stamped == drawn) << "the stamped mask differs from the drawn one";
 
         // The same three trees as the far bucket's cards, lit by the captured canopy: their
-        // colour pass over their own depth stamps the mask bit as the mask pass would draw it,
-        // so each far row is drawn twice (depth, then colour) and the mask pass leaves it.
+        // colour pass, laying their depth with the view's own test, stamps the mask bit as the
+        // mask pass would draw it, so each far row is drawn once and the mask pass leaves it.
         const uint64_t farFirst = uint64_t(forestKindFirstSlot(3)) * 64;
         ASSERT_TRUE(gpu.updateBuffer(forest.culled, farFirst, trees.data(), trees.size() * 4));
         std::array<uint32_t, 80> farArguments = arguments;
@@ -331,7 +333,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         static_cast<void>(farRowDraws());
         clearDepthTarget(gpu, masked, true, true, 0.0f);
         EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-        EXPECT_EQ(farRowDraws(), 2u * 2u) << "each far row drawn for its depth and its colour alone";
+        EXPECT_EQ(farRowDraws(), 2u) << "each far row drawn once, its colour laying its depth";
         frame.canopyCapture = false;
         ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
         settings.depthFirst = "all";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,11 @@ using Lines = std::vector<std::string>;
 
 TEST(PatchGroupsTest, RunsSplitByLevelRingAndTheShadingTheirPatchesNeed)
 {
-    const std::vector<GroundPatch> patches = {
+    std::vector<GroundPatch> patches = {
         patchOf(64, 100, "cmbw"),    patchOf(64, 200, "cmbw"),    patchOf(64, 300, "w"),
         patchOf(16, 900, "w"),       patchOf(16, 1100, "w"),      patchOf(16, 1200, "w"),
         patchOf(64, 1e5f, "", true), patchOf(1, 2e5f, "b", true), patchOf(1, 3e5f, "b", true)};
+    patches[1].refined = true;
     const std::vector<uint8_t> casters = {1, 1, 3, 2, 6, 4, 5, 4, 0};
     struct Case {
         const char* what;
@@ -82,19 +84,34 @@ TEST(PatchGroupsTest, RunsSplitByLevelRingAndTheShadingTheirPatchesNeed)
          true,
          {"6 0+2 .cmbw.", "6 2+1 ....w.", "4 3+3 ....w."}},
         {"the far ring", true, -1, 1000, true, {"6 6+1 B.....", "0 7+2 B..b.."}},
-        {"cascade 0 caps a near patch at 64 quads and a far one at 32",
+        {"cascade 0 draws both rings at 32 quads at most, 64 for a patch refined near water",
          false,
          0,
          0,
          false,
-         {"6 0+3 Bcmbwh", "5 6+1 Bcmbwh"}},
-        {"cascade 1 caps a near patch at 32 quads", false, 1, 0, false, {"5 2+1 Bcmbwh", "4 3+2 Bcmbwh"}},
-        {"cascade 2 caps every patch at 8 quads", false, 2, 0, false, {"3 4+3 Bcmbwh", "0 7+1 Bcmbwh"}},
+         {"5 0+1 Bcmbwh", "6 1+1 Bcmbwh", "5 2+1 Bcmbwh", "5 6+1 Bcmbwh"}},
+        {"cascade 1 caps every patch at 16 quads, refined or not", false, 1, 0, false, {"4 2+3 Bcmbwh"}},
+        {"cascade 2 caps every patch at 8 quads; a run stays in one ring",
+         false,
+         2,
+         0,
+         false,
+         {"3 4+2 Bcmbwh", "3 6+1 Bcmbwh", "0 7+1 Bcmbwh"}},
+        {"a later cascade takes the third's casters and cap",
+         true,
+         5,
+         0,
+         false,
+         {"3 4+2 Bcmbwh", "3 6+1 Bcmbwh", "0 7+1 Bcmbwh"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(texts(selectPatchGroups(patches, casters, c.far, c.cascade, c.t, c.flagsMatter)), c.groups) << c.what;
-    EXPECT_TRUE(selectPatchGroups({}, {}, false, -1, 1000, true).empty());
-    EXPECT_TRUE(selectPatchGroups(patches, {}, false, 0, 0, false).empty()) << "no caster bits, no casters";
+        EXPECT_EQ(texts(patchRuns(patches, casters, c.far, c.cascade >= 0, std::max(c.cascade, 0), c.t, c.flagsMatter)),
+                  c.groups)
+            << c.what;
+    EXPECT_TRUE(patchRuns({}, {}, false, false, 0, 1000, true).empty());
+    EXPECT_TRUE(patchRuns(patches, {}, false, true, 0, 0, false).empty()) << "no caster bits, no casters";
+    EXPECT_EQ(texts(patchRuns({patchOf(48, 10, "")}, {}, false, false, 0, 0, false)), Lines{"6 0+1 Bcmbwh"})
+        << "a side of 48 quads takes the level of 64";
 }
 
 } // namespace

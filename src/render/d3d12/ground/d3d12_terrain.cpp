@@ -76,6 +76,8 @@ constexpr std::array<FoliageRow, 16> kFoliageRows = {{{0, 0},
                                                       {3, 3},
                                                       {2, 3},
                                                       {2, 3}}};
+// The kind of the far bucket's trees, drawn as cards.
+constexpr uint32_t kFarTreesKind = 3;
 constexpr std::array<uint32_t, 10> kMainRows = {0, 1, 8, 9, 2, 3, 4, 5, 12, 13};
 constexpr std::array<uint32_t, 6> kFarRows = {8, 9, 10, 11, 14, 15};
 
@@ -530,6 +532,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     // The depth passes in their order: the trees, the city, the buildings, the patches. Every
     // depth pass writes the nearest depth with the same stencil, so the depth they leave does
     // not hang on their order.
+    farTreesInColour_ = foliageEqual;
     if (s.depth && s.treePrepass && s.normalView()) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::ForestDepth);
@@ -598,6 +601,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     if (frame.timing)
         frame.timing->beginSpan(GpuTiming::Span::TerrainFoliage);
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearColour()); });
+    farTreesInColour_ = false;
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::TerrainFoliage);
     maskStamp_ = nullptr;
@@ -954,6 +958,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const uint32_t* rows = mainRows ? kMainRows.data() : kFarRows.data();
     const size_t rowCount = mainRows ? kMainRows.size() : kFarRows.size();
     const ForestMeshInfo& info = f.info;
+    const bool mainColour = mainRows && !mask && !depth;
     for (size_t r = 0; r < rowCount; ++r) {
         const uint32_t row = rows[r];
         const FoliageRow& fr = kFoliageRows[row];
@@ -962,10 +967,22 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             continue;
         if (mainRows && mask && (stampedRows_ >> r & 1u) != 0)
             continue;
+        // The far bucket's trees are cards a few pixels high, tens of thousands of them: laying
+        // their depth first saves their colour little and costs the device their vertices and
+        // triangles twice. Their colour is drawn with the view's own depth test, as their depth
+        // pass would have been, writing their depth, so the depth they leave and the pixels
+        // they win are those of the pair.
+        const bool farTrees = fr.kind == kFarTreesKind;
+        if (farTreesInColour_ && mainRows && depth && !mask && farTrees)
+            continue;
+        const bool written = farTreesInColour_ && mainColour && farTrees;
         // A canopy row cuts its cards out as the mask pass does, so it stamps as the others.
-        const bool canopy = farCanopy && fr.kind == 3;
-        const bool stamps = mainRows && maskStamp_ && !mask && !depth;
-        if (mainRows && maskStamp_ && !mask && !depth) {
+        const bool canopy = farCanopy && farTrees;
+        const bool stamps = mainColour && maskStamp_;
+        if (written) {
+            state.depthStencil = stamps ? maskStampRecord(frame.view, frame.mask) : frame.view;
+            state.stencilRef = stamps ? 1 : frame.viewStencil;
+        } else if (mainColour) {
             state.depthStencil = stamps ? *maskStamp_ : maskStampless;
             state.stencilRef = stamps ? 1 : stencilKept;
         }
@@ -993,6 +1010,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             stampedRows_ |= 1u << r;
             ++counts_.frame.foliageMask;
         }
+    }
+    if (mainColour) {
+        state.depthStencil = maskStampless;
+        state.stencilRef = stencilKept;
     }
     if (pass.set == 0)
         passProbe(frame, pass, depth ? "forest depth" : "forest", -1);

@@ -496,6 +496,10 @@ private:
     // same trees again to touch the same pixels.
     const D3D12_DEPTH_STENCIL_DESC* maskStamp_ = nullptr;
     uint32_t stampedRows_ = 0;
+    // While the near trees' depth is laid first and their colour drawn over it: the far
+    // bucket's cards are left out of the depth pass and draw their colour with the view's
+    // own depth test, laying their depth as they go.
+    bool farTreesInColour_ = false;
     // The near patches stamp it the same way in their colour pass after their depth pass,
     // and their mask pass then draws nothing.
     bool patchesStamped_ = false;
