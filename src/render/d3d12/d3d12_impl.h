@@ -201,7 +201,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
                       uint32_t slot, D3D12Texture& source);
     uint64_t depthViewsDrawn = 0;
     uint64_t motionViewsDrawn = 0;
+    // The drawn frame's present: nothing until a frame is drawn; then its flags are taken
+    // and submitFrame presents it.
     void present(const PresentAsk& ask);
+    // The present of a drawn frame and what follows it: the put-off frame drawn after it
+    // when drawAfter, the present timings, the frame number and the pipeline list.
+    void submitFrame(const PresentAsk& ask, bool drawAfter);
     // A console frame that draws nothing into the displayed area, over a published frame's
     // display, waits for the present of the picture on display: drawPutOffFrame then draws
     // it and submits its list.

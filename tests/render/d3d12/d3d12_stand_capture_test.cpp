@@ -274,7 +274,8 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     const TerrainGround& ground = *built.ground;
     ASSERT_EQ(terrain.standGround().count, built.set->kinds.size());
     D3D12ForestObjects forest;
-    ASSERT_TRUE(forest.create(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain, smallTreeAssets(), error))
+    ASSERT_TRUE(forest.createForestObjects(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain,
+                                           smallTreeAssets(), error))
         << error;
     terrain.useForest(&forest);
 

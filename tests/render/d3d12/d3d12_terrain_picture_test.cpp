@@ -82,7 +82,9 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // The forest's objects, three trees culled into bucket 0 and the rows' indexed draws as
     // the culling writes them.
     D3D12ForestObjects forest;
-    ASSERT_TRUE(forest.create(gpu, impl.pipelines, impl.drawState, impl.mipChain, smallTreeAssets(), error)) << error;
+    ASSERT_TRUE(
+        forest.createForestObjects(gpu, impl.pipelines, impl.drawState, impl.mipChain, smallTreeAssets(), error))
+        << error;
     const std::vector<float> trees = smallForestRecords();
     ASSERT_TRUE(gpu.updateBuffer(forest.culled, 0, trees.data(), trees.size() * 4));
     std::array<uint32_t, 80> arguments{};

@@ -228,9 +228,9 @@ public:
     // apart) into subresource i × levels, all in one staging buffer of the record; or a
     // buffer's bytes. Safe from several threads, each with its own record; false with the
     // record's error ("nothing to stage", or the staging buffer's refusal).
-    [[nodiscard]] bool stageTexels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
-                                   uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
-                                   D3D12Staged& staged);
+    [[nodiscard]] bool stageTexelLevels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
+                                        uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
+                                        D3D12Staged& staged);
     [[nodiscard]] bool stageBytes(const void* bytes, uint64_t size, D3D12Staged& staged);
     // The levels in order in one staging buffer: each at the running total rounded up to
     // the copy placement (512 bytes), its rows at the copy pitch (256 bytes); false, with

@@ -212,9 +212,9 @@ void D3D12Gpu::retireFinished()
     reclaimRings(fence_->GetCompletedValue());
 }
 
-bool D3D12Gpu::stageTexels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
-                           uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
-                           D3D12Staged& staged)
+bool D3D12Gpu::stageTexelLevels(const void* source, uint32_t rowPitch, uint32_t width, uint32_t height,
+                                uint32_t bytesPerTexel, uint32_t layers, uint64_t layerStride, uint32_t levels,
+                                D3D12Staged& staged)
 {
     std::vector<D3D12TexelLevel> list;
     if (source)

@@ -48,8 +48,8 @@ std::array<float, 24> forestSpeciesTable()
     return table;
 }
 
-bool D3D12ForestObjects::create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
-                                D3D12MipChain& chain, const TreeAssets& assets, std::string& error)
+bool D3D12ForestObjects::createForestObjects(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
+                                             D3D12MipChain& chain, const TreeAssets& assets, std::string& error)
 {
     std::string words;
     info = forestMeshInfo(assets);

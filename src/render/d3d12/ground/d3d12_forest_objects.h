@@ -49,8 +49,8 @@ struct D3D12ForestObjects {
     std::array<TreeProxy, kTreeModels> proxies{};
 
     // False with the failing step's sentence and the device layer's words in error.
-    [[nodiscard]] bool create(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState, D3D12MipChain& chain,
-                              const TreeAssets& assets, std::string& error);
+    [[nodiscard]] bool createForestObjects(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
+                                           D3D12MipChain& chain, const TreeAssets& assets, std::string& error);
 };
 
 // The species table: for beech, fir and spruce the crown's radius, the brightness, the

@@ -127,8 +127,8 @@ void GroundPartQueue::queueTexturePart(GroundSlot target, uint32_t width, uint32
     D3D12Gpu& gpu = gpu_;
     part.stage = [&gpu, source, rowPitch, width, height, bytesPerTexel, layers, layerStride,
                   levels](D3D12Staged& staged) {
-        if (!gpu.stageTexels(source, rowPitch, width, height, bytesPerTexel, uint32_t(std::max(layers, 0)), layerStride,
-                             levels, staged) &&
+        if (!gpu.stageTexelLevels(source, rowPitch, width, height, bytesPerTexel, uint32_t(std::max(layers, 0)),
+                                  layerStride, levels, staged) &&
             staged.text.empty())
             staged.text = "nothing to stage";
     };

@@ -109,7 +109,7 @@ void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3
         return;
     const uint32_t levels = D3D12MipChain::levelsFor(side);
     D3D12Staged staged;
-    if (!gpu.stageTexels(library.texels.data(), side * 4, side, side, 4, layers, layerBytes, levels, staged)) {
+    if (!gpu.stageTexelLevels(library.texels.data(), side * 4, side, side, 4, layers, layerBytes, levels, staged)) {
         buildings_.structuresReason = "the structures' materials could not be staged: " + staged.text;
         return;
     }

@@ -84,10 +84,7 @@ bool D3D12ModelPass::drawStreaks(const D3D12ModelFrame& frame, const std::vector
                                                 std::max<uint32_t>(256, largest ? largest[10] : 0));
         d.setBlend(*blends[mode], one);
         // Six corners an instance, one instance a record.
-        if (!d.drawInstanced(6, uint32_t(records.size()), 0)) {
-            state_.refusedDraws++;
-            state_.lastRefusal = d.failure;
-        }
+        static_cast<void>(drawInstances(6, uint32_t(records.size())));
     }
     setTexture(76, nullptr);
     setTexture(56, nullptr);
@@ -159,12 +156,9 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             setTexture(124, &smokeRecords_);
             usePrograms("vsTrail", "psTrail");
             d.desc.inputLayout = 0;
-            bool drawn = d.drawInstanced(uint32_t(smoke.size() * 36), 1, 0);
-            if (!drawn) {
-                state_.refusedDraws++;
-                state_.lastRefusal = d.failure;
+            bool drawn = drawInstances(uint32_t(smoke.size() * 36), 1);
+            if (!drawn)
                 appendEffectNote(state_.smoke, "the smoke's draw was refused: " + d.failure);
-            }
             // The gathered smoke over the picture at its own size.
             bindFrameTargets(frame, false);
             d.depthTarget = nullptr;
@@ -195,13 +189,10 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             setTexture(125, &flameRecords_);
             usePrograms("vsTrailFlame", "psTrailFlame");
             d.desc.inputLayout = 0;
-            if (d.drawInstanced(uint32_t(flames.size() * 36), 1, 0)) {
+            if (drawInstances(uint32_t(flames.size() * 36), 1))
                 effectCounts_.flames = uint32_t(flames.size());
-            } else {
-                state_.refusedDraws++;
-                state_.lastRefusal = d.failure;
+            else
                 appendEffectNote(state_.smoke, "the flames' draw was refused: " + d.failure);
-            }
             setTexture(125, nullptr);
         }
     }

@@ -19,12 +19,8 @@ void D3D12ModelPass::drawExhaust(const ModelExhaust& exhaust, const char* pixel,
                                            std::max<uint32_t>(256, largest ? largest[9] : 0));
     usePrograms("vsExhaust", pixel);
     d.desc.inputLayout = 0;
-    if (d.drawInstanced(36, 1, 0)) {
+    if (drawInstances(36, 1))
         state_.world.exhausts++;
-    } else {
-        state_.refusedDraws++;
-        state_.lastRefusal = d.failure;
-    }
 }
 
 void D3D12ModelPass::drawExhausts(const D3D12ModelFrame& frame)

@@ -55,13 +55,13 @@ bool D3D12ModelPass::updateCache(const D3D12Program* update, uint32_t width, uin
     D3D12Texture* const held[3] = {s.unordered[1], s.unordered[2], s.unordered[3]};
     for (size_t k = 0; k < lists.size(); ++k)
         s.unordered[1 + k] = &lists[k];
-    cacheBuffers_->barriers();
+    cacheBuffers_->cacheUavBarriers();
     bool ran = update && s.dispatchCompute(update, (width + kPixelsAPath - 1) / kPixelsAPath,
                                            (height + kPixelsAPath - 1) / kPixelsAPath, 1);
     if (!ran) {
         notes_.noteOnce(std::string(user) + ": its update would not dispatch");
     } else {
-        cacheBuffers_->barriers();
+        cacheBuffers_->cacheUavBarriers();
         const D3D12Program* resolve = programs_.ray("csSharcResolve");
         ran = resolve && s.dispatchCompute(resolve, kResolveGroups, 1, 1);
         if (!ran)

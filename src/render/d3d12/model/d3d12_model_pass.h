@@ -360,6 +360,9 @@ public:
     const D3D12ModelRays& rays() const { return rays_; }
 
 private:
+    // One draw through the pass's draw state from vertex 0: a zero count draws nothing and
+    // is no refusal; a refused commit is counted and its failure kept as the last refusal.
+    [[nodiscard]] bool drawInstances(uint32_t vertexCount, uint32_t instanceCount);
     void uploadPlaced(const D3D12ModelFrame& frame);
     // The frame's own scene filled from its placed models and their copies.
     void placeScene(D3D12Gpu& gpu, const D3D12ModelFrame& frame);

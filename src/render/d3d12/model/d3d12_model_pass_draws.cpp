@@ -127,12 +127,16 @@ bool D3D12ModelPass::drawFullScreenBlock(const D3D12Program* pixel, const D3D12_
     s.vertexProgram = vertex;
     s.desc.vertexProgram = vertex ? vertex->id : 0;
     s.pixelAsked = pixel;
-    if (!s.drawInstanced(3, 1, 0)) {
-        state_.refusedDraws++;
-        state_.lastRefusal = s.failure;
-        return false;
-    }
-    return true;
+    return drawInstances(3, 1);
+}
+
+bool D3D12ModelPass::drawInstances(uint32_t vertexCount, uint32_t instanceCount)
+{
+    if (drawState_->drawInstanced(vertexCount, instanceCount, 0))
+        return true;
+    state_.refusedDraws++;
+    state_.lastRefusal = drawState_->failure;
+    return false;
 }
 
 bool D3D12ModelPass::drawFullScreen(D3D12Texture& target, uint32_t targetView, uint32_t width, uint32_t height,

@@ -99,7 +99,7 @@ bool D3D12RadianceCacheBuffers::countEntries(uint64_t& inUse)
     return true;
 }
 
-void D3D12RadianceCacheBuffers::barriers()
+void D3D12RadianceCacheBuffers::cacheUavBarriers()
 {
     for (D3D12Texture& buffer : buffers_)
         gpu_.transition(buffer, d3d12_state::unordered);

@@ -29,7 +29,7 @@ public:
     // The hash entries in use (not zero) in the host copy; false when it cannot be read.
     [[nodiscard]] bool countEntries(uint64_t& inUse);
     // Unordered-access barriers on the three, between the cache's dispatches.
-    void barriers();
+    void cacheUavBarriers();
     std::array<D3D12Texture, 3>& buffers() { return buffers_; }
 
 private:

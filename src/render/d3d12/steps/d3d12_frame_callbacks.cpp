@@ -155,7 +155,7 @@ void D3D12Renderer::Impl::checkStageReady()
     const bool made = terrain.deviceObjectsMade;
     if (made && !terrain.forest() && forestReason.empty()) {
         if (pollTreeAssets(trees, makeTrees)) {
-            if (forest.create(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
+            if (forest.createForestObjects(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
                 terrain.useForest(&forest);
                 releaseTreeAssetMeshes(trees.assets);
             } else {

@@ -202,6 +202,11 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
     frameDrawn = false;
     const bool drawAfter = drawAfterPresent;
     drawAfterPresent = false;
+    submitFrame(ask, drawAfter);
+}
+
+void D3D12Renderer::Impl::submitFrame(const PresentAsk& ask, bool drawAfter)
+{
     // No upscaler runs here, so a settle's history is whole again at its first present.
     settleRunning = false;
     settleFrames = 0;

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(D3D12ForestObjectsTest, TheAssetsBecomeTheForestsBuffersTexturesAndSlots)
 {
-    ASSERT_TRUE(forest.create(r.rig.gpu, r.pipelines, state, chain, assets, error)) << error;
+    ASSERT_TRUE(forest.createForestObjects(r.rig.gpu, r.pipelines, state, chain, assets, error)) << error;
     EXPECT_EQ(forest.mesh.byteSize, 4u * 64);
     EXPECT_EQ(forest.indexBytes, (std::array<uint32_t, 2>{12, 6}));
     EXPECT_EQ(forest.indices[1].byteSize, 8u) << "an odd list padded to whole words";
@@ -77,7 +77,7 @@ TEST_F(D3D12ForestObjectsTest, CardLevelsOfOneCardAreListedForEveryFarTreeAndThe
 {
     assets.modelVertices = {4, 4, 4, 4};
     assets.leafIndices = {6, 6, 3, 3};
-    ASSERT_TRUE(forest.create(r.rig.gpu, r.pipelines, state, chain, assets, error)) << error;
+    ASSERT_TRUE(forest.createForestObjects(r.rig.gpu, r.pipelines, state, chain, assets, error)) << error;
     ASSERT_TRUE(forest.cardIndices.resource);
     EXPECT_EQ(forest.cardIndices.byteSize, uint64_t(D3D12ForestObjects::kBuckets[3]) * 3 * 4);
     std::vector<uint8_t> bytes;
@@ -93,12 +93,12 @@ TEST_F(D3D12ForestObjectsTest, CardLevelsOfOneCardAreListedForEveryFarTreeAndThe
 TEST_F(D3D12ForestObjectsTest, EachStepsRefusalIsItsSentence)
 {
     assets.lighting.planeB.resize(10);
-    EXPECT_FALSE(forest.create(r.rig.gpu, r.pipelines, state, chain, assets, error));
+    EXPECT_FALSE(forest.createForestObjects(r.rig.gpu, r.pipelines, state, chain, assets, error));
     EXPECT_EQ(error, "the trees' lighting was not uploaded");
 
     D3D12ForestObjects refused;
     r.rig.gpu.setRefusalThreshold(1 << 20);
-    EXPECT_FALSE(refused.create(r.rig.gpu, r.pipelines, state, chain, assets, error));
+    EXPECT_FALSE(refused.createForestObjects(r.rig.gpu, r.pipelines, state, chain, assets, error));
     EXPECT_EQ(error.rfind("the leaf atlas was refused: ", 0), 0u) << error;
 }
 

@@ -36,7 +36,7 @@ TEST(RadianceCacheBuffersTest, TheThreeBuffersAreMadeOnceAndNamedInTheFramesHeap
     cache.prepare(RadianceCacheSettings{}, frame, buffers, block);
     EXPECT_EQ(buffers.buffers()[0].resource.Get(), first) << "made once";
     buffers.clearBuffers();
-    buffers.barriers();
+    buffers.cacheUavBarriers();
 
     // The counts while the path tracer is on: made and cleared, then copied to the host.
     frame.pathTracer = true;
