@@ -190,7 +190,7 @@ TEST_F(D3D12GroundLayerPartsTest, EveryLayerGoesIntoItsSlotWithItsSizeFormatAndT
     EXPECT_EQ(terrain().lastUpload().lookText, "2 roles at 8 square");
     // The ground's paragraph of the main report tells them below its terrain line.
     const std::string report = terrain().groundReport(RendererOptions{}, "", 0, "");
-    EXPECT_NE(report.find("\n    the folder's look's pictures (render/ground_look): 2 roles at 8 square\n"),
+    EXPECT_NE(report.find("\n    the folder's look's pictures (world/terrain/ground_look): 2 roles at 8 square\n"),
               std::string::npos)
         << report;
 

@@ -86,7 +86,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                           .c_str(),
         note.empty() ? "" : " - ", note.c_str(), upload_.line.empty() ? "none" : upload_.line.c_str());
     if (!upload_.lookText.empty())
-        text += "    the folder's look's pictures (render/ground_look): " + upload_.lookText + "\n";
+        text += "    the folder's look's pictures (world/terrain/ground_look): " + upload_.lookText + "\n";
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
     SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
                                             waves_.active());
