@@ -121,6 +121,7 @@ struct D3D11ModelPass::PartPass {
     int32_t primitive = -1;          // one part alone (a glass entry), whatever its class; -1 all of the pass's
     bool backFaces = false;          // a glass entry's back faces, drawn with the front culled
     bool baseOnly = false;           // only the base colour's texture is bound
+    bool bareDepth = false;          // a part that cuts nothing out lays depth with no pixel program
     const DrawBlock* draw = nullptr; // in place of the model's own per-draw block
     int32_t* drawCount = nullptr;
     bool mainPass = false; // its calls are among the run's calls, their triangles counted
@@ -246,7 +247,10 @@ void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const
         }
         const bool named = primitive.material >= 0 && size_t(primitive.material) < model.materials.size();
         const MaterialBlock& material = named ? model.materials[size_t(primitive.material)] : kDefaults;
-        if (primitive.material != boundMaterial) {
+        // Only a pixel program reads the material's block and textures: a part drawn without
+        // one binds neither (and leaves the run's binding for the next part that reads it).
+        const bool bare = pass.bareDepth && !primitive.cutOut;
+        if (!bare && primitive.material != boundMaterial) {
             boundMaterial = primitive.material;
             uploadBlock(objects.block(ModelBlock::material), material.data(), sizeof material);
             // The material's textures: a base-only pass keeps the base colour alone, whose
@@ -398,6 +402,7 @@ void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
     PartPass pass;
     pass.shadow = true;
     pass.baseOnly = true;
+    pass.bareDepth = true;
     pass.draw = &draw;
     drawParts(frame, 0, pass);
     context->setRenderTargets(0, nullptr, nullptr);
@@ -466,6 +471,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         // out, lays the rest through the program that discards them.
         PartPass depthPass;
         depthPass.baseOnly = true;
+        depthPass.bareDepth = true;
         depthPass.drawCount = &worldStatus.depthDraws;
         depthPass.mainPass = true;
         depthPass.classes = 0;
@@ -747,6 +753,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     PartPass pass;
     pass.shadow = true;
     pass.baseOnly = true;
+    pass.bareDepth = true;
     pass.drawCount = &worldStatus.shadowDraws;
     const std::array<double, 3> eye{}; // the rows and bounds are relative to the camera
     // The floor reads the first model's slice anywhere, and while it is drawn (its mirrored

@@ -325,6 +325,7 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
 {
     const std::vector<uint8_t> opaque = draw();
     EXPECT_EQ(pass.worldStatus.glassDraws, 0);
+    const int32_t opaqueBinds = pass.worldStatus.materialBinds;
 
     // The square's glass twin over it, double-sided: its back faces, then its front, which
     // alone is counted; as opaque as the square, it keeps nothing of the square under it and
@@ -354,6 +355,10 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
     EXPECT_TRUE(used(ModelProgram::psModelDepthCut));
     EXPECT_TRUE(used(ModelProgram::psModelShadow));
     EXPECT_EQ(at(cut, 32, 30), at(opaque, 32, 30));
+    // Only a program reads the material: the depth draws of the square that cut nothing out
+    // bound none, the cut one's depth, shadow and floor map each bind it.
+    ASSERT_EQ(pass.worldStatus.shadowDraws, 1);
+    EXPECT_EQ(pass.worldStatus.materialBinds, opaqueBinds + 3);
 }
 
 } // namespace

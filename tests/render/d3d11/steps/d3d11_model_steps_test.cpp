@@ -254,8 +254,7 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
                 << "a slot whose texture was not made reads the pass's white stand-in";
             EXPECT_NE(pixel.resources[94].get(), nullptr);
         } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
-            ++depthOnly;
-            EXPECT_NE(base, nullptr) << "the depth keeps the base colour's texture";
+            ++depthOnly; // no program reads what is bound: the draw binds no material
         }
     }
     EXPECT_GE(shaded, 1u);
