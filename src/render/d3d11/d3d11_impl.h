@@ -25,7 +25,6 @@
 #include "render/display/inset_view.h"
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/console_frame_builder.h"
-#include "render/frame/frame_model_poses.h"
 #include "render/frame/scene_resolve.h"
 #include "render/movie/scan_out_plan.h"
 #include "render/pass_prep/ground_pass.h"
@@ -184,9 +183,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
-    // A pose between console frames, drawn at the next present: the frame built last, its
-    // models where the world's step puts them between their poses of the frame drawn before
-    // and their own, shown where the frame drew its world.
+    // A pose between console frames, drawn at the next present: the frame built last with its
+    // models as it placed them, shown where the frame drew its world.
     void takePose(const FrameInput& input);
     void updateTextureCache();
     // Hooks the console texture cache's per-command function on the capture.
@@ -521,8 +519,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // steps made of them this frame: the placed models with their node rows and material
     // blocks, the frame and studio blocks, the two once-a-frame flags and the pass's line.
     D3D11FrameModels frameModels;
-    // The placed models' own poses as the frame built them, which a pose starts from.
-    std::vector<PlacedPose> builtPoses;
     // Placed models as the pass draws them, with the node rows and material blocks they
     // point into: the world's, and an inset's own list.
     struct PlacedSet {

@@ -229,11 +229,12 @@ TEST_F(DemoPicturesThreadTest, ThePicturesThreadPresentsTheSamePicturesAsTheMain
 }
 
 // On the throttle the car moves between vblanks, drawn as its model in the modern mode as the
-// program runs it (the modern preset's settings, the demo's title and its model catalogue),
-// and each scheduled pose of a vblank draws it where the world's step stands: the poses of one
-// vblank are pictures of their own, and the last, at the vblank itself, is the picture the
-// display shows the next vblank.
-TEST_F(DemoPicturesThreadTest, TheScheduledPosesOfAVblankAreEachAPictureOfTheirOwn)
+// program runs it (the modern preset's settings, the demo's title and its model catalogue).
+// A pose draws the console frame built last again, whose world cannot be posed: the car stands
+// where that frame placed it, seen from its camera, so every pose of a vblank is one picture,
+// the one the display shows the next vblank; and the car's frames handed in turn are pictures
+// of their own.
+TEST_F(DemoPicturesThreadTest, ThePosesOfAVblankDrawTheCarWhereTheFrameBuiltLastPlacedIt)
 {
     test::TempFolder temp;
     DemoTitle title;
@@ -260,16 +261,22 @@ TEST_F(DemoPicturesThreadTest, TheScheduledPosesOfAVblankAreEachAPictureOfTheirO
     const auto digest = [&run](uint64_t vblank, int index) {
         return run.pictures[size_t(vblank) * (posesEach + 1) + size_t(index)].digest;
     };
-    uint32_t apart = 0, carried = 0;
+    uint32_t apart = 0, alike = 0, carried = 0;
     // From the twentieth vblank, once the car has the speed to move a pixel in a quarter of one.
     constexpr uint64_t from = 20;
     for (uint64_t v = from; v < count; ++v) {
-        apart += digest(v, 1) != digest(v, 2) && digest(v, 2) != digest(v, 3) ? 1 : 0;
-        if (v + 1 < count)
+        bool same = true;
+        for (int i = 2; i <= int(posesEach); ++i)
+            same = same && digest(v, i) == digest(v, 1);
+        alike += same ? 1 : 0;
+        if (v + 1 < count) {
             carried += digest(v, posesEach) == digest(v + 1, 0) ? 1 : 0;
+            apart += digest(v, posesEach) != digest(v + 1, posesEach) ? 1 : 0;
+        }
     }
-    EXPECT_EQ(apart, count - from) << "vblanks whose scheduled poses are three pictures";
+    EXPECT_EQ(alike, count - from) << "vblanks whose poses are one picture";
     EXPECT_EQ(carried, count - from - 1) << "vblanks whose last pose the next vblank shows";
+    EXPECT_EQ(apart, count - from - 1) << "vblanks whose poses differ from the next vblank's";
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "demo_world_rig.h"
 
 #include "core/demo_car.h"
-#include "render/frame/frame_model_poses.h"
 #include "render/frame/model_stand_in.h"
 #include "render/reports/depth_status.h"
 #include "render/reports/resolve_records.h"
@@ -167,7 +166,7 @@ struct DrawnWorld {
     int32_t area[4] = {};
     std::vector<CityCellDraw> cells;
     std::vector<ForestInstance> trees;
-    std::vector<PlacedPose> cars;
+    std::vector<PlacedModelView> cars;
     ModelStandIn standIn; // where its models stood in the title's drawing
 };
 
@@ -187,7 +186,7 @@ protected:
         drawn.cells = stage.cityDraws;
         drawn.trees = stage.forest.instances;
         for (const PlacedModelView& view : impl.objectModels.placed)
-            drawn.cars.push_back(placedPose(view));
+            drawn.cars.push_back(view);
         drawn.standIn = impl.standIn;
         lastRow = stage.offsetY;
         worlds[stage.offsetY] = std::move(drawn);
@@ -395,7 +394,7 @@ TEST_F(DemoWorldRegionsTest, EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
     // quarter of its distance; the demo's car is painted green.
     Region car;
     const double carReach = 0.25;
-    for (const PlacedPose& pose : world->cars)
+    for (const PlacedModelView& pose : world->cars)
         place(
             car, pose.position, [](const Rgb& c) { return c.g > c.r + 24 && c.g > c.b + 24; },
             carReach * camera.view(pose.position)[2]);
@@ -438,7 +437,7 @@ TEST_F(DemoWorldRegionsTest, EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
             if (groundHeightAt(set, ground, float(p[0]), float(p[2])) - p[1] < metre)
                 continue;
             bool carried = false;
-            for (const PlacedPose& pose : world->cars)
+            for (const PlacedModelView& pose : world->cars)
                 carried = carried || std::hypot(p[0] - pose.position[0], p[2] - pose.position[2]) < 4.0 * metre;
             if (!carried)
                 trees.take(at(x, y), foliageTone(at(x, y)) || barkTone(at(x, y)));
@@ -515,7 +514,7 @@ TEST_F(DemoWorldRegionsTest, EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
             if (std::abs(above) > metre / 4 || onRoad(p[0], p[2], 2.0 * metre) || !overTheWalls(p))
                 continue;
             bool carried = false;
-            for (const PlacedPose& pose : world->cars)
+            for (const PlacedModelView& pose : world->cars)
                 carried = carried || std::hypot(p[0] - pose.position[0], p[2] - pose.position[2]) < 4.0 * metre;
             if (carried)
                 continue;
@@ -581,7 +580,7 @@ TEST_F(DemoWorldRegionsTest, AtTheStartTheAtmospheresSkyStandsOverTheHorizonAndT
         ASSERT_NO_FATAL_FAILURE(look(justDrawn()));
         const D3D12Renderer::Impl& impl = renderer->impl();
         ASSERT_FALSE(world->cars.empty());
-        const PlacedPose& pose = world->cars.front();
+        const PlacedModelView& pose = world->cars.front();
         uint32_t x = 0, y = 0;
         ASSERT_TRUE(camera.pixel(pose.position, x, y)) << "the car before the camera";
         const std::array<double, 3> v = camera.view(pose.position);

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 namespace qv {
@@ -138,36 +137,6 @@ TEST(FrameModelPosesTest, AFrameTheTitleDrewNothingInKeepsThePosesOfTheFrameBefo
     EXPECT_EQ(view.previous.scale, 1.0f);
     EXPECT_EQ(list.counts().letGo, 0u);
     EXPECT_EQ(list.counts().carriedThisFrame, 1u);
-}
-
-// A pose between two frames: the model part of the way from its previous pose to its own,
-// its axes turned part of the way and square again, as long as its own.
-TEST(FrameModelPosesTest, AModelIsPosedPartOfTheWayFromItsPreviousPoseToItsOwn)
-{
-    PlacedModelView view;
-    view.previous.valid = true;
-    view.previous.position = {0.0, 0.0, 10.0};
-    view.previous.scale = 1.0f;
-    // Its own pose a quarter turn about y from the previous, twice as far and as large.
-    const PlacedPose own{{4.0, -2.0, 10.0}, {0, 0, -2, 0, 2, 0, 2, 0, 0}, 3.0f};
-
-    poseBetween(view, own, 0.5f);
-    EXPECT_EQ(view.position, (std::array<double, 3>{2.0, -1.0, 10.0}));
-    EXPECT_EQ(view.scale, 2.0f);
-    const float half = std::sqrt(0.5f);
-    const std::array<float, 9> turned{2 * half, 0, -2 * half, 0, 2, 0, 2 * half, 0, 2 * half};
-    for (size_t i = 0; i < 9; ++i)
-        EXPECT_NEAR(view.basis[i], turned[i], 1e-5f) << i;
-
-    // At its own time, or without a previous pose, it takes its own.
-    poseBetween(view, own, 1.0f);
-    EXPECT_EQ(view.position, own.position);
-    EXPECT_EQ(view.basis, own.basis);
-    view.previous.valid = false;
-    poseBetween(view, own, 0.25f);
-    EXPECT_EQ(view.position, own.position);
-    EXPECT_EQ(view.scale, own.scale);
-    EXPECT_EQ(placedPose(view).basis, own.basis);
 }
 
 } // namespace

@@ -126,9 +126,6 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     display.depth24 = displayColour24 ? 1 : 0;
     builder.build(input, display, frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
-    builtPoses.clear();
-    for (const D3D11FramePlacedModel& model : frameModels.placed)
-        builtPoses.push_back(placedPose(model.view));
     takeFrameStreaks(input.stage);
     takeStageLights(input.stage);
     // A texture export running writes out the textures this frame was drawn with.
