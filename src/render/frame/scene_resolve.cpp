@@ -196,6 +196,12 @@ DrawRoute SceneResolve::classifyDraw(const DrawCmd& cmd, uint32_t& part)
     default: break;
     }
 
+    // The title's sun stays drawn as the title drew it where the stage has none to draw.
+    if (row->group == PartGroup::sun && sunMode == SunMode::advanced && !sunBodyTakenOver()) {
+        part = m;
+        count(PartTally::handled, m);
+        return m == sunBody ? DrawRoute::sunBodyNoted : DrawRoute::console;
+    }
     const bool advanced = (row->group == PartGroup::sky && skyMode == SkyMode::physical) ||
                           (row->group == PartGroup::sun && sunMode == SunMode::advanced);
     if (advanced && worldDrawnThisFrame() && row->worldHides && !upload) {

@@ -415,6 +415,10 @@ public:
     // Whether the frame's stage record came from a stage folder: the world's own, which
     // the title named, or one handed in.
     bool sunFromFolder() const;
+    // Whether the advanced sun takes the title's sun body and flare over: not when the
+    // frame's sun is a stage folder's light held from no primitives, which has no body of
+    // its own to draw in their place.
+    bool sunBodyTakenOver() const;
     // The audit of the record's sun against the drawn body, then the sun's place and
     // colour from the fitted atmosphere.
     void sunAudit(uint64_t frameNumber);

@@ -118,6 +118,12 @@ bool SceneResolve::sunFromFolder() const
     return titleWorld || stage.source == StageSource::stageFolder;
 }
 
+bool SceneResolve::sunBodyTakenOver() const
+{
+    const SunLight& held = sunTally.held;
+    return !sunFromFolder() || held.drawn || held.primitives > 0;
+}
+
 void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
 {
     if (!run)

@@ -114,6 +114,70 @@ SkyShare skyShare(const Gpu& console, const std::vector<uint32_t>& picture, uint
     return found;
 }
 
+// The race's sun in the picture shown, where the console's frame on display painted it: the
+// mean level (of the three channels) over the middle half of its disc's square, and over a
+// band as wide as half the halo's square round the halo; shown is false when the frame drew
+// no sun.
+struct SunGlow {
+    bool shown = false;
+    double disc = 0, around = 0;
+};
+
+SunGlow sunGlow(const Gpu& console, const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+{
+    const GpuDisplayState& shown = console.publishedDisplay;
+    // The squares in the display's pixels (video memory's addresses wrap round the display),
+    // the disc the brighter of the two.
+    std::array<int, 4> disc{}, halo{};
+    int discLevel = -1, haloLevel = 256;
+    for (const DrawCmd& command : console.publishedDraws) {
+        if (!isDemoSunDraw(command))
+            continue;
+        std::array<int, 4> box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        for (int i = 0; i < 4; ++i) {
+            const int x = ((command.vertices[i].x + command.offsetX - int(shown.startX) + 512) & 1023) - 512;
+            const int y = ((command.vertices[i].y + command.offsetY - int(shown.startY) + 256) & 511) - 256;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        }
+        const int level = command.vertices[0].r;
+        if (level > discLevel) {
+            discLevel = level;
+            disc = box;
+        }
+        if (level < haloLevel) {
+            haloLevel = level;
+            halo = box;
+        }
+    }
+    SunGlow glow;
+    if (discLevel < 0 || shown.width == 0 || shown.height == 0)
+        return glow;
+    glow.shown = true;
+    const auto inside = [](const std::array<int, 4>& box, int x, int y) {
+        return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+    };
+    const int quarterX = (disc[2] - disc[0]) / 4, quarterY = (disc[3] - disc[1]) / 4;
+    const std::array<int, 4> middle{disc[0] + quarterX, disc[1] + quarterY, disc[2] - quarterX, disc[3] - quarterY};
+    const int bandX = (halo[2] - halo[0]) / 2, bandY = (halo[3] - halo[1]) / 2;
+    const std::array<int, 4> outer{halo[0] - bandX, halo[1] - bandY, halo[2] + bandX, halo[3] + bandY};
+    double discSum = 0, aroundSum = 0;
+    uint64_t discPixels = 0, aroundPixels = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const int dx = int(x * shown.width / width), dy = int(y * shown.height / height);
+            const bool inMiddle = inside(middle, dx, dy);
+            if (!inMiddle && (inside(halo, dx, dy) || !inside(outer, dx, dy)))
+                continue;
+            const uint32_t p = picture[size_t(y) * width + x];
+            const double level = double((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3.0;
+            (inMiddle ? discSum : aroundSum) += level;
+            ++(inMiddle ? discPixels : aroundPixels);
+        }
+    glow.disc = discSum / double(std::max<uint64_t>(discPixels, 1));
+    glow.around = aroundSum / double(std::max<uint64_t>(aroundPixels, 1));
+    return glow;
+}
+
 // The passes a "passes: NAME N draws[ in K runs], ...; ..." line names, in its order, each
 // with its draws.
 std::vector<std::pair<std::string, uint64_t>> passesOf(const std::string& line)
@@ -549,6 +613,17 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         EXPECT_NEAR(shown[c], tone[c], 24.0)
             << "the meadow's channel " << c << ": shown " << shown[0] << "," << shown[1] << "," << shown[2]
             << ", its tone lit " << tone[0] << "," << tone[1] << "," << tone[2];
+    // The sun the race paints low ahead of it, which the stage's own sun (a light it holds,
+    // drawn from no primitives) does not stand in for: its glow over the engine's sky where
+    // the console's frame painted it.
+    const SunGlow sun = sunGlow(console.sys.gpu, picture, width, height);
+    ASSERT_TRUE(sun.shown) << "the race shows its sun ahead at this point of the course";
+    EXPECT_GT(sun.disc, sun.around + 40.0)
+        << "the sun's glow: its disc " << sun.disc << ", the sky round it " << sun.around;
+    const size_t sunParts = report.find("  sun: advanced (sun_body ");
+    ASSERT_NE(sunParts, std::string::npos) << report;
+    const std::string fate = report.substr(sunParts, report.find(';', sunParts) - sunParts);
+    EXPECT_TRUE(fate.ends_with(" left to the console")) << fate;
     // The HUD's lap counter, which the title draws over its world at the top left: white
     // where the console's own picture has its text, its world round it.
     const LapText lap = lapText(console.sys.gpu, picture, width, height);

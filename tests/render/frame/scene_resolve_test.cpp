@@ -146,14 +146,17 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
         const char* name;
         uint8_t mode;
         bool worldReady;
+        bool stageSunDrawn; // the world's stage holds a sun it drew, not only its light
         R routes[10];
         uint32_t parts[10];
     };
     // The sky's layers are ready; with the world drawn the advanced mode hides what the
-    // world draws itself.
+    // world draws itself, the sun's body and flare only when the world's stage has a sun it
+    // draws in their place: a light it holds from no primitives leaves them the title's.
     const Mode modes[] = {
         {"hide",
          1,
+         false,
          false,
          {R::recoloured, R::hidden, R::hidden, R::hidden, R::hidden, R::hidden, R::hidden, R::console, R::console,
           R::console},
@@ -161,14 +164,23 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
         {"replace",
          2,
          false,
+         false,
          {R::skyLayer, R::skyLayer, R::console, R::replacement, R::replacement, R::replacement, R::worldMarker,
           R::console, R::console, R::console},
          {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
         {"advanced",
          3,
          true,
+         true,
          {R::hidden, R::skyLayer, R::console, R::hidden, R::console, R::hidden, R::worldMarker, R::console, R::console,
           R::console},
+         {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
+        {"advanced, the stage's sun only a light",
+         3,
+         true,
+         false,
+         {R::hidden, R::skyLayer, R::console, R::sunBodyNoted, R::console, R::console, R::worldMarker, R::console,
+          R::console, R::console},
          {4, 5, 5, 1, 3, 2, 8, 0, 5, 0}},
     };
     for (const Mode& mode : modes) {
@@ -187,6 +199,9 @@ TEST(SceneResolveTest, ClassificationAcrossTheModes)
             scene.skyArea.valid = true;
             scene.atmosphere.options = &options;
             scene.atmosphere.switches = {true, true, true, true};
+            scene.stage.hasSunLight = true;
+            scene.stage.sun.drawn = mode.stageSunDrawn;
+            scene.holdFolderSun();
         }
         scene.beginFrame();
         for (size_t i = 0; i < draws.size(); ++i) {
