@@ -888,8 +888,11 @@ PATCH_VARIANT(psPatchFarNoCityNoMadeNoBareNoWaterNoHoles, false, false, false, f
 // z), its kind from 1 and its height (y down), or for the ground's own its cell's mask; the
 // kind's entry of tBKinds its first record and its count; a record three float4 of tBVerts,
 // the first its position about where it stands, the second's y its page and w its colour
-// word, whose top byte is the slot of the structure's cut that tagged it (0xFF none). Vertices
-// past the kind's count fall to one point and draw nothing.
+// word, whose top byte is the slot of the structure's cut that tagged it (0xFF none); a
+// structure's third float4 holds its face's normal (y down), which its light and its lift off
+// the shadow cascades follow, so that a face turned from the sun (a deck's underside) takes
+// none of it; the ground's own quads are lit as facing up. Vertices past the kind's count fall
+// to one point and draw nothing.
 TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
@@ -913,6 +916,10 @@ TerrainPixel vsBuilding(uint id : SV_VertexID, uint instance : SV_InstanceID)
         o.world = float3(0.0, 0.0, 0.0);
         o.pos = float4(0.0, 0.0, 0.0, 1.0);
         return o;
+    }
+    if (!own) {
+        float3 n = tBVerts[record + 2u].xyz;
+        o.normal = dot(n, n) > 0.0 ? float3(n.x, -n.y, n.z) : o.normal;
     }
     o.world = v.xyz + float3(row.x, own ? 0.0 : row.w, row.y);
     o.pos = groundClip(o.world);

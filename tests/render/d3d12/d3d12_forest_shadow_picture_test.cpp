@@ -2,8 +2,10 @@
 // backend's frame through the executor: the trees the forest's culling keeps are drawn into
 // the cascades' maps by the foliage's six far rows, each standing in cascade 0's depth where
 // the sun's rows put it, beside the ground's own depth, and the ground the cascades read beside
-// them lies in their shadow on the side away from the sun.
+// them lies in their shadow on the side away from the sun. A folder structure under a low sun
+// is lit face by face: the face turned to the sun evenly, the one turned from it not at all.
 #include "d3d12_renderer_rig.h"
+#include "fixture_files.h"
 
 #include "platform/gfx/d3d12_device.h"
 #include "render/d3d12/device/d3d12_readbacks.h"
@@ -13,6 +15,8 @@
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
+#include "world/terrain/structure_set.h"
+#include "world/terrain/terrain_set.h"
 #include "world/trees/tree_buckets.h"
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,8 +46,9 @@ struct Tree {
 class D3D12ForestShadowPictureTest : public D3D12RendererRig {
 protected:
     // The camera straight down over the meadow west of the town block, 400 units over it,
-    // north at the top, the sun in the east at 35 degrees; the stage prepares the frame.
-    static void prepareOverheadFrame(TerrainStage& stage)
+    // north at the top, the sun in the east at 35 degrees unless given another elevation
+    // (radians); the stage prepares the frame.
+    static void prepareOverheadFrame(TerrainStage& stage, float elevation = kElevation)
     {
         stage.asked = stage.depthAvailable = stage.cameraTaken = true;
         GroundCamera& camera = stage.camera;
@@ -57,9 +63,21 @@ protected:
         stage.levelCount = 1;
         GroundFrameSky sky;
         sky.hasFallbackSun = true;
-        sky.fallbackSun[0] = std::cos(kElevation);
-        sky.fallbackSun[1] = -std::sin(kElevation);
+        sky.fallbackSun[0] = std::cos(elevation);
+        sky.fallbackSun[1] = -std::sin(elevation);
         stage.prepareFrame(sky);
+    }
+
+    // The advanced ground with its depth and the forest at `foliage` of its density set in the
+    // renderer's options, which are given back.
+    static RendererOptions useAdvancedGround(D3D12Renderer::Impl& impl, float foliage)
+    {
+        RendererOptions options = impl.planes.options();
+        options.terrainMode = TerrainMode::advanced;
+        options.depth = true;
+        options.terrainFoliage = foliage;
+        impl.planes.setOptions(options);
+        return options;
     }
 
     // The frame of the title's world at its ground batch over the whole display, read back
@@ -151,11 +169,7 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    RendererOptions options = impl.planes.options();
-    options.terrainMode = TerrainMode::advanced;
-    options.depth = true;
-    options.terrainFoliage = 0.05f; // a thin forest: each tree's shadow falls on open ground
-    impl.planes.setOptions(options);
+    RendererOptions options = useAdvancedGround(impl, 0.05f); // a thin forest: each tree's shadow falls on open ground
     TerrainStage& stage = *impl.resolve.terrain;
     TempFolder folder("d3d12_forest_shadow_picture");
     std::string error;
@@ -274,6 +288,96 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     EXPECT_LT(westShadowed, 0.9f * eastShadowed) << "the shadow side against the lit side";
     EXPECT_LT(westShadowed, 0.92f * westUnshadowed) << "the shadow side against itself unshadowed";
     EXPECT_NEAR(eastShadowed, eastUnshadowed, 0.02f * eastUnshadowed) << "the lit side";
+}
+
+// A gable roof of one model unit a metre: its ridge 60 up along z over x = 0, its eaves 60
+// east and west of it, 50 north and south; the east face turned to an eastern sun, the west
+// face from it.
+class GableModels : public StructureModelSource {
+public:
+    bool readModel(const std::string& folder, const std::vector<std::string>&, StructureMesh& mesh,
+                   std::string&) override
+    {
+        const auto corner = [](float x, float y, float z, float nx) {
+            StructureMeshVertex v;
+            v.position[0] = x, v.position[1] = y, v.position[2] = z;
+            v.normal[0] = nx, v.normal[1] = 0.7071068f, v.normal[2] = 0;
+            return v;
+        };
+        const float n = 0.7071068f;
+        mesh.levels = {{corner(60, 0, 50, n), corner(60, 0, -50, n), corner(0, 60, -50, n), corner(60, 0, 50, n),
+                        corner(0, 60, -50, n), corner(0, 60, 50, n), corner(-60, 0, -50, -n), corner(-60, 0, 50, -n),
+                        corner(0, 60, 50, -n), corner(-60, 0, -50, -n), corner(0, 60, 50, -n), corner(0, 60, -50, -n)}};
+        mesh.folder = folder;
+        return true;
+    }
+};
+
+TEST_F(D3D12ForestShadowPictureTest, AStructureUnderALowSunIsLitByEachFacesOwnTurn)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    useAdvancedGround(impl, 0.0f); // no tree's shadow on the roof
+    TerrainStage& stage = *impl.resolve.terrain;
+    TempFolder folder("d3d12_structure_shadow_picture");
+    putGroundWithForest(impl, folder / "ground");
+    if (HasFatalFailure())
+        return;
+
+    // The roof 100 units over the meadow under the camera, on the map's cell there.
+    const TerrainSet& set = *stage.set;
+    const uint32_t column = uint32_t(std::floor(kEyeX / set.cell) - float(set.origin_x));
+    const uint32_t row = uint32_t(std::floor(kEyeZ / set.cell) - float(set.origin_z));
+    ASSERT_LT(column, set.grid_width);
+    ASSERT_LT(row, set.grid_height);
+    const uint32_t kind = set.mapKind(column, row);
+    ASSERT_NE(kind, 0u) << "the cell under the camera holds a kind";
+    const std::string ground = folder / "ground";
+    std::filesystem::create_directories(ground + "/structures/library");
+    const std::vector<uint8_t> grey(4 * 4 * 4, 160);
+    ASSERT_TRUE(writePngFile(ground + "/structures/library/c.png", grey.data(), 4, 4, 4));
+    folder.write("ground/structures/library/library.txt", "side 4\nmaterial concrete 4 c.png c.png\n");
+    folder.write("ground/structures/structures.txt",
+                 "metres_per_unit 1\nlibrary library\nmodel roof roof\nplace roof " + std::to_string(int(kEyeX)) + " " +
+                     std::to_string(int(kEyeZ)) + " 100 0 0 box -60 -50 60 50 cells " + std::to_string(column) + "," +
+                     std::to_string(row) + "," + std::to_string(kind) + "\n");
+    GableModels models;
+    readStructuresTxt(ground, stage.structures, models);
+    ASSERT_TRUE(stage.structures.loaded) << stage.structures.status;
+    stage.backendDrawsStructures = true; // as the renderer's ground ask says
+
+    // The sun in the east 10 degrees up: the east face takes it at about 52 degrees, the west
+    // face not at all. Each face's points between its ridge and its eaves read even, and the
+    // east face brighter than the west.
+    prepareOverheadFrame(stage, 10 * 3.14159265f / 180);
+    ASSERT_TRUE(stage.structures.placements[0].standing);
+    const std::vector<std::array<float, 3>> picture = drawn(impl);
+    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ADD_FAILURE() << m;
+    const auto face = [&](float side, float& low, float& high, float& mean) {
+        low = 1e9f, high = -1e9f, mean = 0;
+        uint32_t points = 0;
+        for (float out = 0.25f; out <= 0.76f; out += 0.125f)
+            for (float along = -36; along <= 36.1f; along += 8) {
+                float b = 0;
+                if (!brightness(picture, kEyeX + side * 60 * out, -100 - 60 * (1 - out), kEyeZ + along, b))
+                    continue;
+                low = std::min(low, b);
+                high = std::max(high, b);
+                mean += b;
+                ++points;
+            }
+        EXPECT_GE(points, 30u) << "the face's points in the picture";
+        mean /= float(std::max(points, 1u));
+    };
+    float eastLow, eastHigh, east, westLow, westHigh, west;
+    face(1, eastLow, eastHigh, east);
+    face(-1, westLow, westHigh, west);
+    EXPECT_GT(east, 1.2f * west) << "the face turned to the sun against the one turned from it";
+    EXPECT_LT(eastHigh - eastLow, 0.08f * east) << "bands on the face turned to the sun";
+    EXPECT_LT(westHigh - westLow, 0.08f * std::max(west, 1.0f)) << "bands on the face turned from the sun";
 }
 
 } // namespace
