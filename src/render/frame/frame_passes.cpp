@@ -37,39 +37,109 @@ uint64_t ConsoleFrameBuilder::weldSeams(const std::vector<ScreenPosition>& posit
                                         const std::vector<DepthSpan>& spans)
 {
     struct Group {
+        ScreenPosition pixel;
         std::vector<uint32_t> members;
+        // The spans (polygons) the members belong to, each once.
+        std::vector<uint32_t> spans;
         Point at;
+        float depth = 0.0f;
+        // Whether every member was reconstructed from its 3D position.
+        bool projected = true;
+        uint32_t root = 0;
     };
     std::unordered_map<uint32_t, uint32_t> groupAt;
     std::vector<Group> groups;
     const size_t limit = std::min(vertices.size(), positions.size());
-    for (const DepthSpan& span : spans)
-        for (uint32_t i = span.first; i < span.first + span.count && i < limit; ++i) {
+    for (uint32_t s = 0; s < spans.size(); ++s)
+        for (uint32_t i = spans[s].first; i < spans[s].first + spans[s].count && i < limit; ++i) {
             const auto [it, fresh] = groupAt.try_emplace(packedPosition(positions[i]), uint32_t(groups.size()));
-            if (fresh)
+            if (fresh) {
                 groups.emplace_back();
-            groups[it->second].members.push_back(i);
+                groups.back().pixel = positions[i];
+                groups.back().root = it->second;
+            }
+            Group& group = groups[it->second];
+            group.members.push_back(i);
+            if (group.spans.empty() || group.spans.back() != s)
+                group.spans.push_back(s);
         }
-    uint32_t weldedCount = 0, snappedCount = 0;
     for (Group& group : groups) {
-        float sumX = 0.0f, sumY = 0.0f;
-        float lowX = 1e30f, highX = -1e30f, lowY = 1e30f, highY = -1e30f;
+        float sumX = 0.0f, sumY = 0.0f, sumZ = 0.0f;
         for (uint32_t i : group.members) {
             const Point p = screenOf(vertices[i]);
             sumX += p.x;
             sumY += p.y;
+            sumZ += vertices[i].z;
+            group.projected = group.projected && vertices[i].h > 0.0f;
+        }
+        const float count = float(group.members.size());
+        group.at = {sumX / count, sumY / count};
+        group.depth = sumZ / count;
+    }
+    // The title rounds the shared corner of two polygons to the screen from each polygon's own
+    // transform, so the two may land a few pixels apart: the console shows a crack there, and
+    // the reconstructed corners leave one at any scale. Groups of reconstructed vertices up to
+    // kReach pixels apart whose reconstructions lie within two and a half pixels and at one
+    // depth (within 1 %) are one corner, unless a polygon has members in both (a polygon's
+    // own corners are never drawn together). Vertices placed at their 2D positions stay where
+    // the console drew them.
+    auto rootOf = [&](uint32_t g) {
+        while (groups[g].root != g)
+            g = groups[g].root = groups[groups[g].root].root;
+        return g;
+    };
+    auto oneCorner = [](const Group& a, const Group& b) {
+        const float dx = a.at.x - b.at.x, dy = a.at.y - b.at.y;
+        if (!a.projected || !b.projected || dx * dx + dy * dy > 6.25f ||
+            std::fabs(a.depth - b.depth) > 0.01f * std::max(a.depth, b.depth))
+            return false;
+        for (uint32_t s : a.spans)
+            if (std::find(b.spans.begin(), b.spans.end(), s) != b.spans.end())
+                return false;
+        return true;
+    };
+    constexpr int kReach = 3;
+    for (uint32_t g = 0; g < groups.size(); ++g)
+        for (int step = 1; step <= kReach * (2 * kReach + 1) + kReach; ++step) {
+            // The later half of the window round the group's pixel: rows below it, and its own
+            // row to the right; the earlier half finds it from the other side.
+            const int dx = (step + kReach) % (2 * kReach + 1) - kReach, dy = (step + kReach) / (2 * kReach + 1);
+            const ScreenPosition next{int16_t(groups[g].pixel.x + dx), int16_t(groups[g].pixel.y + dy)};
+            const auto it = groupAt.find(packedPosition(next));
+            if (it == groupAt.end())
+                continue;
+            const uint32_t a = rootOf(g), b = rootOf(it->second);
+            if (a == b || !oneCorner(groups[a], groups[b]))
+                continue;
+            Group& into = groups[a];
+            Group& from = groups[b];
+            const float na = float(into.members.size()), nb = float(from.members.size());
+            into.at = {(into.at.x * na + from.at.x * nb) / (na + nb), (into.at.y * na + from.at.y * nb) / (na + nb)};
+            into.depth = (into.depth * na + from.depth * nb) / (na + nb);
+            into.members.insert(into.members.end(), from.members.begin(), from.members.end());
+            into.spans.insert(into.spans.end(), from.spans.begin(), from.spans.end());
+            from.members.clear();
+            from.spans.clear();
+            from.root = a;
+        }
+    uint32_t weldedCount = 0, snappedCount = 0;
+    for (uint32_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].root != g)
+            continue;
+        float lowX = 1e30f, highX = -1e30f, lowY = 1e30f, highY = -1e30f;
+        for (uint32_t i : groups[g].members) {
+            const Point p = screenOf(vertices[i]);
             lowX = std::min(lowX, p.x);
             highX = std::max(highX, p.x);
             lowY = std::min(lowY, p.y);
             highY = std::max(highY, p.y);
         }
-        group.at = {sumX / float(group.members.size()), sumY / float(group.members.size())};
         if (highX - lowX > 0.001f || highY - lowY > 0.001f)
             ++weldedCount;
     }
     auto groupOf = [&](ScreenPosition p) -> Group* {
         const auto it = groupAt.find(packedPosition(p));
-        return it == groupAt.end() ? nullptr : &groups[it->second];
+        return it == groupAt.end() ? nullptr : &groups[rootOf(it->second)];
     };
     for (const DepthSpan& span : spans) {
         uint32_t corners[4];
@@ -101,7 +171,7 @@ uint64_t ConsoleFrameBuilder::weldSeams(const std::vector<ScreenPosition>& posit
             for (int32_t k = 1; k < n; ++k) {
                 const ScreenPosition lattice{int16_t(a.x + dx / n * k), int16_t(a.y + dy / n * k)};
                 Group* group = groupOf(lattice);
-                if (!group)
+                if (!group || group == groupA || group == groupB)
                     continue;
                 const float t = std::clamp(((group->at.x - pa.x) * ex + (group->at.y - pa.y) * ey) / length2, 0.0f,
                                            1.0f);

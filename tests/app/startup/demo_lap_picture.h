@@ -92,6 +92,14 @@ public:
         const uint32_t p = picture_[py * width_ + px];
         return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
     }
+    int pictureWidth() const { return int(width_); }
+    int pictureHeight() const { return int(height_); }
+    // The renderer's own pixel.
+    Rgb pictureAt(int x, int y) const
+    {
+        const uint32_t p = picture_[size_t(y) * width_ + size_t(x)];
+        return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+    }
     // The race's backdrop, its clear colour 16,12,32, as the console keeps it.
     bool consoleBackdrop(int x, int y) const
     {
@@ -247,6 +255,33 @@ inline LapTally groundTally(const LapPicture& at, int horizon)
                 tally.add(rgbDistance(found, backdrop) > 8 && std::max({found[0], found[1], found[2]}) >= 16, x, y,
                           found, "the ground below the horizon (row " + std::to_string(horizon) + ")");
             }
+    return tally;
+}
+
+// The joins between the road's bands, in the renderer's own pixels below the horizon (the
+// car's box left out): a pixel with the road's flat grey a console pixel and a half above and
+// below it is a join, and a join that shows the ground's colour is a crack the ground shows
+// through. The title's own bands leave a crack where their shared corners round apart; the
+// modern picture closes it (at most a pixel in ten thousand of the joins may show the ground:
+// single pixels of far joins in the advanced mode).
+inline LapTally seamTally(const LapPicture& at, const std::array<int, 4>& car, const Rgb& ground, int horizon)
+{
+    LapTally tally;
+    const int w = at.pictureWidth(), h = at.pictureHeight();
+    const int reach = std::max(2, 3 * h / (2 * at.consoleHeight()));
+    const auto road = [](const Rgb& c) { return rgbSpread(c) <= 12 && c[0] >= 48 && c[0] <= 240; };
+    const int top = std::max(reach, (horizon + 4) * h / at.consoleHeight());
+    for (int y = top; y < h - reach; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cx = x * at.consoleWidth() / w, cy = y * at.consoleHeight() / h;
+            if (cx >= car[0] - 2 && cx < car[2] + 2 && cy >= car[1] - 2 && cy < car[3] + 2)
+                continue;
+            if (!road(at.pictureAt(x, y - reach)) || !road(at.pictureAt(x, y + reach)))
+                continue;
+            const Rgb found = at.pictureAt(x, y);
+            tally.add(rgbSpread(found) <= 12 || rgbDistance(found, ground) > 32, x, y, found,
+                      "the road's bands join over the ground's " + rgbText(ground));
+        }
     return tally;
 }
 

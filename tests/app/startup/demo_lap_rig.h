@@ -268,6 +268,9 @@ protected:
         EXPECT_TRUE(sky.holds(0.5, 100)) << where << "the sky above the horizon: " << sky.text();
         const LapTally below = groundTally(at, horizon);
         EXPECT_TRUE(below.holds(0.9, 100)) << where << "the ground below the horizon: " << below.text();
+        const LapTally seams = seamTally(at, car, ground, horizon);
+        EXPECT_LE(seams.looked - seams.passed, seams.looked / 10000)
+            << where << "the ground through the road's joins: " << seams.text();
         const HudTallies hud = hudTallies(at);
         EXPECT_TRUE(hud.text.holds(0.9, 100)) << where << "the HUD's text as the console draws it: " << hud.text.text();
         EXPECT_TRUE(hud.around.holds(0.9, 100))

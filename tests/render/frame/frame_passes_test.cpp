@@ -83,6 +83,48 @@ TEST(FramePassesTest, SnappingPullsLatticeVerticesOntoTheEdge)
     EXPECT_EQ(shortEdge.weldSeams({{0, 0}, {1, 0}, {0, 1}}, {{0, 3}}), 0u);
 }
 
+TEST(FramePassesTest, WeldingJoinsOnePolygonsCornerToTheNextsRoundedAPixelOrTwoApart)
+{
+    // Two bands share the corner near (120.3, 80.2) at depth 500; the title rounded it to the
+    // screen at (120, 80) for the first and at (122, 81) for the second.
+    struct Case {
+        const char* what;
+        float secondX, secondZ;
+        int16_t secondPixelX;
+        bool joined;
+    };
+    for (const Case c : {Case{"rounded two pixels apart", 120.5f, 500.0f, 122, true},
+                         Case{"rounded four pixels apart", 120.5f, 500.0f, 124, false},
+                         Case{"reconstructed three pixels apart", 123.5f, 500.0f, 122, false},
+                         Case{"at another depth", 120.5f, 560.0f, 122, false}}) {
+        ConsoleFrameBuilder builder;
+        builder.vertices = {projectedAt(120.1f, 80.2f, 500), projectedAt(140, 60, 400),
+                            projectedAt(100, 60, 400),       projectedAt(c.secondX, 80.4f, c.secondZ),
+                            projectedAt(100, 100, 600),      projectedAt(140, 100, 600)};
+        const std::vector<ScreenPosition> positions = {{120, 80},  {140, 60}, {100, 60}, {c.secondPixelX, 81},
+                                                       {100, 100}, {140, 100}};
+        const uint64_t result = builder.weldSeams(positions, {{0, 3}, {3, 3}});
+        const auto screenX = [&](int i) {
+            const ConsoleVertex& v = builder.vertices[size_t(i)];
+            return v.h * v.x / v.z + v.cx;
+        };
+        EXPECT_EQ(uint32_t(result), c.joined ? 1u : 0u) << c.what;
+        if (c.joined) {
+            EXPECT_NEAR(screenX(0), (120.1f + c.secondX) / 2, 1e-3f) << c.what;
+            EXPECT_NEAR(screenX(3), screenX(0), 1e-3f) << c.what;
+        } else {
+            EXPECT_NEAR(screenX(0), 120.1f, 1e-3f) << c.what;
+            EXPECT_NEAR(screenX(3), c.secondX, 1e-3f) << c.what;
+        }
+    }
+
+    // A polygon's own corners a pixel apart stay apart.
+    ConsoleFrameBuilder thin;
+    thin.vertices = {projectedAt(50, 50, 500), projectedAt(51, 50, 500), projectedAt(50, 90, 500)};
+    EXPECT_EQ(thin.weldSeams({{50, 50}, {51, 50}, {50, 90}}, {{0, 3}}), 0u);
+    EXPECT_NEAR(thin.vertices[1].h * thin.vertices[1].x / thin.vertices[1].z + thin.vertices[1].cx, 51.0f, 1e-3f);
+}
+
 EdgeRecord quadRecord(uint32_t batch, int16_t x0, int16_t y0, uint16_t u0, uint16_t v0, uint32_t page = 0)
 {
     // Corners top-left, top-right, bottom-left, bottom-right of a 16 by 16 square.
