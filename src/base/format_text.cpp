@@ -6,12 +6,19 @@
 
 namespace qv {
 
-std::string formatText(const char* format, ...)
+std::string strprintf(const char* format, ...)
 {
-    char text[640];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text;
+    if (length > 0) {
+        text.resize(std::size_t(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    }
     va_end(arguments);
     return text;
 }
@@ -35,7 +42,7 @@ std::string formatOneDecimal(float value)
 
 std::string formatMegabytes(uint64_t bytes)
 {
-    return formatText("%.0f MB", double(bytes) * (1.0 / 1048576.0));
+    return strprintf("%.0f MB", double(bytes) * (1.0 / 1048576.0));
 }
 
 } // namespace qv

@@ -5,9 +5,9 @@
 
 namespace qv {
 
-// printf into a string, for the report lines and file names written by a fixed format;
-// a line longer than 639 characters is cut there.
-[[gnu::format(printf, 1, 2)]] std::string formatText(const char* format, ...);
+// printf into a string of exactly the formatted length; a format that yields nothing, or
+// fails, gives an empty string.
+[[gnu::format(printf, 1, 2)]] std::string strprintf(const char* format, ...);
 
 // The same into a buffer of the given size: a report whose line has a fixed buffer cuts
 // the line at one character less than it holds.

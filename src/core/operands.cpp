@@ -1,4 +1,5 @@
 #include "core/operands.h"
+#include "base/format_text.h"
 
 #include "core/profile_number.h"
 
@@ -47,14 +48,6 @@ bool hexWord(const std::string& text, uint32_t& out)
 bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-}
-
-std::string formatted(const char* format, uint32_t address, const std::string& expression, int32_t value,
-                      int32_t other = 0)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, address, expression.c_str(), value, other);
-    return text;
 }
 
 } // namespace
@@ -241,16 +234,17 @@ bool ProfileOperands::prepare(std::string& reason)
     for (const Site& site : sites) {
         const int32_t value = siteValueAtConsole(site);
         if (site.kind == orBits && value != 0) {
-            reason = formatted("operand %08X: %s is %d at console values, and an `or` site must be 0 there",
-                               site.address, site.expression, value);
+            reason = formatCut(512, "operand %08X: %s is %d at console values, and an `or` site must be 0 there",
+                               site.address, site.expression.c_str(), value);
             return false;
         }
         if (site.kind == imm) {
             const uint32_t opcode = site.word >> 26;
             const int32_t own = opcode >= 12 ? int32_t(site.word & 0xFFFF) : int32_t(int16_t(site.word & 0xFFFF));
             if (value != own) {
-                reason = formatted("operand %08X: %s is %d at console values, but the instruction's own operand is %d",
-                                   site.address, site.expression, value, own);
+                reason = formatCut(512,
+                                   "operand %08X: %s is %d at console values, but the instruction's own operand is %d",
+                                   site.address, site.expression.c_str(), value, own);
                 return false;
             }
         }

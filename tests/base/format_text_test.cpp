@@ -1,4 +1,4 @@
-// printf into strings: the 640-character line and the line cut at a buffer's size.
+// printf into strings: the text of exactly its length and the line cut at a buffer's size.
 #include "base/format_text.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,13 @@
 namespace qv {
 namespace {
 
-TEST(FormatTextTest, ALineIsCutOneCharacterShortOfItsBuffer)
+TEST(FormatTextTest, ATextIsWholeAndALineIsCutOneCharacterShortOfItsBuffer)
 {
-    EXPECT_EQ(formatText("%s %d", "frame", 7), "frame 7");
-    EXPECT_EQ(formatText("%s", std::string(700, 'x').c_str()).size(), 639u);
+    EXPECT_EQ(strprintf("%s %d", "frame", 7), "frame 7");
+    EXPECT_EQ(strprintf("%s", std::string(700, 'x').c_str()).size(), 700u);
+    EXPECT_EQ(strprintf("%s", std::string(5000, 'z').c_str()), std::string(5000, 'z'));
+    const char* empty = "";
+    EXPECT_EQ(strprintf("%s", empty), "");
     EXPECT_EQ(formatCut(8, "%s", "0123456789"), "0123456");
     EXPECT_EQ(formatCut(1, "%s", "abc"), "");
     EXPECT_EQ(formatCut(0, "%s", "abc"), "");

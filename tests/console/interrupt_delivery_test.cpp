@@ -29,7 +29,7 @@ constexpr uint32_t results = 0x80100000;
 constexpr uint32_t counter = 0x80100100;
 constexpr uint32_t hookBuffer = 0x80100200;
 constexpr uint32_t exeHeader = 0x80100280;
-constexpr uint32_t formatText = 0x80100300;
+constexpr uint32_t strprintf = 0x80100300;
 constexpr uint32_t sourceText = 0x80100340;
 constexpr uint32_t frameCycles = 564480;
 
@@ -57,7 +57,7 @@ void liftedMain(CpuContext& ctx)
     ctx.r[5] = ctx.r[16];
     ctx.r[6] = 7;
     biosCall(ctx, 0xA0, 0x2A, mainAddress + 0x40);
-    ctx.r[reg::a0] = formatText;
+    ctx.r[reg::a0] = strprintf;
     ctx.r[5] = ctx.r[16] + 8;
     ctx.r[6] = 7;
     biosCall(ctx, 0xA0, 0x3F, mainAddress + 0x50);
@@ -166,7 +166,7 @@ protected:
 
 TEST_F(InterruptDeliveryTest, LiftedCallsAndTheVblankHandlerGoThroughTheDispatcher)
 {
-    putString(formatText, "%s %d\n");
+    putString(strprintf, "%s %d\n");
     putString(sourceText, "lifted");
     sys.bus.write32(hookBuffer, handlerAddress);
     sys.bus.write32(hookBuffer + 4, 0x801F8000);

@@ -12,7 +12,7 @@
 
 #include "app/debug/client_path.h"
 #include "app/debug/debug_words.h"
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 #include "console/system.h"
 
 namespace qv {
@@ -168,7 +168,7 @@ void DebugServer::execTargetsFile(const std::vector<std::string>& words, std::st
         err = "exec targets PATH";
         return;
     }
-    std::string text = limitedFormat(4096, targetsHeader, system->bootPath.c_str());
+    std::string text = formatCut(4097, targetsHeader, system->bootPath.c_str());
     for (const auto& [entry, count] : execTargets) {
         if (entry.site != 0)
             appendLine(text, "%08X word=%08X jr=%08X   # x%" PRIu64, entry.target, entry.word, entry.site, count);

@@ -4,7 +4,7 @@
 
 #include "app/pacing/display_pacer.h"
 #include "app/pacing/frame_pace.h"
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,14 +49,14 @@ std::string frametimeLog(const FramePace& pace, int64_t n)
         const bool isNew = i > 0 && s.displayLine != pace.held(i - 1).displayLine;
         const double time = s.sinceStartMs + s.presentLagMs;
         if (i >= pace.count() - lines) {
-            std::string line = limitedFormat(
-                199, "%llu  %.3f  %.2f  %.2f  %.2f  %.2f  %.2f  %s  %u  %.2f", (unsigned long long)s.frame,
-                s.sinceStartMs + double(pace.runStart()) / 1e6, s.sinceStartMs, s.intervalMs, s.markGapMs, s.waitedMs,
-                s.presentLagMs, s.hasCommands ? "yes" : "no", unsigned(s.displayLine), s.toVblankMs);
+            std::string line = formatCut(200, "%llu  %.3f  %.2f  %.2f  %.2f  %.2f  %.2f  %s  %u  %.2f",
+                                         (unsigned long long)s.frame, s.sinceStartMs + double(pace.runStart()) / 1e6,
+                                         s.sinceStartMs, s.intervalMs, s.markGapMs, s.waitedMs, s.presentLagMs,
+                                         s.hasCommands ? "yes" : "no", unsigned(s.displayLine), s.toVblankMs);
             if (isNew) {
                 line += "  new";
                 if (haveNew)
-                    line += limitedFormat(64, " %.2f ms", time - lastNew);
+                    line += formatCut(65, " %.2f ms", time - lastNew);
             }
             out += line.substr(0, 199) + "\n";
         }
@@ -87,14 +87,14 @@ std::string frametimeSummary(const FramePace& pace)
     std::sort(intervals.begin(), intervals.end());
     std::sort(work.begin(), work.end());
     const double n = pace.count();
-    return limitedFormat(511,
-                         "frametime over %d paced frames: interval mean %.2f ms (%.1f a second), p50 %.2f, p95 %.2f, "
-                         "p99 %.2f, max %.2f; work mean %.2f ms, p50 %.2f, p95 %.2f, p99 %.2f, max %.2f; %d late "
-                         "(over 17.5 ms), %d over two ticks (34 ms)\n",
-                         pace.count(), intervalSum / n, n * 1000 / intervalSum, percentile(intervals, 0.5),
-                         percentile(intervals, 0.95), percentile(intervals, 0.99), intervals.back(), workSum / n,
-                         percentile(work, 0.5), percentile(work, 0.95), percentile(work, 0.99), work.back(), late,
-                         twoTicks) +
+    return formatCut(512,
+                     "frametime over %d paced frames: interval mean %.2f ms (%.1f a second), p50 %.2f, p95 %.2f, "
+                     "p99 %.2f, max %.2f; work mean %.2f ms, p50 %.2f, p95 %.2f, p99 %.2f, max %.2f; %d late "
+                     "(over 17.5 ms), %d over two ticks (34 ms)\n",
+                     pace.count(), intervalSum / n, n * 1000 / intervalSum, percentile(intervals, 0.5),
+                     percentile(intervals, 0.95), percentile(intervals, 0.99), intervals.back(), workSum / n,
+                     percentile(work, 0.5), percentile(work, 0.95), percentile(work, 0.99), work.back(), late,
+                     twoTicks) +
            newPicturesLine(pace);
 }
 
@@ -115,11 +115,11 @@ std::string newPicturesLine(const FramePace& pace)
     for (double g : gaps)
         squares += (g - mean) * (g - mean);
     std::sort(gaps.begin(), gaps.end());
-    return limitedFormat(255,
-                         "new pictures: %zu gaps, mean %.2f ms, deviation %.2f, least %.2f, p5 %.2f, p95 %.2f, most "
-                         "%.2f\n",
-                         n, mean, std::sqrt(squares / double(n)), gaps.front(), gaps[n / 20], gaps[n - n / 20 - 1],
-                         gaps.back());
+    return formatCut(256,
+                     "new pictures: %zu gaps, mean %.2f ms, deviation %.2f, least %.2f, p5 %.2f, p95 %.2f, most "
+                     "%.2f\n",
+                     n, mean, std::sqrt(squares / double(n)), gaps.front(), gaps[n / 20], gaps[n - n / 20 - 1],
+                     gaps.back());
 }
 
 DebugHost::Command frametimeCommand(FramePace& pace, DisplayPacer& pacer, std::function<std::string()> report)

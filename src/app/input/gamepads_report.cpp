@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 #include "platform/log.h"
 
 namespace qv {
@@ -32,8 +32,8 @@ std::string rumbleNote(const sony::SharedState& state)
     if (state.edge)
         return "; the Edge's newer rumble";
     if (state.firmwareRead)
-        return limitedFormat(lineLimit, "; firmware %04X, %s rumble", unsigned(state.firmwareVersion),
-                             state.newerRumble ? "the newer" : "the first");
+        return formatCut(lineLimit + 1, "; firmware %04X, %s rumble", unsigned(state.firmwareVersion),
+                         state.newerRumble ? "the newer" : "the first");
     return "; firmware not read, the newer rumble";
 }
 
@@ -71,8 +71,8 @@ std::string Gamepads::describe(const std::string& gamepadSetting)
 {
     if (!library_ && !reader.running())
         return "gamepad: not read (input.gamepad = " + gamepadSetting + ")\n";
-    std::string text = limitedFormat(
-        lineLimit, "gamepad: sensitivity %.0f%%  deadzone %.0f%%  trigger %.0f%%  rumble %.0f%%\n",
+    std::string text = formatCut(
+        lineLimit + 1, "gamepad: sensitivity %.0f%%  deadzone %.0f%%  trigger %.0f%%  rumble %.0f%%\n",
         double(sensitivity * 100), double(deadzone * 100), double(trigger * 100), double(rumble * 100));
     text += describeXInput();
     text += describePlayStation(reader.snapshot());
@@ -89,15 +89,15 @@ std::string Gamepads::describeXInput() const
     const plat::GamepadReading& raw = last_.raw;
     const auto stick = [&](const char* format, int16_t x, int16_t y, uint8_t padX, uint8_t padY) {
         const double fx = x / 32767.0, fy = y / 32767.0;
-        text += limitedFormat(lineLimit, format, int(x), int(y), fx, fy, std::hypot(fx, fy), unsigned(padX),
-                              unsigned(padY));
+        text += formatCut(lineLimit + 1, format, int(x), int(y), fx, fy, std::hypot(fx, fy), unsigned(padX),
+                          unsigned(padY));
     };
     stick("    sticks now: left raw %6d,%6d (%.3f,%.3f |%.3f|) -> pad %02X,%02X\n", raw.leftX, raw.leftY,
           last_.bytes[2], last_.bytes[3]);
     stick("                right raw %6d,%6d (%.3f,%.3f |%.3f|) -> pad %02X,%02X\n", raw.rightX, raw.rightY,
           last_.bytes[0], last_.bytes[1]);
-    text += limitedFormat(lineLimit, "                triggers %u,%u\n", unsigned(raw.leftTrigger),
-                          unsigned(raw.rightTrigger));
+    text += formatCut(lineLimit + 1, "                triggers %u,%u\n", unsigned(raw.leftTrigger),
+                      unsigned(raw.rightTrigger));
     return text;
 }
 
@@ -109,17 +109,16 @@ std::string Gamepads::describePlayStation(const sony::SharedState& state)
     } else if (!state.open) {
         text += state.passedOver ? "none open\n" : "none connected\n";
     } else {
-        text += limitedFormat(lineLimit, "%s over %s (%s), %s; %llu reports read%s",
-                              sony::padName(state.kind, state.adapter, state.edge).c_str(),
-                              transportName(state.bluetooth), state.transportReason.c_str(),
-                              reportsState(state).c_str(), (unsigned long long)state.reportsRead,
-                              state.reportsDropped ? "" : "\n");
+        text += formatCut(lineLimit + 1, "%s over %s (%s), %s; %llu reports read%s",
+                          sony::padName(state.kind, state.adapter, state.edge).c_str(), transportName(state.bluetooth),
+                          state.transportReason.c_str(), reportsState(state).c_str(),
+                          (unsigned long long)state.reportsRead, state.reportsDropped ? "" : "\n");
         if (state.reportsDropped)
-            text += limitedFormat(lineLimit, ", %u dropped by their CRC\n", unsigned(state.reportsDropped));
-        text += limitedFormat(lineLimit, "    motors: %s; told %u,%u (large, small) in %u writes, %u failed",
-                              state.writable ? "written when the game runs them" : "not writable",
-                              unsigned(state.lastLarge), unsigned(state.lastSmall), unsigned(state.motorWrites),
-                              unsigned(state.motorWritesFailed));
+            text += formatCut(lineLimit + 1, ", %u dropped by their CRC\n", unsigned(state.reportsDropped));
+        text += formatCut(lineLimit + 1, "    motors: %s; told %u,%u (large, small) in %u writes, %u failed",
+                          state.writable ? "written when the game runs them" : "not writable",
+                          unsigned(state.lastLarge), unsigned(state.lastSmall), unsigned(state.motorWrites),
+                          unsigned(state.motorWritesFailed));
         text += rumbleNote(state) + "\n";
         if (state.present) {
             const sony::PadReading& pad = state.pad;
@@ -127,18 +126,18 @@ std::string Gamepads::describePlayStation(const sony::SharedState& state)
                 const float fx = padAxisToFloat(x), fy = padAxisToFloat(y);
                 uint8_t padX = 0x80, padY = 0x80;
                 stickOfSettings(fx, fy, padX, padY);
-                text += limitedFormat(lineLimit, format, unsigned(x), unsigned(y), double(fx), double(fy),
-                                      std::hypot(double(fx), double(fy)), unsigned(padX), unsigned(padY));
+                text += formatCut(lineLimit + 1, format, unsigned(x), unsigned(y), double(fx), double(fy),
+                                  std::hypot(double(fx), double(fy)), unsigned(padX), unsigned(padY));
             };
             stick("    sticks now: left raw %3u,%3u (%.3f,%.3f |%.3f|) -> pad %02X,%02X\n", pad.leftX, pad.leftY);
             stick("                right raw %3u,%3u (%.3f,%.3f |%.3f|) -> pad %02X,%02X\n", pad.rightX, pad.rightY);
-            text += limitedFormat(lineLimit, "                triggers %u,%u  buttons %04X\n", unsigned(pad.l2),
-                                  unsigned(pad.r2), unsigned(pad.buttons));
+            text += formatCut(lineLimit + 1, "                triggers %u,%u  buttons %04X\n", unsigned(pad.l2),
+                              unsigned(pad.r2), unsigned(pad.buttons));
         }
     }
     if (state.passedOver)
-        text += limitedFormat(lineLimit, "    passed over %u times: a device sent no pad while another was there\n",
-                              unsigned(state.passedOver));
+        text += formatCut(lineLimit + 1, "    passed over %u times: a device sent no pad while another was there\n",
+                          unsigned(state.passedOver));
     if (reader.running()) {
         const std::string problem = reader.status();
         if (!problem.empty())

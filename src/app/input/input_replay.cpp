@@ -2,7 +2,7 @@
 // the recorded asks of the title's game; and the history's report.
 
 #include "app/input/input_recorder.h"
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -98,23 +98,23 @@ std::string titleModifiers(const std::string& fromSettings, const InputRecorder&
 std::string InputRecorder::fingerprintSummary() const
 {
     if (differing == 0)
-        return limitedFormat(lineLimit, "%llu fingerprints checked, all match", ull(checked));
-    return limitedFormat(lineLimit, "%llu fingerprints checked, %llu differ, the first at frame %llu", ull(checked),
-                         ull(differing), ull(firstDiffering));
+        return formatCut(lineLimit + 1, "%llu fingerprints checked, all match", ull(checked));
+    return formatCut(lineLimit + 1, "%llu fingerprints checked, %llu differ, the first at frame %llu", ull(checked),
+                     ull(differing), ull(firstDiffering));
 }
 
 std::string InputRecorder::report() const
 {
     std::string out;
     if (historyOn) {
-        out += limitedFormat(lineLimit, "input history: frames %llu..%llu, %zu input changes, %zu marks\n",
-                             ull(fingerprints.empty() ? 0 : fingerprints.front().frame), ull(currentFrame),
-                             padChanges.size(), marks.size());
+        out += formatCut(lineLimit + 1, "input history: frames %llu..%llu, %zu input changes, %zu marks\n",
+                         ull(fingerprints.empty() ? 0 : fingerprints.front().frame), ull(currentFrame),
+                         padChanges.size(), marks.size());
         for (const OpenFile& open : files_)
             out += "  writing to " + open.path + "\n";
         for (size_t i = 0; i < marks.size(); ++i)
-            out += limitedFormat(lineLimit, "  mark %zu: frame %llu at %.1f s", i + 1, ull(marks[i].frame),
-                                 marks[i].seconds) +
+            out += formatCut(lineLimit + 1, "  mark %zu: frame %llu at %.1f s", i + 1, ull(marks[i].frame),
+                             marks[i].seconds) +
                    (marks[i].note.empty() ? "" : "  " + marks[i].note) + "\n";
     } else {
         out += "input history: not kept by this host\n";
@@ -122,11 +122,11 @@ std::string InputRecorder::report() const
     if (!replaying)
         return out;
     out += "input replay: " + replayPath + " (" + recordedHost + ")" +
-           limitedFormat(lineLimit, ", frame %llu of %llu", ull(currentFrame), ull(endFrame)) +
+           formatCut(lineLimit + 1, ", frame %llu of %llu", ull(currentFrame), ull(endFrame)) +
            (replayEnded ? ", ended - live input" : "") + "; " + fingerprintSummary() + "\n";
     for (size_t i = 0; i < recordedMarks.size(); ++i)
-        out += limitedFormat(lineLimit, "  recorded mark %zu: frame %llu at %.1f s", i + 1, ull(recordedMarks[i].frame),
-                             recordedMarks[i].seconds) +
+        out += formatCut(lineLimit + 1, "  recorded mark %zu: frame %llu at %.1f s", i + 1, ull(recordedMarks[i].frame),
+                         recordedMarks[i].seconds) +
                (recordedMarks[i].note.empty() ? "" : "  " + recordedMarks[i].note) + "\n";
     if (recordedAsks.empty()) {
         out += "  the recording carries no asks of the game (TitleModule::changeGame): a player's settings decide "
@@ -138,9 +138,9 @@ std::string InputRecorder::report() const
     const size_t shown = std::min<size_t>(recordedAsks.size(), 8);
     for (size_t i = 0; i < shown; ++i)
         out += (i == 0 ? "" : ",") + recordedAsks[i].name + " " + recordedAsks[i].word +
-               limitedFormat(lineLimit, " from frame %llu", ull(recordedAsks[i].frame));
+               formatCut(lineLimit + 1, " from frame %llu", ull(recordedAsks[i].frame));
     if (recordedAsks.size() > shown)
-        out += limitedFormat(lineLimit, ", and %zu more", recordedAsks.size() - shown);
+        out += formatCut(lineLimit + 1, ", and %zu more", recordedAsks.size() - shown);
     out += "\n";
     return out;
 }

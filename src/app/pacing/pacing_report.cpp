@@ -6,7 +6,7 @@
 #include "app/pacing/display_pacer.h"
 #include "app/pacing/pacing_summary.h"
 #include "app/pacing/world_limits.h"
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@ using ull = unsigned long long;
 // The display text; formed before the view, while the pictures' thread may still count.
 std::string displayText(const PacerState& p, const PresentLog& log)
 {
-    return limitedFormat(
-        899,
+    return formatCut(
+        900,
         "display: %llu pictures built (%llu of the engine's world), %llu presents (%llu of a picture already shown, "
         "holding the rest of its tick); %llu replaced by the next before the display had room, %llu presented at "
         "once while running uncapped; the game past its tick %llu times\n  the display's own count: %llu presents "
@@ -38,12 +38,12 @@ std::string worldPicturesText(const PacerState& p)
     const int32_t hold = p.untimed ? 0 : p.hold();
     const Smoothed& lag = p.loop.lag;
     const std::string gpu = lag.samples == 0 ? std::string("not measured")
-                                             : limitedFormat(64, "%.2f ms (deviation %.2f)", lag.mean, lag.deviation);
-    return limitedFormat(559,
-                         "world pictures: each held %d refresh%s (%.3f ms each); a picture's thread time %.2f ms "
-                         "(deviation %.2f), its GPU's %s; the game's %.2f ms a tick (deviation %.2f)",
-                         hold, hold == 1 ? "" : "es", p.refreshMs, p.loop.cost.mean, p.loop.cost.deviation, gpu.c_str(),
-                         p.late.mean, p.late.deviation);
+                                             : formatCut(65, "%.2f ms (deviation %.2f)", lag.mean, lag.deviation);
+    return formatCut(560,
+                     "world pictures: each held %d refresh%s (%.3f ms each); a picture's thread time %.2f ms "
+                     "(deviation %.2f), its GPU's %s; the game's %.2f ms a tick (deviation %.2f)",
+                     hold, hold == 1 ? "" : "es", p.refreshMs, p.loop.cost.mean, p.loop.cost.deviation, gpu.c_str(),
+                     p.late.mean, p.late.deviation);
 }
 
 std::string variableRefreshText(const PacerState& p)
@@ -52,12 +52,12 @@ std::string variableRefreshText(const PacerState& p)
     const char* lowLatency = p.lowLatencyOn      ? "now so"
                              : p.caps.lowLatency ? "the backend can; not now"
                                                  : "the backend cannot";
-    return limitedFormat(639,
-                         "; variable refresh %s, the driver says %s; %llu presents on their time (%llu of them drawn "
-                         "ahead of it); %llu world pictures begun when the driver said (%s), %llu once the one before "
-                         "was on the screen (the display's count of what it has shown stood still %llu times)",
-                         setting, vrrStateWord(p.vrrState), ull(p.unsyncedPresents), ull(p.predrawnPresents),
-                         ull(p.driverBegun), lowLatency, ull(p.afterShown), ull(p.stoodStill));
+    return formatCut(640,
+                     "; variable refresh %s, the driver says %s; %llu presents on their time (%llu of them drawn "
+                     "ahead of it); %llu world pictures begun when the driver said (%s), %llu once the one before "
+                     "was on the screen (the display's count of what it has shown stood still %llu times)",
+                     setting, vrrStateWord(p.vrrState), ull(p.unsyncedPresents), ull(p.predrawnPresents),
+                     ull(p.driverBegun), lowLatency, ull(p.afterShown), ull(p.stoodStill));
 }
 
 } // namespace
@@ -124,8 +124,8 @@ std::string pacingLine(const PacerState& pacer, int64_t second, const PacingSumm
         text += "not healthy - " + span + ", " + health.problems;
     const PresentCounters& w = health.window;
     const PresentCounters& t = health.totals;
-    text += limitedFormat(
-        2047, // room for every count at its widest
+    text += formatCut(
+        2048, // room for every count at its widest
         "\n  %s, and since the modern pacing began: the game's clock begun again %llu (%llu); ticks past their time "
         "%llu (%llu); frames begun behind their clock %llu (%llu); world pictures held where its data ends %llu "
         "(%llu); pictures replaced before the display had room %llu (%llu); presents that waited a second without "
@@ -145,7 +145,7 @@ std::string pacingLine(const PacerState& pacer, int64_t second, const PacingSumm
         text += "none drawn while the window shows nothing";
     else
         text += (health.lastSecondPictures >= 0
-                     ? limitedFormat(64, "%.0f a second over the last second", health.lastSecondPictures)
+                     ? formatCut(65, "%.0f a second over the last second", health.lastSecondPictures)
                      : std::string("not yet a whole second of them")) +
                 ". What limits them, by what they cost over that second: " + limitsText(summary, worldLimits(summary));
     return text + "\n";
@@ -157,10 +157,10 @@ std::string deviceAndWindowText(const PacerState& pacer, const PacingView& view)
     text += view.lostInForce
                 ? "lost (" + view.lostReason + "), no picture drawn or presented since, the game on by the clock"
                 : std::string("not lost");
-    text += limitedFormat(160,
-                          "; %llu times three seconds of waits for room or the GPU ran out, the device not lost\n  the "
-                          "window: ",
-                          ull(pacer.statsStalls));
+    text += formatCut(161,
+                      "; %llu times three seconds of waits for room or the GPU ran out, the device not lost\n  the "
+                      "window: ",
+                      ull(pacer.statsStalls));
     if (pacer.hiddenReason.empty())
         text += "shows";
     else if (pacer.busy)
@@ -170,10 +170,10 @@ std::string deviceAndWindowText(const PacerState& pacer, const PacingView& view)
         text += "shows nothing (" + pacer.hiddenReason + "): no picture of the world drawn or presented while it lasts";
     else
         text += "shows nothing (" + pacer.hiddenReason + "), the run not paced: every picture presented";
-    text += limitedFormat(200,
-                          "; it came to show nothing %llu times; %llu pauses the pacer was told of (the window dragged "
-                          "or sized)\n",
-                          ull(pacer.hiddenSpells), ull(pacer.dragPauses));
+    text += formatCut(201,
+                      "; it came to show nothing %llu times; %llu pauses the pacer was told of (the window dragged "
+                      "or sized)\n",
+                      ull(pacer.hiddenSpells), ull(pacer.dragPauses));
     return text;
 }
 

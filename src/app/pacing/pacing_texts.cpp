@@ -2,7 +2,7 @@
 
 #include "app/pacing/frame_clock.h"
 #include "app/pacing/players_pacing.h"
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 
 #include <cmath>
 
@@ -24,15 +24,14 @@ std::string FrameClock::report()
 {
     std::string text;
     if (locked || nudged)
-        text = limitedFormat(
-            519,
-            "the clock: its ticks kept %.2f ms %s a refresh of the display (%.3f ms, %d a tick), %s by "
-            "%.3f ms at the last; %llu times begun again, behind by more than a tick",
-            leadMs, "before", timing.periodMs, timing.refreshesPerFrame, locked ? "there" : "moving toward it, off",
-            phaseMs, ull(restarts));
+        text = formatCut(520,
+                         "the clock: its ticks kept %.2f ms %s a refresh of the display (%.3f ms, %d a tick), %s by "
+                         "%.3f ms at the last; %llu times begun again, behind by more than a tick",
+                         leadMs, "before", timing.periodMs, timing.refreshesPerFrame,
+                         locked ? "there" : "moving toward it, off", phaseMs, ull(restarts));
     else
-        text = limitedFormat(519, "the clock: free at 60 Hz, %s; %llu times begun again, behind by more than a tick",
-                             lockText.c_str(), ull(restarts));
+        text = formatCut(520, "the clock: free at 60 Hz, %s; %llu times begun again, behind by more than a tick",
+                         lockText.c_str(), ull(restarts));
     return text + sleepReport();
 }
 
@@ -54,8 +53,8 @@ std::string FrameClock::sleepReport()
             minute.overshootMaxMs = s.overshootMaxMs;
     }
     const double minuteMean = minute.count ? minute.overshootTotalMs / double(minute.count) : 0.0;
-    std::string text = limitedFormat(
-        400,
+    std::string text = formatCut(
+        401,
         "; its sleeps woke %.2f ms past the time asked on the average and %.2f at the most over the last minute (%llu "
         "sleeps, %llu of them asked of the high-resolution timer), %.2f and %.2f since the start (%llu, %llu)",
         shown(minuteMean), shown(minute.overshootMaxMs), ull(minute.count), ull(minute.preciseCount),
@@ -73,12 +72,12 @@ std::string PlayersPacing::report()
 {
     const int32_t held = holdRefreshes();
     const std::string pacing =
-        held <= 0 ? limitedFormat(160, "each picture at once on the clock's tick, never torn%s",
-                                  vsync ? " (VSync on, but this display or backend cannot pace the game)" : "")
-                  : limitedFormat(160, "VSync on, the display pacing the game, each present holding %d refresh%s", held,
-                                  held == 1 ? "" : "es");
-    std::string text = limitedFormat(
-        1023,
+        held <= 0 ? formatCut(161, "each picture at once on the clock's tick, never torn%s",
+                              vsync ? " (VSync on, but this display or backend cannot pace the game)" : "")
+                  : formatCut(161, "VSync on, the display pacing the game, each present holding %d refresh%s", held,
+                              held == 1 ? "" : "es");
+    std::string text = formatCut(
+        1024,
         "display: the players' pacing (the engine draws no world): %llu pictures built, %llu presents; %llu replaced "
         "by the next before they were presented, %llu presented at once while running uncapped; the game past its "
         "tick %llu times\n  the display's own count: %llu presents seen shown, %llu held longer than asked\n  %s\n",

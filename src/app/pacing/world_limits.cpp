@@ -3,7 +3,7 @@
 #include "app/pacing/world_limits.h"
 
 #include "app/pacing/pacing_report.h"
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,26 +33,25 @@ std::string boundWords(const PacingSummary& s, const WorldLimits& limits)
     switch (limits.bound) {
     case WorldLimit::FrameRate:
         if (s.mode == PresentTiming::byDisplay && s.limitByHold)
-            return limitedFormat(limit, "the frame rate limit, kept by the display holding each picture %d refresh%s",
-                                 s.hold, s.hold == 1 ? "" : "es");
-        return limitedFormat(limit, "the frame rate limit of %.0f, kept by the host's clock", s.maxFps);
+            return formatCut(limit + 1, "the frame rate limit, kept by the display holding each picture %d refresh%s",
+                             s.hold, s.hold == 1 ? "" : "es");
+        return formatCut(limit + 1, "the frame rate limit of %.0f, kept by the host's clock", s.maxFps);
     case WorldLimit::TopRefresh:
-        return limitedFormat(
-            limit, "the cap under the display's top refresh of %.0f Hz, the display taken to follow the presents",
-            s.refreshHz);
+        return formatCut(limit + 1,
+                         "the cap under the display's top refresh of %.0f Hz, the display taken to follow the presents",
+                         s.refreshHz);
     case WorldLimit::Refresh:
-        return limitedFormat(limit, "the display's refresh of %.0f Hz, a picture a refresh at the most", s.refreshHz);
+        return formatCut(limit + 1, "the display's refresh of %.0f Hz, a picture a refresh at the most", s.refreshHz);
     case WorldLimit::Serial:
-        return limitedFormat(
-            limit,
-            "the thread and the GPU one after the other (%.2f + %.2f ms a picture, each begun once the "
-            "GPU has drawn the one before; side by side they would allow %.0f a second)",
-            s.costMs, s.lagMs, limits.sideBySide);
-    case WorldLimit::Gpu: return limitedFormat(limit, "the GPU (%.2f ms a picture)", s.lagMs);
+        return formatCut(limit + 1,
+                         "the thread and the GPU one after the other (%.2f + %.2f ms a picture, each begun once the "
+                         "GPU has drawn the one before; side by side they would allow %.0f a second)",
+                         s.costMs, s.lagMs, limits.sideBySide);
+    case WorldLimit::Gpu: return formatCut(limit + 1, "the GPU (%.2f ms a picture)", s.lagMs);
     case WorldLimit::Tick:
         return "one picture a tick, presented by the main thread: no thread of their own makes the world's pictures "
                "(`renderer.thread = off`, its loop ended, or this vblank was not its to take)";
-    case WorldLimit::Thread: return limitedFormat(limit, "the pictures' thread (%.2f ms a picture)", s.costMs);
+    case WorldLimit::Thread: return formatCut(limit + 1, "the pictures' thread (%.2f ms a picture)", s.costMs);
     case WorldLimit::None: break;
     }
     return "nothing yet: no setting limits them and what a picture costs is not measured yet";
@@ -101,7 +100,7 @@ std::string limitsText(const PacingSummary& s, const WorldLimits& limits)
 {
     std::string text = boundWords(s, limits);
     if (limits.bound != WorldLimit::None)
-        text += limitedFormat(32, ": %.0f a second", limits.boundRate);
+        text += formatCut(33, ": %.0f a second", limits.boundRate);
 
     std::string notes;
     std::string others;
@@ -110,7 +109,7 @@ std::string limitsText(const PacingSummary& s, const WorldLimits& limits)
             continue;
         if (!others.empty())
             others += ", ";
-        others += limitNames[i] + limitedFormat(32, " %.0f", limits.rates[i]);
+        others += limitNames[i] + formatCut(33, " %.0f", limits.rates[i]);
     }
     if (!others.empty())
         appendPart(notes, "the others would allow: " + others);

@@ -1,4 +1,5 @@
 #include "app/startup/model_paints.h"
+#include "base/format_text.h"
 
 #include "app/startup/paint_materials.h"
 #include "app/startup/paint_times.h"
@@ -37,15 +38,6 @@ void countPage(std::vector<std::pair<uint32_t, uint64_t>>& counts, uint32_t page
         counts.emplace_back(page, count);
     else
         at->second += count;
-}
-
-template <typename... Values>
-std::string formatted(size_t size, const char* format, Values... values)
-{
-    std::string text(size, '\0');
-    const int written = std::snprintf(text.data(), size, format, values...);
-    text.resize(size_t(std::clamp(written, 0, int(size) - 1)));
-    return text;
 }
 
 } // namespace
@@ -126,7 +118,7 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
         const bool onPackagePage = pageKeyOf(binding.tpage) == packagePage;
         if (p.placed && p.exact) {
             at = {true, p.texelDx, p.dy, p.clutX, p.clutY};
-            entries += formatted(64, " %zu %+d,%+d@%u,%u", m, p.texelDx, p.dy, unsigned(p.clutX), unsigned(p.clutY));
+            entries += formatCut(64, " %zu %+d,%+d@%u,%u", m, p.texelDx, p.dy, unsigned(p.clutX), unsigned(p.clutY));
         } else {
             int32_t move[2] = {0, 0};
             bool checkOff = true;
@@ -146,7 +138,7 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
                 ++byPage;
             } else {
                 ++notFound;
-                entries += formatted(32, " %zu -", m);
+                entries += formatCut(32, " %zu -", m);
                 unchanged = unchanged && !snapshot.valid;
                 snapshot = Snapshot();
                 continue;
@@ -155,7 +147,7 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
                 ++offPage;
             at = {true, move[0] * texelsPerWord(binding.tpage), move[1], uint32_t(binding.clutX + move[0]),
                   uint32_t(binding.clutY + move[1])};
-            entries += formatted(48, " %zu page%+d,%+d", m, move[0], move[1]);
+            entries += formatCut(48, " %zu page%+d,%+d", m, move[0], move[1]);
         }
         if (!whole)
             continue;
@@ -180,7 +172,7 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
     }
     if (!reused) {
         instance.detail =
-            formatted(360,
+            formatCut(360,
                       " (its page at %u,%u, the package's at %u,%u; islands placed by their own samples %u, with the "
                       "model's move %+d,%+d %u, as last found %u, by the page %u, not found %u; %u off the page; at",
                       itsPage & 0xFFFF, itsPage >> 16, packagePage & 0xFFFF, packagePage >> 16, outcome.placedBySamples,
@@ -217,7 +209,7 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
     CacheEntry& entry = found->second;
     entry.lastUsed = now;
     const int32_t state = entry.paint->state.load();
-    const std::string hex = formatted(24, "%016" PRIX64, key);
+    const std::string hex = formatCut(24, "%016" PRIX64, key);
     for (auto at = cache.begin(); at != cache.end();) {
         if (now - at->second.lastUsed > paintKeptSeconds && at->second.paint->state.load() != 0)
             at = cache.erase(at);

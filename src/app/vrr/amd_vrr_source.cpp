@@ -1,9 +1,9 @@
 // The AMD driver's word on variable refresh, through the AMD Display Library.
 
-#include "app/settings/limited_format.h"
 #include "app/vrr/vrr_library.h"
 #include "app/vrr/vrr_records.h"
 #include "app/vrr/vrr_source.h"
+#include "base/format_text.h"
 
 #include <cstdlib>
 #include <strings.h>
@@ -73,23 +73,23 @@ public:
                 reason))
             return VrrState::Unanswered;
         if (stateAnswer != 0) {
-            reason = limitedFormat(160, "ADL2_Display_FreeSyncState_Get answered %d for adapter %d, display %d",
-                                   stateAnswer, adapterIndex_, displayIndex_);
+            reason = formatCut(161, "ADL2_Display_FreeSyncState_Get answered %d for adapter %d, display %d",
+                               stateAnswer, adapterIndex_, displayIndex_);
             known_ = false;
             adapterIndex_ = displayIndex_ = -1;
             return VrrState::Unanswered;
         }
         if (capAnswer != 0)
-            detail = limitedFormat(256,
-                                   "adapter %d, display %d: state 0x%x (the driver's own default 0x%x); its "
-                                   "capabilities not given (%d)",
-                                   adapterIndex_, displayIndex_, current, defaults, capAnswer);
+            detail = formatCut(257,
+                               "adapter %d, display %d: state 0x%x (the driver's own default 0x%x); its "
+                               "capabilities not given (%d)",
+                               adapterIndex_, displayIndex_, current, defaults, capAnswer);
         else
-            detail = limitedFormat(256,
-                                   "adapter %d, display %d: capabilities 0x%x, %.0f to %.0f Hz; state 0x%x (the "
-                                   "driver's own default 0x%x)",
-                                   adapterIndex_, displayIndex_, caps.caps, caps.leastMicroHz / 1e6,
-                                   caps.mostMicroHz / 1e6, current, defaults);
+            detail = formatCut(257,
+                               "adapter %d, display %d: capabilities 0x%x, %.0f to %.0f Hz; state 0x%x (the "
+                               "driver's own default 0x%x)",
+                               adapterIndex_, displayIndex_, caps.caps, caps.leastMicroHz / 1e6, caps.mostMicroHz / 1e6,
+                               current, defaults);
         if (capAnswer == 0 && !(caps.caps & 1))
             return VrrState::Off;
         return current != 0 ? VrrState::OnUnsaid : VrrState::Off;
@@ -106,12 +106,12 @@ private:
             return false;
         if (adapter < 0 || shown < 0) {
             if (lastAnswer != 0)
-                reason = limitedFormat(96, "the AMD driver would not list its displays (answered %d)", lastAnswer);
+                reason = formatCut(97, "the AMD driver would not list its displays (answered %d)", lastAnswer);
             else
-                reason = limitedFormat(256,
-                                       "the AMD driver does not drive %s (%d adapter entries, none with that "
-                                       "display connected)",
-                                       display.name, count);
+                reason = formatCut(257,
+                                   "the AMD driver does not drive %s (%d adapter entries, none with that "
+                                   "display connected)",
+                                   display.name, count);
             return false;
         }
         adapterIndex_ = adapter;

@@ -1,9 +1,9 @@
 // The Intel driver's word on variable refresh, through the Intel Graphics Control Library.
 
-#include "app/settings/limited_format.h"
 #include "app/vrr/vrr_library.h"
 #include "app/vrr/vrr_records.h"
 #include "app/vrr/vrr_source.h"
+#include "base/format_text.h"
 
 #include <vector>
 
@@ -37,7 +37,7 @@ public:
             return false;
         if (answer != 0 || !api_) {
             api_ = nullptr;
-            error = library_.wouldNotBegin("ctlInit", limitedFormat(16, "0x%x", unsigned(answer)));
+            error = library_.wouldNotBegin("ctlInit", formatCut(17, "0x%x", unsigned(answer)));
             return false;
         }
         return true;
@@ -61,13 +61,13 @@ public:
                 return VrrState::Unanswered;
             if (!output_) {
                 if (answer != 0)
-                    reason = limitedFormat(96, "the Intel driver would not list its adapters (answered 0x%x)",
-                                           unsigned(answer));
+                    reason = formatCut(97, "the Intel driver would not list its adapters (answered 0x%x)",
+                                       unsigned(answer));
                 else
-                    reason = limitedFormat(256,
-                                           "the Intel driver does not drive %s (%u adapters, %u outputs on the "
-                                           "display's own, none active with target %u)",
-                                           display.name, adapters, outputs, display.targetId);
+                    reason = formatCut(257,
+                                       "the Intel driver does not drive %s (%u adapters, %u outputs on the "
+                                       "display's own, none active with target %u)",
+                                       display.name, adapters, outputs, display.targetId);
                 return VrrState::Unanswered;
             }
         }
@@ -77,11 +77,11 @@ public:
             return VrrState::Unanswered;
         if (answer != 0) {
             output_ = nullptr;
-            reason = limitedFormat(64, "ctlGetDisplayProperties answered 0x%x", unsigned(answer));
+            reason = formatCut(65, "ctlGetDisplayProperties answered 0x%x", unsigned(answer));
             return VrrState::Unanswered;
         }
-        detail = limitedFormat(96, "target %u: features supported 0x%x, enabled 0x%x", display.targetId,
-                               properties.featuresSupported, properties.featuresEnabled);
+        detail = formatCut(97, "target %u: features supported 0x%x, enabled 0x%x", display.targetId,
+                           properties.featuresSupported, properties.featuresEnabled);
         const uint32_t adaptiveSync = 1u << 3;
         if ((properties.featuresSupported & adaptiveSync) && (properties.featuresEnabled & adaptiveSync))
             return VrrState::OnUnsaid;

@@ -1,9 +1,9 @@
 // The NVIDIA driver's word on variable refresh, through NVAPI.
 
-#include "app/settings/limited_format.h"
 #include "app/vrr/vrr_library.h"
 #include "app/vrr/vrr_records.h"
 #include "app/vrr/vrr_source.h"
+#include "base/format_text.h"
 
 namespace qv {
 
@@ -41,7 +41,7 @@ public:
             return false;
         }
         if (answer != 0) {
-            error = limitedFormat(128, "NvAPI_Initialize answered %d (no NVIDIA GPU in use)", answer);
+            error = formatCut(129, "NvAPI_Initialize answered %d (no NVIDIA GPU in use)", answer);
             return false;
         }
         return true;
@@ -58,8 +58,8 @@ public:
             if (!guarded([&] { answer = byName_(display.name, &displayId_); }, reason))
                 return VrrState::Unanswered;
             if (answer != 0) {
-                reason = limitedFormat(
-                    256, "the NVIDIA driver does not drive %s (NvAPI_DISP_GetDisplayIdByDisplayName answered %d)",
+                reason = formatCut(
+                    257, "the NVIDIA driver does not drive %s (NvAPI_DISP_GetDisplayIdByDisplayName answered %d)",
                     display.name, answer);
                 return VrrState::Unanswered;
             }
@@ -71,10 +71,10 @@ public:
             return VrrState::Unanswered;
         if (answer != 0) {
             displayIdKnown_ = false;
-            reason = limitedFormat(64, "NvAPI_Disp_GetVRRInfo answered %d", answer);
+            reason = formatCut(65, "NvAPI_Disp_GetVRRInfo answered %d", answer);
             return VrrState::Unanswered;
         }
-        detail = limitedFormat(32, "flags 0x%x", info.flags);
+        detail = formatCut(33, "flags 0x%x", info.flags);
         if (info.flags & 1u)
             return VrrState::Active;
         if (info.flags & 0x10u)

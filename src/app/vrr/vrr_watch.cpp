@@ -2,7 +2,7 @@
 
 #include "app/vrr/vrr_watch.h"
 
-#include "app/settings/limited_format.h"
+#include "base/format_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -200,12 +200,12 @@ std::string VrrWatch::driverWord() const
     if (sourceLabel.empty())
         return "the driver's word on variable refresh: none - " +
                (reason.empty() ? std::string("not asked yet") : reason);
-    return limitedFormat(719,
-                         "the driver's word on variable refresh (%s, asked on a thread of its own): %s%s%s; asked %llu "
-                         "times, %llu unanswered, the last answer in %.2f ms, the longest %.2f%s%s",
-                         sourceLabel.c_str(), vrrStateWord(lastState), detail.empty() ? "" : " - ", detail.c_str(),
-                         (unsigned long long)asks, (unsigned long long)unanswered, lastQueryMs, longestQueryMs,
-                         reason.empty() ? "" : "; ", reason.c_str());
+    return formatCut(720,
+                     "the driver's word on variable refresh (%s, asked on a thread of its own): %s%s%s; asked %llu "
+                     "times, %llu unanswered, the last answer in %.2f ms, the longest %.2f%s%s",
+                     sourceLabel.c_str(), vrrStateWord(lastState), detail.empty() ? "" : " - ", detail.c_str(),
+                     (unsigned long long)asks, (unsigned long long)unanswered, lastQueryMs, longestQueryMs,
+                     reason.empty() ? "" : "; ", reason.c_str());
 }
 
 std::string vrrStatusReport(const VrrWatch& watch)

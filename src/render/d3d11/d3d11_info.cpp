@@ -102,20 +102,20 @@ std::string batchList(const D3D11Renderer::Impl& backend, const std::string& tex
         const char* sourceName = source == 1 ? "image" : source == 2 ? "fill" : "prim";
         const std::string suffix = batchSuffix(batch, backend.builder.vertices);
         if (batch.texture)
-            list += formatText("  %4u %-5s %5s tex %ux%u at texel %d,%d (%s, %ux)  blend %d%s  mask %s%s  clip "
-                               "%ld,%ld..%ld,%ld  verts %u%s\n",
-                               unsigned(j), primitiveName(batch.drawKind), sourceName, batch.texture->width,
-                               batch.texture->height, batch.textureOrigin[0], batch.textureOrigin[1],
-                               batch.byIdentity ? "identity" : "content", unsigned(batch.texture->scale), batch.blend,
-                               batch.raw ? " raw" : "", batch.maskSet ? "set" : "-", batch.maskCheck ? "+check" : "",
-                               long(batch.clip[0]), long(batch.clip[1]), long(batch.clip[2]), long(batch.clip[3]),
-                               batch.vertexCount, suffix.c_str());
+            list += strprintf("  %4u %-5s %5s tex %ux%u at texel %d,%d (%s, %ux)  blend %d%s  mask %s%s  clip "
+                              "%ld,%ld..%ld,%ld  verts %u%s\n",
+                              unsigned(j), primitiveName(batch.drawKind), sourceName, batch.texture->width,
+                              batch.texture->height, batch.textureOrigin[0], batch.textureOrigin[1],
+                              batch.byIdentity ? "identity" : "content", unsigned(batch.texture->scale), batch.blend,
+                              batch.raw ? " raw" : "", batch.maskSet ? "set" : "-", batch.maskCheck ? "+check" : "",
+                              long(batch.clip[0]), long(batch.clip[1]), long(batch.clip[2]), long(batch.clip[3]),
+                              batch.vertexCount, suffix.c_str());
         else
-            list += formatText("  %4u %-5s %5s untextured  blend %d  mask %s%s  clip %ld,%ld..%ld,%ld  verts %u%s\n",
-                               unsigned(j), primitiveName(batch.drawKind), sourceName, batch.blend,
-                               batch.maskSet ? "set" : "-", batch.maskCheck ? "+check" : "", long(batch.clip[0]),
-                               long(batch.clip[1]), long(batch.clip[2]), long(batch.clip[3]), batch.vertexCount,
-                               suffix.c_str());
+            list += strprintf("  %4u %-5s %5s untextured  blend %d  mask %s%s  clip %ld,%ld..%ld,%ld  verts %u%s\n",
+                              unsigned(j), primitiveName(batch.drawKind), sourceName, batch.blend,
+                              batch.maskSet ? "set" : "-", batch.maskCheck ? "+check" : "", long(batch.clip[0]),
+                              long(batch.clip[1]), long(batch.clip[2]), long(batch.clip[3]), batch.vertexCount,
+                              suffix.c_str());
     }
     return list;
 }
@@ -123,7 +123,7 @@ std::string batchList(const D3D11Renderer::Impl& backend, const std::string& tex
 // This backend keeps no sky layer list: the advanced sky's layer pass does not draw here.
 std::string skyList(const std::string&)
 {
-    return formatText("%zu layer vertices (a quad's six, a triangle's three)\n", size_t(0));
+    return strprintf("%zu layer vertices (a quad's six, a triangle's three)\n", size_t(0));
 }
 
 // What this backend's model pass keeps of its last frame, as the model report reads it: the

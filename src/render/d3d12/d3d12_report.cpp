@@ -55,7 +55,7 @@ std::string D3D12Renderer::Impl::mainReport()
 {
     const D3D12AdapterFacts& adapter = maker.adapter();
     const D3D12DeviceFeatures& features = gpu.features();
-    std::string text = formatText(
+    std::string text = strprintf(
         "d3d12: adapter %s (%llu MB, %s); feature level %s, shader model %u.%u, binding tier %u, enhanced barriers "
         "%s, GPU upload heap %s (the frame's ring %s), ray tracing tier %u.%u, mesh shaders tier %u, VRS tier %u; "
         "runtime SDK %u\n",
@@ -65,7 +65,7 @@ std::string D3D12Renderer::Impl::mainReport()
         features.enhancedBarriers ? "yes" : "no", features.gpuUploadHeaps ? "yes" : "no",
         gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "in it" : "in system memory", features.raytracingTier / 10,
         features.raytracingTier % 10, features.meshShaderTier, features.shadingRateTier, features.sdkVersion);
-    text += formatText(
+    text += strprintf(
         "  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
         "built over %llu\n",
         static_cast<unsigned long long>(framesBuilt), static_cast<unsigned long long>(builder.batchesTotal),
@@ -74,30 +74,29 @@ std::string D3D12Renderer::Impl::mainReport()
         static_cast<unsigned long long>(framesNeverDrawn));
     // What the last frame ran, pass by pass, as its draws were recorded.
     text += "  " + framePasses.line() + "\n";
-    text += formatText("  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
-                       "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",
-                       static_cast<unsigned long long>(textureCache.asked),
-                       static_cast<unsigned long long>(textureCache.made),
-                       static_cast<unsigned long long>(builder.drawsWithoutTexture), textureCache.byKey.size(),
-                       textureCache.byContent.size(), static_cast<unsigned long long>(textureCache.unownedPaletteDraws),
-                       static_cast<unsigned long long>(textureCache.unownedPalettePackDraws));
+    text += strprintf("  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
+                      "%llu primitives through a palette no upload owns (%llu the pack has an image for)\n",
+                      static_cast<unsigned long long>(textureCache.asked),
+                      static_cast<unsigned long long>(textureCache.made),
+                      static_cast<unsigned long long>(builder.drawsWithoutTexture), textureCache.byKey.size(),
+                      textureCache.byContent.size(), static_cast<unsigned long long>(textureCache.unownedPaletteDraws),
+                      static_cast<unsigned long long>(textureCache.unownedPalettePackDraws));
     const RendererOptions& options = planes.options();
-    text += formatText("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; %s\n",
-                       options.internalScale, options.msaa, double(planes.estimate()) / 1048576.0,
-                       planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
-                       display.width, display.height, display.colour24 ? "24-bit" : "15-bit",
-                       chain.windowText().c_str());
+    text += strprintf("  internal scale %ux, MSAA %ux, %.0f MB%s%s; display %d,%d %dx%d %s; %s\n",
+                      options.internalScale, options.msaa, double(planes.estimate()) / 1048576.0,
+                      planes.message().empty() ? "" : " - ", planes.message().c_str(), display.x, display.y,
+                      display.width, display.height, display.colour24 ? "24-bit" : "15-bit",
+                      chain.windowText().c_str());
     for (const std::string& line : planes.softwareDefaults.lines())
         text += "  " + line + "\n";
     text += "  " + chain.presentLine() + "\n";
     text += outputReport();
-    text += formatText(
-        "  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
-        static_cast<unsigned long long>(consoleCopies.rectCopies),
-        static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
-        static_cast<unsigned long long>(gpu.counters().barriersQueued),
-        static_cast<unsigned long long>(gpu.debugMessages().count +
-                                        (gpu.collectsMessages() ? 0 : maker.refusedWork())));
+    text += strprintf("  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
+                      static_cast<unsigned long long>(consoleCopies.rectCopies),
+                      static_cast<unsigned long long>(consoleCopies.scaledRectCopies), pipelines.graphicsCount(),
+                      static_cast<unsigned long long>(gpu.counters().barriersQueued),
+                      static_cast<unsigned long long>(gpu.debugMessages().count +
+                                                      (gpu.collectsMessages() ? 0 : maker.refusedWork())));
     const RendererOptions& o = options;
     text += sharedEdgesReport(builder.joins, builder.claimedDifferently, builder.sidesApart, builder.joinsTotal,
                               textureFilterName(o) != "nearest");
@@ -111,16 +110,16 @@ std::string D3D12Renderer::Impl::mainReport()
     const LedgerRect shown{display.x, display.y, display.x + display.width, display.y + display.height};
     if (picturesStarted > 0) {
         const FrameWalkCounts& walked = frameWalk.counts();
-        text += formatText(
-            "  presentation: each frame of the engine's world in a picture of its own (%llu frames, %llu "
-            "continued by a frame that painted over one), the linear world in FP16, display-domain HUD; "
-            "%s displayed rectangle; writes outside a world while drawing it %llu, across its edge "
-            "%llu\n",
-            static_cast<unsigned long long>(picturesStarted), static_cast<unsigned long long>(picturesContinued),
-            displayIsHeldPicture() ? "HDR" : "legacy", static_cast<unsigned long long>(walked.outside),
-            static_cast<unsigned long long>(walked.across));
-        text += formatText("  worlds replaced by a write outside a world: %llu",
-                           static_cast<unsigned long long>(frameRecords.overWorldNotes()));
+        text += strprintf("  presentation: each frame of the engine's world in a picture of its own (%llu frames, %llu "
+                          "continued by a frame that painted over one), the linear world in FP16, display-domain HUD; "
+                          "%s displayed rectangle; writes outside a world while drawing it %llu, across its edge "
+                          "%llu\n",
+                          static_cast<unsigned long long>(picturesStarted),
+                          static_cast<unsigned long long>(picturesContinued), displayIsHeldPicture() ? "HDR" : "legacy",
+                          static_cast<unsigned long long>(walked.outside),
+                          static_cast<unsigned long long>(walked.across));
+        text += strprintf("  worlds replaced by a write outside a world: %llu",
+                          static_cast<unsigned long long>(frameRecords.overWorldNotes()));
         if (!frameRecords.overWorldNote().empty())
             text += ", the last a " + frameRecords.overWorldNote();
         text += "\n";
@@ -128,17 +127,17 @@ std::string D3D12Renderer::Impl::mainReport()
     text += frameLedgerStatus(resolve.ledger, shown);
     text += picturesStatus(resolve.pictures.counts);
     const D3D12TileGround& tiles = tileGround;
-    text += formatText(
-        "  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
-        "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
-        "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
-        tiles.vertices.resource ? "on the device" : "none", static_cast<unsigned long long>(tiles.uploads),
-        static_cast<unsigned long long>(tiles.chunkUploads),
-        static_cast<unsigned long long>((tiles.vertices.size + tiles.tailVertices.size) / 24),
-        static_cast<unsigned long long>((tiles.indices.size + tiles.tailIndices.size) / 4), tiles.lastUploadMs,
-        tiles.atlasWidth, tiles.atlasHeight, tiles.atlasLevels, static_cast<unsigned long long>(modernGround.frames),
-        modernGround.chunks, modernGround.triangles, modernGround.maskChunks, tiles.reason.empty() ? "" : " - ",
-        tiles.reason.c_str());
+    text += strprintf("  modern ground: %s; %llu uploads (%llu of the chunks made again alone, %llu vertices and %llu "
+                      "indices now; the last %.1f ms), atlas %ux%u with %u levels; drawn in %llu frames, the last %u "
+                      "chunks, %u triangles, %u in the mask-bit pass%s%s\n",
+                      tiles.vertices.resource ? "on the device" : "none",
+                      static_cast<unsigned long long>(tiles.uploads),
+                      static_cast<unsigned long long>(tiles.chunkUploads),
+                      static_cast<unsigned long long>((tiles.vertices.size + tiles.tailVertices.size) / 24),
+                      static_cast<unsigned long long>((tiles.indices.size + tiles.tailIndices.size) / 4),
+                      tiles.lastUploadMs, tiles.atlasWidth, tiles.atlasHeight, tiles.atlasLevels,
+                      static_cast<unsigned long long>(modernGround.frames), modernGround.chunks, modernGround.triangles,
+                      modernGround.maskChunks, tiles.reason.empty() ? "" : " - ", tiles.reason.c_str());
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, groundNote(*this), groundUploadMs, treeAssetsText(*this));
     if (o.sunMode == SunMode::advanced) {
@@ -149,21 +148,21 @@ std::string D3D12Renderer::Impl::mainReport()
     if (o.skyMode == SkyMode::physical) {
         // The tables rendered, the sky table's sun checks read back, and the sky passes a
         // record's pass list turned plain for want of the frame's atmosphere.
-        text += formatText(
-            "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
-            "this backend could not draw with the medium after the resolve layer had routed them to "
-            "it%s%s\n",
-            static_cast<unsigned long long>(atmosphere.rendered), static_cast<unsigned long long>(atmosphere.sunChecks),
-            int(atmosphere.skyRecords.height), static_cast<unsigned long long>(batchCounts.extraPasses),
-            atmosphere.reason.empty() ? "" : " - ", atmosphere.reason.c_str());
+        text += strprintf("      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
+                          "this backend could not draw with the medium after the resolve layer had routed them to "
+                          "it%s%s\n",
+                          static_cast<unsigned long long>(atmosphere.rendered),
+                          static_cast<unsigned long long>(atmosphere.sunChecks), int(atmosphere.skyRecords.height),
+                          static_cast<unsigned long long>(batchCounts.extraPasses),
+                          atmosphere.reason.empty() ? "" : " - ", atmosphere.reason.c_str());
         if (resolve.atmosphere.metered())
-            text += formatText("      meter: %llu readings taken, %llu frames unmetered with the ring full, %llu waits "
-                               "for a reading due and not yet drawn (a %ux%u grid, %u slots, handed on %u frames "
-                               "after)\n",
-                               static_cast<unsigned long long>(exposureMeter.draws),
-                               static_cast<unsigned long long>(exposureMeter.ringFull),
-                               static_cast<unsigned long long>(exposureMeter.waitsForDue), D3D12ExposureMeter::width,
-                               D3D12ExposureMeter::height, 5u, 4u);
+            text += strprintf("      meter: %llu readings taken, %llu frames unmetered with the ring full, %llu waits "
+                              "for a reading due and not yet drawn (a %ux%u grid, %u slots, handed on %u frames "
+                              "after)\n",
+                              static_cast<unsigned long long>(exposureMeter.draws),
+                              static_cast<unsigned long long>(exposureMeter.ringFull),
+                              static_cast<unsigned long long>(exposureMeter.waitsForDue), D3D12ExposureMeter::width,
+                              D3D12ExposureMeter::height, 5u, 4u);
     }
     // The view on display: the frame's own picture's map, else the display at the internal
     // scale.
@@ -188,27 +187,27 @@ std::string D3D12Renderer::Impl::mainReport()
         resolved.camera = modelCamera.source;
     }
     text += depthStatus(&o, resolved, plane);
-    text += formatText("    depth passes: the last frame %u (cleared %u times mid-frame); %llu clears over the run in "
-                       "%llu frames\n",
-                       o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
-                       static_cast<unsigned long long>(builder.depthClearsTotal),
-                       static_cast<unsigned long long>(builder.framesBuilt));
+    text += strprintf("    depth passes: the last frame %u (cleared %u times mid-frame); %llu clears over the run in "
+                      "%llu frames\n",
+                      o.depth ? builder.depthClears + 1 : 0u, builder.depthClears,
+                      static_cast<unsigned long long>(builder.depthClearsTotal),
+                      static_cast<unsigned long long>(builder.framesBuilt));
     const bool modelsMotion = motionVectorsOn();
     text += motion.describe(modelsMotion || o.motionVectors || o.motionShow != 0, o.depth);
     if (motion.insetFrames != 0)
-        text += formatText("    an inset's pixels (a mirror) given no motion, another camera's: %llu frames\n",
-                           static_cast<unsigned long long>(motion.insetFrames));
+        text += strprintf("    an inset's pixels (a mirror) given no motion, another camera's: %llu frames\n",
+                          static_cast<unsigned long long>(motion.insetFrames));
     const float levels[2] = {o.vrsLevels, o.vrsLevels / 3.0f};
     text += rateState.describe(levels, gpu.features().additionalShadingRates);
     if (!shadingRates.note().empty())
         text += "    vrs: " + shadingRates.note() + "\n";
     if (modelsMotion) {
         const D3D12ModelPass::MotionCounts counted = models ? models->motionCounts() : D3D12ModelPass::MotionCounts{};
-        text += formatText("    the models' own motion (docs/MODERN_ENGINE.md 5): %u models, %u with their pose the "
-                           "frame before, %u calls in the last frame drawn so; %llu frames%s%s\n",
-                           counted.models, counted.withPrevious, counted.calls,
-                           static_cast<unsigned long long>(motion.modelFrames), motion.modelsNote.empty() ? "" : " - ",
-                           motion.modelsNote.c_str());
+        text += strprintf("    the models' own motion (docs/MODERN_ENGINE.md 5): %u models, %u with their pose the "
+                          "frame before, %u calls in the last frame drawn so; %llu frames%s%s\n",
+                          counted.models, counted.withPrevious, counted.calls,
+                          static_cast<unsigned long long>(motion.modelFrames), motion.modelsNote.empty() ? "" : " - ",
+                          motion.modelsNote.c_str());
     }
     text += renderScale().report(worldTargetBytes(worldCarry), worldCarry.coloursBySample);
     if (rounding.measured)
@@ -232,9 +231,9 @@ std::string D3D12Renderer::Impl::mainReport()
     // The set keeps no text of its own nor a count of its planes made again.
     const uint64_t setFailures = upscaleSet.failedDraws + worldCarry.drawsRefused;
     if (o.upscaler != Upscaler::none && setFailures > 0)
-        text += formatText("    the set: %s; %llu draws failed; the resolved planes made again at a new size %llu "
-                           "times\n",
-                           "made", static_cast<unsigned long long>(setFailures), 0ull);
+        text += strprintf("    the set: %s; %llu draws failed; the resolved planes made again at a new size %llu "
+                          "times\n",
+                          "made", static_cast<unsigned long long>(setFailures), 0ull);
     if (!motion.note.empty())
         text += "    motion: " + motion.note + "\n";
     text += "  " + surfaceReport(surface) + "\n";
@@ -252,40 +251,40 @@ std::string D3D12Renderer::Impl::dlssLines(const RendererOptions& o) const
     std::string text = "  " + streamline.describe() + "\n";
     text += describeRayReconstructionGuides();
     const std::vector<std::string> messages = streamline.lastMessages();
-    const std::string exposure = o.dlssExposureMeter ? formatText("the frame's (%.4g; debug.dlss_exposure = meter)",
-                                                                  double(resolve.atmosphere.metering.exposure))
+    const std::string exposure = o.dlssExposureMeter ? strprintf("the frame's (%.4g; debug.dlss_exposure = meter)",
+                                                                 double(resolve.atmosphere.metering.exposure))
                                                      : std::string("DLSS's own");
     // DLSS's state text: why the last evaluation placed nothing, else why the guides were refused.
     const std::string& state = !upscalerEval.note().empty() ? upscalerEval.note() : rrGuides.upscalerText();
-    text += formatText("    DLSS drew %llu frames, the plain filter %llu in its place; renderer.dlss_model %s; "
-                       "exposure %s%s%s%s%s\n",
-                       static_cast<unsigned long long>(streamline.evaluates()),
-                       static_cast<unsigned long long>(upscalerEval.fallbacks()), dlssModelName(o), exposure.c_str(),
-                       messages.empty() ? "" : " - the last: ", messages.empty() ? "" : messages.back().c_str(),
-                       state.empty() ? "" : "; ", state.c_str());
+    text += strprintf("    DLSS drew %llu frames, the plain filter %llu in its place; renderer.dlss_model %s; "
+                      "exposure %s%s%s%s%s\n",
+                      static_cast<unsigned long long>(streamline.evaluates()),
+                      static_cast<unsigned long long>(upscalerEval.fallbacks()), dlssModelName(o), exposure.c_str(),
+                      messages.empty() ? "" : " - the last: ", messages.empty() ? "" : messages.back().c_str(),
+                      state.empty() ? "" : "; ", state.c_str());
     const D3D12RrPasses& rr = rrPasses;
     if (o.ptMoverShade)
-        text += formatText("    the shade of moving bodies (debug.pt_mover_shade): %u moving instances in the top "
-                           "level; made by the path in %llu frames, put over Ray Reconstruction's picture in %llu\n",
-                           models ? models->rays().topLevels.movingInstances() : 0u,
-                           static_cast<unsigned long long>(models ? models->pathPasses().record().moverFrames : 0),
-                           static_cast<unsigned long long>(rr.givesWithShade));
+        text += strprintf("    the shade of moving bodies (debug.pt_mover_shade): %u moving instances in the top "
+                          "level; made by the path in %llu frames, put over Ray Reconstruction's picture in %llu\n",
+                          models ? models->rays().topLevels.movingInstances() : 0u,
+                          static_cast<unsigned long long>(models ? models->pathPasses().record().moverFrames : 0),
+                          static_cast<unsigned long long>(rr.givesWithShade));
     if (o.rrPreExposure)
-        text += formatText("    Ray Reconstruction told its colour's scale as its pre-exposure "
-                           "(debug.rr_pre_exposure): %.4g\n",
-                           double(rr.scale));
+        text += strprintf("    Ray Reconstruction told its colour's scale as its pre-exposure "
+                          "(debug.rr_pre_exposure): %.4g\n",
+                          double(rr.scale));
     const float lastCeiling = rr.ceilingCount > 0 ? rr.recentCeilings[(rr.ceilingCount - 1) % 8] : 0.0f;
     if (lastCeiling > 0)
-        text += formatText("    Ray Reconstruction's ceiling: %.4g times the display's white (debug.rr_ceiling), %.4g "
-                           "in the world's units at the last frame's exposure of %.4g; %llu frames handed so and "
-                           "given back what was over; its scale %.4g (debug.rr_scale: the colour handed times it, "
-                           "following the exposure; 0 none)\n",
-                           double(o.rrCeiling), double(rr.ceilingInWorld), double(resolve.atmosphere.metering.exposure),
-                           static_cast<unsigned long long>(rr.givesWithCeiling), double(rr.scale));
+        text += strprintf("    Ray Reconstruction's ceiling: %.4g times the display's white (debug.rr_ceiling), %.4g "
+                          "in the world's units at the last frame's exposure of %.4g; %llu frames handed so and "
+                          "given back what was over; its scale %.4g (debug.rr_scale: the colour handed times it, "
+                          "following the exposure; 0 none)\n",
+                          double(o.rrCeiling), double(rr.ceilingInWorld), double(resolve.atmosphere.metering.exposure),
+                          static_cast<unsigned long long>(rr.givesWithCeiling), double(rr.scale));
     else if (rr.ceilingCount > 0)
-        text += formatText("    Ray Reconstruction's ceiling: none in the last frame (debug.rr_ceiling %.4g; %llu "
-                           "frames with one)\n",
-                           double(o.rrCeiling), static_cast<unsigned long long>(rr.givesWithCeiling));
+        text += strprintf("    Ray Reconstruction's ceiling: none in the last frame (debug.rr_ceiling %.4g; %llu "
+                          "frames with one)\n",
+                          double(o.rrCeiling), static_cast<unsigned long long>(rr.givesWithCeiling));
     if (o.upscaler == Upscaler::dlss && !streamline.dlssReady())
         text += "    DLSS (renderer.upscaler = dlss, or Ray Reconstruction) was asked for after the device was made "
                 "without it: it takes a restart\n";
@@ -335,9 +334,9 @@ std::string D3D12Renderer::Impl::shadersReport() const
         fromStore += entry.fromStore;
         ms += entry.ms;
     }
-    std::string text = formatText("d3d12 shaders: %s; the store %s; %zu programs, %u from the store, %.1f ms\n",
-                                  shaderMode().c_str(), programSet.setup().cacheFolder.string().c_str(), log.size(),
-                                  fromStore, ms);
+    std::string text = strprintf("d3d12 shaders: %s; the store %s; %zu programs, %u from the store, %.1f ms\n",
+                                 shaderMode().c_str(), programSet.setup().cacheFolder.string().c_str(), log.size(),
+                                 fromStore, ms);
     for (const ProgramLogEntry& entry : log)
         text += entry.line + "\n";
     return text;

@@ -260,10 +260,10 @@ void rangeLine(const SceneCapture& capture, std::string& out, unsigned long long
             widen(py, screenY(link.words[v]));
         }
     }
-    out += formatText("[scene f%llu] GTE sxy range x %d..%d y %d..%d over %zu records; polygon xy range x %d..%d y "
-                      "%d..%d over %zu polygons\n",
-                      f, gx[0], gx[1], gy[0], gy[1], capture.frames[0].vertices.size(), px[0], px[1], py[0], py[1],
-                      capture.links.size());
+    out += strprintf("[scene f%llu] GTE sxy range x %d..%d y %d..%d over %zu records; polygon xy range x %d..%d y "
+                     "%d..%d over %zu polygons\n",
+                     f, gx[0], gx[1], gy[0], gy[1], capture.frames[0].vertices.size(), px[0], px[1], py[0], py[1],
+                     capture.links.size());
 }
 
 void maskLine(const SceneCapture& capture, std::string& out, unsigned long long f)
@@ -273,10 +273,10 @@ void maskLine(const SceneCapture& capture, std::string& out, unsigned long long 
         if (fullyTied(link))
             ++masks[link.taggedMask & 15];
     }
-    out += formatText("[scene f%llu] tagged-vertex masks over coordinate-linked polygons:", f);
+    out += strprintf("[scene f%llu] tagged-vertex masks over coordinate-linked polygons:", f);
     for (int mask = 0; mask < 16; ++mask) {
         if (masks[mask] != 0)
-            out += formatText(" %d%d%d%d:%u", mask >> 3 & 1, mask >> 2 & 1, mask >> 1 & 1, mask & 1, masks[mask]);
+            out += strprintf(" %d%d%d%d:%u", mask >> 3 & 1, mask >> 2 & 1, mask >> 1 & 1, mask & 1, masks[mask]);
     }
 }
 
@@ -304,25 +304,24 @@ void writerLines(const SceneCapture& capture, std::string& out, unsigned long lo
                 ++writers[link.writers[v]];
         }
     }
-    out += formatText(
+    out += strprintf(
         "\n[scene f%llu] %u untagged 3D vertex words, %u with no recorded writer; top writers by run pc:\n", f, words,
         unwritten);
     for (const auto& [pc, count] : mostUsed(writers, 12))
-        out += formatText("    pc 0x%08X  %u words\n", pc, count);
+        out += strprintf("    pc 0x%08X  %u words\n", pc, count);
 }
 
 void textureLines(const SceneCapture& capture, const Textures& textures, std::string& out, unsigned long long f)
 {
-    out += formatText(
-        "[scene f%llu] %zu distinct textures drawn (%u of %u textured primitives named); %zu uploads seen "
-        "so far:\n",
-        f, textures.uses.size(), textures.named, textures.textured,
-        capture.uploads.empty() ? std::size_t(0) : capture.uploads.size() - 1);
+    out += strprintf("[scene f%llu] %zu distinct textures drawn (%u of %u textured primitives named); %zu uploads seen "
+                     "so far:\n",
+                     f, textures.uses.size(), textures.named, textures.textured,
+                     capture.uploads.empty() ? std::size_t(0) : capture.uploads.size() - 1);
     for (const auto& [id, here] : mostUsed(textures.uses, 24)) {
         if (id >= capture.uploads.size())
             continue;
         const CaptureUpload& u = capture.uploads[id];
-        out += formatText(
+        out += strprintf(
             "    upload %u  %016llx  %ux%u at %u,%u  from %-4s  frame %llu  x%u  used by %u prims here, %u "
             "tex / %u clut overall\n",
             id, (unsigned long long)u.hash, u.width, u.height, u.x, u.y, uploadSourceName(u.source),
@@ -398,9 +397,9 @@ void summaryLine(const SceneCapture& capture, const Tally& t, const Textures& x,
 {
     const CaptureFrame& frame = capture.frames[0];
     const std::size_t polys = capture.links.size();
-    const std::string display = formatText("%ux%u%s%s", capture.display.width, capture.display.height,
-                                           capture.display.interlace ? "i" : "p",
-                                           capture.display.colour24 ? " 24bpp" : "");
+    const std::string display = strprintf("%ux%u%s%s", capture.display.width, capture.display.height,
+                                          capture.display.interlace ? "i" : "p",
+                                          capture.display.colour24 ? " 24bpp" : "");
     char line[1024];
     std::snprintf(
         line, sizeof line,
@@ -477,7 +476,7 @@ std::string dumpSceneFrame(SceneCapture& capture, const Gpu& gpu, const SceneDum
     const Textures textures = countTextures(commands);
     if (objFile) {
         objFile.reset();
-        out += formatText("[scene f%llu] wrote %u vertices to %s\n", f, tally.written, request.path.c_str());
+        out += strprintf("[scene f%llu] wrote %u vertices to %s\n", f, tally.written, request.path.c_str());
     }
     if (obj) {
         rangeLine(capture, out, f);
@@ -488,19 +487,19 @@ std::string dumpSceneFrame(SceneCapture& capture, const Gpu& gpu, const SceneDum
         if (File text{open(textPath)}) {
             writeFrameText(capture, commands, text.get());
             text.reset();
-            out += formatText("[scene f%llu] wrote frame text to %s\n", f, textPath.c_str());
+            out += strprintf("[scene f%llu] wrote frame text to %s\n", f, textPath.c_str());
         }
     }
     if (summary) {
         summaryLine(capture, tally, textures, out, f);
         if (storeCheck)
-            out += formatText("[scene f%llu] replacements: %u of %u named textures in the store, %u of %u video "
-                              "frames\n",
-                              f, stored.found, stored.named, stored.videosFound, stored.seen);
+            out += strprintf("[scene f%llu] replacements: %u of %u named textures in the store, %u of %u video "
+                             "frames\n",
+                             f, stored.found, stored.named, stored.videosFound, stored.seen);
         if (storeCheck && state.meshes.meshCount != 0)
-            out += formatText("[scene f%llu] meshes %u (%u drawn last time) faces %u (%u drawn last time)\n", f,
-                              state.meshes.meshCount, state.meshes.meshesDrawnBefore, state.meshes.faces,
-                              state.meshes.facesDrawnBefore);
+            out += strprintf("[scene f%llu] meshes %u (%u drawn last time) faces %u (%u drawn last time)\n", f,
+                             state.meshes.meshCount, state.meshes.meshesDrawnBefore, state.meshes.faces,
+                             state.meshes.facesDrawnBefore);
     }
     return out;
 }

@@ -26,9 +26,9 @@ bool stageWaits(const TerrainStage* terrain, const AtmoStage& sky, std::string* 
         if (reason) {
             const float present = sky.metering.exposure, target = sky.metering.target;
             const double toGo = present > 0.0f && target > 0.0f ? std::log2(double(target) / present) : 0.0;
-            *reason = formatText("the camera's exposure is still adapting to the frame (%.2f EV to go, %u of %u "
-                                 "steady readings)",
-                                 toGo, sky.metering.settledInRow, kSteadyReadings);
+            *reason = strprintf("the camera's exposure is still adapting to the frame (%.2f EV to go, %u of %u "
+                                "steady readings)",
+                                toGo, sky.metering.settledInRow, kSteadyReadings);
         }
         return true;
     }

@@ -33,12 +33,12 @@ std::string SunOnScreen::describe() const
         double(colour[0]), double(colour[1]), double(colour[2]), double(peak), double(power), primitives,
         hasProjection ? "" : "  (no projection to invert: no direction)");
     if (hasProjection)
-        text += formatText("  view direction %.4f,%.4f,%.4f (H %.0f, offset %.0f,%.0f)", double(direction[0]),
-                           double(direction[1]), double(direction[2]), double(h), double(offsetX), double(offsetY));
-    text += formatText("  ghosts %.2f over %u primitives, depositing %.5f of a white screen  [core %s modulate %.3f, "
-                       "halo %s modulate %.3f]",
-                       double(ghosts), ghostPrimitives, double(deposit), centreOf(coreProfile), double(coreModulate),
-                       centreOf(haloProfile), double(haloModulate));
+        text += strprintf("  view direction %.4f,%.4f,%.4f (H %.0f, offset %.0f,%.0f)", double(direction[0]),
+                          double(direction[1]), double(direction[2]), double(h), double(offsetX), double(offsetY));
+    text += strprintf("  ghosts %.2f over %u primitives, depositing %.5f of a white screen  [core %s modulate %.3f, "
+                      "halo %s modulate %.3f]",
+                      double(ghosts), ghostPrimitives, double(deposit), centreOf(coreProfile), double(coreModulate),
+                      centreOf(haloProfile), double(haloModulate));
     return text;
 }
 

@@ -164,8 +164,8 @@ std::string WideView::largeTwoDReport() const
     const uint64_t first = largeDrawCount - std::min<uint64_t>(largeDrawCount, kLargeDraws);
     for (uint64_t k = first; k < largeDrawCount; ++k) {
         const LargeDraw& draw = largeDraws[k % kLargeDraws];
-        text += formatText(" %llu: %.1f..%.1f %s;", static_cast<unsigned long long>(draw.frame), draw.left, draw.right,
-                           kPlaced[static_cast<size_t>(draw.placed)]);
+        text += strprintf(" %llu: %.1f..%.1f %s;", static_cast<unsigned long long>(draw.frame), draw.left, draw.right,
+                          kPlaced[static_cast<size_t>(draw.placed)]);
     }
     return text + "\n";
 }

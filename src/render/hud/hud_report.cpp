@@ -50,13 +50,13 @@ std::string HudStage::report() const
 
     const size_t drawnAt = std::min<size_t>(readsBackUsed, reads.size() - 1);
     const HudRead& drawnRead = reads[drawnAt];
-    std::string line = formatText("hud state %s at vsync %llu (now %llu), %u read(s) old, of frame %llu (on display: "
-                                  "%d,%d, frame %llu)%s",
-                                  recorded ? "recorded" : "read", ull(drawnRead.vsync), ull(now), readsBackUsed,
-                                  ull(drawnRead.frame), readDisplay[0], readDisplay[1], ull(displayedPicture),
-                                  matched ? "" : "; no read is the displayed frame's, drawn by the lag");
+    std::string line = strprintf("hud state %s at vsync %llu (now %llu), %u read(s) old, of frame %llu (on display: "
+                                 "%d,%d, frame %llu)%s",
+                                 recorded ? "recorded" : "read", ull(drawnRead.vsync), ull(now), readsBackUsed,
+                                 ull(drawnRead.frame), readDisplay[0], readDisplay[1], ull(displayedPicture),
+                                 matched ? "" : "; no read is the displayed frame's, drawn by the lag");
     if (towardVsync != 0)
-        line += formatText("; drawn %.2f of the way to the read at vsync %llu", towardAmount, ull(towardVsync));
+        line += strprintf("; drawn %.2f of the way to the read at vsync %llu", towardAmount, ull(towardVsync));
     else if (settings->hudSmooth)
         line += "; no read after it to move toward";
     line.resize(std::min<size_t>(line.size(), 319));

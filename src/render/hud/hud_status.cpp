@@ -10,7 +10,7 @@ std::string HudStage::status(uint32_t triangles, uint32_t samples, uint32_t widt
 {
     using ull = unsigned long long;
     if (!settings || settings->hudMode == LayerMode::game)
-        return formatText(
+        return strprintf(
             "hud: console (the game's own)%s\n",
             settings && !settings->hudWordKnown ? " - the value in the settings is not one this build knows" : "");
     const char* mode = settings->hudMode == LayerMode::advanced ? "advanced" : "modern";

@@ -23,7 +23,7 @@ bool writeRgbPpm(const std::filesystem::path& path, uint32_t width, uint32_t hei
     const size_t count = size_t(width) * height;
     if (pixels.size() < count * 4)
         return false;
-    std::string file = formatText("P6\n%u %u\n255\n", width, height);
+    std::string file = strprintf("P6\n%u %u\n255\n", width, height);
     file.reserve(file.size() + count * 3);
     for (size_t i = 0; i < count; ++i)
         file.append(reinterpret_cast<const char*>(pixels.data() + i * 4), 3);
@@ -36,7 +36,7 @@ bool writeGreyPgm(const std::filesystem::path& path, uint32_t width, uint32_t he
     const size_t count = size_t(width) * height;
     if (pixels.size() < count)
         return false;
-    std::string file = formatText("P5\n%u %u\n255\n", width, height);
+    std::string file = strprintf("P5\n%u %u\n255\n", width, height);
     file.append(reinterpret_cast<const char*>(pixels.data()), count);
     return writeWhole(path, file);
 }

@@ -28,9 +28,9 @@ std::string modelLightingText(const ModelLighting& settings, LightingKind kind, 
         else if (throughGrid)
             drawn = "every one drawn through the lights' grid";
         else
-            drawn = formatText("the %zu nearest the eye drawn", std::min<size_t>(lights, 32));
-        text += formatText("; %zu point lights (%s), the occlusion's reach %.1f m", lights, drawn.c_str(),
-                           double(settings.occlusionReach));
+            drawn = strprintf("the %zu nearest the eye drawn", std::min<size_t>(lights, 32));
+        text += strprintf("; %zu point lights (%s), the occlusion's reach %.1f m", lights, drawn.c_str(),
+                          double(settings.occlusionReach));
     }
     return text;
 }

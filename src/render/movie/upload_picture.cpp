@@ -68,11 +68,11 @@ std::string writeMovieUploads(ReplacementStore& store, const SceneCapture& captu
             continue;
         std::string error;
         if (openStore && store.path.empty() && !openStore(error)) {
-            lines += formatText("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
+            lines += strprintf("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
             break;
         }
         if (!store.writeMovieFrame(upload.hash, picture, &error) && !error.empty())
-            lines += formatText("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
+            lines += strprintf("[scene f%llu] %s\n", (unsigned long long)frame, error.c_str());
     }
     nextUpload = std::max(nextUpload, end);
     return lines;

@@ -17,9 +17,9 @@ std::string sizeRefusal(const ReplacementImage& image, const TextureImage& conso
     if (scale == 0 || image.width % console.width != 0 || image.height != scale * console.height)
         return "not a whole multiple of it";
     if (scale > ReplacementSource::kLargestPackScale)
-        return formatText("%ux it, past the %ux a pack's image may be", scale, ReplacementSource::kLargestPackScale);
+        return strprintf("%ux it, past the %ux a pack's image may be", scale, ReplacementSource::kLargestPackScale);
     if (largestSide != 0 && (image.width > largestSide || image.height > largestSide))
-        return formatText("past the backend's largest texture side, %u", largestSide);
+        return strprintf("past the backend's largest texture side, %u", largestSide);
     return {};
 }
 
@@ -52,8 +52,8 @@ void ReplacementSource::noteRefused(const ReplacementKey& key, const Replacement
 {
     if (!reason.empty())
         return;
-    reason = formatText("an image of %ux%u for a texture of %ux%u (tex %016llx) refused: ", image.width, image.height,
-                        console.width, console.height, (unsigned long long)key.key) +
+    reason = strprintf("an image of %ux%u for a texture of %ux%u (tex %016llx) refused: ", image.width, image.height,
+                       console.width, console.height, (unsigned long long)key.key) +
              why;
 }
 
@@ -118,7 +118,7 @@ std::string ReplacementSource::status(const ConsoleTextureStats& cache) const
     const size_t running = store.decodesRunning();
     std::error_code code;
     const bool archive = !store.pack.isFolder() && std::filesystem::is_regular_file(store.path, code);
-    std::string text = formatText(
+    std::string text = strprintf(
         "  texture pack: %s (%s), %zu textures; this run %llu taken from it, %llu refused, %llu the device would not "
         "make, %llu image%s that would not load; cached now %zu of %zu named at up to %ux, %zu at the title's texels "
         "while %zu decode%s%s\n",

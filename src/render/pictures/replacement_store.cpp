@@ -114,16 +114,16 @@ bool ReplacementStore::dumpTexture(uint64_t key, uint64_t palette, uint8_t depth
     const ReplacementKey textureKey{key, palette, depth};
     if (textures.count(textureKey))
         return false;
-    const std::string name = formatText("tex_%016llx_%016llx_%u.%s", (unsigned long long)key,
-                                        (unsigned long long)palette, unsigned(depth), asPng ? "png" : "bmp");
+    const std::string name = strprintf("tex_%016llx_%016llx_%u.%s", (unsigned long long)key,
+                                       (unsigned long long)palette, unsigned(depth), asPng ? "png" : "bmp");
     std::string ignored;
     if (!writePicture(path + "/" + name, image.pixels, image.width, image.height, asPng ? 32 : 24, ignored)) {
         if (error)
             *error = "cannot write " + name;
         return false;
     }
-    const std::string line = formatText("tex %016llx %016llx %u %s\n", (unsigned long long)key,
-                                        (unsigned long long)palette, unsigned(depth), name.c_str());
+    const std::string line = strprintf("tex %016llx %016llx %u %s\n", (unsigned long long)key,
+                                       (unsigned long long)palette, unsigned(depth), name.c_str());
     if (!appendManifest(path, line, error))
         return false;
     textures[textureKey] = Entry{name, nullptr, false, {}};
@@ -134,14 +134,14 @@ bool ReplacementStore::writeMovieFrame(uint64_t hash, const ReplacementImage& pi
 {
     if (videos.count(hash))
         return false;
-    const std::string name = formatText("video_%016llx.bmp", (unsigned long long)hash);
+    const std::string name = strprintf("video_%016llx.bmp", (unsigned long long)hash);
     std::string ignored;
     if (!writePicture(path + "/" + name, picture.pixels, picture.width, picture.height, 24, ignored)) {
         if (error)
             *error = "cannot write " + name;
         return false;
     }
-    if (!appendManifest(path, formatText("video %016llx %s\n", (unsigned long long)hash, name.c_str()), error))
+    if (!appendManifest(path, strprintf("video %016llx %s\n", (unsigned long long)hash, name.c_str()), error))
         return false;
     videos[hash] = Entry{name, nullptr, false, {}};
     return true;

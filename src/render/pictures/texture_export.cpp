@@ -89,9 +89,9 @@ std::optional<std::string> textureExportCommand(TextureExport& exporter, const s
     exporter.framesLeft = frames;
     exporter.written = 0;
     exporter.firstFailure.clear();
-    std::string reply = formatText("exporting the textures 3D primitives sample over the next %u drawn frames into %s "
-                                   "(%zu there already)\n",
-                                   frames, folder.c_str(), exporter.store.textures.size());
+    std::string reply = strprintf("exporting the textures 3D primitives sample over the next %u drawn frames into %s "
+                                  "(%zu there already)\n",
+                                  frames, folder.c_str(), exporter.store.textures.size());
     if (reply.size() > kLongestReply)
         reply.resize(kLongestReply);
     return reply;
@@ -144,9 +144,8 @@ std::string exportTextureFile(const std::string& folder, const std::string& name
 {
     // Written whole or not at all: a write cut short leaves no part of the texels behind.
     const bool written = writeRaw(folder + "/" + name + ".bin", texels);
-    std::string line = formatText("  %-12s %5ux%-5u %2u B a texel  %016llx%s\n", name.c_str(), width, height,
-                                  bytesPerTexel, (unsigned long long)dumpHash(texels),
-                                  written ? "" : "  (not written)");
+    std::string line = strprintf("  %-12s %5ux%-5u %2u B a texel  %016llx%s\n", name.c_str(), width, height,
+                                 bytesPerTexel, (unsigned long long)dumpHash(texels), written ? "" : "  (not written)");
     if (line.size() > kLongestListing)
         line.resize(kLongestListing);
     return line;

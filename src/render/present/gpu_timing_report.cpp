@@ -17,9 +17,9 @@ std::string GpuTiming::report(const std::string& indent) const
         return {};
     // Frames came back, but the clock could not vouch for a single one of their times.
     if (framesCounted_ == 0 && framesLost_ != 0)
-        return indent + formatText("gpu: the spans were not measured: the clock gave no times it could vouch for in "
-                                   "%llu frames read back (a disjoint clock, or no frequency)\n",
-                                   ull(framesLost_));
+        return indent + strprintf("gpu: the spans were not measured: the clock gave no times it could vouch for in "
+                                  "%llu frames read back (a disjoint clock, or no frequency)\n",
+                                  ull(framesLost_));
     if (framesCounted_ == 0)
         return {};
     std::string spans;
@@ -28,26 +28,26 @@ std::string GpuTiming::report(const std::string& indent) const
         // span was measured in, and a span no frame measured says so rather than 0.
         const char* comma = i == 0 ? "" : ", ";
         if (spanFrames_[i] == 0) {
-            spans += formatText("%s%s not measured", comma, spanLabel(Span(i)));
+            spans += strprintf("%s%s not measured", comma, spanLabel(Span(i)));
             continue;
         }
-        spans += formatText("%s%s %.3f (worst %.3f, n %llu)", comma, spanLabel(Span(i)),
-                            spanMs_[i] / double(framesCounted_), spanWorstMs_[i], ull(spanFrames_[i]));
+        spans += strprintf("%s%s %.3f (worst %.3f, n %llu)", comma, spanLabel(Span(i)),
+                           spanMs_[i] / double(framesCounted_), spanWorstMs_[i], ull(spanFrames_[i]));
     }
     std::string text = indent +
-                       formatText("gpu, ms per frame over %llu frames%s: ", ull(framesCounted_),
-                                  framesLost_ != 0 ? " (some dropped)" : "") +
+                       strprintf("gpu, ms per frame over %llu frames%s: ", ull(framesCounted_),
+                                 framesLost_ != 0 ? " (some dropped)" : "") +
                        spans +
-                       formatText("; %.3f top-level total (nested spans excluded)\n",
-                                  topLevelMs_ / double(framesCounted_));
+                       strprintf("; %.3f top-level total (nested spans excluded)\n",
+                                 topLevelMs_ / double(framesCounted_));
     if (probeFrames_ == 0)
         return text;
     text += indent +
-            formatText("probes, ms per frame over %llu frames%s:\n", ull(probeFrames_),
-                       overFrames_ != 0 ? " (some frames had more than kProbes; their last ones are not here)" : "");
+            strprintf("probes, ms per frame over %llu frames%s:\n", ull(probeFrames_),
+                      overFrames_ != 0 ? " (some frames had more than kProbes; their last ones are not here)" : "");
     for (const ProbeTotal& probe : probeTotals_)
-        text += indent + formatText("  probe #%u %s: %.4f ms (n %llu)\n", probe.order, probe.label.c_str(),
-                                    probe.ms / double(probeFrames_), ull(probe.frames));
+        text += indent + strprintf("  probe #%u %s: %.4f ms (n %llu)\n", probe.order, probe.label.c_str(),
+                                   probe.ms / double(probeFrames_), ull(probe.frames));
     return text;
 }
 

@@ -29,8 +29,8 @@ void appendColumn(std::string& text, const char* name, std::vector<double> value
     double sum = 0.0;
     for (double v : values)
         sum += v;
-    text += formatText(" %s %.3f (p50 %.3f, p95 %.3f, worst %.3f),", name, sum / double(values.size()),
-                       percentile(values, 0.5), percentile(values, 0.95), values.back());
+    text += strprintf(" %s %.3f (p50 %.3f, p95 %.3f, worst %.3f),", name, sum / double(values.size()),
+                      percentile(values, 0.5), percentile(values, 0.95), values.back());
 }
 
 } // namespace
@@ -57,7 +57,7 @@ std::string PresentTimings::report(const std::string& indent) const
 {
     if (frames.empty())
         return {};
-    std::string text = indent + formatText("cpu, ms per frame over %zu frames:", frames.size());
+    std::string text = indent + strprintf("cpu, ms per frame over %zu frames:", frames.size());
     for (uint32_t phase = 0; phase < kPhases; ++phase)
         appendTimingColumn(text, phase, kPhaseNames[phase]);
     appendTimingColumn(text);
@@ -76,12 +76,12 @@ std::string PresentTimings::worstReport(uint32_t n) const
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const FrameTimes* a, const FrameTimes* b) { return a->all > b->all; });
     const size_t listed = std::min<size_t>(n, sorted.size());
-    std::string text = formatText("the %u costliest of %zu frames, ms:\n", unsigned(listed), sorted.size());
+    std::string text = strprintf("the %u costliest of %zu frames, ms:\n", unsigned(listed), sorted.size());
     for (size_t i = 0; i < listed; ++i) {
         const FrameTimes& f = *sorted[i];
-        text += formatText("  present %llu (game frame %llu): %.3f -", ull(f.present), ull(f.gameFrame), f.all);
+        text += strprintf("  present %llu (game frame %llu): %.3f -", ull(f.present), ull(f.gameFrame), f.all);
         for (uint32_t phase = 0; phase < kPhases; ++phase)
-            text += formatText(" %s %.3f%s", kPhaseNames[phase], f.phases[phase], phase + 1 < kPhases ? "," : "\n");
+            text += strprintf(" %s %.3f%s", kPhaseNames[phase], f.phases[phase], phase + 1 < kPhases ? "," : "\n");
     }
     return text;
 }

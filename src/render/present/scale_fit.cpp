@@ -32,9 +32,9 @@ uint32_t ScaleFit::scaleFor(uint32_t asked, bool leftToWindow)
         current_ = 1;
         frames_.clear();
         skip_ = kSettleFrames;
-        note_ = formatText("internal scale 1x to start, the window's being %ux: the frame time measured there "
-                           "decides a larger one",
-                           asked);
+        note_ = strprintf("internal scale 1x to start, the window's being %ux: the frame time measured there "
+                          "decides a larger one",
+                          asked);
     }
     if (asked != ceiling_) {
         ceiling_ = asked;
@@ -72,9 +72,9 @@ void ScaleFit::choose(double medianMs)
             --to;
         settled_ = true;
         moveTo(to);
-        note_ = formatText("internal scale %ux: a frame took %.1f ms at %ux, over the %.1f ms a picture may take of a "
-                           "game frame at 60 a second; %ux is expected to take %.1f ms",
-                           to, medianMs, from, kBudgetMs, to, expectedMs(medianMs, from, to));
+        note_ = strprintf("internal scale %ux: a frame took %.1f ms at %ux, over the %.1f ms a picture may take of a "
+                          "game frame at 60 a second; %ux is expected to take %.1f ms",
+                          to, medianMs, from, kBudgetMs, to, expectedMs(medianMs, from, to));
         return;
     }
     if (settled_ || from >= ceiling_)
@@ -82,15 +82,15 @@ void ScaleFit::choose(double medianMs)
     const double next = expectedMs(medianMs, from, from + 1);
     if (next > kBudgetMs) {
         settled_ = true;
-        note_ = formatText("internal scale %ux kept: a frame takes %.1f ms, and %ux is expected to take %.1f ms, over "
-                           "the %.1f ms a picture may take of a game frame at 60 a second",
-                           from, medianMs, from + 1, next, kBudgetMs);
+        note_ = strprintf("internal scale %ux kept: a frame takes %.1f ms, and %ux is expected to take %.1f ms, over "
+                          "the %.1f ms a picture may take of a game frame at 60 a second",
+                          from, medianMs, from + 1, next, kBudgetMs);
         return;
     }
     moveTo(from + 1);
-    note_ = formatText("internal scale %ux tried: a frame took %.1f ms at %ux, and %ux is expected to take %.1f ms, "
-                       "inside the %.1f ms a picture may take of a game frame at 60 a second",
-                       from + 1, medianMs, from, from + 1, next, kBudgetMs);
+    note_ = strprintf("internal scale %ux tried: a frame took %.1f ms at %ux, and %ux is expected to take %.1f ms, "
+                      "inside the %.1f ms a picture may take of a game frame at 60 a second",
+                      from + 1, medianMs, from, from + 1, next, kBudgetMs);
 }
 
 void ScaleFit::moveTo(uint32_t scale)

@@ -9,23 +9,23 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
 {
     std::vector<std::string> lines;
     if (cpuDevice && transformsWaves_ && !options.cascadesAsked && options.cascades > kWaterCascades) {
-        lines.push_back(formatText("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each "
-                                   "cascade transforms its waves and makes their mip chains every frame (set the key "
-                                   "to keep its own)",
-                                   kWaterCascades, options.cascades));
+        lines.push_back(strprintf("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each "
+                                  "cascade transforms its waves and makes their mip chains every frame (set the key "
+                                  "to keep its own)",
+                                  kWaterCascades, options.cascades));
         options.cascades = kWaterCascades;
     }
     if (cpuDevice && options.selfShadowSide > kSelfShadowSide) {
-        lines.push_back(formatText("the models' self-shadow slices %u texels a side on a device that draws on the CPU, "
-                                   "in place of %u: a slice fitted around its models still holds several texels for "
-                                   "each pixel they cover, and one drawn again rasterises a sixteenth of the texels",
-                                   unsigned(kSelfShadowSide), unsigned(options.selfShadowSide)));
+        lines.push_back(strprintf("the models' self-shadow slices %u texels a side on a device that draws on the CPU, "
+                                  "in place of %u: a slice fitted around its models still holds several texels for "
+                                  "each pixel they cover, and one drawn again rasterises a sixteenth of the texels",
+                                  unsigned(kSelfShadowSide), unsigned(options.selfShadowSide)));
         options.selfShadowSide = kSelfShadowSide;
     }
     if (cpuDevice && options.shadowTaps > kShadowTaps) {
-        lines.push_back(formatText("the models' self-shadow filtered through %d taps a pixel on a device that draws on "
-                                   "the CPU, in place of %d: each tap is a read of its map at every shadowed pixel",
-                                   kShadowTaps, options.shadowTaps));
+        lines.push_back(strprintf("the models' self-shadow filtered through %d taps a pixel on a device that draws on "
+                                  "the CPU, in place of %d: each tap is a read of its map at every shadowed pixel",
+                                  kShadowTaps, options.shadowTaps));
         options.shadowTaps = kShadowTaps;
     }
     if (lines != lines_) {

@@ -103,10 +103,10 @@ std::string airValidationReport(const AtmoModel& model, const AirView& view, con
     for (int slice : kSampleSlices)
         compareSlice(model, view, radiance, transmittance, slice, sampled);
     const bool pass = finitePositive && identity && sampled.close();
-    return formatText("air validation: %s; RGB finite/positive %s, zero-distance identity %s; T %.6f..%.6f, L max "
-                      "%.6f; GPU/CPU mean |T| %.6f, worst %.6f, relative |L| %.4f (%d channels)\n",
-                      pass ? "PASS" : "FAIL", finitePositive ? "yes" : "no", identity ? "yes" : "no", minT, maxT, maxL,
-                      sampled.meanT(), sampled.worstT, sampled.relativeL(), sampled.channels);
+    return strprintf("air validation: %s; RGB finite/positive %s, zero-distance identity %s; T %.6f..%.6f, L max "
+                     "%.6f; GPU/CPU mean |T| %.6f, worst %.6f, relative |L| %.4f (%d channels)\n",
+                     pass ? "PASS" : "FAIL", finitePositive ? "yes" : "no", identity ? "yes" : "no", minT, maxT, maxL,
+                     sampled.meanT(), sampled.worstT, sampled.relativeL(), sampled.channels);
 }
 
 } // namespace qv

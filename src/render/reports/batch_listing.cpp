@@ -72,7 +72,7 @@ std::string effectVertices(const ConsoleBatch& batch, const std::vector<ConsoleV
             x = v.h * v.x / z + v.cx;
             y = v.h * v.y / z + v.cy;
         }
-        text += formatText(" %.2f,%.2f z%.0f", double(x), double(y), double(v.sz));
+        text += strprintf(" %.2f,%.2f z%.0f", double(x), double(y), double(v.sz));
     }
     return text + "\n";
 }
@@ -85,16 +85,16 @@ std::string batchListing(const BatchListing& frame, unsigned first, unsigned cou
     static const std::vector<ConsoleVertex> noVertices;
     const std::vector<ConsoleBatch>& batches = frame.batches ? *frame.batches : noBatches;
     const std::vector<ConsoleVertex>& vertices = frame.vertices ? *frame.vertices : noVertices;
-    std::string text = formatText("  %zu batches; the world ends after order %u; its rectangle %d,%d..%d,%d; route: p "
-                                  "picture, s the world's own target, o the picture's while the world is in its own "
-                                  "(outside it), b both, . not drawn\n",
-                                  batches.size(), frame.worldEnd, frame.world[0], frame.world[1], frame.world[2],
-                                  frame.world[3]);
+    std::string text = strprintf("  %zu batches; the world ends after order %u; its rectangle %d,%d..%d,%d; route: p "
+                                 "picture, s the world's own target, o the picture's while the world is in its own "
+                                 "(outside it), b both, . not drawn\n",
+                                 batches.size(), frame.worldEnd, frame.world[0], frame.world[1], frame.world[2],
+                                 frame.world[3]);
     for (uint64_t j = first; j < uint64_t(first) + count && j < batches.size(); ++j) {
         const ConsoleBatch& b = batches[size_t(j)];
         int32_t written[4] = {};
         writtenRect(b, written);
-        std::string line = formatText(
+        std::string line = strprintf(
             "  %4zu order %5u %-7s %-5s count %5u blend %d mask %s%s%s%s depth %s%s clip %d,%d..%d,%d written "
             "%d,%d..%d,%d route %c%s\n",
             size_t(j), b.sequence, sourceWord(b.batchKind), shapeWord(b.drawKind), b.vertexCount, b.blend,
@@ -109,16 +109,16 @@ std::string batchListing(const BatchListing& frame, unsigned first, unsigned cou
             line += more;
         };
         if (b.batchKind == BatchKind::upload && b.uploadFlag == VramWrite::copy)
-            extra(formatText(" copy from %u,%u\n", unsigned(b.uploadWords[0]), unsigned(b.uploadWords[1])));
+            extra(strprintf(" copy from %u,%u\n", unsigned(b.uploadWords[0]), unsigned(b.uploadWords[1])));
         if (b.texture || b.feedbackSource.known) {
             std::string more;
             if (b.texture)
-                more += formatText(" tex %ux%u at texel %d,%d (%s, %ux)", b.texture->width, b.texture->height,
-                                   b.textureOrigin[0], b.textureOrigin[1], b.byIdentity ? "identity" : "content",
-                                   unsigned(b.texture->scale));
+                more += strprintf(" tex %ux%u at texel %d,%d (%s, %ux)", b.texture->width, b.texture->height,
+                                  b.textureOrigin[0], b.textureOrigin[1], b.byIdentity ? "identity" : "content",
+                                  unsigned(b.texture->scale));
             if (b.feedbackSource.known)
-                more += formatText(" feedback from %d,%d..%d,%d", b.feedbackSource.x0, b.feedbackSource.y0,
-                                   b.feedbackSource.x1, b.feedbackSource.y1);
+                more += strprintf(" feedback from %d,%d..%d,%d", b.feedbackSource.x0, b.feedbackSource.y0,
+                                  b.feedbackSource.x1, b.feedbackSource.y1);
             extra(more + "\n");
         }
         if (isEffect(b) && uint64_t(b.firstVertex) + b.vertexCount <= vertices.size())

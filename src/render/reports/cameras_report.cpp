@@ -17,22 +17,22 @@ double bearing(const ProjectionCamera& camera)
 std::string driftText(const StandingLight& light)
 {
     if (light.drift >= 0.0f)
-        return formatText("%.3f deg (worst %.3f at frame %u)", light.drift, light.worstDrift, light.worstDriftFrame);
+        return strprintf("%.3f deg (worst %.3f at frame %u)", light.drift, light.worstDrift, light.worstDriftFrame);
     if (light.worstDrift > 0.0f)
-        return formatText("none this frame (worst %.3f at frame %u)", light.worstDrift, light.worstDriftFrame);
+        return strprintf("none this frame (worst %.3f at frame %u)", light.worstDrift, light.worstDriftFrame);
     return "none this frame";
 }
 
 std::string predictionText(const StandingLight& light)
 {
     if (light.error >= 0.0f)
-        return formatText("%.2f px after %u frames carried (worst %.2f px at frame %u, longest carry %u, n %u)",
-                          light.error, light.carried, light.worstError, light.worstErrorFrame, light.longestCarry,
-                          light.predictions);
+        return strprintf("%.2f px after %u frames carried (worst %.2f px at frame %u, longest carry %u, n %u)",
+                         light.error, light.carried, light.worstError, light.worstErrorFrame, light.longestCarry,
+                         light.predictions);
     if (light.predictions > 0)
-        return formatText("none this frame (worst %.2f px at frame %u, longest carry %u, n %u, %u frames the light was "
-                          "behind the camera)",
-                          light.worstError, light.worstErrorFrame, light.longestCarry, light.predictions, light.behind);
+        return strprintf("none this frame (worst %.2f px at frame %u, longest carry %u, n %u, %u frames the light was "
+                         "behind the camera)",
+                         light.worstError, light.worstErrorFrame, light.longestCarry, light.predictions, light.behind);
     return "none this frame";
 }
 
@@ -43,10 +43,10 @@ std::string lensText(const std::vector<ProjectionCamera>& cameras, const SunBody
     const ProjectionCamera* camera = cameraForLens(cameras, body.lensH, body.offset[0], body.offset[1]);
     if (!camera)
         return "a lens none of the above describes";
-    return formatText("lens H %u GTE offset %.0f,%.0f (screen %.0f,%.0f), bearing %+.2f deg (%u of %u transforms "
-                      "behind it)",
-                      camera->lensH, body.offset[0], body.offset[1], body.screen[0], body.screen[1], bearing(*camera),
-                      camera->sharing, camera->transforms);
+    return strprintf("lens H %u GTE offset %.0f,%.0f (screen %.0f,%.0f), bearing %+.2f deg (%u of %u transforms "
+                     "behind it)",
+                     camera->lensH, body.offset[0], body.offset[1], body.screen[0], body.screen[1], bearing(*camera),
+                     camera->sharing, camera->transforms);
 }
 
 } // namespace
@@ -56,30 +56,29 @@ std::string describeCameras(const std::vector<ProjectionCamera>& cameras, uint32
 {
     if (cameras.empty())
         return {};
-    std::string text = formatText(
+    std::string text = strprintf(
         "    cameras: %zu, one per projection, from capture depth %u - the one this frame's own links name%s\n",
         cameras.size(), captureDepth, light.seen ? "" : "  (no sun seen yet, so no standing light)");
     for (const ProjectionCamera& c : cameras) {
-        const std::string where = c.positioned ? formatText(", at %.0f,%.0f,%.0f in world", c.position[0],
-                                                            c.position[1], c.position[2])
+        const std::string where = c.positioned ? strprintf(", at %.0f,%.0f,%.0f in world", c.position[0], c.position[1],
+                                                           c.position[2])
                                                : ", position unknown for this pass";
-        text += formatText("      lens H %-4u offset %-5d,%-5d  %6u vertices  bearing %+7.2f deg  %u of %u transforms "
-                           "share its rotation%s\n",
-                           c.lensH, c.offsetX >> 16, c.offsetY >> 16, c.vertices, bearing(c), c.sharing, c.transforms,
-                           where.c_str());
+        text += strprintf("      lens H %-4u offset %-5d,%-5d  %6u vertices  bearing %+7.2f deg  %u of %u transforms "
+                          "share its rotation%s\n",
+                          c.lensH, c.offsetX >> 16, c.offsetY >> 16, c.vertices, bearing(c), c.sharing, c.transforms,
+                          where.c_str());
     }
     if (!light.seen)
         return text;
-    text += formatText(
-        "      the light stands at %.4f,%.4f,%.4f in world axes, measured %u times, last %u frames ago\n",
-        light.direction[0], light.direction[1], light.direction[2], light.measured, light.since);
+    text += strprintf("      the light stands at %.4f,%.4f,%.4f in world axes, measured %u times, last %u frames ago\n",
+                      light.direction[0], light.direction[1], light.direction[2], light.measured, light.since);
     text += "      drift " + driftText(light) + "  prediction " + predictionText(light) + "\n";
-    text += formatText("      the game drew no sun body on %u frames and a ghost chain on %u of those:\n"
-                       "      nothing here places a sun it did not draw, because there would be nothing to draw it "
-                       "with\n"
-                       "      it was drawn through a lens no camera here describes on %u frames, and left in view "
-                       "space there\n",
-                       light.noBody, light.ghostChain, light.unknownLens);
+    text += strprintf("      the game drew no sun body on %u frames and a ghost chain on %u of those:\n"
+                      "      nothing here places a sun it did not draw, because there would be nothing to draw it "
+                      "with\n"
+                      "      it was drawn through a lens no camera here describes on %u frames, and left in view "
+                      "space there\n",
+                      light.noBody, light.ghostChain, light.unknownLens);
     return text + "      this frame it was taken through " + lensText(cameras, sunBody) + "\n";
 }
 

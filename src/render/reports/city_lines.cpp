@@ -187,8 +187,8 @@ std::string describeCity(const TerrainStage& stage)
                                       : "    city: " + stage.cityNote + "\n";
     const CitySet& city = *stage.city;
     const std::string status = cityStatus(stage);
-    std::string text = formatText("    city: %zu kinds, %zu buildings, %zu trees in the file; ", city.kinds.size(),
-                                  city.buildings.size(), city.trees.size()) +
+    std::string text = strprintf("    city: %zu kinds, %zu buildings, %zu trees in the file; ", city.kinds.size(),
+                                 city.buildings.size(), city.trees.size()) +
                        (status.empty() ? std::string("drawn") : status);
     if (!city.notes.empty() || !city.planNotes.empty()) {
         text += "; " + city.notes;

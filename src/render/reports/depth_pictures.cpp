@@ -38,23 +38,22 @@ std::string depthDumpReport(const DepthImage& image, const std::string& path, bo
 {
     const char* word = written ? "wrote" : "cannot write";
     if (image.count == 0)
-        return formatText("%s %s (%ux%u); no pixel holds a depth\n", word, path.c_str(), width, height);
-    std::string text = formatText("%s %s (%ux%u, the rectangle last drawn); %llu pixels hold a depth, view z "
-                                  "%.3f..%.1f units",
-                                  word, path.c_str(), width, height, static_cast<unsigned long long>(image.count),
-                                  image.nearest, image.farthest);
+        return strprintf("%s %s (%ux%u); no pixel holds a depth\n", word, path.c_str(), width, height);
+    std::string text = strprintf("%s %s (%ux%u, the rectangle last drawn); %llu pixels hold a depth, view z "
+                                 "%.3f..%.1f units",
+                                 word, path.c_str(), width, height, static_cast<unsigned long long>(image.count),
+                                 image.nearest, image.farthest);
     if (metresPerUnit > 0.0)
-        text += formatText(" (%.1f m..%.2f km)", image.nearest * metresPerUnit,
-                           image.farthest * metresPerUnit / 1000.0);
+        text += strprintf(" (%.1f m..%.2f km)", image.nearest * metresPerUnit, image.farthest * metresPerUnit / 1000.0);
     return text +
-           formatText("; the buffer tells surfaces apart to %.3g units at the far end\n", depthStepAt(image.farthest));
+           strprintf("; the buffer tells surfaces apart to %.3g units at the far end\n", depthStepAt(image.farthest));
 }
 
 std::string depthAtPointReport(float x, float y, uint32_t targetX, uint32_t targetY, float depth,
                                const DepthCamera& camera)
 {
     if (!(depth > 0.0f))
-        return formatText("depth at %.1f,%.1f (target %u,%u): nothing drawn (0)\n", x, y, targetX, targetY);
+        return strprintf("depth at %.1f,%.1f (target %u,%u): nothing drawn (0)\n", x, y, targetX, targetY);
     double z = kDepthNear / double(depth);
     bool projection = camera.focal > 0.0;
     double viewX = 0.0;
@@ -68,24 +67,24 @@ std::string depthAtPointReport(float x, float y, uint32_t targetX, uint32_t targ
     }
     const double distance = std::sqrt(viewX * viewX + viewY * viewY + z * z);
     const double m = camera.metresPerUnit;
-    std::string text = formatText(
+    std::string text = strprintf(
         "depth at %.1f,%.1f (target %u,%u): %.9g; view z %.3f units%s; %s %.3f units", x, y, targetX, targetY, depth, z,
         m > 0.0 ? "" : " (metres per unit not known)",
         projection ? "distance" : "the projection not known, so the distance along the view axis only:", distance);
     if (m > 0.0)
-        text += formatText(" = %.2f m", distance * m);
+        text += strprintf(" = %.2f m", distance * m);
     if (camera.known > 0.5f) {
         double world[3];
         for (int i = 0; i < 3; ++i)
             world[i] = camera.position[i] + viewX * camera.axes[0][i] + viewY * camera.axes[1][i] +
                        z * camera.axes[2][i];
-        text += formatText("\n  world %.2f %.2f %.2f units", world[0], world[1], world[2]);
+        text += strprintf("\n  world %.2f %.2f %.2f units", world[0], world[1], world[2]);
         if (m > 0.0)
-            text += formatText(", altitude %.2f m", -world[1] * m); // the world's y axis points down
+            text += strprintf(", altitude %.2f m", -world[1] * m); // the world's y axis points down
     } else {
         text += "\n  (no world position: the frame's camera is not known)";
     }
-    return text + formatText("\n  the buffer tells surfaces apart to %.3g units here\n", depthStepAt(z));
+    return text + strprintf("\n  the buffer tells surfaces apart to %.3g units here\n", depthStepAt(z));
 }
 
 } // namespace qv

@@ -186,7 +186,7 @@ std::string frameReport(const StageFrame& stage, const std::vector<ReportedModel
         text += formatCut(200, "  model: %s at %.1f,%.1f,%.1f, %.3f units a metre, level %d%s%s\n",
                           model.name.empty() ? "(no asset)" : model.name.c_str(), model.position[0], model.position[1],
                           model.position[2], double(model.scale), model.level,
-                          model.fadeLevel >= 0 ? formatText(" fading to %d", model.fadeLevel).c_str() : "",
+                          model.fadeLevel >= 0 ? strprintf(" fading to %d", model.fadeLevel).c_str() : "",
                           model.hasAsset ? "" : " - no asset, so nothing is drawn");
     text += sceneryLines(stage);
     if (!stage.lights.empty())

@@ -49,9 +49,9 @@ std::string facesLine(const TerrainGround& ground, const std::array<uint32_t, 2>
         tops[group] = counts[group] == 0 ? top : std::min(tops[group], top);
         ++counts[group];
     }
-    return formatText("  the tile's faces over it: %u drawn (top %.0f units up), %u dropped (top %.0f units up)\n",
-                      counts[0], counts[0] != 0 ? double(-tops[0]) : 0.0, counts[1],
-                      counts[1] != 0 ? double(-tops[1]) : 0.0);
+    return strprintf("  the tile's faces over it: %u drawn (top %.0f units up), %u dropped (top %.0f units up)\n",
+                     counts[0], counts[0] != 0 ? double(-tops[0]) : 0.0, counts[1],
+                     counts[1] != 0 ? double(-tops[1]) : 0.0);
 }
 
 // The city's buildings of the cell's kind within 25 m of the point, at most eight.
@@ -80,9 +80,9 @@ std::string buildingLines(const CitySet& city, const TerrainSet& set, int32_t cx
         if (std::fabs(u * dx + v * dz) > b.halfWidth + reach || std::fabs(u * dz - v * dx) > b.halfDepth + reach)
             continue;
         ++listed;
-        text += formatText("  %s %u: style %u, %.0f x %.0f m, %.0f m high%s\n", naming, i, b.style,
-                           double(2 * b.halfWidth * city.units), double(2 * b.halfDepth * city.units),
-                           double(city.buildingHeight(b, 1) * city.units), b.halfWidth > 0 ? "" : " (taken off)");
+        text += strprintf("  %s %u: style %u, %.0f x %.0f m, %.0f m high%s\n", naming, i, b.style,
+                          double(2 * b.halfWidth * city.units), double(2 * b.halfDepth * city.units),
+                          double(city.buildingHeight(b, 1) * city.units), b.halfWidth > 0 ? "" : " (taken off)");
     }
     return listed ? text : kNone;
 }
@@ -164,7 +164,7 @@ std::string groundAtPointReport(const TerrainStage* stage, float x, float z)
         }
     }
 
-    std::string text = formatText(
+    std::string text = strprintf(
         "ground at %.0f %.0f: cell %d %d, tile kind %u (flags %u:%s%s%s%s), cover %s; pavement %.0f, "
         "ground %.0f units up; city kind %d, designed cell kind %d; town open %.2f here, %.2f at the "
         "cell's centre; city edge presence %.2f; the rim's rule %s; texel %u %u %u; forest map density "

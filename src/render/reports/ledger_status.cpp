@@ -54,11 +54,11 @@ std::string frameLedgerStatus(const FrameLedger& ledger, const LedgerRect& displ
 
 std::string picturesStatus(const FramePictureCounts& pictures)
 {
-    return formatText("  pictures (render/frame/frame_pictures): %d slots; %llu pictures evicted, %llu presents of an "
-                      "evicted picture (the display more than a drawn frame behind: shown from the mirror); %llu "
-                      "continued; %llu carried by a copy\n",
-                      FramePictureCounts::kSlots, ull(pictures.evicted), ull(pictures.evictedPresents),
-                      ull(pictures.continued), ull(pictures.carried));
+    return strprintf("  pictures (render/frame/frame_pictures): %d slots; %llu pictures evicted, %llu presents of an "
+                     "evicted picture (the display more than a drawn frame behind: shown from the mirror); %llu "
+                     "continued; %llu carried by a copy\n",
+                     FramePictureCounts::kSlots, ull(pictures.evicted), ull(pictures.evictedPresents),
+                     ull(pictures.continued), ull(pictures.carried));
 }
 
 uint32_t sceneWidth(const SceneSizeAsk& sizes)

@@ -35,11 +35,11 @@ std::string cpuPartsLine(const std::map<std::string, double>& parts, uint64_t fr
     std::sort(means.begin(), means.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second > b.second;
     });
-    std::string text = formatText("  cpu, ms a frame recording each part, over the %llu frames since this was last "
-                                  "read: %.3f in all",
-                                  (unsigned long long)frames, sum);
+    std::string text = strprintf("  cpu, ms a frame recording each part, over the %llu frames since this was last "
+                                 "read: %.3f in all",
+                                 (unsigned long long)frames, sum);
     for (const auto& [mean, name] : means)
-        text += formatText(", %s %.3f", name.c_str(), mean);
+        text += strprintf(", %s %.3f", name.c_str(), mean);
     return text + "\n";
 }
 

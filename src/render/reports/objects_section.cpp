@@ -49,28 +49,28 @@ void appendObject(const ObjectReport& o, const TitleExhaust& exhaust, std::strin
 {
     const int32_t level = int32_t(o.scaleLevel);
     const long long scale = level >= 0 && level < 63 ? 1LL << level : 0;
-    text += formatText("    object %u key %016llX%s%s: %s%s%s%s, level %d (%lldx)%s%s\n", unsigned(o.id),
-                       static_cast<unsigned long long>(o.modelKey), o.entry.empty() ? "" : " ", o.entry.c_str(),
-                       o.placed ? "placed" : "not placed - ", o.placed ? "" : o.reason.c_str(),
-                       o.package.empty() ? "" : " from ", o.package.c_str(), level, scale,
-                       o.withValues ? ", animated" : ", at rest", o.paused ? ", paused" : "");
+    text += strprintf("    object %u key %016llX%s%s: %s%s%s%s, level %d (%lldx)%s%s\n", unsigned(o.id),
+                      static_cast<unsigned long long>(o.modelKey), o.entry.empty() ? "" : " ", o.entry.c_str(),
+                      o.placed ? "placed" : "not placed - ", o.placed ? "" : o.reason.c_str(),
+                      o.package.empty() ? "" : " from ", o.package.c_str(), level, scale,
+                      o.withValues ? ", animated" : ", at rest", o.paused ? ", paused" : "");
     if (o.placed)
-        text += formatText("      primitives left out: %u linked exactly, %u by coordinates; the title's exhaust %s "
-                           "(%u left out)\n",
-                           unsigned(o.linkedExactly), unsigned(o.linkedByCoordinates),
-                           exhaust.leftOut ? "left out" : "kept", unsigned(exhaust.count));
+        text += strprintf("      primitives left out: %u linked exactly, %u by coordinates; the title's exhaust %s "
+                          "(%u left out)\n",
+                          unsigned(o.linkedExactly), unsigned(o.linkedByCoordinates),
+                          exhaust.leftOut ? "left out" : "kept", unsigned(exhaust.count));
     if (!o.values.empty()) {
         text += "      read:";
         for (const auto& [name, value] : o.values)
-            text += formatText(" %s %.3g", name.c_str(), double(value));
+            text += strprintf(" %s %.3g", name.c_str(), double(value));
         text += '\n';
     }
     if (!o.paint.empty())
         text += "      scheme: " + o.paint + "\n";
     if (o.screenGap >= 0.0f)
-        text += formatText("      placed at the title's exact place: its transform's whole units stood %.3f console "
-                           "pixels off it\n",
-                           double(o.screenGap));
+        text += strprintf("      placed at the title's exact place: its transform's whole units stood %.3f console "
+                          "pixels off it\n",
+                          double(o.screenGap));
     if (!o.consoleLight.empty())
         text += "      " + o.consoleLight + "\n";
     if (o.placed && !o.depthCue.empty())
@@ -78,7 +78,7 @@ void appendObject(const ObjectReport& o, const TitleExhaust& exhaust, std::strin
     if (!o.controls.empty()) {
         text += "      controls:";
         for (const auto& [name, value] : o.controls)
-            text += formatText(" %s %.3f", name.c_str(), double(value));
+            text += strprintf(" %s %.3f", name.c_str(), double(value));
         text += '\n';
     }
 }
@@ -108,8 +108,8 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
                 (archive.empty() ? " from folders" : " from " + archive);
     }
     if (count != 0 || failed != 0)
-        text += formatText("    packages: %d loaded (%s)%s\n", count, from.empty() ? "none" : from.c_str(),
-                           failed != 0 ? (", " + std::to_string(failed) + " did not load").c_str() : "");
+        text += strprintf("    packages: %d loaded (%s)%s\n", count, from.empty() ? "none" : from.c_str(),
+                          failed != 0 ? (", " + std::to_string(failed) + " did not load").c_str() : "");
     for (const std::string& folder : standing)
         text += "    the folder " + folder + " is not read: an archive stands for it (tools/modelpack)\n";
     for (const CataloguePackageRecord& p : packages)
@@ -122,8 +122,8 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
     for (const CataloguePackageRecord& p : packages) {
         if (p.state != 1 || p.problems.empty())
             continue;
-        text += formatText("    package %s: %zu problem%s, drawn as it is:\n", p.name.c_str(), p.problems.size(),
-                           p.problems.size() == 1 ? "" : "s");
+        text += strprintf("    package %s: %zu problem%s, drawn as it is:\n", p.name.c_str(), p.problems.size(),
+                          p.problems.size() == 1 ? "" : "s");
         for (const std::string& problem : p.problems)
             text += "      " + problem + "\n";
     }
@@ -147,7 +147,7 @@ std::string describeSceneObjects(const SceneResolve& scene)
     if (path.empty())
         text += "the title has no model registry\n";
     else
-        text += formatText("%s, %zu model%s\n", path.c_str(), entries, entries == 1 ? "" : "s");
+        text += strprintf("%s, %zu model%s\n", path.c_str(), entries, entries == 1 ? "" : "s");
     if (lent)
         for (const std::string& note : lent->catalogue->registryNotes())
             text += "    registry: " + note + "\n";
@@ -162,9 +162,9 @@ std::string describeSceneObjects(const SceneResolve& scene)
     if (lent)
         appendPackages(lent->catalogue->packageRecords(), text);
     if (lent && lent->resolver.clock.valid && lent->resolver.rate > 0.0)
-        text += formatText("    the game's time %.3f s: its vsyncs at %g a second (the GPU's video mode, %s), held "
-                           "while it is paused\n",
-                           lent->resolver.clock.seconds, lent->resolver.rate, lent->resolver.pal ? "PAL" : "NTSC");
+        text += strprintf("    the game's time %.3f s: its vsyncs at %g a second (the GPU's video mode, %s), held "
+                          "while it is paused\n",
+                          lent->resolver.clock.seconds, lent->resolver.rate, lent->resolver.pal ? "PAL" : "NTSC");
     if (o && !o->objectsWordKnown)
         text += "    the value in the settings is not one this build knows: drawn as console\n";
     text += describeStores(scene);

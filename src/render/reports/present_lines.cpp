@@ -15,16 +15,16 @@ std::string framesInFlightReport(const PresentState& state, const FramesInFlight
                       : gate.started && !gate.eventQuery
                           ? "the driver's own queue (the device gave no event query)"
                           : "counted here, two at the most (an event query a frame; render/present/frames_in_flight.h)";
-    return formatText("  frames in flight: %s; %llu frames marked, %llu pictures waited for a frame %.1f ms in all, "
-                      "%llu answers of not yet, %llu markers that did not answer\n",
-                      who, ull(gate.marked), ull(gate.waited), gate.waitedMs, ull(gate.notYet), ull(gate.unanswered));
+    return strprintf("  frames in flight: %s; %llu frames marked, %llu pictures waited for a frame %.1f ms in all, "
+                     "%llu answers of not yet, %llu markers that did not answer\n",
+                     who, ull(gate.marked), ull(gate.waited), gate.waitedMs, ull(gate.notYet), ull(gate.unanswered));
 }
 
 std::string presentsThatDrewReport(uint64_t afterDisplay, uint64_t beforeDisplay)
 {
-    return formatText("  presents that drew a frame: %llu after the picture on display went out, %llu before it (the "
-                      "frame wrote under it)\n",
-                      static_cast<unsigned long long>(afterDisplay), static_cast<unsigned long long>(beforeDisplay));
+    return strprintf("  presents that drew a frame: %llu after the picture on display went out, %llu before it (the "
+                     "frame wrote under it)\n",
+                     static_cast<unsigned long long>(afterDisplay), static_cast<unsigned long long>(beforeDisplay));
 }
 
 } // namespace qv

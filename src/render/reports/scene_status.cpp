@@ -13,27 +13,27 @@ std::string wideViewStatus(const WideView& wide, const ViewRect& view, bool nati
     using ull = unsigned long long;
     const bool why = !wide.lastWide && wide.hostAsks && !wide.narrowReason.empty();
     // Longer than a fixed line: every counter and both remarks are kept whole.
-    std::string text = formatText("  wide view: host %s (factor %.4f)", wide.hostAsks ? "asks" : "does not ask",
-                                  wide.factor);
+    std::string text = strprintf("  wide view: host %s (factor %.4f)", wide.hostAsks ? "asks" : "does not ask",
+                                 wide.factor);
     text += hostRemark ? hostRemark : "";
     text += "; last frame ";
     text += wide.lastWide ? "wide" : "4:3";
     text += why ? " - " + wide.narrowReason : "";
-    text += formatText("; on display %s; native targets %ux%u", nativeOnDisplay ? "the native picture" : "the mirror",
-                       nativeWidth, nativeHeight);
+    text += strprintf("; on display %s; native targets %ux%u", nativeOnDisplay ? "the native picture" : "the mirror",
+                      nativeWidth, nativeHeight);
     text += targetsRemark.empty() ? "" : " - " + targetsRemark;
-    text += formatText("; view x %.1f..%.1f y %.1f..%.1f (%.3f px/unit); %llu frames wide, %llu asked and drawn 4:3; ",
-                       view.x, view.x + view.width, view.y, view.y + view.height, view.pixelsPerUnit,
-                       ull(wide.wideFrames), ull(wide.askedNarrow));
-    text += formatText("2D draws placed %llu centre, %llu left, %llu right, %llu stretched, %llu repeated (%llu copies "
-                       "past an edge; %llu by the title's %zu anchor rules, %llu side bars to their edge, %llu tiles "
-                       "of a full-buffer layer stretched at their edge; ",
-                       ull(wide.centre), ull(wide.left), ull(wide.right), ull(wide.stretched), ull(wide.repeated),
-                       ull(wide.pastEdge), ull(wide.anchored), wide.anchorRules, ull(wide.sideBars),
-                       ull(wide.edgeTiles));
-    text += formatText("%llu reached both edges but ran past one, left where the game put them; %llu full-buffer "
-                       "layers shaken off the edges, stretched from their own)\n",
-                       ull(wide.ranPast), ull(wide.shakenOff));
+    text += strprintf("; view x %.1f..%.1f y %.1f..%.1f (%.3f px/unit); %llu frames wide, %llu asked and drawn 4:3; ",
+                      view.x, view.x + view.width, view.y, view.y + view.height, view.pixelsPerUnit,
+                      ull(wide.wideFrames), ull(wide.askedNarrow));
+    text += strprintf("2D draws placed %llu centre, %llu left, %llu right, %llu stretched, %llu repeated (%llu copies "
+                      "past an edge; %llu by the title's %zu anchor rules, %llu side bars to their edge, %llu tiles "
+                      "of a full-buffer layer stretched at their edge; ",
+                      ull(wide.centre), ull(wide.left), ull(wide.right), ull(wide.stretched), ull(wide.repeated),
+                      ull(wide.pastEdge), ull(wide.anchored), wide.anchorRules, ull(wide.sideBars),
+                      ull(wide.edgeTiles));
+    text += strprintf("%llu reached both edges but ran past one, left where the game put them; %llu full-buffer "
+                      "layers shaken off the edges, stretched from their own)\n",
+                      ull(wide.ranPast), ull(wide.shakenOff));
     return text + wide.largeTwoDReport();
 }
 

@@ -9,11 +9,11 @@ namespace qv {
 
 std::string livePalettesStatus(const LivePalettes& palettes)
 {
-    return formatText("%zu %s of the kept palettes changed by the game (%u written the last frame), %llu changes over "
-                      "%llu frames",
-                      palettes.changedWords, palettes.changedWords == 1 ? "word" : "words", palettes.writtenLastFrame,
-                      static_cast<unsigned long long>(palettes.changes),
-                      static_cast<unsigned long long>(palettes.frames));
+    return strprintf("%zu %s of the kept palettes changed by the game (%u written the last frame), %llu changes over "
+                     "%llu frames",
+                     palettes.changedWords, palettes.changedWords == 1 ? "word" : "words", palettes.writtenLastFrame,
+                     static_cast<unsigned long long>(palettes.changes),
+                     static_cast<unsigned long long>(palettes.frames));
 }
 
 const char* dlssModelName(const RendererOptions& options)

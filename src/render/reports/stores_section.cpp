@@ -49,10 +49,10 @@ void appendSmoke(const SceneResolve& scene, const ModelResolver& resolver, std::
     const size_t puffs = countTrailParticles(resolver.trails, 0), wisps = countTrailParticles(resolver.trails, 1);
     const uint32_t smoke = leftOutOf(resolver, [](const ScenePart& p) { return p.kind == PartKind::smokeAndFlames; });
     const uint32_t glow = leftOutOf(resolver, [](const ScenePart& p) { return p.effect == ObjectEffect::glows; });
-    text += formatText("    smoke: %zu trail%s (%zu laying), %zu puffs, %zu wisps, %zu ribbon points; of the "
-                       "title's own, %u primitives of smoke and %u of glow left out\n",
-                       resolver.trails.size(), plural(resolver.trails.size()), laying, puffs, wisps, points, smoke,
-                       glow);
+    text += strprintf("    smoke: %zu trail%s (%zu laying), %zu puffs, %zu wisps, %zu ribbon points; of the "
+                      "title's own, %u primitives of smoke and %u of glow left out\n",
+                      resolver.trails.size(), plural(resolver.trails.size()), laying, puffs, wisps, points, smoke,
+                      glow);
 }
 
 // Whether a part is one of the title's hits, fire and breaks: every short-lived part, and a
@@ -73,8 +73,8 @@ void appendEffects(const SceneResolve& scene, const ModelResolver& resolver, std
         if (!isTitleEffect(scene, part))
             continue;
         const uint32_t drawn = uint32_t(std::max(resolver.commandsByPart[part.id], 0));
-        own += formatText("%s%s %u", own.empty() ? "" : ", ", part.name, drawn);
-        placed += formatText("%s%s %u of %u", placed.empty() ? "" : ", ", part.name, 0u, drawn);
+        own += strprintf("%s%s %u", own.empty() ? "" : ", ", part.name, drawn);
+        placed += strprintf("%s%s %u of %u", placed.empty() ? "" : ", ", part.name, 0u, drawn);
     }
     if (own.empty())
         return;
@@ -111,7 +111,7 @@ std::string describeStores(const SceneResolve& scene)
     const size_t flying = std::min(world.bodies.size(), bodyLines);
     const size_t past = world.bodies.size() - flying;
     const size_t stores = size_t(std::max(resolver.attachedCount, 0)), drawn = resolver.bodyModels.size();
-    std::string text = formatText(
+    std::string text = strprintf(
         "    stores: %zu station%s, %zu bod%s in flight%s%s; %zu store%s and %zu bod%s drawn\n", stations,
         plural(stations), flying, bodies(flying),
         past != 0 ? (", " + std::to_string(past) + " more past the read's arrays, not drawn").c_str() : "",
@@ -119,9 +119,9 @@ std::string describeStores(const SceneResolve& scene)
     // The backend gives a self-shadow map to as many models as it has maps.
     const size_t models = lent->placed.size(), maps = scene.caps.modelShadows;
     if (models > maps)
-        text += formatText("    %zu model%s drawn with no self-shadow: the backend has %zu map%s "
-                           "(SceneResolve::Caps::modelShadows)\n",
-                           models - maps, plural(models - maps), maps, plural(maps));
+        text += strprintf("    %zu model%s drawn with no self-shadow: the backend has %zu map%s "
+                          "(SceneResolve::Caps::modelShadows)\n",
+                          models - maps, plural(models - maps), maps, plural(maps));
     appendSmoke(scene, resolver, text);
     appendEffects(scene, resolver, text);
     for (size_t g = 0; g < stations; ++g) {
@@ -132,8 +132,8 @@ std::string describeStores(const SceneResolve& scene)
         std::string name = status;
         if (g < resolver.stations.size() && resolver.stations[g].valid)
             name = resolver.stations[g].entry + (status.empty() ? "" : ", " + status);
-        text += formatText("      object %u station %u %s%s%s\n", uint32_t(station.carrier), unsigned(station.number),
-                           station.busy ? "loaded" : "empty", name.empty() ? "" : ": ", name.c_str());
+        text += strprintf("      object %u station %u %s%s%s\n", uint32_t(station.carrier), unsigned(station.number),
+                          station.busy ? "loaded" : "empty", name.empty() ? "" : ": ", name.c_str());
     }
     for (size_t b = 0; b < flying; ++b) {
         const StoreBody& body = world.bodies[b];
@@ -141,13 +141,13 @@ std::string describeStores(const SceneResolve& scene)
         const double speed = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
         const std::string note = b < resolver.worldBodyTexts.size() ? resolver.worldBodyTexts[b] : std::string();
         // Its nose is its front, the third of its axes.
-        text += formatText("      body %u key %016llX from object %d: at %.1f %.1f %.1f, nose %.3f %.3f %.3f, %.0f "
-                           "units/s, %s, life %.2f s%s%s\n",
-                           uint32_t(body.number), static_cast<unsigned long long>(body.key), body.owner,
-                           body.position[0], body.position[1], body.position[2], double(body.rotation[6]),
-                           double(body.rotation[7]), double(body.rotation[8]), speed,
-                           (body.flags & 1u) ? "burning" : "released, not lit", bodyLife(resolver, body.number),
-                           note.empty() ? "" : "; ", note.c_str());
+        text += strprintf("      body %u key %016llX from object %d: at %.1f %.1f %.1f, nose %.3f %.3f %.3f, %.0f "
+                          "units/s, %s, life %.2f s%s%s\n",
+                          uint32_t(body.number), static_cast<unsigned long long>(body.key), body.owner,
+                          body.position[0], body.position[1], body.position[2], double(body.rotation[6]),
+                          double(body.rotation[7]), double(body.rotation[8]), speed,
+                          (body.flags & 1u) ? "burning" : "released, not lit", bodyLife(resolver, body.number),
+                          note.empty() ? "" : "; ", note.c_str());
     }
     return text;
 }

@@ -28,11 +28,11 @@ std::string streetsReport(const std::vector<StreetSegment>& segments, const std:
         if (shown == 400)
             continue;
         ++shown;
-        lines += formatText("  %u type %d half %.1f m: %.0f %.0f -> %.0f %.0f\n", unsigned(i), segmentType,
-                            double(s[4]), double(s[0]), double(s[1]), double(s[2]), double(s[3]));
+        lines += strprintf("  %u type %d half %.1f m: %.0f %.0f -> %.0f %.0f\n", unsigned(i), segmentType, double(s[4]),
+                           double(s[0]), double(s[1]), double(s[2]), double(s[3]));
     }
-    return formatText("designed streets: %u segments in all, %u matching, %u shown\n", unsigned(segments.size()),
-                      matching, shown) +
+    return strprintf("designed streets: %u segments in all, %u matching, %u shown\n", unsigned(segments.size()),
+                     matching, shown) +
            lines;
 }
 

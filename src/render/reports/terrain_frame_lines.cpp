@@ -100,9 +100,9 @@ std::string forestLines(const TerrainStage& stage, float k)
         t.intermediate, double(k * intermediate / 1000.0f), t.shadowed, double(k * shadowed / 1000.0f), t.beyond,
         kTreeBuckets[0], kTreeBuckets[1], kTreeBuckets[2], kTreeBuckets[3], missed,
         missed != 0 ? " - raise kBucketCap" : "");
-    return text + formatText("      the cull's gates: %u candidates reached their placement, %u were one their kind "
-                             "has, %u passed the forest map, %u were still alive\n",
-                             t.gates[0], t.gates[1], t.gates[2], t.gates[3]);
+    return text + strprintf("      the cull's gates: %u candidates reached their placement, %u were one their kind "
+                            "has, %u passed the forest map, %u were still alive\n",
+                            t.gates[0], t.gates[1], t.gates[2], t.gates[3]);
 }
 
 } // namespace

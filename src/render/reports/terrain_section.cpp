@@ -42,9 +42,9 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
         // The stage counts the ground primitives it replaced and, of them, those raising the
         // mask bit; it keeps no count of those seen and left, so the two first counts agree.
         const uint32_t replaced = stage.groundPrimitives, flagged = stage.flaggedPrimitives;
-        text += formatText("terrain_ground %u seen, %u replaced this frame (%u of them raise the mask bit: base %u, "
-                           "the texels' bits on top)",
-                           replaced, replaced, flagged, replaced != 0 && flagged == replaced ? 1u : 0u);
+        text += strprintf("terrain_ground %u seen, %u replaced this frame (%u of them raise the mask bit: base %u, "
+                          "the texels' bits on top)",
+                          replaced, replaced, flagged, replaced != 0 && flagged == replaced ? 1u : 0u);
         if (mode == TerrainMode::none)
             text += ", not drawn";
         else if (stage.groundDrawable())
@@ -52,9 +52,9 @@ std::string terrainLine(const TerrainStage& stage, TerrainMode mode, const std::
         else
             text += std::string(", left to the console: ") + stage.whyNotDrawn();
         if (terrainObjects != 0)
-            text += formatText("; terrain_object %llu: the title's objects on its ground, drawn with its textures, %s",
-                               static_cast<unsigned long long>(terrainObjects),
-                               mode == TerrainMode::none ? "not drawn" : "kept as the game drew them");
+            text += strprintf("; terrain_object %llu: the title's objects on its ground, drawn with its textures, %s",
+                              static_cast<unsigned long long>(terrainObjects),
+                              mode == TerrainMode::none ? "not drawn" : "kept as the game drew them");
     }
     text += ", " + bindings;
     if (stage.options && !stage.options->terrainWordKnown)
@@ -150,16 +150,16 @@ std::string structuresLine(const TerrainStage& stage)
         return text + "being read\n";
     if (!structures.loaded)
         return text + (structures.status.empty() ? std::string("none") : structures.status) + "\n";
-    text += structures.status + formatText("; %u of the title's faces they stand in for; %u standing",
-                                           structures.taggedQuads, structures.stoodCount);
+    text += structures.status + strprintf("; %u of the title's faces they stand in for; %u standing",
+                                          structures.taggedQuads, structures.stoodCount);
     if (!stage.backendDrawsStructures)
         text += ", none drawn: this backend does not draw them (the title's own stand)";
     else if (stage.options && !stage.options->terrainStructures)
         text += ", none drawn: modern.terrain_structures = false (the title's own stand)";
     const auto crossing = std::count_if(stage.structureLods.begin(), stage.structureLods.end(),
                                         [](const StructureLod& lod) { return lod.second; });
-    text += formatText("; %zu levels drawn this frame, %zu of the models in view crossing between two",
-                       stage.structureLods.size(), size_t(crossing));
+    text += strprintf("; %zu levels drawn this frame, %zu of the models in view crossing between two",
+                      stage.structureLods.size(), size_t(crossing));
     for (const std::string& note : structures.notes)
         text += "; " + note;
     return text + "\n";
@@ -191,10 +191,10 @@ std::string reliefLines(const TerrainSet& set, const TerrainGround& g)
                           g.reliefCellsRefused == 0 ? "; none of the file's within it" : "");
     if (g.reliefCellsRefused != 0)
         text += set.relief_built_margin > 0
-                    ? formatText("        %u cells the file moved within that of a structure: those nodes refused\n",
-                                 g.reliefCellsRefused)
-                    : formatText("        %u cells the file moved carry the title's buildings: refused\n",
-                                 g.reliefCellsRefused);
+                    ? strprintf("        %u cells the file moved within that of a structure: those nodes refused\n",
+                                g.reliefCellsRefused)
+                    : strprintf("        %u cells the file moved carry the title's buildings: refused\n",
+                                g.reliefCellsRefused);
     return text;
 }
 
@@ -218,10 +218,10 @@ std::string titleMapLine(const TitleMapFollow& map)
         return "      the title's map: none handed over (the title reads none, a trace that does not carry it, or a "
                "folder)\n";
     if (map.overrides.empty())
-        return formatText("      the title's map: as the folder's (%u cells differ in kind)\n", map.cellsDiffering);
-    return formatText("      the title's map: %zu cells drawn with the kind the title gave them, not the folder's; the "
-                      "ground made again %u times\n",
-                      map.overrides.size(), map.remakes);
+        return strprintf("      the title's map: as the folder's (%u cells differ in kind)\n", map.cellsDiffering);
+    return strprintf("      the title's map: %zu cells drawn with the kind the title gave them, not the folder's; the "
+                     "ground made again %u times\n",
+                     map.overrides.size(), map.remakes);
 }
 
 std::string groundLines(const TerrainStage& stage, const TerrainSet& set, const TerrainGround& g)

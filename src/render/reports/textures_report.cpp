@@ -24,18 +24,18 @@ std::string texturesReport(const TexturesReportInputs& in)
         text += "  framebuffer feedback: the title names no pictures a sprite reads (its profile's "
                 "feedback_pictures), so a sprite reading an earlier frame is drawn from the console's copy\n";
     else if (in.spritesReadingPictures != 0)
-        text += formatText("  framebuffer feedback: %llu sprites read a picture this backend drew "
-                           "(docs/WIDESCREEN.md, decision 4), %llu of them through a palette copied from it, %llu "
-                           "draws of them from the console's copy for want of one, %llu of the palette's not drawn "
-                           "for want of one (drawsWith)\n",
-                           ull(in.spritesReadingPictures), ull(in.throughCopiedPalette), ull(in.drawnFromConsole),
-                           ull(in.palettesNotDrawn));
+        text += strprintf("  framebuffer feedback: %llu sprites read a picture this backend drew "
+                          "(docs/WIDESCREEN.md, decision 4), %llu of them through a palette copied from it, %llu "
+                          "draws of them from the console's copy for want of one, %llu of the palette's not drawn "
+                          "for want of one (drawsWith)\n",
+                          ull(in.spritesReadingPictures), ull(in.throughCopiedPalette), ull(in.drawnFromConsole),
+                          ull(in.palettesNotDrawn));
     if (!in.exportState.empty())
-        text += formatText("  texture export: %s, %llu written this run (%zu in the store), %u drawn frame%s to "
-                           "go%s%s\n",
-                           in.exportState.c_str(), ull(in.exportWritten), in.exportStoreEntries, in.exportFramesLeft,
-                           in.exportFramesLeft == 1 ? "" : "s", in.exportNote.empty() ? "" : "; ",
-                           in.exportNote.c_str());
+        text += strprintf("  texture export: %s, %llu written this run (%zu in the store), %u drawn frame%s to "
+                          "go%s%s\n",
+                          in.exportState.c_str(), ull(in.exportWritten), in.exportStoreEntries, in.exportFramesLeft,
+                          in.exportFramesLeft == 1 ? "" : "s", in.exportNote.empty() ? "" : "; ",
+                          in.exportNote.c_str());
     return text;
 }
 

@@ -35,9 +35,9 @@ std::string rangeLine(const TileStage& stage)
     const char* direction = stage.radial ? "from the camera" : "along the view axis";
     const size_t chunks = stage.visibleChunks.size();
     if (!(haze > 0))
-        return formatText("      this frame: %zu chunks, %u triangles, nearest first; no range (the haze has no end), "
-                          "the whole set\n",
-                          chunks, stage.chunkTriangles);
+        return strprintf("      this frame: %zu chunks, %u triangles, nearest first; no range (the haze has no end), "
+                         "the whole set\n",
+                         chunks, stage.chunkTriangles);
     if (ground > 0 && (stage.radial || ground > haze))
         return formatCut(512,
                          "      this frame: %zu chunks, %u triangles, nearest first; drawn to %.0f units %s, where "
@@ -58,11 +58,11 @@ std::string describeTitleMap(const TileStage& stage)
         return "      the title's map: " + stage.reason + "\n";
     if (stage.comparedGeneration == stage.generation) {
         if (stage.overrides.empty())
-            return formatText("      the title's map: as the folder's (%u cells differ in kind)\n",
-                              stage.cellsDiffering);
-        return formatText("      the title's map: %zu covered cells drawn with the kind the title gave them, not the "
-                          "folder's (%u map cells), %u chunks made again, %u quads of the new kinds\n",
-                          stage.overrides.size(), stage.cellsDiffering, stage.chunksRemade, stage.quadsLaid);
+            return strprintf("      the title's map: as the folder's (%u cells differ in kind)\n",
+                             stage.cellsDiffering);
+        return strprintf("      the title's map: %zu covered cells drawn with the kind the title gave them, not the "
+                         "folder's (%u map cells), %u chunks made again, %u quads of the new kinds\n",
+                         stage.overrides.size(), stage.cellsDiffering, stage.chunksRemade, stage.quadsLaid);
     }
     return "      the title's map: none handed over (the title reads none, or a trace that does not carry it)\n";
 }
@@ -87,32 +87,32 @@ std::string describeTiles(const TileStage& stage)
     text += "      bake: " + (stage.note.empty() ? std::string("none said") : stage.note) + "\n";
     text += colourLine(*tiles);
     if (tiles->transparentTexels != 0)
-        text += formatText("      %u texels are the title's transparent word (zero): not drawn, as the console draws "
-                           "nothing there\n",
-                           tiles->transparentTexels);
-    text += formatText("      clean-up: %u border points welded in %u places (steps of up to the weld's units), %u "
-                       "T-junctions split; left after it: %u steps, %u T-junctions\n",
-                       tiles->weldedPoints, tiles->weldPlaces, tiles->junctionsSplit, tiles->stepsLeft,
-                       tiles->junctionsLeft);
+        text += strprintf("      %u texels are the title's transparent word (zero): not drawn, as the console draws "
+                          "nothing there\n",
+                          tiles->transparentTexels);
+    text += strprintf("      clean-up: %u border points welded in %u places (steps of up to the weld's units), %u "
+                      "T-junctions split; left after it: %u steps, %u T-junctions\n",
+                      tiles->weldedPoints, tiles->weldPlaces, tiles->junctionsSplit, tiles->stepsLeft,
+                      tiles->junctionsLeft);
     if (tiles->alignedFaces != 0)
-        text += formatText(
+        text += strprintf(
             "      alignments (align.txt): %u faces drawn corrected, cut at %u corners%s\n", tiles->alignedFaces,
             tiles->alignCuts,
             tiles->alignRounded != 0 ? " - some rounded off their edge, which had no whole point near enough" : "");
     text += describeTitleMap(stage);
     // The stage does not count the palette words the game changed this frame: none are said.
     if (tiles->paletteVram)
-        text += formatText("      live palettes: %u of the folder's %zu palette words changed by the game this "
-                           "frame, drawn so (palettes at %u,%u)\n",
-                           0u, tiles->paletteWords.size(), tiles->paletteVramX, tiles->paletteVramY);
+        text += strprintf("      live palettes: %u of the folder's %zu palette words changed by the game this "
+                          "frame, drawn so (palettes at %u,%u)\n",
+                          0u, tiles->paletteWords.size(), tiles->paletteVramX, tiles->paletteVramY);
     else
         text += "      live palettes: the folder does not say where the console keeps its palettes (`palette_vram`), "
                 "so the game's changes to them are not followed\n";
     text += rangeLine(stage);
     if (stage.repeats != 0)
-        text += formatText("      drawn again from %u eye%s the title moved (TitleModule::groundEchoesAt): %u of the "
-                           "chunks, %u of the triangles\n",
-                           stage.repeats, stage.repeats == 1 ? "" : "s", stage.repeatChunks, stage.repeatTriangles);
+        text += strprintf("      drawn again from %u eye%s the title moved (TitleModule::groundEchoesAt): %u of the "
+                          "chunks, %u of the triangles\n",
+                          stage.repeats, stage.repeats == 1 ? "" : "s", stage.repeatChunks, stage.repeatTriangles);
     return text;
 }
 

@@ -46,10 +46,10 @@ std::string videoMemoryReport(const gfx::DxgiSetup* adapters)
                                   nonLocal.currentUsage > 0;
         if (!localUsed && !nonLocalUsed)
             continue;
-        text += formatText("video memory on %s: local %.1f MB of a %.0f MB budget, non-local %.1f MB of %.0f MB\n",
-                           adapterName(adapter->desc().description).c_str(), double(local.currentUsage) / bytesPerMb,
-                           double(local.budget) / bytesPerMb, double(nonLocal.currentUsage) / bytesPerMb,
-                           double(nonLocal.budget) / bytesPerMb);
+        text += strprintf("video memory on %s: local %.1f MB of a %.0f MB budget, non-local %.1f MB of %.0f MB\n",
+                          adapterName(adapter->desc().description).c_str(), double(local.currentUsage) / bytesPerMb,
+                          double(local.budget) / bytesPerMb, double(nonLocal.currentUsage) / bytesPerMb,
+                          double(nonLocal.budget) / bytesPerMb);
     }
     return text.empty() ? "video memory: none on any adapter\n" : text;
 }

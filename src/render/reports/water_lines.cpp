@@ -57,8 +57,8 @@ std::string seaWavesReport(const RendererOptions& o, const SeaSpectrumState& sea
     if (!asked || !sea.built)
         return text;
     const float u = o.windSpeed;
-    text += formatText("      tiles %.0f m, %.0f m, %.0f m; built in %.3f s\n", double(sea.tiles[0]),
-                       double(sea.tiles[1]), double(sea.tiles[2]), sea.buildSeconds);
+    text += strprintf("      tiles %.0f m, %.0f m, %.0f m; built in %.3f s\n", double(sea.tiles[0]),
+                      double(sea.tiles[1]), double(sea.tiles[2]), sea.buildSeconds);
     text += formatCut(1024,
                       "      %s: wind %.1f m/s over %.0f km of fetch, peak %.0f m; significant height %.2f m "
                       "(Pierson-Moskowitz would say %.2f); slope variance %.4f of Cox and Munk's %.4f in the textures "

@@ -10,7 +10,7 @@ namespace qv {
 void describeGteLighting(const GteLightTally& tally, bool litByGte, GteTint& tint, std::string& out)
 {
     if (tally.another == 0) {
-        out = formatText("none (of its %u corners, %u the air's, none another ramp's)", tally.corners, tally.air);
+        out = strprintf("none (of its %u corners, %u the air's, none another ramp's)", tally.corners, tally.air);
         return;
     }
     float toward[3];

@@ -55,11 +55,11 @@ std::string ModelJumpLog::describe() const
     for (const ModelJump& m : moves_) {
         const double scale = m.unitsPerMetre > 0.0f ? double(m.unitsPerMetre) : 1.0;
         const bool eye = m.eyeDistance >= 0.0;
-        text += formatText("  %llu: %016llx (%s, instance %u) put %.1f m away, %.0f %.0f %.0f to %.0f %.0f %.0f; "
-                           "%s%.1f m from the eye\n",
-                           static_cast<unsigned long long>(m.frame), static_cast<unsigned long long>(m.key),
-                           kindName(m.key), uint32_t(m.key), m.distance / scale, m.from[0], m.from[1], m.from[2],
-                           m.to[0], m.to[1], m.to[2], eye ? "" : "(no eye) ", eye ? m.eyeDistance / scale : 0.0);
+        text += strprintf("  %llu: %016llx (%s, instance %u) put %.1f m away, %.0f %.0f %.0f to %.0f %.0f %.0f; "
+                          "%s%.1f m from the eye\n",
+                          static_cast<unsigned long long>(m.frame), static_cast<unsigned long long>(m.key),
+                          kindName(m.key), uint32_t(m.key), m.distance / scale, m.from[0], m.from[1], m.from[2],
+                          m.to[0], m.to[1], m.to[2], eye ? "" : "(no eye) ", eye ? m.eyeDistance / scale : 0.0);
     }
     return text;
 }

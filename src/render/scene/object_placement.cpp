@@ -293,8 +293,8 @@ std::string consoleLightText(const ModelPoseAnswer& answer)
     if (answer.lightOp == 0)
         return text;
     if (answer.opsCounted > 0) {
-        text += formatText("; %u normal-colour ops under its transforms, %u of them under another light than this",
-                           answer.opsCounted, answer.opsOtherLight);
+        text += strprintf("; %u normal-colour ops under its transforms, %u of them under another light than this",
+                          answer.opsCounted, answer.opsOtherLight);
         if (!answer.otherLight.empty())
             text += " (another " + answer.otherLight + ")";
     } else {

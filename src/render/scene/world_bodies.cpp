@@ -219,7 +219,7 @@ void WorldBodies::placeBodies(const Frame& frame, const std::vector<StoreBody>& 
         if (!answer.controls.empty()) {
             text += ", its controls";
             for (const auto& [control, value] : answer.controls)
-                text += formatText(" %s %.3f", control.c_str(), double(value));
+                text += strprintf(" %s %.3f", control.c_str(), double(value));
         }
         out.push_back(model);
     }

@@ -58,10 +58,10 @@ std::string SkyBackdrop::report() const
         const auto byte = [](float value) { return unsigned(std::clamp(value, 0.0f, 255.0f)); };
         for (int32_t i = 1; i <= boundariesAhead; ++i) {
             const std::array<float, 3>& c = colours[size_t(i)];
-            text += formatText(" %02X%02X%02X%s", byte(c[0]), byte(c[1]), byte(c[2]), glows[size_t(i)] ? "*" : "");
+            text += strprintf(" %02X%02X%02X%s", byte(c[0]), byte(c[1]), byte(c[2]), glows[size_t(i)] ? "*" : "");
         }
         const std::array<float, 3>& below = colours[5];
-        text += formatText(", below %02X%02X%02X\n", byte(below[0]), byte(below[1]), byte(below[2]));
+        text += strprintf(", below %02X%02X%02X\n", byte(below[0]), byte(below[1]), byte(below[2]));
     }
     return text;
 }

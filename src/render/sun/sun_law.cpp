@@ -18,9 +18,9 @@ std::string describeDraw(const DrawCmd& d)
 {
     const auto x = [&](int i) { return d.vertices[i].x - d.offsetX; };
     const auto y = [&](int i) { return d.vertices[i].y - d.offsetY; };
-    return formatText("palette %u,%u uv %u,%u corners %d,%d %d,%d %d,%d %d,%d grey %u", unsigned(d.clutX),
-                      unsigned(d.clutY), unsigned(d.vertices[0].u), unsigned(d.vertices[0].v), x(0), y(0), x(1), y(1),
-                      x(2), y(2), x(3), y(3), unsigned(d.vertices[0].r));
+    return strprintf("palette %u,%u uv %u,%u corners %d,%d %d,%d %d,%d %d,%d grey %u", unsigned(d.clutX),
+                     unsigned(d.clutY), unsigned(d.vertices[0].u), unsigned(d.vertices[0].v), x(0), y(0), x(1), y(1),
+                     x(2), y(2), x(3), y(3), unsigned(d.vertices[0].r));
 }
 
 uint32_t paletteX(const SunPrim& p)
@@ -114,12 +114,11 @@ bool isPlainRect(const SunPrim& p)
 std::string describeLawSprite(const SunPrim& p)
 {
     if (isPlainRect(p))
-        return formatText("rect %d,%d %dx%d grey %u", int(p.x[0]), int(p.y[0]), int(p.x[1]), int(p.y[1]),
-                          unsigned(p.colour[0]));
-    return formatText("%s palette %u,%u uv %u,%u corners %d,%d %d,%d %d,%d %d,%d grey %u", partName(p.part),
-                      paletteX(p), paletteY(p), unsigned(p.u[0]), unsigned(p.v[0]), int(p.x[0]), int(p.y[0]),
-                      int(p.x[1]), int(p.y[1]), int(p.x[2]), int(p.y[2]), int(p.x[3]), int(p.y[3]),
-                      unsigned(p.colour[0]));
+        return strprintf("rect %d,%d %dx%d grey %u", int(p.x[0]), int(p.y[0]), int(p.x[1]), int(p.y[1]),
+                         unsigned(p.colour[0]));
+    return strprintf("%s palette %u,%u uv %u,%u corners %d,%d %d,%d %d,%d %d,%d grey %u", partName(p.part), paletteX(p),
+                     paletteY(p), unsigned(p.u[0]), unsigned(p.v[0]), int(p.x[0]), int(p.y[0]), int(p.x[1]),
+                     int(p.y[1]), int(p.x[2]), int(p.y[2]), int(p.x[3]), int(p.y[3]), unsigned(p.colour[0]));
 }
 
 SunLawMatch checkSunLaw(const SunLawDraw& lawDraw, const std::vector<const DrawCmd*>& sunDraws,

@@ -183,10 +183,10 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
         if (camera.drewDisc) {
             SunLawStatus st;
             built = projectRecordedSun(record, camera, draw, &st);
-            lawText = camera.note + formatText("\n      projected %d,%d (S %d, %s the record's window at a half-width "
-                                               "of %d); the chain's law %d, drawn at %d; the sky's glow %.0f levels",
-                                               st.sx, st.sy, st.s, st.inside ? "inside" : "outside", camera.halfWidth,
-                                               st.chainComputed, st.chainUsed, double(draw.skyGlow));
+            lawText = camera.note + strprintf("\n      projected %d,%d (S %d, %s the record's window at a half-width "
+                                              "of %d); the chain's law %d, drawn at %d; the sky's glow %.0f levels",
+                                              st.sx, st.sy, st.s, st.inside ? "inside" : "outside", camera.halfWidth,
+                                              st.chainComputed, st.chainUsed, double(draw.skyGlow));
         } else {
             lawText = camera.note + "\n      no disc drawn this frame: " +
                       (record.hasLight ? "the light is the last disc's" : "no light, the glare from its own record");
@@ -198,11 +198,11 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
             if (buildSunGlare(record, camera, glare, &gs)) {
                 draw.prims.insert(draw.prims.end(), glare.prims.begin(), glare.prims.end());
                 built = true;
-                lawText += formatText("\n      the glare: the mirrored sun at %d,%d (height %d%s), axes %d x %d, cue "
-                                      "%d, centre %02X%02X%02X, counter %d",
-                                      gs.sx, gs.sy, gs.mirroredHeight, gs.halved ? ", halved" : "", gs.axis,
-                                      gs.narrowAxis, gs.cue, unsigned(gs.hub[0]), unsigned(gs.hub[1]),
-                                      unsigned(gs.hub[2]), gs.counter);
+                lawText += strprintf("\n      the glare: the mirrored sun at %d,%d (height %d%s), axes %d x %d, cue "
+                                     "%d, centre %02X%02X%02X, counter %d",
+                                     gs.sx, gs.sy, gs.mirroredHeight, gs.halved ? ", halved" : "", gs.axis,
+                                     gs.narrowAxis, gs.cue, unsigned(gs.hub[0]), unsigned(gs.hub[1]),
+                                     unsigned(gs.hub[2]), gs.counter);
             } else {
                 lawText += "\n      the glare not built: " + glare.reason;
                 if (!built)
@@ -298,7 +298,7 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
     ++pass.framesCounted;
     pass.linkedLine = "\n      linked to Seam A's records:";
     for (int k = 0; k < 3; ++k)
-        pass.linkedLine += formatText("%s %s %u of %u", k ? "," : "", kKindNames[k], linkedOfKind[k], ofKind[k]);
+        pass.linkedLine += strprintf("%s %s %u of %u", k ? "," : "", kKindNames[k], linkedOfKind[k], ofKind[k]);
     std::string text = "    sun law (4b, frame " + std::to_string(frameNumber) + "): ";
     if (!built) {
         text += "not built: " + reason + " (" + std::to_string(game.size()) + " primitives of the game's)";
@@ -321,7 +321,7 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
         else if (pass.firstNotIdentical.empty())
             pass.firstNotIdentical = "frame " + std::to_string(frameNumber) + ": " + described;
     }
-    text += formatText(
+    text += strprintf(
         "\n      since the host started: %llu frames drew a sun, %llu identical to the law, %llu not "
         "built; %llu of %llu primitives identical, the worst %d px and %d levels apart",
         static_cast<unsigned long long>(pass.framesCounted), static_cast<unsigned long long>(pass.framesIdentical),

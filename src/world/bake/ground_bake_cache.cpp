@@ -51,19 +51,19 @@ std::string bakeInputLine(const fs::path& file)
     if (!plat::readFile(file, {"a ground file", uint64_t(4) << 30}, bytes, reason))
         return "input " + name + " unreadable\n";
     const uint64_t contents = fnv1aWords(Fnv64::start, bytes.data(), bytes.size());
-    return "input " + name + " " + std::to_string(bytes.size()) + " " + formatText("%016" PRIx64, contents) + "\n";
+    return "input " + name + " " + std::to_string(bytes.size()) + " " + strprintf("%016" PRIx64, contents) + "\n";
 }
 
 std::string groundBakeKeyText(const GroundLoadParams& params)
 {
     const GroundBuildParams& build = params.build;
     // Lines are never cut: a long file name keeps its size and digest in the key.
-    std::string key = formatText("format %u\n", kGroundBakeFormat.number);
-    key += formatText("code %016" PRIx64 "\n", kGroundCodeStamp);
+    std::string key = strprintf("format %u\n", kGroundBakeFormat.number);
+    key += strprintf("code %016" PRIx64 "\n", kGroundCodeStamp);
     const uint64_t digest = bakeSettingsDigest(build.border, build.density, build.water, build.heightsPerCell);
-    key += formatText("settings %016" PRIx64 " samples %u %u city %u traffic %08x design-bake %u\n", digest,
-                      build.heightsPerCell, build.texelsPerCell, params.city ? 1u : 0u,
-                      std::bit_cast<uint32_t>(params.traffic), params.city2 ? 1u : 0u);
+    key += strprintf("settings %016" PRIx64 " samples %u %u city %u traffic %08x design-bake %u\n", digest,
+                     build.heightsPerCell, build.texelsPerCell, params.city ? 1u : 0u,
+                     std::bit_cast<uint32_t>(params.traffic), params.city2 ? 1u : 0u);
     for (const fs::path& file : inputFiles(build.folder))
         key += bakeInputLine(file);
     return key;

@@ -70,8 +70,8 @@ std::string packLine(const std::string& folder, bool pack)
         return "pack none\n";
     ZipReader zip;
     if (zip.readDirectory(folder + "/pack.texture", nullptr, false))
-        return formatText("pack %s %llu %016llx\n", "pack.texture", (unsigned long long)zip.size(),
-                          (unsigned long long)zip.fingerprint());
+        return strprintf("pack %s %llu %016llx\n", "pack.texture", (unsigned long long)zip.size(),
+                         (unsigned long long)zip.fingerprint());
     std::error_code sizeError, timeError;
     uint64_t size = fs::file_size(path, sizeError);
     if (sizeError)
@@ -84,8 +84,8 @@ std::string packLine(const std::string& folder, bool pack)
         ticks = uint64_t(
             std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(time.time_since_epoch())
                 .count());
-    return formatText("pack %s unreadable %llu %llx\n", "pack.texture", (unsigned long long)size,
-                      (unsigned long long)ticks);
+    return strprintf("pack %s unreadable %llu %llx\n", "pack.texture", (unsigned long long)size,
+                     (unsigned long long)ticks);
 }
 
 void putPack(BakeWriter& out, const TilePackRecord& pack)
@@ -133,11 +133,11 @@ std::string tileBakeName(const std::string& groundName)
 
 std::string tileBakeKeyText(const std::string& folder, const TileBuildParams& params)
 {
-    std::string key = formatText("format %u\n", kTileBakeFormat.number);
-    key += formatText("code %016" PRIx64 "\n", kGroundCodeStamp);
-    key += formatText("settings chunk %u ring %d gutter %u atlas %u weld %u pack %u side %u\n", params.chunk,
-                      params.ring, params.gutter, params.atlas, params.weld ? 1u : 0u, params.pack ? 1u : 0u,
-                      params.side);
+    std::string key = strprintf("format %u\n", kTileBakeFormat.number);
+    key += strprintf("code %016" PRIx64 "\n", kGroundCodeStamp);
+    key += strprintf("settings chunk %u ring %d gutter %u atlas %u weld %u pack %u side %u\n", params.chunk,
+                     params.ring, params.gutter, params.atlas, params.weld ? 1u : 0u, params.pack ? 1u : 0u,
+                     params.side);
     for (const char* name : {"terrain.txt", "kinds.bin", "map.u16", "pages.bin", "palettes.bin", "align.txt"}) {
         const fs::path path = fs::path(folder) / name;
         std::error_code error;

@@ -14,7 +14,7 @@ constexpr double refusedDepthCm = 25.0;
 void addCentimetres(std::string& text, const double* metres, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        text += formatText(" %+.1f", metres[i] * 100.0);
+        text += strprintf(" %+.1f", metres[i] * 100.0);
 }
 
 } // namespace
@@ -30,10 +30,9 @@ std::string describeGroundRest(const RestResult& r, const std::vector<std::strin
     std::string text;
     if (r.refusal)
         text = std::string("kept as the title placed it: ") + r.refusal +
-               formatText(
-                   " (%.1f deg, a contact %.1f cm under; at most %.0f deg and %.0f cm: a barrier or a wall it is "
-                   "pushed into)",
-                   r.refusalTurn, r.refusalDepth * 100.0, refusedTurnDegrees, refusedDepthCm);
+               strprintf(" (%.1f deg, a contact %.1f cm under; at most %.0f deg and %.0f cm: a barrier or a wall it is "
+                         "pushed into)",
+                         r.refusalTurn, r.refusalDepth * 100.0, refusedTurnDegrees, refusedDepthCm);
     else
         text = restingOn ? "rests on the drawn ground" : "not rested (debug.body_ground off)";
     const int32_t count = std::clamp(r.contactsUsed, 0, RestResult::mostContacts);
@@ -44,23 +43,22 @@ std::string describeGroundRest(const RestResult& r, const std::vector<std::strin
     addCentimetres(text, r.gapsPlaced.data(), count);
     text += ", rested";
     addCentimetres(text, r.gapsRested.data(), count);
-    text += formatText("; lift %.1f cm, %.2f deg from the title's own attitude, moved %+.1f cm up", r.clearance * 100.0,
-                       r.turn, r.lift * 100.0);
+    text += strprintf("; lift %.1f cm, %.2f deg from the title's own attitude, moved %+.1f cm up", r.clearance * 100.0,
+                      r.turn, r.lift * 100.0);
     if (r.undersideMeasured)
-        text += formatText("; underside cm (ahead, behind), as placed %+.1f %+.1f, rested %+.1f %+.1f",
-                           r.undersidePlaced[0] * 100.0, r.undersidePlaced[1] * 100.0, r.undersideRested[0] * 100.0,
-                           r.undersideRested[1] * 100.0);
+        text += strprintf("; underside cm (ahead, behind), as placed %+.1f %+.1f, rested %+.1f %+.1f",
+                          r.undersidePlaced[0] * 100.0, r.undersidePlaced[1] * 100.0, r.undersideRested[0] * 100.0,
+                          r.undersideRested[1] * 100.0);
     if (r.springHz > 0)
-        text += formatText(
-            "; its spring (%.1f Hz) holds it %.2f deg off its rest; its pitch and roll deg, rested %+.3f "
-            "%+.3f, drawn %+.3f %+.3f",
-            r.springHz, r.springLean, r.pitchRollRested[0], r.pitchRollRested[1], r.pitchRollDrawn[0],
-            r.pitchRollDrawn[1]);
+        text += strprintf("; its spring (%.1f Hz) holds it %.2f deg off its rest; its pitch and roll deg, rested %+.3f "
+                          "%+.3f, drawn %+.3f %+.3f",
+                          r.springHz, r.springLean, r.pitchRollRested[0], r.pitchRollRested[1], r.pitchRollDrawn[0],
+                          r.pitchRollDrawn[1]);
     if (r.heightsKnown)
-        text += formatText("; heights m (chassis, body), as placed %.4f %.4f, drawn %.4f %.4f; contacts over another "
-                           "surface within 5 cm %d",
-                           r.heightsPlaced[0], r.heightsPlaced[1], r.heightsDrawn[0], r.heightsDrawn[1],
-                           r.contactsNearAnotherSurface);
+        text += strprintf("; heights m (chassis, body), as placed %.4f %.4f, drawn %.4f %.4f; contacts over another "
+                          "surface within 5 cm %d",
+                          r.heightsPlaced[0], r.heightsPlaced[1], r.heightsDrawn[0], r.heightsDrawn[1],
+                          r.contactsNearAnotherSurface);
     return text;
 }
 

@@ -86,11 +86,11 @@ std::string TerrainStage::describeMotorwayAt(float x, float z) const
     const float wallToWall = 2 * (s.median_m / 2 + s.inner_shoulder_m + s.express_shoulder_m + s.separator_m +
                                   s.collector_shoulder_m + s.outer_shoulder_m + s.wall_m +
                                   float(s.express_lanes + s.collector_lanes) * s.lane_m);
-    return formatText("line %d (%s, %.0f m) %.0f m along, %.1f m from the point: surface %.0f units up (%.1f m over "
-                      "the ground's %.0f), on %s; %u express and %u collector lanes each way; %.1f m wall to wall\n",
-                      int(lineNumber), line->expressway ? "an expressway" : "the motorway", double(line->length),
-                      double(along), double(best * m), double(-point.height), double((groundY - point.height) * m),
-                      double(-groundY), surfaceName(kind), s.express_lanes, s.collector_lanes, double(wallToWall));
+    return strprintf("line %d (%s, %.0f m) %.0f m along, %.1f m from the point: surface %.0f units up (%.1f m over "
+                     "the ground's %.0f), on %s; %u express and %u collector lanes each way; %.1f m wall to wall\n",
+                     int(lineNumber), line->expressway ? "an expressway" : "the motorway", double(line->length),
+                     double(along), double(best * m), double(-point.height), double((groundY - point.height) * m),
+                     double(-groundY), surfaceName(kind), s.express_lanes, s.collector_lanes, double(wallToWall));
 }
 
 } // namespace qv

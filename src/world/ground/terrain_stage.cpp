@@ -31,7 +31,7 @@ std::string stepTimesText(const GroundBuild& build)
 {
     std::string text;
     for (const auto& [name, seconds] : build.stepSeconds)
-        text += formatText("%s%s in %.2f s", text.empty() ? "" : ", ", name, seconds);
+        text += strprintf("%s%s in %.2f s", text.empty() ? "" : ", ", name, seconds);
     return text;
 }
 
@@ -378,7 +378,7 @@ void TerrainStage::pollGround()
     const ForestBorder& border = loaded.build.border;
     if (!border.overlayNote.empty())
         logLine("ground", "%s: landuse.txt: %s%s", folder, border.overlayNote.c_str(),
-                border.badLines > 1 ? formatText(" (%u lines not read)", border.badLines).c_str() : "");
+                border.badLines > 1 ? strprintf(" (%u lines not read)", border.badLines).c_str() : "");
     if (!look && !lookError.empty() && loaded.build.set && !loaded.build.set->ground_look.empty())
         logLine("ground", "%s: its ground look %s", folder, lookError.c_str());
     if (!loaded.build.cityNote.empty())

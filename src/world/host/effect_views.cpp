@@ -244,25 +244,25 @@ void gatherViewEffects(const TitleWorld& world, const EffectView& view, uint32_t
 
 std::string effectsText(const std::vector<EffectListing>& listings, const PrimAtlas& atlas)
 {
-    std::string text = formatText("effects: %zu primitives; %s\n", listings.size(), atlas.describe().c_str());
+    std::string text = strprintf("effects: %zu primitives; %s\n", listings.size(), atlas.describe().c_str());
     for (size_t i = 0; i < listings.size(); ++i) {
         const EffectListing& p = listings[i];
         if (i == 0 || p.view != listings[i - 1].view)
-            text += p.view == 0 ? std::string("the camera's view:\n") : formatText("inset %u:\n", p.view - 1);
+            text += p.view == 0 ? std::string("the camera's view:\n") : strprintf("inset %u:\n", p.view - 1);
         std::string corners, uv, rgb;
         for (size_t c = 0; c < p.corners; ++c) {
-            corners += formatText(" %7.1f,%-7.1f", p.picture[c][0], p.picture[c][1]);
-            rgb += formatText("%s%02X%02X%02X", c ? "/" : "", p.colours[c][0], p.colours[c][1], p.colours[c][2]);
+            corners += strprintf(" %7.1f,%-7.1f", p.picture[c][0], p.picture[c][1]);
+            rgb += strprintf("%s%02X%02X%02X", c ? "/" : "", p.colours[c][0], p.colours[c][1], p.colours[c][2]);
         }
         if (p.textured) {
             uv = " uv";
             for (size_t c = 0; c < p.corners; ++c)
-                uv += formatText(" %3u,%-3u", p.u[c], p.v[c]);
+                uv += strprintf(" %3u,%-3u", p.u[c], p.v[c]);
             uv += " " + PrimAtlas::describePage(p.page, p.palette) + (p.inAtlas ? "" : " (not in the atlas)");
         }
-        text += formatText("  %s%s%s  rgb %s  blend %u%s  depth %.0f%s - %s\n", p.corners == 3 ? "tri " : "quad",
-                           corners.c_str(), uv.c_str(), rgb.c_str(), p.blend, p.raw ? " raw" : "", p.depth,
-                           p.behind ? " behind" : "", p.name.empty() ? "?" : p.name.c_str());
+        text += strprintf("  %s%s%s  rgb %s  blend %u%s  depth %.0f%s - %s\n", p.corners == 3 ? "tri " : "quad",
+                          corners.c_str(), uv.c_str(), rgb.c_str(), p.blend, p.raw ? " raw" : "", p.depth,
+                          p.behind ? " behind" : "", p.name.empty() ? "?" : p.name.c_str());
     }
     return text;
 }

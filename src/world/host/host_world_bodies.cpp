@@ -24,13 +24,13 @@ std::string controlsLine(const WorldBody& body)
 {
     std::string line;
     for (const BodyControl& level : body.controls)
-        line += " " + level.name + formatText(" %.3f", level.value);
+        line += " " + level.name + strprintf(" %.3f", level.value);
     for (size_t inset = 0; inset < body.insetControls.size(); ++inset) {
         if (body.insetControls[inset].empty())
             continue;
-        line += formatText("; inset %zu:", inset);
+        line += strprintf("; inset %zu:", inset);
         for (const BodyControl& level : body.insetControls[inset])
-            line += " " + level.name + formatText(" %.3f", level.value);
+            line += " " + level.name + strprintf(" %.3f", level.value);
     }
     return line;
 }

@@ -51,11 +51,11 @@ std::string HostWorld::effectsReport() const
     size_t views = 0;
     for (const EffectListing& listing : effectListings_)
         views = std::max(views, size_t(listing.view) + 1);
-    return formatText("    effects: %zu primitives drawn over %zu view%s (`world prims` lists them); %s\n",
-                      effectListings_.size(), views, views == 1 ? "" : "s", atlas_.describe().c_str()) +
-           formatText("      left out: %u beyond their far, %u nearer than their near, %u behind the eye, %u on a body "
-                      "not in the world, %u one-sided turned away\n",
-                      n.beyondFar, n.nearerThanNear, n.behindEye, n.offBody, n.turnedAway);
+    return strprintf("    effects: %zu primitives drawn over %zu view%s (`world prims` lists them); %s\n",
+                     effectListings_.size(), views, views == 1 ? "" : "s", atlas_.describe().c_str()) +
+           strprintf("      left out: %u beyond their far, %u nearer than their near, %u behind the eye, %u on a body "
+                     "not in the world, %u one-sided turned away\n",
+                     n.beyondFar, n.nearerThanNear, n.behindEye, n.offBody, n.turnedAway);
 }
 
 } // namespace qv

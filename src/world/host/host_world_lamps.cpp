@@ -164,12 +164,12 @@ std::string HostWorld::lampsText() const
         return "no lamp lit";
     std::string text;
     for (const LampReport& l : lampReports_)
-        text += formatText("lamp body %llu %s at %.3f %.3f %.3f axis %.5f %.5f %.5f right %.5f %.5f %.5f up %.5f %.5f "
-                           "%.5f size %.4f %.4f cd %.2f colour %.4f %.4f %.4f reach %.1f table %s\n",
-                           (unsigned long long)l.bodyId, l.name.c_str(), l.position[0], l.position[1], l.position[2],
-                           l.axis[0], l.axis[1], l.axis[2], l.right[0], l.right[1], l.right[2], l.up[0], l.up[1],
-                           l.up[2], l.width, l.height, l.candelas, l.colour[0], l.colour[1], l.colour[2], l.reach,
-                           l.tablePath.c_str());
+        text += strprintf("lamp body %llu %s at %.3f %.3f %.3f axis %.5f %.5f %.5f right %.5f %.5f %.5f up %.5f %.5f "
+                          "%.5f size %.4f %.4f cd %.2f colour %.4f %.4f %.4f reach %.1f table %s\n",
+                          (unsigned long long)l.bodyId, l.name.c_str(), l.position[0], l.position[1], l.position[2],
+                          l.axis[0], l.axis[1], l.axis[2], l.right[0], l.right[1], l.right[2], l.up[0], l.up[1],
+                          l.up[2], l.width, l.height, l.candelas, l.colour[0], l.colour[1], l.colour[2], l.reach,
+                          l.tablePath.c_str());
     return text;
 }
 
@@ -179,8 +179,8 @@ std::string HostWorld::lampsLine() const
                        : settings_.bodyLamps == BodyLamps::off    ? "none - renderer.body_lamps off"
                        : settings_.bodyLamps == BodyLamps::player ? "the player's (renderer.body_lamps player)"
                                                                   : "every body's (renderer.body_lamps all)";
-    return formatText("    lamps as lights: %s; %u lit on %u bodies through %zu measured tables%s%s\n", mode, lampsLit_,
-                      bodiesLit_, stage_.lampTables.size(), lampReason_.empty() ? "" : "; ", lampReason_.c_str());
+    return strprintf("    lamps as lights: %s; %u lit on %u bodies through %zu measured tables%s%s\n", mode, lampsLit_,
+                     bodiesLit_, stage_.lampTables.size(), lampReason_.empty() ? "" : "; ", lampReason_.c_str());
 }
 
 } // namespace qv

@@ -142,9 +142,9 @@ void HostWorld::reportPackageWaits(const std::function<void(const std::string&)>
 {
     if (packageWaits_ == waitsReported_ || !write)
         return;
-    std::string text = formatText("the world waited for %u body package(s) still loading when first drawn (%.0f ms "
-                                  "in all over the run):",
-                                  packageWaits_ - waitsReported_, waitMsTotal_);
+    std::string text = strprintf("the world waited for %u body package(s) still loading when first drawn (%.0f ms "
+                                 "in all over the run):",
+                                 packageWaits_ - waitsReported_, waitMsTotal_);
     for (const std::string& name : waitedNames_)
         text += " " + name;
     waitedNames_.clear();

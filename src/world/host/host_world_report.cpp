@@ -16,14 +16,14 @@ void addHaze(std::string& text, const StageFrame& stage, const std::string& sour
 {
     const char* from = source.empty() ? "?" : source.c_str();
     if (stage.rampEvents == 0) {
-        text += formatText("    haze: none - %s\n", from);
+        text += strprintf("    haze: none - %s\n", from);
         return;
     }
-    text += formatText("    haze: %s - DQA %d DQB %d H %u, clear to %u, complete at %u, toward %.0f,%.0f,%.0f\n", from,
-                       stage.ramp[0], stage.ramp[1], stage.rampH,
-                       uint32_t(depthCueDepth(stage.ramp[0], stage.ramp[1], stage.rampH, 0)),
-                       uint32_t(depthCueDepth(stage.ramp[0], stage.ramp[1], stage.rampH, 4096)),
-                       stage.rampFar[0] * 0.0625, stage.rampFar[1] * 0.0625, stage.rampFar[2] * 0.0625);
+    text += strprintf("    haze: %s - DQA %d DQB %d H %u, clear to %u, complete at %u, toward %.0f,%.0f,%.0f\n", from,
+                      stage.ramp[0], stage.ramp[1], stage.rampH,
+                      uint32_t(depthCueDepth(stage.ramp[0], stage.ramp[1], stage.rampH, 0)),
+                      uint32_t(depthCueDepth(stage.ramp[0], stage.ramp[1], stage.rampH, 4096)),
+                      stage.rampFar[0] * 0.0625, stage.rampFar[1] * 0.0625, stage.rampFar[2] * 0.0625);
 }
 
 } // namespace
@@ -53,9 +53,9 @@ std::string HostWorld::report(const Host& host) const
                 (replayCarries_ ? "this frame carries one\n" : "this frame carries none\n");
     if (host.output && host.output->recording()) {
         const WorldAnswerCounts counts = host.output->answerCounts();
-        text += formatText("world (modern.world): recording the title's answers, %llu so far (%llu with a world "
-                           "frame's HUD read)\n",
-                           (unsigned long long)counts.answers, (unsigned long long)counts.hudReads);
+        text += strprintf("world (modern.world): recording the title's answers, %llu so far (%llu with a world "
+                          "frame's HUD read)\n",
+                          (unsigned long long)counts.answers, (unsigned long long)counts.hudReads);
     }
     text += longReport();
     if (host.output && host.output->drawsStage())
@@ -66,8 +66,8 @@ std::string HostWorld::report(const Host& host) const
 std::string HostWorld::longReport() const
 {
     std::string text = history_.describe();
-    text += formatText("    refreshes drawn by the engine %llu, left the game's %llu", (unsigned long long)goodSteps_,
-                       (unsigned long long)failedSteps_);
+    text += strprintf("    refreshes drawn by the engine %llu, left the game's %llu", (unsigned long long)goodSteps_,
+                      (unsigned long long)failedSteps_);
     if (worldDrawn_)
         text += " - this one the engine's, stage " + drawnStageName_ + "\n";
     else
@@ -75,51 +75,50 @@ std::string HostWorld::longReport() const
     if (worldDrawn_) {
         for (size_t i = 0; i < stage_.insets.size(); ++i) {
             const StageInset& v = stage_.insets[i];
-            text += formatText("    inset %zu", i) + (v.name.empty() ? "" : " " + v.name) +
-                    formatText(": x %.1f-%.1f, y %.1f-%.1f, lens %.0f about %.1f,%.1f%s%s, its view %g times the "
-                               "camera's; %zu models by parameters of its own\n",
-                               v.x0, v.x1, v.y0, v.y1, v.lens, v.centreX, v.centreY,
-                               v.mirror ? ", a mirror's image" : "", v.backing ? ", over a backing" : "", v.viewScale,
-                               v.ownModels.size());
+            text += strprintf("    inset %zu", i) + (v.name.empty() ? "" : " " + v.name) +
+                    strprintf(": x %.1f-%.1f, y %.1f-%.1f, lens %.0f about %.1f,%.1f%s%s, its view %g times the "
+                              "camera's; %zu models by parameters of its own\n",
+                              v.x0, v.x1, v.y0, v.y1, v.lens, v.centreX, v.centreY,
+                              v.mirror ? ", a mirror's image" : "", v.backing ? ", over a backing" : "", v.viewScale,
+                              v.ownModels.size());
         }
     }
     for (const std::string& left : leftOut_)
         text += "    the title left out: " + left + "\n";
     if (optionalLeftOut_ > 0)
-        text += formatText("    optional scenery left out where its model was not ready: %llu bodies over the run\n",
-                           (unsigned long long)optionalLeftOut_);
-    text += formatText("    %s; refreshes left the game's while the stage folder was read %llu, bodies not drawn for a "
-                       "package still loading %llu; packages fetched ahead %llu\n",
-                       waitMode_ ? "a frame waits for its stage folder and packages (a run stepped, uncapped or "
-                                   "replayed)"
-                                 : "a frame does not wait for its stage folder or packages (a paced live run)",
-                       (unsigned long long)stageReadWaits_, (unsigned long long)loadingBodies_,
-                       (unsigned long long)packagesFetchedAhead_);
+        text += strprintf("    optional scenery left out where its model was not ready: %llu bodies over the run\n",
+                          (unsigned long long)optionalLeftOut_);
+    text += strprintf("    %s; refreshes left the game's while the stage folder was read %llu, bodies not drawn for a "
+                      "package still loading %llu; packages fetched ahead %llu\n",
+                      waitMode_ ? "a frame waits for its stage folder and packages (a run stepped, uncapped or "
+                                  "replayed)"
+                                : "a frame does not wait for its stage folder or packages (a paced live run)",
+                      (unsigned long long)stageReadWaits_, (unsigned long long)loadingBodies_,
+                      (unsigned long long)packagesFetchedAhead_);
     if (packageWaits_ > 0)
-        text += formatText("    waited for %u body package%s still loading when first drawn: %.0f ms in all\n",
-                           packageWaits_, packageWaits_ == 1 ? "" : "s", waitMsTotal_);
+        text += strprintf("    waited for %u body package%s still loading when first drawn: %.0f ms in all\n",
+                          packageWaits_, packageWaits_ == 1 ? "" : "s", waitMsTotal_);
     if (worldDrawn_)
         addHaze(text, stage_, hazeSource_);
     text += groundReport();
     if (worldDrawn_) {
         if (cameraRidesTitle_ && cameraMoved_)
-            text += formatText("    camera: rides with the focus body, moved with its rest by %.3f %.3f %.3f (%+.1f cm "
-                               "up; debug.camera_rides on); the title's eye %.3f %.3f %.3f\n",
-                               rideMove_[0], rideMove_[1], rideMove_[2], rideUpCm_, titleEye_[0], titleEye_[1],
-                               titleEye_[2]);
+            text += strprintf("    camera: rides with the focus body, moved with its rest by %.3f %.3f %.3f (%+.1f cm "
+                              "up; debug.camera_rides on); the title's eye %.3f %.3f %.3f\n",
+                              rideMove_[0], rideMove_[1], rideMove_[2], rideUpCm_, titleEye_[0], titleEye_[1],
+                              titleEye_[2]);
         else if (cameraRidesTitle_)
-            text += formatText(
-                "    camera: rides with the focus body, not moved - %s; the title's eye %.3f %.3f %.3f\n",
-                !settings_.cameraRides ? "debug.camera_rides off"
-                : settings_.bodyGround ? "the focus body was not rested this frame"
-                                       : "debug.body_ground off",
-                titleEye_[0], titleEye_[1], titleEye_[2]);
+            text += strprintf("    camera: rides with the focus body, not moved - %s; the title's eye %.3f %.3f %.3f\n",
+                              !settings_.cameraRides ? "debug.camera_rides off"
+                              : settings_.bodyGround ? "the focus body was not rested this frame"
+                                                     : "debug.body_ground off",
+                              titleEye_[0], titleEye_[1], titleEye_[2]);
         else
             text += "    camera: the title's, standing in the world (it rides with no body)\n";
     }
     for (const BodyReport& body : bodyReports_) {
-        text += formatText("    body %016llX (", (unsigned long long)body.id) + (body.name.empty() ? "?" : body.name) +
-                formatText(") model %016llX", (unsigned long long)body.modelKey) +
+        text += strprintf("    body %016llX (", (unsigned long long)body.id) + (body.name.empty() ? "?" : body.name) +
+                strprintf(") model %016llX", (unsigned long long)body.modelKey) +
                 (body.registry.empty() ? "" : ": " + body.registry) + "\n";
         if (!body.paint.empty())
             text += "      paint: " + body.paint + "\n";
@@ -146,7 +145,7 @@ std::string HostWorld::groundReport() const
     if (n.rested + n.measuredOnly + n.unsolved + n.refused == 0)
         return {};
     const std::string& last = n.lastFailure;
-    std::string text = formatText(
+    std::string text = strprintf(
         "    bodies on the drawn ground (world/bodies, debug.body_ground %s, spring %.1f Hz; %zu triangles): "
         "%llu "
         "rested, %llu measured and not rested, %llu as the title placed them%s%s; %.0f us a body on the mean, %.0f at "
@@ -156,10 +155,10 @@ std::string HostWorld::groundReport() const
         last.empty() ? "" : " - the last: ", last.c_str(),
         n.totalUs / double(std::max<uint64_t>(1, n.rested + n.measuredOnly + n.unsolved + n.refused)), n.longestUs);
     if (n.refused > 0)
-        text += formatText("    kept as the title placed them, beyond what a rest is for (more than %.0f deg off its "
-                           "attitude or a contact %.0f cm under): %llu - the last: %s\n",
-                           6.0, 25.0, (unsigned long long)n.refused,
-                           n.lastRefusal.empty() ? "?" : n.lastRefusal.c_str());
+        text += strprintf("    kept as the title placed them, beyond what a rest is for (more than %.0f deg off its "
+                          "attitude or a contact %.0f cm under): %llu - the last: %s\n",
+                          6.0, 25.0, (unsigned long long)n.refused,
+                          n.lastRefusal.empty() ? "?" : n.lastRefusal.c_str());
     return text;
 }
 
@@ -181,8 +180,8 @@ std::string HostWorld::dial(const std::string& argument)
         lampDials_[size_t(n)] = float(v);
         lampDialsHeld_ = true;
     }
-    return formatText("lamp dials %.3f %.3f %.3f %.3f%s\n", lampDials_[0], lampDials_[1], lampDials_[2], lampDials_[3],
-                      lampDialsHeld_ ? " (held)" : " (the folder's)");
+    return strprintf("lamp dials %.3f %.3f %.3f %.3f%s\n", lampDials_[0], lampDials_[1], lampDials_[2], lampDials_[3],
+                     lampDialsHeld_ ? " (held)" : " (the folder's)");
 }
 
 } // namespace qv

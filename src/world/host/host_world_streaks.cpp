@@ -251,7 +251,7 @@ std::string HostWorld::streaksText() const
 {
     std::string text = streakViews_.empty() ? StreakList().describe() : streakViews_[0].list.describe();
     for (size_t k = 1; k < streakViews_.size(); ++k) {
-        text += formatText("inset %zu", k - 1);
+        text += strprintf("inset %zu", k - 1);
         if (k - 1 < stage_.insets.size() && !stage_.insets[k - 1].name.empty())
             text += " " + stage_.insets[k - 1].name;
         text += ": " + streakViews_[k].list.describe();
@@ -266,10 +266,9 @@ std::string HostWorld::streaksLine() const
         insets += inset.streakQuads.size();
     if (!worldDrawn_ || (stage_.streakQuads.empty() && insets == 0))
         return {};
-    return formatText(
-        "    streaks and flares: %zu quads of its bodies' lamps, %zu in its insets (`world streaks` lists "
-        "them)\n",
-        stage_.streakQuads.size(), insets);
+    return strprintf("    streaks and flares: %zu quads of its bodies' lamps, %zu in its insets (`world streaks` lists "
+                     "them)\n",
+                     stage_.streakQuads.size(), insets);
 }
 
 } // namespace qv

@@ -108,8 +108,8 @@ bool GroundLoadRun::tryBake(GroundBuild& result, std::unique_ptr<TerrainSet>& se
             restoreUnbaked(result);
         }
         result.fromBake = true;
-        result.bakeNote = formatText("read from %s (%s) in %.2f s, the key in %.2f s", path_.generic_string().c_str(),
-                                     formatMegabytes(size).c_str(), secondsBetween(t2, t3), secondsBetween(t0, t1));
+        result.bakeNote = strprintf("read from %s (%s) in %.2f s, the key in %.2f s", path_.generic_string().c_str(),
+                                    formatMegabytes(size).c_str(), secondsBetween(t2, t3), secondsBetween(t0, t1));
         return true;
     }
     if (cancelled()) {
@@ -150,11 +150,11 @@ GroundBuild GroundLoadRun::buildAndWrite(std::unique_ptr<TerrainSet> set)
         if (writeGroundBake(path_, keyText_, result, &error, &bytes)) {
             pruneBakes(cache_, params_.bakeName);
             const auto t5 = std::chrono::steady_clock::now();
-            result.bakeNote = formatText("built (%s), and written to %s (%s) in %.2f s", missReason_.c_str(),
-                                         path_.generic_string().c_str(), formatMegabytes(bytes).c_str(),
-                                         secondsBetween(t4, t5));
+            result.bakeNote = strprintf("built (%s), and written to %s (%s) in %.2f s", missReason_.c_str(),
+                                        path_.generic_string().c_str(), formatMegabytes(bytes).c_str(),
+                                        secondsBetween(t4, t5));
         } else {
-            result.bakeNote = formatText("built (%s); not written: %s", missReason_.c_str(), error.c_str());
+            result.bakeNote = strprintf("built (%s); not written: %s", missReason_.c_str(), error.c_str());
         }
     } catch (const std::exception& e) {
         result.bakeNote = "built (" + missReason_ + "); not written: " + e.what();

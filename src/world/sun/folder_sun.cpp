@@ -85,13 +85,13 @@ std::string FolderSun::glareNote(const StageFrame& stage, const SunCamera& camer
     SunLawDraw draw;
     GlareStatus status;
     if (!buildSunGlare(record, glareCamera, draw, &status))
-        return formatText("; no glare at a height of %d: %s", glareCamera.height, draw.reason.c_str());
+        return strprintf("; no glare at a height of %d: %s", glareCamera.height, draw.reason.c_str());
     glare.insert(glare.end(), draw.prims.begin(), draw.prims.end());
-    return formatText("; the glare at %d,%d (the camera %d high, mirrored %d), axes %d x %d, roll %d (%s), counter %d, "
-                      "%zu quads%s",
-                      status.sx, status.sy, glareCamera.height, status.mirroredHeight, status.narrowAxis, status.axis,
-                      glareCamera.roll, rollFrom, glareCamera.counter, glare.size(),
-                      record.maskTest ? " under the mask test" : "");
+    return strprintf("; the glare at %d,%d (the camera %d high, mirrored %d), axes %d x %d, roll %d (%s), counter %d, "
+                     "%zu quads%s",
+                     status.sx, status.sy, glareCamera.height, status.mirroredHeight, status.narrowAxis, status.axis,
+                     glareCamera.roll, rollFrom, glareCamera.counter, glare.size(),
+                     record.maskTest ? " under the mask test" : "");
 }
 
 void FolderSun::build(const RendererOptions* options, const StageFrame& stage, SunRecords& spriteStore)
@@ -138,11 +138,11 @@ void FolderSun::build(const RendererOptions* options, const StageFrame& stage, S
         prims.push_back(p);
         sprites.push_back(spriteStore.find(*sprite));
     }
-    text = formatText("the sun from the folder's record on this camera (H %u, half-width %d; the record measured at H "
-                      "%u): at %d,%d (S %d), %zu sprites, %u with no profile in the folder (not drawn); the chain at "
-                      "the law's own %d (no random, no height)",
-                      unsigned(sunCamera.h), sunCamera.halfWidth, unsigned(record.measuredAtH), status.sx, status.sy,
-                      status.s, prims.size(), notDrawn, status.chainUsed) +
+    text = strprintf("the sun from the folder's record on this camera (H %u, half-width %d; the record measured at H "
+                     "%u): at %d,%d (S %d), %zu sprites, %u with no profile in the folder (not drawn); the chain at "
+                     "the law's own %d (no random, no height)",
+                     unsigned(sunCamera.h), sunCamera.halfWidth, unsigned(record.measuredAtH), status.sx, status.sy,
+                     status.s, prims.size(), notDrawn, status.chainUsed) +
            note;
 }
 

@@ -333,9 +333,9 @@ void readStructuresTxt(const std::string& groundFolder, StructureSet& set, Struc
     for (const StructureMesh& mesh : set.meshes)
         triangles += mesh.levels.empty() ? 0 : uint32_t(mesh.levels[0].size() / 3);
     set.loaded = true;
-    set.status = formatText("%zu models (%u triangles at their finest), %zu placements, %zu materials at %u square",
-                            set.meshes.size(), triangles, set.placements.size(), set.library.materials.size(),
-                            set.library.side);
+    set.status = strprintf("%zu models (%u triangles at their finest), %zu placements, %zu materials at %u square",
+                           set.meshes.size(), triangles, set.placements.size(), set.library.materials.size(),
+                           set.library.side);
 }
 
 } // namespace qv

@@ -55,7 +55,7 @@ TilePackList parseTilePackList(const std::string& text)
                             &n[6], &used) < 7 ||
                 used < 0)
                 continue;
-            const std::string key = formatText("%u %u %u %u %u %u %u", n[0], n[1], n[2], n[3], n[4], n[5], n[6]);
+            const std::string key = strprintf("%u %u %u %u %u %u %u", n[0], n[1], n[2], n[3], n[4], n[5], n[6]);
             list.names[key] = line.substr(7 + size_t(used));
         }
     }
@@ -88,8 +88,8 @@ void TilePackWorker::run()
         const uint32_t across = w + 2 * a, down = h + 2 * a;
         const uint32_t s = width / across;
         if (s == 0 || width % across != 0 || uint64_t(height) != uint64_t(s) * down) {
-            result.note = formatText("%s is %ux%u, not (%u + 2x%u) by (%u + 2x%u) at a whole multiple", name.c_str(),
-                                     width, height, w, a, h, a);
+            result.note = strprintf("%s is %ux%u, not (%u + 2x%u) by (%u + 2x%u) at a whole multiple", name.c_str(),
+                                    width, height, w, a, h, a);
             result.pixels.clear();
             continue;
         }
@@ -232,10 +232,10 @@ void readTilePack(TileGround& tiles, const std::string& path, const TileBuildPar
             record.note(result.note);
         } else if (s > limit) {
             ++record.refused;
-            record.note(formatText("an image at %ux makes an atlas wider than a texture's %u texels", s, side));
+            record.note(strprintf("an image at %ux makes an atlas wider than a texture's %u texels", s, side));
         } else if (multiple % s != 0) {
             ++record.refused;
-            record.note(formatText("an image at %ux does not divide the pack's %ux", s, multiple));
+            record.note(strprintf("an image at %ux does not divide the pack's %ux", s, multiple));
         } else {
             usable[job] = true;
             ++record.used;
@@ -244,7 +244,7 @@ void readTilePack(TileGround& tiles, const std::string& path, const TileBuildPar
         }
     }
     if (record.missing != 0)
-        record.note(formatText("%u regions have no image (the title's texels instead)", record.missing));
+        record.note(strprintf("%u regions have no image (the title's texels instead)", record.missing));
     // A colour atlas that does not hold its own size of texels is left alone.
     if (record.used != 0 && tiles.colourTexels.size() == size_t(tiles.colourWidth) * tiles.colourHeight)
         composeAtlas(tiles, worker.results, usable, list.apron, multiple);

@@ -391,7 +391,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         const double metresASecond = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) / 16.0;
         const double exhaust = 0.25 + 0.75 * std::min(metresASecond / 20.0, 1.0);
         EXPECT_EQ(resolver.worldBodyTexts[0],
-                  formatText("drawn from %s, its controls exhaust %.3f", entry->modernPackage.c_str(), exhaust))
+                  strprintf("drawn from %s, its controls exhaust %.3f", entry->modernPackage.c_str(), exhaust))
             << "frame " << frame;
         exhaustOpen = exhaust;
         ASSERT_EQ(resolver.bodyModels.size(), 1u);
@@ -424,11 +424,11 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     // The objects section reports the world block the demo wrote: its car in flight, drawn.
     const std::string section = describeSceneObjects(impl.scene);
     // And its gantry's station, whose board is drawn while the gantry is.
-    EXPECT_NE(section.find(formatText("    stores: 1 station, 1 body in flight; %d store%s and 1 body drawn\n",
-                                      resolver.attachedCount, resolver.attachedCount == 1 ? "" : "s")),
+    EXPECT_NE(section.find(strprintf("    stores: 1 station, 1 body in flight; %d store%s and 1 body drawn\n",
+                                     resolver.attachedCount, resolver.attachedCount == 1 ? "" : "s")),
               std::string::npos)
         << section;
-    EXPECT_NE(section.find("      body 0 key " + formatText("%016llX", static_cast<unsigned long long>(entry->key)) +
+    EXPECT_NE(section.find("      body 0 key " + strprintf("%016llX", static_cast<unsigned long long>(entry->key)) +
                            " from object -1: at "),
               std::string::npos)
         << section;
@@ -629,7 +629,7 @@ TEST_F(DemoCarModelTest, TheDepthTopicReadsTheCarsModelInEitherBuffer)
         if (frame <= 10 || x1 <= x0 || y1 <= y0)
             continue;
         const int32_t x = (x0 + x1) / 2, y = (y0 + y1) / 2;
-        const std::string answer = renderer->info(formatText("depth %d %d", x, y));
+        const std::string answer = renderer->info(strprintf("depth %d %d", x, y));
         float depth = 0, viewZ = 0, metres = 0;
         const size_t at = answer.find("): ");
         const int taken = at == std::string::npos

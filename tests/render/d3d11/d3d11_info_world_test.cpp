@@ -265,9 +265,9 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
                           " placed by the cull - " + std::to_string(counts[0]) + " near to "),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find(formatText("      the cull's gates: %u candidates reached their placement, %u were one "
-                                     "their kind has, %u passed the forest map, %u were still alive\n",
-                                     counts[12], counts[13], counts[14], counts[15])),
+    EXPECT_NE(report.find(strprintf("      the cull's gates: %u candidates reached their placement, %u were one "
+                                    "their kind has, %u passed the forest map, %u were still alive\n",
+                                    counts[12], counts[13], counts[14], counts[15])),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("this backend does not read the cull's counts back"), std::string::npos);

@@ -100,7 +100,7 @@ std::string D3D11Ground::terrainLines(const RendererOptions& o, const TerrainSta
                                               {3, 3, 0}, {3, 3, 1}, {2, 3, 0}, {2, 3, 1}};
     text += "      the slots drawn by the colour pass, (bucket, level, part): ";
     for (unsigned slot : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})
-        text += formatText("%u:(%u,%u,%u) ", slot, kSlots[slot][0], kSlots[slot][1], kSlots[slot][2]);
+        text += strprintf("%u:(%u,%u,%u) ", slot, kSlots[slot][0], kSlots[slot][1], kSlots[slot][2]);
     return text + "\n";
 }
 

@@ -407,8 +407,8 @@ void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
     drawParts(frame, 0, pass);
     context->setRenderTargets(0, nullptr, nullptr);
     floorMapMade = true;
-    worldStatus.floor = formatText("at %f (world y), its map from below %u square", double(frame.floorHeight),
-                                   unsigned(kFloorMapSide));
+    worldStatus.floor = strprintf("at %f (world y), its map from below %u square", double(frame.floorHeight),
+                                  unsigned(kFloorMapSide));
 }
 
 void D3D11ModelPass::drawFloor()
@@ -449,7 +449,7 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         drawFullScreen(ModelProgram::psPhotoBackdrop, ModelDepth::alwaysWrite, ModelProgram::vsModelBackdrop);
         worldStatus.backdrop = frame.photoName + " behind";
         if (frame.photoBlend < 1.0f)
-            worldStatus.backdrop += formatText(", over the model at %f", double(1.0f - frame.photoBlend));
+            worldStatus.backdrop += strprintf(", over the model at %f", double(1.0f - frame.photoBlend));
         if (frame.edgesAsked)
             worldStatus.backdrop += ", edges drawn";
     } else if (frame.backdropAsked) {
@@ -500,10 +500,10 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
         occlusionMade = true;
         D3d11ShaderResourceView* made = occlusion.shaderView.get();
         context->setShaderResources(ShaderStage::Pixel, kOcclusionSlot, 1, &made);
-        worldStatus.occlusion = formatText("%s%s%s over %ldx%ld", (wanted & 1u) ? "occlusion (GTAO) " : "",
-                                           wanted == 3u ? "and " : "", (wanted & 2u) ? "contact shadows" : "",
-                                           long(occlusionRect[2] - occlusionRect[0]),
-                                           long(occlusionRect[3] - occlusionRect[1]));
+        worldStatus.occlusion = strprintf("%s%s%s over %ldx%ld", (wanted & 1u) ? "occlusion (GTAO) " : "",
+                                          wanted == 3u ? "and " : "", (wanted & 2u) ? "contact shadows" : "",
+                                          long(occlusionRect[2] - occlusionRect[0]),
+                                          long(occlusionRect[3] - occlusionRect[1]));
     } else if (wanted != 0) {
         worldStatus.occlusion = "wanted, not made";
     }
@@ -560,9 +560,9 @@ void D3D11ModelPass::drawModelSequence(const D3D11ModelFrame& frame, size_t coun
     if ((frame.edgesAsked || frame.lensAsked || (frame.photoOverAsked && frame.photo)) && frame.depth)
         drawOver(frame);
     if (frame.lensAsked)
-        worldStatus.depthOfField = formatText("f/%.1f focused at %.2f m, circles to %.0f pixels", double(frame.fNumber),
-                                              frame.metresPerUnit * frame.block->mfLens[1],
-                                              double(frame.block->mfLens[2]));
+        worldStatus.depthOfField = strprintf("f/%.1f focused at %.2f m, circles to %.0f pixels", double(frame.fNumber),
+                                             frame.metresPerUnit * frame.block->mfLens[1],
+                                             double(frame.block->mfLens[2]));
 }
 
 void D3D11ModelPass::drawOver(const D3D11ModelFrame& frame)

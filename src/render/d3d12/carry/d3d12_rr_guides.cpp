@@ -100,7 +100,7 @@ std::string D3D12RrGuides::describe(uint64_t drawsGuided) const
         return "    Ray Reconstruction's guides: the sky's everywhere (" +
                (constantReason.empty() ? std::string("debug.rr_guides = constant") : constantReason) + ")\n";
     const size_t count = size_t(std::count(twinned.begin(), twinned.end(), true));
-    return formatText(
+    return strprintf(
         "    Ray Reconstruction's guides: the passes' own, %llu draws guided in the last frame; %zu of %zu "
         "programs twinned%s%s; the glossy reflections by ray %s; %u jitter phases\n",
         static_cast<unsigned long long>(drawsGuided), count, twinned.size(),

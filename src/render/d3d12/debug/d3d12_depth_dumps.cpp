@@ -119,11 +119,11 @@ std::string D3D12Renderer::Impl::dumpMotion(const std::string& path)
     if (!writeRaw(path, floats))
         return "cannot write " + path + "\n";
     const bool history = motion.history.frames > 0 && motion.history.reason.empty();
-    return formatText("wrote %s: %ux%u, two floats a pixel, top row first, from target pixel (%u, %u); %llu pixels "
-                      "moving, the longest %.3f px, the mean %.4f px; %s\n",
-                      path.c_str(), width, height, unsigned(left), unsigned(top),
-                      static_cast<unsigned long long>(moving), longest, sum / double(pixels),
-                      history ? "a history" : "no history (zero by rule)");
+    return strprintf("wrote %s: %ux%u, two floats a pixel, top row first, from target pixel (%u, %u); %llu pixels "
+                     "moving, the longest %.3f px, the mean %.4f px; %s\n",
+                     path.c_str(), width, height, unsigned(left), unsigned(top),
+                     static_cast<unsigned long long>(moving), longest, sum / double(pixels),
+                     history ? "a history" : "no history (zero by rule)");
 }
 
 } // namespace qv

@@ -72,55 +72,55 @@ std::string D3D12Renderer::Impl::deviceReport()
 {
     const D3D12GpuCounters& c = gpu.counters();
     const D3D12PipelineCounters& made = pipelines.counters();
-    std::string text = formatText("d3d12: %zu pipelines (%.0f ms of making on this thread), %llu failed; %llu "
-                                  "barriers; %llu draws, %llu refused; view ring overflows %llu, parts cut for its "
-                                  "room %llu\n",
-                                  pipelines.graphicsCount(), made.makingMs, ull(made.refused), ull(c.barriersQueued),
-                                  ull(drawState.draws), ull(drawState.refused), ull(c.ringFailures),
-                                  ull(c.roomSubmissions));
-    text += formatText("  textures taken from the pool %llu, made new %llu; view tables written %llu, reused %llu, "
-                       "the same set again after a write %llu\n",
-                       ull(c.poolHits), ull(c.poolMisses), ull(drawState.tablesWritten), ull(drawState.tablesReused),
-                       ull(drawState.sameSetAgain));
+    std::string text = strprintf("d3d12: %zu pipelines (%.0f ms of making on this thread), %llu failed; %llu "
+                                 "barriers; %llu draws, %llu refused; view ring overflows %llu, parts cut for its "
+                                 "room %llu\n",
+                                 pipelines.graphicsCount(), made.makingMs, ull(made.refused), ull(c.barriersQueued),
+                                 ull(drawState.draws), ull(drawState.refused), ull(c.ringFailures),
+                                 ull(c.roomSubmissions));
+    text += strprintf("  textures taken from the pool %llu, made new %llu; view tables written %llu, reused %llu, "
+                      "the same set again after a write %llu\n",
+                      ull(c.poolHits), ull(c.poolMisses), ull(drawState.tablesWritten), ull(drawState.tablesReused),
+                      ull(drawState.sameSetAgain));
     if (drawState.timing && drawState.timedDraws > 0) {
         const double each = double(drawState.timedDraws) * 1000.0;
-        text += formatText("  a draw's CPU, us, over %llu draws since `timing on`: barriers %.2f, pipeline %.2f, "
-                           "bindings %.2f (the constant blocks, the view table, the rest), the call %.2f\n",
-                           ull(drawState.timedDraws), double(drawState.barrierNs) / each,
-                           double(drawState.pipelineNs) / each, double(drawState.bindingNs) / each,
-                           double(drawState.callNs) / each);
+        text += strprintf("  a draw's CPU, us, over %llu draws since `timing on`: barriers %.2f, pipeline %.2f, "
+                          "bindings %.2f (the constant blocks, the view table, the rest), the call %.2f\n",
+                          ull(drawState.timedDraws), double(drawState.barrierNs) / each,
+                          double(drawState.pipelineNs) / each, double(drawState.bindingNs) / each,
+                          double(drawState.callNs) / each);
     }
-    text += formatText("  sampler tables %u of %u, refused a full heap %llu\n", drawState.samplerTables(),
-                       kSamplerTablesHeld, ull(drawState.samplerRefused));
+    text += strprintf("  sampler tables %u of %u, refused a full heap %llu\n", drawState.samplerTables(),
+                      kSamplerTablesHeld, ull(drawState.samplerRefused));
     // Indirect draws are not counted by the layer.
-    text += formatText("  compute pipelines %zu, dispatches %llu, indirect draws %llu; buffers made %llu\n",
-                       pipelines.computeCount(), ull(drawState.dispatches), 0ull, ull(c.buffersMade));
-    text += formatText("  textures made committed %llu in %.1f ms (%.1f us each); pixels copied into the ring %.1f MB "
-                       "in %.1f ms; texels with their levels into its system-memory pages %.1f MB in %.1f ms\n",
-                       ull(c.committedTextures), c.committedMs, perThousand(c.committedMs, c.committedTextures),
-                       double(c.texelBytes) / kMb, c.texelMs, double(c.mipBytes) / kMb, c.mipMs);
+    text += strprintf("  compute pipelines %zu, dispatches %llu, indirect draws %llu; buffers made %llu\n",
+                      pipelines.computeCount(), ull(drawState.dispatches), 0ull, ull(c.buffersMade));
+    text += strprintf("  textures made committed %llu in %.1f ms (%.1f us each); pixels copied into the ring %.1f MB "
+                      "in %.1f ms; texels with their levels into its system-memory pages %.1f MB in %.1f ms\n",
+                      ull(c.committedTextures), c.committedMs, perThousand(c.committedMs, c.committedTextures),
+                      double(c.texelBytes) / kMb, c.texelMs, double(c.mipBytes) / kMb, c.mipMs);
     // The rings keep no page limit: the most pages each has held stands for it.
     const D3D12UploadRing& ring = gpu.uploadRing();
     const D3D12UploadRing& texels = gpu.texelRing();
     const D3D12UploadRing& own = gpu.ownPageRing();
-    text += formatText("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most), texel pages %.0f MB "
-                       "in %u (%u at most), pages made for one request %.0f MB in %u\n",
-                       double(ringBytes(ring)) / kMb, ring.pageCount(),
-                       gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "video memory" : "system memory",
-                       ring.highWater, double(ringBytes(texels)) / kMb, texels.pageCount(), texels.highWater,
-                       double(ringBytes(own)) / kMb, own.pageCount());
-    text += formatText("  waits for the GPU: a picture for the frame two back %llu, a part as it opened for every "
-                       "submission (one frame in flight) %llu or for the submission %u back %llu; %.1f ms in all; "
-                       "command allocators made %llu; the views' ring waited for %llu times\n",
-                       ull(c.fenceWaits), ull(c.waitsSingle), unsigned(D3D12Gpu::unfinishedSubmissions + 1),
-                       ull(c.waitsBounded), c.waitMs + c.fenceWaitMs, ull(c.allocatorsMade), ull(c.ringWaits));
+    text += strprintf("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most), texel pages %.0f MB "
+                      "in %u (%u at most), pages made for one request %.0f MB in %u\n",
+                      double(ringBytes(ring)) / kMb, ring.pageCount(),
+                      gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "video memory" : "system memory",
+                      ring.highWater, double(ringBytes(texels)) / kMb, texels.pageCount(), texels.highWater,
+                      double(ringBytes(own)) / kMb, own.pageCount());
+    text += strprintf("  waits for the GPU: a picture for the frame two back %llu, a part as it opened for every "
+                      "submission (one frame in flight) %llu or for the submission %u back %llu; %.1f ms in all; "
+                      "command allocators made %llu; the views' ring waited for %llu times\n",
+                      ull(c.fenceWaits), ull(c.waitsSingle), unsigned(D3D12Gpu::unfinishedSubmissions + 1),
+                      ull(c.waitsBounded), c.waitMs + c.fenceWaitMs, ull(c.allocatorsMade), ull(c.ringWaits));
     text += "  placed textures: " + gpu.placedTexturesReport() + "\n";
     text += pipelines.pipelineReport(false);
     text += "  " + gpu.slowReport();
     if (gpu.refusalThreshold() != 0) {
-        text += formatText("  debug limit: committed textures over %llu bytes refused, %llu so far (renderer info "
-                           "d3d12 refuse 0 ends it)\n",
-                           ull(gpu.refusalThreshold()), ull(c.refusals));
+        text += strprintf("  debug limit: committed textures over %llu bytes refused, %llu so far (renderer info "
+                          "d3d12 refuse 0 ends it)\n",
+                          ull(gpu.refusalThreshold()), ull(c.refusals));
         for (const std::string& refusal : gpu.refusals())
             text += "    refused " + refusal + "\n";
     }
@@ -131,27 +131,27 @@ std::string D3D12Renderer::Impl::deviceReport()
                                                      : std::nullopt;
     bool known = true;
     static_cast<void>(framesInFlight(settings.get(), hostUiInside, &known));
-    text += formatText("  frames in flight: %s (renderer.frames_in_flight = %s%s)\n",
-                       gpu.oneFrameInFlight() ? "one" : "two", word ? word->c_str() : "auto",
-                       known ? "" : ": not a value this build knows, read as auto");
-    text += formatText("  %s; the picture %s, brought across for a readback %llu times "
-                       "(%llu of them in the frame, read the frame before); presents %llu\n",
-                       chain.sizeText().c_str(),
-                       copyPresent ? "held in video memory"
-                                   : "not held (nothing presented since the swap chain was made)",
-                       ull(reads), ull(readsBuffered), ull(chain.presents()));
+    text += strprintf("  frames in flight: %s (renderer.frames_in_flight = %s%s)\n",
+                      gpu.oneFrameInFlight() ? "one" : "two", word ? word->c_str() : "auto",
+                      known ? "" : ": not a value this build knows, read as auto");
+    text += strprintf("  %s; the picture %s, brought across for a readback %llu times "
+                      "(%llu of them in the frame, read the frame before); presents %llu\n",
+                      chain.sizeText().c_str(),
+                      copyPresent ? "held in video memory"
+                                  : "not held (nothing presented since the swap chain was made)",
+                      ull(reads), ull(readsBuffered), ull(chain.presents()));
     const std::string removed = gpu.reportDeviceRemoved();
     if (!removed.empty())
         text += "  " + removed + "\n";
     const D3D12DebugMessages& messages = gpu.debugMessages();
     const size_t shown = std::min<size_t>(8, messages.recent.size());
-    text += formatText("  debug layer %s: %llu messages, the last %zu:\n",
-                       gpu.debugFlag() ? "on" : "off (renderer.d3d12_debug)", ull(messages.count), shown);
+    text += strprintf("  debug layer %s: %llu messages, the last %zu:\n",
+                      gpu.debugFlag() ? "on" : "off (renderer.d3d12_debug)", ull(messages.count), shown);
     for (size_t i = messages.recent.size() - shown; i < messages.recent.size(); ++i)
         text += "    " + messages.recent[i] + "\n";
-    text += formatText("  %zu kinds of message, each with its count and its first text:\n", messages.byId.size());
+    text += strprintf("  %zu kinds of message, each with its count and its first text:\n", messages.byId.size());
     for (const auto& [id, kind] : messages.byId)
-        text += formatText("    [%u] x%llu: ", id, ull(kind.count)) + kind.first + "\n";
+        text += strprintf("    [%u] x%llu: ", id, ull(kind.count)) + kind.first + "\n";
     return text;
 }
 

@@ -91,13 +91,13 @@ std::string D3D12Renderer::Impl::dumpGuides(const std::string& prefix)
 
     const GuideCounts c = countGuides(albedo, normal, hit);
     using ull = unsigned long long;
-    return formatText("wrote %s-albedo.ppm, -specular.ppm, -normal.rgba16, -hit.r16: %ux%u from (%ld, %ld); %llu "
-                      "pixels the sky's, %llu a unit normal, %llu another length, %llu not finite; roughness "
-                      "%.3g-%.3g, albedo's mean of three %.3g-%.3g where drawn; %llu pixels a glossy ray's hit, "
-                      "%.4g-%.4g units\n",
-                      prefix.c_str(), width, height, long(region.left), long(region.top), ull(c.sky), ull(c.unit),
-                      ull(c.otherLength), ull(c.notFinite), c.roughnessLeast, c.roughnessGreatest, c.albedoLeast,
-                      c.albedoGreatest, ull(c.hits), c.hitLeast, c.hitGreatest);
+    return strprintf("wrote %s-albedo.ppm, -specular.ppm, -normal.rgba16, -hit.r16: %ux%u from (%ld, %ld); %llu "
+                     "pixels the sky's, %llu a unit normal, %llu another length, %llu not finite; roughness "
+                     "%.3g-%.3g, albedo's mean of three %.3g-%.3g where drawn; %llu pixels a glossy ray's hit, "
+                     "%.4g-%.4g units\n",
+                     prefix.c_str(), width, height, long(region.left), long(region.top), ull(c.sky), ull(c.unit),
+                     ull(c.otherLength), ull(c.notFinite), c.roughnessLeast, c.roughnessGreatest, c.albedoLeast,
+                     c.albedoGreatest, ull(c.hits), c.hitLeast, c.hitGreatest);
 }
 
 } // namespace qv

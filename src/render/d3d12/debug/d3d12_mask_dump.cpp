@@ -71,10 +71,10 @@ std::string D3D12Renderer::Impl::dumpMask(const std::string& path)
         ++(bit == 255 ? every : bit == 0 ? none : some);
     if (!writeGreyPgm(path, width, height, bytes))
         return "cannot write " + path + "\n";
-    return formatText("wrote %s: %ux%u from (%ld, %ld) of the %s, %u sample(s) a pixel; the bit in every sample of "
-                      "%llu pixels, in some of %llu, in none of %llu\n",
-                      path.c_str(), width, height, long(region.left), long(region.top), planeName, plane.samples, every,
-                      some, none);
+    return strprintf("wrote %s: %ux%u from (%ld, %ld) of the %s, %u sample(s) a pixel; the bit in every sample of "
+                     "%llu pixels, in some of %llu, in none of %llu\n",
+                     path.c_str(), width, height, long(region.left), long(region.top), planeName, plane.samples, every,
+                     some, none);
 }
 
 } // namespace qv

@@ -106,8 +106,8 @@ std::string D3D12Renderer::Impl::dumpSet(const std::string& path, bool mirror)
         return "cannot write " + path + setDumpHalfEnding + "\n";
     if (!writeRgbPpm(path, width, height, rgb))
         return "cannot write " + path + "\n";
-    return formatText("wrote %s: %ux%u from (%ld, %ld) of the %s\n", path.c_str(), width, height, long(region.left),
-                      long(region.top), mirror ? "mirror" : "set");
+    return strprintf("wrote %s: %ux%u from (%ld, %ld) of the %s\n", path.c_str(), width, height, long(region.left),
+                     long(region.top), mirror ? "mirror" : "set");
 }
 
 std::string D3D12Renderer::Impl::dumpShadingRates(const std::string& path)
@@ -132,11 +132,11 @@ std::string D3D12Renderer::Impl::dumpShadingRates(const std::string& path)
     rateState.readBack = true;
     if (!writeGreyPgm(path, image.width, image.height, tiles))
         return "cannot write " + path + "\n";
-    return formatText("wrote %s: %ux%u tiles of %u px over a world of %ux%u; %llu 1x1, %llu 2x2, %llu 4x4\n",
-                      path.c_str(), image.width, image.height, gpu.features().shadingRateTile,
-                      shadingRates.measuredWidth(), shadingRates.measuredHeight(),
-                      static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]),
-                      static_cast<unsigned long long>(counts[2]));
+    return strprintf("wrote %s: %ux%u tiles of %u px over a world of %ux%u; %llu 1x1, %llu 2x2, %llu 4x4\n",
+                     path.c_str(), image.width, image.height, gpu.features().shadingRateTile,
+                     shadingRates.measuredWidth(), shadingRates.measuredHeight(),
+                     static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]),
+                     static_cast<unsigned long long>(counts[2]));
 }
 
 } // namespace qv

@@ -124,8 +124,8 @@ PresentStats D3D12Chain::stats(const GpuTiming& timing, const PresentTimings& ti
 
 std::string D3D12Chain::windowText() const
 {
-    return formatText("window %ux%u; %s; the last present held %d refreshes", buffers_.width(), buffers_.height(),
-                      refreshText(state_).c_str(), state_.interval);
+    return strprintf("window %ux%u; %s; the last present held %d refreshes", buffers_.width(), buffers_.height(),
+                     refreshText(state_).c_str(), state_.interval);
 }
 
 std::string D3D12Chain::presentLine() const
@@ -135,8 +135,8 @@ std::string D3D12Chain::presentLine() const
 
 std::string D3D12Chain::sizeText() const
 {
-    return formatText("swap chain %ux%u, %llu resizes", buffers_.width(), buffers_.height(),
-                      static_cast<unsigned long long>(resizes_));
+    return strprintf("swap chain %ux%u, %llu resizes", buffers_.width(), buffers_.height(),
+                     static_cast<unsigned long long>(resizes_));
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 // the layer kept for each named list), the operations around the failure, and the page
 // fault's allocations.
 
+#include "base/format_text.h"
 #include "render/d3d12/device/d3d12_gpu.h"
 
 #include <cinttypes>
@@ -101,14 +102,6 @@ std::string nameOf(const char* narrow, const WCHAR* wide)
     return "(unnamed)";
 }
 
-template <class... Args>
-std::string formatted(const char* format, Args... args)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
 } // namespace
 
 std::string D3D12Gpu::reportDeviceRemoved() const
@@ -140,7 +133,7 @@ std::string D3D12Gpu::reportDeviceRemoved() const
             if (++unfinished > kShownNodes)
                 continue;
             const std::string list = nameOf(node->pCommandListDebugNameA, node->pCommandListDebugNameW);
-            text += formatted("\n    DRED: list %s on queue %s: %u of %u operations finished", list.c_str(),
+            text += formatCut(512, "\n    DRED: list %s on queue %s: %u of %u operations finished", list.c_str(),
                               nameOf(node->pCommandQueueDebugNameA, node->pCommandQueueDebugNameW).c_str(), finished,
                               count);
 
@@ -187,19 +180,19 @@ std::string D3D12Gpu::reportDeviceRemoved() const
             const uint32_t from = finished < 7 ? 0 : finished - 6;
             const uint32_t to = std::min(finished + 4, count);
             for (uint32_t i = from; i < to; ++i) {
-                text += formatted("\n      %s %5u %s", i == finished ? "->" : "  ", i,
+                text += formatCut(512, "\n      %s %5u %s", i == finished ? "->" : "  ", i,
                                   operationName(uint32_t(node->pCommandHistory[i])).c_str());
                 if (!names[i].empty())
                     text += " \"" + names[i] + "\"";
             }
         }
-        text += formatted("\n    DRED: %u lists kept, %u not finished by the GPU%s", kept, unfinished,
+        text += formatCut(512, "\n    DRED: %u lists kept, %u not finished by the GPU%s", kept, unfinished,
                           unfinished > kShownNodes ? " (the first 4 shown)" : "");
     }
 
     D3D12_DRED_PAGE_FAULT_OUTPUT1 fault{};
     if (SUCCEEDED(dred->GetPageFaultAllocationOutput1(&fault)) && fault.PageFaultVA != 0) {
-        text += formatted("\n    DRED: page fault at GPU address 0x%llX",
+        text += formatCut(512, "\n    DRED: page fault at GPU address 0x%llX",
                           static_cast<unsigned long long>(fault.PageFaultVA));
         int lines = 0;
         for (const D3D12_DRED_ALLOCATION_NODE1* a = fault.pHeadExistingAllocationNode; a && lines < 6; a = a->pNext) {

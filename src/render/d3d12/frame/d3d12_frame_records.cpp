@@ -44,12 +44,12 @@ std::string frameRingReport(const D3D12FrameRecords& records)
         const D3D12FrameRecord& r = records.ring()[(i + records.next()) % D3D12FrameRecords::kRing];
         if (r.frame == 0)
             continue;
-        text += formatText("  frame %llu: %u batches, world %s%s%s, %s, rectangle %d,%d..%d,%d, %u presents before, "
-                           "submission %llu\n",
-                           static_cast<unsigned long long>(r.frame), r.batches, r.hasWorld ? "drawn" : "not drawn",
-                           r.linear ? " (linear)" : "", r.modern ? " (modern)" : "",
-                           r.carried ? "the world in its own set" : "the picture's targets", r.world.x0, r.world.y0,
-                           r.world.x1, r.world.y1, r.presentsBefore, static_cast<unsigned long long>(r.submission));
+        text += strprintf("  frame %llu: %u batches, world %s%s%s, %s, rectangle %d,%d..%d,%d, %u presents before, "
+                          "submission %llu\n",
+                          static_cast<unsigned long long>(r.frame), r.batches, r.hasWorld ? "drawn" : "not drawn",
+                          r.linear ? " (linear)" : "", r.modern ? " (modern)" : "",
+                          r.carried ? "the world in its own set" : "the picture's targets", r.world.x0, r.world.y0,
+                          r.world.x1, r.world.y1, r.presentsBefore, static_cast<unsigned long long>(r.submission));
     }
     return text;
 }

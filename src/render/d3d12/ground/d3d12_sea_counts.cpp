@@ -20,10 +20,10 @@ std::string seaReflectionsLine(const SeaReflectionCounts& counts)
     if (counts.asked == 0)
         return {};
     using ull = unsigned long long;
-    return formatText("  the sea's reflections by ray: %s on frame %llu; %llu of the %llu frames that asked traced the "
-                      "world\n",
-                      counts.tracedNow ? "traced" : "not traced - no top level with the world, the sea's one probe",
-                      ull(counts.frame), ull(counts.traced), ull(counts.asked));
+    return strprintf("  the sea's reflections by ray: %s on frame %llu; %llu of the %llu frames that asked traced the "
+                     "world\n",
+                     counts.tracedNow ? "traced" : "not traced - no top level with the world, the sea's one probe",
+                     ull(counts.frame), ull(counts.traced), ull(counts.asked));
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 // The ground's counted passes: the queries around each named pass of a counted frame, the
 // patches tested alone into the finished depth, the queries resolved into their readbacks,
 // and the table a later `renderer info pipeline` reads back.
+#include "base/format_text.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
@@ -16,13 +17,6 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kPassOcclusion = D3D12Terrain::kPatchTests; // the passes' occlusion queries start here
-
-std::string formatted(const char* format, auto... values)
-{
-    char line[256];
-    std::snprintf(line, sizeof line, format, values...);
-    return line;
-}
 
 // Copies the buffer's first bytes out; zeros when it cannot be mapped.
 std::vector<uint8_t> readBack(D3D12HostBuffer& buffer, size_t bytes)
@@ -62,7 +56,7 @@ std::string groundStatisticsTable(uint64_t frame, const std::vector<std::string>
                                   uint64_t frequency, const std::vector<PatchTest>& patches,
                                   const std::vector<uint64_t>& patchSamples, uint32_t patchCount)
 {
-    std::string out = formatted("ground pipeline, frame %" PRIu64 ": %u passes counted\n", frame,
+    std::string out = formatCut(256, "ground pipeline, frame %" PRIu64 ": %u passes counted\n", frame,
                                 unsigned(names.size()));
     out += "  pass                          vertices    VS runs  prims in  to clipper  prims out    PS runs  samples "
            "passed      ms\n";
@@ -71,7 +65,8 @@ std::string groundStatisticsTable(uint64_t frame, const std::vector<std::string>
         const uint64_t begin = 2 * i < ticks.size() ? ticks[2 * i] : 0;
         const uint64_t end = 2 * i + 1 < ticks.size() ? ticks[2 * i + 1] : 0;
         const double ms = frequency != 0 && end > begin ? double(end - begin) * 1000.0 / double(frequency) : 0.0;
-        out += formatted("  %-26s %11" PRIu64 " %10" PRIu64 " %9" PRIu64 " %11" PRIu64 " %10" PRIu64 " %10" PRIu64
+        out += formatCut(256,
+                         "  %-26s %11" PRIu64 " %10" PRIu64 " %9" PRIu64 " %11" PRIu64 " %10" PRIu64 " %10" PRIu64
                          " %15" PRIu64 " %7.3f\n",
                          names[i].c_str(), s.vertices, s.vsRuns, s.primitives, s.clipperRuns, s.clipperPrimitives,
                          s.psRuns, i < passSamples.size() ? passSamples[i] : 0, ms);
@@ -94,11 +89,12 @@ std::string groundStatisticsTable(uint64_t frame, const std::vector<std::string>
             s.fewTriangles += patches[i].triangles;
         }
     }
-    out += formatted("  patches tested alone into the finished depth: %u of %u\n", unsigned(patches.size()),
+    out += formatCut(256, "  patches tested alone into the finished depth: %u of %u\n", unsigned(patches.size()),
                      patchCount);
     for (int ring = 0; ring < 2; ++ring) {
         const Sums& s = sums[ring];
-        out += formatted("  %s: %" PRIu64 " patches, %" PRIu64 " triangles, %" PRIu64
+        out += formatCut(256,
+                         "  %s: %" PRIu64 " patches, %" PRIu64 " triangles, %" PRIu64
                          " samples shown; no sample %" PRIu64 " (%" PRIu64 " triangles), under 64 samples %" PRIu64
                          " (%" PRIu64 " triangles)\n",
                          ring == 0 ? "near" : "far ", s.patches, s.triangles, s.samples, s.none, s.noneTriangles, s.few,

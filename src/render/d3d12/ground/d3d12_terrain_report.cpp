@@ -33,8 +33,8 @@ std::string D3D12Terrain::nearForestLine() const
     std::string note = forestByRay_.reason();
     if (softForest_.builds() > 0 || softForest_.building()) {
         const std::string walked = softForest_.hasTree()
-                                       ? formatText("walked in software through %u trees (%u triangles)",
-                                                    softForest_.trees(), softForest_.triangles())
+                                       ? strprintf("walked in software through %u trees (%u triangles)",
+                                                   softForest_.trees(), softForest_.triangles())
                                    : softForest_.builds() > 0
                                        ? "walked in software, no tree: " + softForest_.reason()
                                        : std::string("walked in software, its trees' tree being built");
@@ -42,7 +42,7 @@ std::string D3D12Terrain::nearForestLine() const
     }
     const ForestRayPick& pick = forestByRay_.cells();
     const uint32_t used = forestByRay_.rayCells();
-    return formatText(
+    return strprintf(
         "  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
         "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
         "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
@@ -80,9 +80,9 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         unsigned(counts_.frame.maskGroups + counts_.frame.foliageMask), ull(counts_.framesDrawn),
         ull(counts_.cascadesDrawn),
         counts_.framesNotDrawn == 0 ? ""
-                                    : formatText("; %llu frames stepped that drew no ground (no ground marker in their "
-                                                 "batches: their cascades only, not counted in the last frame's draws)",
-                                                 ull(counts_.framesNotDrawn))
+                                    : strprintf("; %llu frames stepped that drew no ground (no ground marker in their "
+                                                "batches: their cascades only, not counted in the last frame's draws)",
+                                                ull(counts_.framesNotDrawn))
                                           .c_str(),
         note.empty() ? "" : " - ", note.c_str(), upload_.line.empty() ? "none" : upload_.line.c_str());
     if (!upload_.lookText.empty())
@@ -94,13 +94,13 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesReport(o, sea);
     if (waves_.builds() > 0)
-        text += formatText("      d3d12: %llu builds, %llu frames evolved, %llu band transforms (four dispatches and "
-                           "three chains each), %llu failures\n",
-                           ull(waves_.builds()), ull(waves_.frames()), ull(waves_.cascadesTransformed()),
-                           ull(waves_.failures()));
+        text += strprintf("      d3d12: %llu builds, %llu frames evolved, %llu band transforms (four dispatches and "
+                          "three chains each), %llu failures\n",
+                          ull(waves_.builds()), ull(waves_.frames()), ull(waves_.cascadesTransformed()),
+                          ull(waves_.failures()));
     if (counts_.wavesWithoutWater != 0)
-        text += formatText("      the waves were not transformed in %llu frames whose patches held no water\n",
-                           ull(counts_.wavesWithoutWater));
+        text += strprintf("      the waves were not transformed in %llu frames whose patches held no water\n",
+                          ull(counts_.wavesWithoutWater));
     text += nearForestLine();
     text += seaReflectionsLine(counts_.seaReflections);
     if (o.terrainCity)
@@ -117,37 +117,37 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                 "\n";
     // The write pass counts the groups whose survivors differ from the count pass's.
     if (forestCountsRead && forestCounts[kDisagreeingGroups] != 0)
-        text += formatText("    THE ARENA'S TWO PASSES DISAGREED about %u groups: the count and the write pass\n    "
-                           "found different survivors, so some trees drawn may be the previous frame's\n",
-                           forestCounts[kDisagreeingGroups]);
+        text += strprintf("    THE ARENA'S TWO PASSES DISAGREED about %u groups: the count and the write pass\n    "
+                          "found different survivors, so some trees drawn may be the previous frame's\n",
+                          forestCounts[kDisagreeingGroups]);
     text += "    the tree meshes: four draw roles sharing two physical meshes:\n";
     text += "      CPU assets: " + assetsText + "\n";
-    text += formatText("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
-                       "over %u frames in %.3f s of submission",
-                       !o.canopyCapture ? "disabled"
-                       : stands_.done   ? "ready"
-                                        : "pending",
-                       StandCapture::kTile, StandCapture::kTile, 4u, ull(stands_.bakes), stands_.frames,
-                       stands_.seconds);
+    text += strprintf("      captured canopy: %s, %ux%u, %u views/kind, radiance + sun share, %llu bakes, the last "
+                      "over %u frames in %.3f s of submission",
+                      !o.canopyCapture ? "disabled"
+                      : stands_.done   ? "ready"
+                                       : "pending",
+                      StandCapture::kTile, StandCapture::kTile, 4u, ull(stands_.bakes), stands_.frames,
+                      stands_.seconds);
     if (stands_.underWay())
-        text += formatText("; one under way, %u of %u kinds over %u frames", stands_.nextKind, stands_.workLayers / 4,
-                           stands_.workFrames);
+        text += strprintf("; one under way, %u of %u kinds over %u frames", stands_.nextKind, stands_.workLayers / 4,
+                          stands_.workFrames);
     text += "\n";
     if (!stands_.error.empty())
         text += "      capture fallback: " + stands_.error + "\n";
     const bool lit = forest_ && forest_->lighting[0].resource && forest_->lighting[1].resource;
-    text += formatText("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
-                       "self-shadow %.2f\n",
-                       lit ? "uploaded" : "unavailable", 32u, 48u, 32u, double(o.treeOcclusion),
-                       double(o.treeSelfShadow));
+    text += strprintf("      baked lighting: %s, %ux%ux%u probes/model, six directions; sky occlusion %.2f, "
+                      "self-shadow %.2f\n",
+                      lit ? "uploaded" : "unavailable", 32u, 48u, 32u, double(o.treeOcclusion),
+                      double(o.treeSelfShadow));
     // The forest's mesh info by level: first vertex, vertices a model, bark, leaf and twig
     // indices, the cards a model (a float's bits); nothing before the forest is made.
     const ForestMeshInfo info = forest_ ? forest_->info : ForestMeshInfo{};
     for (unsigned role = 0; role < 4; ++role)
-        text += formatText("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
-                           "+ leaf %u; cards %.0f\n",
-                           role, info[4 + role], info[role], info[8 + role], info[16 + role], info[12 + role],
-                           double(std::bit_cast<float>(info[24 + role])));
+        text += strprintf("      draw role %u: %u vertices per model, base vertex %u; indices bark %u (twigs from %u) "
+                          "+ leaf %u; cards %.0f\n",
+                          role, info[4 + role], info[role], info[8 + role], info[16 + role], info[12 + role],
+                          double(std::bit_cast<float>(info[24 + role])));
     return text;
 }
 

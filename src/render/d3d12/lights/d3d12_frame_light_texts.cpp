@@ -25,10 +25,10 @@ std::string lampShadowsText(const LampShadowFacts& facts)
 {
     switch (facts.inForce) {
     case LampShadowMode::Rtxdi:
-        return formatText("RTXDI 3.1 (ReSTIR DI, fused spatiotemporal, %s bias correction) over each pixel's cell's "
-                          "lamps, its reservoirs %.0f MB, %llu frames",
-                          biasName(facts.biasCorrection), double(facts.reservoirBytes) / 1048576.0,
-                          static_cast<unsigned long long>(facts.restirFrames));
+        return strprintf("RTXDI 3.1 (ReSTIR DI, fused spatiotemporal, %s bias correction) over each pixel's cell's "
+                         "lamps, its reservoirs %.0f MB, %llu frames",
+                         biasName(facts.biasCorrection), double(facts.reservoirBytes) / 1048576.0,
+                         static_cast<unsigned long long>(facts.restirFrames));
     case LampShadowMode::Every:
         return "every lamp's by " + std::to_string(kLampEveryRays) +
                " rays over its disc at every pixel (the reference)";

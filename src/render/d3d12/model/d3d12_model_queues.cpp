@@ -47,10 +47,10 @@ void D3D12ModelPass::drainPaints(D3D12Gpu& gpu, double budgetMs)
 
 std::string D3D12ModelPass::queuesLine() const
 {
-    return formatText("  made at the frames' ends: %llu model(s) in %.1f ms, %zu waiting; %llu paint(s) in %.1f ms, "
-                      "%zu waiting\n",
-                      static_cast<unsigned long long>(modelQueue_.handled()), modelQueue_.timeMs(), modelQueue_.size(),
-                      static_cast<unsigned long long>(paintQueue_.handled()), paintQueue_.timeMs(), paintQueue_.size());
+    return strprintf("  made at the frames' ends: %llu model(s) in %.1f ms, %zu waiting; %llu paint(s) in %.1f ms, "
+                     "%zu waiting\n",
+                     static_cast<unsigned long long>(modelQueue_.handled()), modelQueue_.timeMs(), modelQueue_.size(),
+                     static_cast<unsigned long long>(paintQueue_.handled()), paintQueue_.timeMs(), paintQueue_.size());
 }
 
 } // namespace qv

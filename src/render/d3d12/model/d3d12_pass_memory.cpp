@@ -36,23 +36,23 @@ std::string describeModelPassMemory(const ModelPassMemory& memory)
     }
     for (const uint64_t bytes : memory.paintBytes)
         paints += bytes;
-    std::string text = formatText("  memory: %zu asset%s, streams %.1f MB, textures %.1f MB (%u BC7, %u BC5, %u "
-                                  "RGBA8); %zu paint%s %.1f MB (idle "
-                                  "ones let go past %.0f MB); the pass's own targets %.1f MB",
-                                  memory.assets.size(), plural(memory.assets.size()), double(streams) * kMb,
-                                  double(textures) * kMb, memory.bc7, memory.bc5, memory.rgba8,
-                                  memory.paintBytes.size(), plural(memory.paintBytes.size()), double(paints) * kMb,
-                                  256.0, double(modelPassTargetBytes(memory)) * kMb);
+    std::string text = strprintf("  memory: %zu asset%s, streams %.1f MB, textures %.1f MB (%u BC7, %u BC5, %u "
+                                 "RGBA8); %zu paint%s %.1f MB (idle "
+                                 "ones let go past %.0f MB); the pass's own targets %.1f MB",
+                                 memory.assets.size(), plural(memory.assets.size()), double(streams) * kMb,
+                                 double(textures) * kMb, memory.bc7, memory.bc5, memory.rgba8, memory.paintBytes.size(),
+                                 plural(memory.paintBytes.size()), double(paints) * kMb, 256.0,
+                                 double(modelPassTargetBytes(memory)) * kMb);
     if (memory.paintsAhead > 0)
-        text += formatText("; %llu liveries made ahead in %.1f ms, %llu paints made on a frame in %.1f ms",
-                           static_cast<unsigned long long>(memory.paintsAhead), memory.paintsAheadMs,
-                           static_cast<unsigned long long>(memory.paintsMade - memory.paintsAhead),
-                           memory.paintsMs - memory.paintsAheadMs);
+        text += strprintf("; %llu liveries made ahead in %.1f ms, %llu paints made on a frame in %.1f ms",
+                          static_cast<unsigned long long>(memory.paintsAhead), memory.paintsAheadMs,
+                          static_cast<unsigned long long>(memory.paintsMade - memory.paintsAhead),
+                          memory.paintsMs - memory.paintsAheadMs);
     if (memory.budgetKnown)
-        text += formatText("; this process uses %.0f MB of the adapter's %.0f MB budget", double(memory.usage) * kMb,
-                           double(memory.budget) * kMb);
+        text += strprintf("; this process uses %.0f MB of the adapter's %.0f MB budget", double(memory.usage) * kMb,
+                          double(memory.budget) * kMb);
     text += "\n";
-    text += formatText(
+    text += strprintf(
         "    the occlusion as made: the whole %ux%u, the half %ux%u, each kept; cleared first %llu time(s) "
         "(another view's rectangle of an earlier picture in it, or new)",
         memory.occlusionWhole[0], memory.occlusionWhole[1], memory.occlusionHalf[0], memory.occlusionHalf[1],
@@ -61,8 +61,8 @@ std::string describeModelPassMemory(const ModelPassMemory& memory)
         text += ", the last at " + memory.lastFirstClear;
     text += "\n";
     for (const ModelPassMemory::Asset& asset : memory.assets)
-        text += formatText("    %s: streams %.1f MB, textures %.1f MB\n", asset.name.c_str(),
-                           double(asset.streamBytes) * kMb, double(asset.textureBytes) * kMb);
+        text += strprintf("    %s: streams %.1f MB, textures %.1f MB\n", asset.name.c_str(),
+                          double(asset.streamBytes) * kMb, double(asset.textureBytes) * kMb);
     return text;
 }
 

@@ -320,9 +320,9 @@ std::string D3D12Pipelines::pipelineReport(bool detail) const
     const char* state = listDamaged_ ? "a damaged file, rejected: starting without it"
                         : listRead_  ? "read"
                                      : "none yet";
-    const std::string progress = copy.done ? formatText("all done %.0f ms after the start", copy.elapsedMs)
+    const std::string progress = copy.done ? strprintf("all done %.0f ms after the start", copy.elapsedMs)
                                            : std::string("still making");
-    std::string text = formatText(
+    std::string text = strprintf(
         "  pipelines ahead: the list %s: %zu (%s, read in %.1f ms), on %u worker thread(s): made %zu in %.0f ms of "
         "theirs (slowest %.0f), %s; not in the store %zu, refused %zu\n",
         listPath_.filename().string().c_str(), size_t(listRead_), state, listReadMs_, warm_.workersStarted(),
@@ -331,23 +331,23 @@ std::string D3D12Pipelines::pipelineReport(bool detail) const
     const D3D12PipelineCounters& c = counters_;
     const uint64_t madeHere = c.madeNotListed + c.madeNotReached + c.madeOtherBytes + c.madeWorkerFailed +
                               c.madeUnnamed;
-    text += formatText("  pipelines the frame asked for: %llu taken from the worker; waited for it %zu time(s), %.1f "
-                       "ms; made here %llu in %.0f ms (%llu not in the list, %llu the worker had not reached, %llu "
-                       "made from other bytes, %llu the worker could not make, %llu unnamed)\n",
-                       (unsigned long long)c.takenFromWorker, size_t(copy.waits), copy.waitedMs,
-                       (unsigned long long)madeHere, c.makingMs, (unsigned long long)c.madeNotListed,
-                       (unsigned long long)c.madeNotReached, (unsigned long long)c.madeOtherBytes,
-                       (unsigned long long)c.madeWorkerFailed, (unsigned long long)c.madeUnnamed);
-    text += formatText("  the list written %llu time(s) (%.1f ms), %llu refused; this run asked for %zu of its "
-                       "pipelines\n",
-                       (unsigned long long)c.listWrites, c.listWriteMs, (unsigned long long)c.listRefusals,
-                       runOrder_.size());
+    text += strprintf("  pipelines the frame asked for: %llu taken from the worker; waited for it %zu time(s), %.1f "
+                      "ms; made here %llu in %.0f ms (%llu not in the list, %llu the worker had not reached, %llu "
+                      "made from other bytes, %llu the worker could not make, %llu unnamed)\n",
+                      (unsigned long long)c.takenFromWorker, size_t(copy.waits), copy.waitedMs,
+                      (unsigned long long)madeHere, c.makingMs, (unsigned long long)c.madeNotListed,
+                      (unsigned long long)c.madeNotReached, (unsigned long long)c.madeOtherBytes,
+                      (unsigned long long)c.madeWorkerFailed, (unsigned long long)c.madeUnnamed);
+    text += strprintf("  the list written %llu time(s) (%.1f ms), %llu refused; this run asked for %zu of its "
+                      "pipelines\n",
+                      (unsigned long long)c.listWrites, c.listWriteMs, (unsigned long long)c.listRefusals,
+                      runOrder_.size());
     for (const std::string& f : copy.failures)
         text += "    worker: " + f + "\n";
     if (detail)
         for (const PipelineLogRecord& r : log_)
-            text += formatText("    present %llu: %s %.3f ms %s\n", (unsigned long long)r.present, r.origin.c_str(),
-                               r.ms, r.label.c_str());
+            text += strprintf("    present %llu: %s %.3f ms %s\n", (unsigned long long)r.present, r.origin.c_str(),
+                              r.ms, r.label.c_str());
     return text;
 }
 

@@ -31,8 +31,8 @@ bool compileD3D12Program(const D3D12CompileSetup& setup, uint8_t group, const st
                                      setup.settings.defines);
     const std::string shownTarget = dxil ? dxilProfile(target) : target;
     const char* state = result.fromStore ? "store" : result.ok ? "compiled" : "FAILED";
-    std::string line = formatText("    %-11s %-22s %s  %-8s %9.1f ms %8zu B", programGroupName(group), entry.c_str(),
-                                  shownTarget.c_str(), state, result.ms, result.code.size());
+    std::string line = strprintf("    %-11s %-22s %s  %-8s %9.1f ms %8zu B", programGroupName(group), entry.c_str(),
+                                 shownTarget.c_str(), state, result.ms, result.code.size());
     if (line.size() > 199)
         line.resize(199);
     log.push_back({std::move(line), result.fromStore, result.ms, programKey(group, entry, target, dxil),

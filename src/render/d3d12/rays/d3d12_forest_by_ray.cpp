@@ -167,14 +167,14 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
 
 std::string D3D12ForestByRay::walkedTreesReport(uint32_t count) const
 {
-    std::string text = formatText("near forest by ray, walked in software: buckets' counts %u %u %u %u; %zu trees "
-                                  "read back for the walk's tree\n",
-                                  buckets_[0], buckets_[1], buckets_[2], buckets_[3], trees_.size());
+    std::string text = strprintf("near forest by ray, walked in software: buckets' counts %u %u %u %u; %zu trees "
+                                 "read back for the walk's tree\n",
+                                 buckets_[0], buckets_[1], buckets_[2], buckets_[3], trees_.size());
     const size_t n = std::min(size_t(count), trees_.size());
     for (size_t i = 0; i < n; ++i) {
         const ForestTreeRecord& t = trees_[i];
-        text += formatText("  %zu: tree A %.1f %.1f %.1f %.2f B %.2f %.3f %.3f %.3f C %.2f %.2f %.3f %.3f\n", i, t[0],
-                           t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]);
+        text += strprintf("  %zu: tree A %.1f %.1f %.1f %.2f B %.2f %.3f %.3f %.3f C %.2f %.2f %.3f %.3f\n", i, t[0],
+                          t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]);
     }
     return text;
 }
@@ -218,8 +218,8 @@ std::string D3D12ForestByRay::nearForestReport(D3D12Gpu& gpu, D3D12Texture* inst
     const std::vector<uint8_t> countsOut = read(countCopy, 16);
     uint32_t c[4];
     std::memcpy(c, countsOut.data(), 16);
-    std::string text = formatText("near forest instances: buckets' counts %u %u %u %u; %u slots\n", c[0], c[1], c[2],
-                                  c[3], slots);
+    std::string text = strprintf("near forest instances: buckets' counts %u %u %u %u; %u slots\n", c[0], c[1], c[2],
+                                 c[3], slots);
     for (uint32_t i = 0; i < n; ++i) {
         float m[12];
         uint32_t idMask = 0, flagsContribution = 0, low = 0, high = 0;
@@ -231,12 +231,12 @@ std::string D3D12ForestByRay::nearForestReport(D3D12Gpu& gpu, D3D12Texture* inst
         std::memcpy(&high, row + 60, 4);
         float t[12];
         std::memcpy(t, trees.data() + size_t(i) * 64, 48);
-        text += formatText("  %u: rows [%.3f %.3f %.3f %.1f] [%.3f %.3f %.3f %.1f] [%.3f %.3f %.3f %.1f] id %06x mask "
-                           "%02x flags %02x as %08x%08x | tree A %.1f %.1f %.1f %.2f B %.2f %.3f %.3f %.3f C %.2f "
-                           "%.2f %.3f %.3f\n",
-                           i, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11],
-                           idMask & 0xFFFFFFu, idMask >> 24, flagsContribution >> 24, high, low, t[0], t[1], t[2], t[3],
-                           t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]);
+        text += strprintf("  %u: rows [%.3f %.3f %.3f %.1f] [%.3f %.3f %.3f %.1f] [%.3f %.3f %.3f %.1f] id %06x mask "
+                          "%02x flags %02x as %08x%08x | tree A %.1f %.1f %.1f %.2f B %.2f %.3f %.3f %.3f C %.2f "
+                          "%.2f %.3f %.3f\n",
+                          i, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11],
+                          idMask & 0xFFFFFFu, idMask >> 24, flagsContribution >> 24, high, low, t[0], t[1], t[2], t[3],
+                          t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11]);
     }
     return text;
 }

@@ -175,9 +175,9 @@ std::string PathTracerGate::firstReason(const PathSettings& settings, const Path
     const int32_t x = int32_t(frame.viewport[0]), y = int32_t(frame.viewport[1]);
     const uint32_t w = uint32_t(frame.viewport[2]), h = uint32_t(frame.viewport[3]);
     if (x != 0 || y != 0 || w != frame.targetWidth || h != frame.targetHeight)
-        return formatText("the world's viewport (%d,%d %ux%u) is not the whole of its target (%ux%u; the G-buffer is "
-                          "the viewport's)",
-                          x, y, w, h, frame.targetWidth, frame.targetHeight);
+        return strprintf("the world's viewport (%d,%d %ux%u) is not the whole of its target (%ux%u; the G-buffer is "
+                         "the viewport's)",
+                         x, y, w, h, frame.targetWidth, frame.targetHeight);
     return {};
 }
 

@@ -298,7 +298,7 @@ std::string ReflexPacer::describe(const std::string& creationReason) const
         total = sleepMs_;
         longest = longestMs_;
     }
-    std::string text = formatText(
+    std::string text = strprintf(
         "reflex: %s, %s; %llu pictures begun when the driver said, %llu presented, turned on or off %llu times; the "
         "driver's sleeps %llu (%.2f ms on average, %.2f at most; %llu refused); %llu presented before the chain said "
         "it had room (the picture before not yet drawn or taken)",
@@ -311,14 +311,14 @@ std::string ReflexPacer::describe(const std::string& creationReason) const
     if (!told_)
         return text + "; the driver not told of Reflex: no picture has been begun under it in this run";
     text += "; the driver told of Reflex (its mode set) as the first picture was begun under it";
-    text += formatText("; %llu pictures not begun under it marked whole at their present and %llu sleeps asked after "
-                       "them%s (the markers %.3f ms a picture); %llu frame IDs begun and never presented",
-                       static_cast<unsigned long long>(markedWhole_), static_cast<unsigned long long>(sleepsWhileOff_),
-                       idleMarking_ ? " - debug.reflex_idle is 1: the library's guide's way, which the engine does not "
-                                      "take"
-                                    : " (such pictures are sent nothing)",
-                       markedWhole_ ? markerMs_ / double(markedWhole_) : 0.0,
-                       static_cast<unsigned long long>(neverPresented_));
+    text += strprintf("; %llu pictures not begun under it marked whole at their present and %llu sleeps asked after "
+                      "them%s (the markers %.3f ms a picture); %llu frame IDs begun and never presented",
+                      static_cast<unsigned long long>(markedWhole_), static_cast<unsigned long long>(sleepsWhileOff_),
+                      idleMarking_ ? " - debug.reflex_idle is 1: the library's guide's way, which the engine does not "
+                                     "take"
+                                   : " (such pictures are sent nothing)",
+                      markedWhole_ ? markerMs_ / double(markedWhole_) : 0.0,
+                      static_cast<unsigned long long>(neverPresented_));
     plat::sl::ReflexState state;
     if (link_ && link_->reflexState(state) && state.latencyReportAvailable) {
         std::vector<double> toGpuEnd, gpuActive;
@@ -328,7 +328,7 @@ std::string ReflexPacer::describe(const std::string& creationReason) const
                 gpuActive.push_back(double(frame.gpuActiveUs) / 1000.0);
             }
         if (!toGpuEnd.empty())
-            text += formatText(
+            text += strprintf(
                 "; the driver's last %zu frames: simulation to the GPU's end p50 %.1f ms, p95 %.1f; the GPU's time p50 "
                 "%.1f ms",
                 toGpuEnd.size(), percentile(toGpuEnd, 0.5), percentile(toGpuEnd, 0.95), percentile(gpuActive, 0.5));
@@ -354,7 +354,7 @@ std::string ReflexPacer::describeDriverFrames() const
             continue;
         const double since = last == 0 ? 0.0 : (double(f.simStart) - double(last)) / 1000.0;
         last = f.simStart;
-        text += formatText(
+        text += strprintf(
             "  %-10llu %6.1f  %5.1f %5.1f  %5.1f %5.1f  %5.1f %5.1f  %5.1f %5.1f  %5.1f %5.1f  %6.1f  %6.1f\n",
             static_cast<unsigned long long>(f.frameId), msAfter(f.simEnd, f.simStart),
             msAfter(f.submitStart, f.simStart), msAfter(f.submitEnd, f.simStart), msAfter(f.presentStart, f.simStart),

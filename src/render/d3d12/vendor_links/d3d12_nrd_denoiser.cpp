@@ -190,14 +190,14 @@ bool NrdDenoiser::denoise(D3D12Gpu& gpu, const Inputs& request, std::string& rea
 std::string NrdDenoiser::describe() const
 {
     if (!failure_.empty())
-        return formatText("NRD (ReBLUR) failed at %ux%u: %s", failedWidth_, failedHeight_, failure_.c_str());
+        return strprintf("NRD (ReBLUR) failed at %ux%u: %s", failedWidth_, failedHeight_, failure_.c_str());
     if (!made_)
         return "NRD (ReBLUR) not made yet";
-    return formatText("NRD %u.%u.%u (ReBLUR %s%s) at %ux%u, %.0f MB, %llu frames", nrd::kVersion[0], nrd::kVersion[1],
-                      nrd::kVersion[2], specularOn_ ? "diffuse and specular, the path's" : "diffuse",
-                      relaxOn_ ? "; ReLAX diffuse, the lamps' shadow" : "", madeWidth_, madeHeight_,
-                      double(integration_ ? integration_->poolBytes() : 0) / 1048576.0,
-                      static_cast<unsigned long long>(frames_));
+    return strprintf("NRD %u.%u.%u (ReBLUR %s%s) at %ux%u, %.0f MB, %llu frames", nrd::kVersion[0], nrd::kVersion[1],
+                     nrd::kVersion[2], specularOn_ ? "diffuse and specular, the path's" : "diffuse",
+                     relaxOn_ ? "; ReLAX diffuse, the lamps' shadow" : "", madeWidth_, madeHeight_,
+                     double(integration_ ? integration_->poolBytes() : 0) / 1048576.0,
+                     static_cast<unsigned long long>(frames_));
 }
 
 std::string describeNrd(const NrdDenoiser& denoiser, const std::string& lastRefusal)

@@ -292,18 +292,18 @@ std::vector<std::string> StreamlineLink::lastMessages() const
 
 std::string StreamlineLink::describe() const
 {
-    const std::string preset = lastPreset_ ? formatText("preset %c", lastPreset_) : "the runtime's own preset";
-    std::string text = formatText(
+    const std::string preset = lastPreset_ ? strprintf("preset %c", lastPreset_) : "the runtime's own preset";
+    std::string text = strprintf(
         "streamline %s: DLSS %s; %llu evaluates (%llu handed the frame's exposure), %llu skipped "
         "(debug.dlss_evaluate), the last %s with %s; DLSS's memory %.1f MiB%s%s",
         loaded_ ? "started" : "not started", dlssReady_ ? "ready" : "not ready",
         static_cast<unsigned long long>(evaluates_), static_cast<unsigned long long>(exposureHanded_),
         static_cast<unsigned long long>(skipped_), qualityName(lastQuality_), preset.c_str(),
         double(dlssMemory_) / 1048576.0, deviceText_.empty() ? "" : "; ", deviceText_.c_str());
-    text += formatText("; DLSS Ray Reconstruction %s%s%s, %llu evaluates%s, its memory %.1f MiB",
-                       rrReady_ ? "ready" : "not ready", rrText_.empty() ? "" : ": ", rrText_.c_str(),
-                       static_cast<unsigned long long>(rrEvaluates_), rrLast_ ? " (the last frame's)" : "",
-                       double(rrMemory_) / 1048576.0);
+    text += strprintf("; DLSS Ray Reconstruction %s%s%s, %llu evaluates%s, its memory %.1f MiB",
+                      rrReady_ ? "ready" : "not ready", rrText_.empty() ? "" : ": ", rrText_.c_str(),
+                      static_cast<unsigned long long>(rrEvaluates_), rrLast_ ? " (the last frame's)" : "",
+                      double(rrMemory_) / 1048576.0);
     const std::vector<std::string> messages = lastMessages();
     if (!messages.empty()) {
         text += "; its last messages:";

@@ -458,8 +458,8 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     EXPECT_GT(local.currentUsage, 0u);
     EXPECT_GT(local.budget, local.currentUsage);
     // As the report of the frame drawn last says, while no work came after it.
-    const std::string usage = formatText("; this process uses %.0f MB of the adapter's %.0f MB budget\n",
-                                         double(local.currentUsage) / 1048576.0, double(local.budget) / 1048576.0);
+    const std::string usage = strprintf("; this process uses %.0f MB of the adapter's %.0f MB budget\n",
+                                        double(local.currentUsage) / 1048576.0, double(local.budget) / 1048576.0);
     EXPECT_NE(again.find(usage), std::string::npos) << usage << "\n in:\n" << again;
     // A paint made on the device is held, and counted with its bytes.
     const std::vector<uint8_t> texels(512 * 512 * 4, 0x40);

@@ -302,8 +302,8 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     // of the budget its Vulkan device gives.
     EXPECT_GT(local.currentUsage, 0u);
     EXPECT_GT(local.budget, local.currentUsage);
-    EXPECT_NE(topic.find(formatText("; this process uses %.0f MB of the adapter's %.0f MB budget\n    the occlusion",
-                                    double(local.currentUsage) / 1048576.0, double(local.budget) / 1048576.0)),
+    EXPECT_NE(topic.find(strprintf("; this process uses %.0f MB of the adapter's %.0f MB budget\n    the occlusion",
+                                   double(local.currentUsage) / 1048576.0, double(local.budget) / 1048576.0)),
               std::string::npos)
         << topic;
     // The memory paragraph is the pass's own: the array's four layers and its targets, the
