@@ -139,8 +139,10 @@ class Run:
         return False
 
     def into_race(self):
-        # The title's movie, then its menu: start, then cross starts the race.
-        for button in ("start", "start", "cross"):
+        # Start skips the title's movie, or on its menu chooses the race; cross then chooses the
+        # race on the menu and only beeps in the race. A second start would pause a race the first
+        # one had begun (a program slow to answer its port is past its movie by then).
+        for button in ("start", "cross", "cross"):
             ask(self.port, "pad press %s 10" % button)
             time.sleep(2)
         ask(self.port, "pad hold cross")
