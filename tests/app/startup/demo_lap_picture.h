@@ -133,6 +133,17 @@ private:
     uint32_t width_, height_;
 };
 
+// One pixel where the console draws the road's flat grey: the picture shows a grey near it.
+inline void addRoadPixel(LapTally& tally, const LapPicture& at, int x, int y)
+{
+    const Rgb console = at.consoleAt(x, y);
+    if (rgbSpread(console) != 0 || console[0] < 32)
+        return;
+    const Rgb found = at.shownAt(x, y);
+    tally.add(rgbSpread(found) <= 24 && rgbDistance(found, console) <= 48, x, y, found,
+              "the console draws the road's " + rgbText(console));
+}
+
 // The road under the car and just ahead of it: the rows below the car's box down to the
 // picture's bottom edge and the rows just above it, across its width, where the console draws
 // the road (its flat grey); the picture there shows a grey near the console's.
@@ -140,19 +151,25 @@ inline LapTally roadTally(const LapPicture& at, const std::array<int, 4>& car)
 {
     LapTally tally;
     const auto look = [&](int y) {
-        for (int x = car[0]; x < car[2]; ++x) {
-            const Rgb console = at.consoleAt(x, y);
-            if (rgbSpread(console) != 0 || console[0] < 32)
-                continue;
-            const Rgb found = at.shownAt(x, y);
-            tally.add(rgbSpread(found) <= 24 && rgbDistance(found, console) <= 48, x, y, found,
-                      "the console draws the road's " + rgbText(console));
-        }
+        for (int x = car[0]; x < car[2]; ++x)
+            addRoadPixel(tally, at, x, y);
     };
     for (int y = car[3] + 2; y < at.consoleHeight(); ++y)
         look(y);
     for (int y = std::max(car[1] - 12, 0); y < car[1] - 2; ++y)
         look(y);
+    return tally;
+}
+
+// The road right of the car out to the picture's edge, in the rows below the car's box, where
+// the console draws it: the nearest road stays in the picture, not covered by the ground
+// beside the course.
+inline LapTally nearRightRoadTally(const LapPicture& at, const std::array<int, 4>& car)
+{
+    LapTally tally;
+    for (int y = car[3] + 2; y < at.consoleHeight(); ++y)
+        for (int x = car[2]; x < at.consoleWidth(); ++x)
+            addRoadPixel(tally, at, x, y);
     return tally;
 }
 

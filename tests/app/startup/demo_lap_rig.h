@@ -261,6 +261,9 @@ protected:
         EXPECT_TRUE(under.holds(0.95, 40)) << where << "the console's road under the car: " << under.text();
         const LapTally road = roadTally(at, car);
         EXPECT_TRUE(road.holds(0.9, 40)) << where << "the road's grey under and just ahead of the car: " << road.text();
+        const LapTally right = nearRightRoadTally(at, car);
+        EXPECT_TRUE(right.looked < 40 || right.holds(0.9, 40))
+            << where << "the road right of the car to the picture's edge: " << right.text();
         const Rgb ground = groundColour(at, horizon);
         const LapTally body = carTally(at, car, paint, ground);
         EXPECT_TRUE(body.holds(0.8, 40)) << where << "the car's model where the console draws its car: " << body.text();

@@ -1,11 +1,12 @@
 // Whole laps of the demo's race in the modern mode on Direct3D 11 and Direct3D 12 and in the
 // advanced mode on Direct3D 12, driven by a recording of a player's laps replayed as the
 // program replays one: at eight points spread round the lap, the road's grey under and just
-// ahead of the car, the car's model where the console draws its car, the sky above the
-// horizon and the ground below it, and the HUD's text as the console draws it; two more points
-// of the next lap drawn at MSAA 4x, and in every mode the same lap over a second ground folder,
-// another size and level with water beside the course. Each drive is a suite of its own, so
-// that the suites' processes run them side by side.
+// ahead of the car and right of it out to the picture's edge, the car's model where the
+// console draws its car, the sky above the horizon and the ground below it, and the HUD's text
+// as the console draws it; two more points of the next lap drawn at MSAA 4x, and in every mode
+// the same lap over a second ground folder, another size and level with water beside the
+// course. Each drive is a suite of its own, so that the suites' processes run them side by
+// side.
 #include "demo_lap_rig.h"
 
 namespace qv::test {
