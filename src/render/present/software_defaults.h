@@ -14,6 +14,12 @@
 // program's own, are 16 MiB.
 // The models' self-shadow filters each shadowed pixel through 64 taps of its map and seeks
 // the blockers at 32 more: a CPU device takes a quarter of them, the same disk more sparsely.
+// The forest's trees take their finest level (some 5,000 vertices a tree, its leaves cards
+// stacked deep over the picture) out to a distance `modern.terrain_tree_detail` scales, and
+// the coarser levels out to twice and four times it. Each tree of the finest level is shaded
+// in the view's depth pass, its colour pass and every cascade that holds it, so a CPU device
+// takes half the reach where the settings leave it: the trees it moves are a few dozen pixels
+// high and keep their crowns' shapes in the next level.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +37,8 @@ public:
     static constexpr uint32_t kSelfShadowSide = 1024;
     // The self-shadow filter's taps a pixel on a CPU device.
     static constexpr int kShadowTaps = 16;
+    // The forest's level-of-detail reach on a CPU device, where the settings leave it.
+    static constexpr float kTreeDetail = 0.5f;
 
     // A backend that transforms no waves (it draws no physical water) leaves the cascades'
     // count as the settings give it, since a smaller one would spare it nothing.

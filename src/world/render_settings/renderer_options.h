@@ -126,6 +126,7 @@ struct RendererOptions {
     float terrainExposure = 1.15f;
     int32_t terrainSamples = 16;
     float treeDetail = 1.0f;
+    bool treeDetailAsked = false; // modern.terrain_tree_detail named in the settings
     bool treeAir = true;
     bool treeCull = true;
     bool treePrepass = true;

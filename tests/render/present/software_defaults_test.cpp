@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,15 @@ const std::string kSelfShadowLine = "the models' self-shadow slices 1024 texels 
 
 const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
+
+std::string treeLine(float from)
+{
+    char given[16];
+    std::snprintf(given, sizeof given, "%.2f", double(from));
+    return std::string("modern.terrain_tree_detail 0.50 on a device that draws on the CPU, in place of ") + given +
+           ": the trees of the finest level are shaded in the depth, colour and shadow passes (set the key to keep "
+           "its own)";
+}
 
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
@@ -35,10 +46,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine}},
-        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine}},
-        {true, false, 1, 1, 1024, {kSelfShadowLine}},
-        {true, true, 3, 3, 1024, {kSelfShadowLine}},
+        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine, treeLine(1)}},
+        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine, treeLine(1)}},
+        {true, false, 1, 1, 1024, {kSelfShadowLine, treeLine(1)}},
+        {true, true, 3, 3, 1024, {kSelfShadowLine, treeLine(1)}},
         {false, false, 3, 3, 4096, {}},
     };
     for (const Case& c : cases) {
@@ -63,8 +74,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kSelfShadowLine, taken}},
-        {true, 16, {kSelfShadowLine}},
+        {true, 64, {kSelfShadowLine, taken, treeLine(1)}},
+        {true, 16, {kSelfShadowLine, treeLine(1)}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -90,6 +101,7 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     options.cascades = 3;
     options.selfShadowSide = 4096;
     options.shadowTaps = 64;
+    options.treeDetail = 1;
     defaults.apply(options, true);
     EXPECT_EQ(defaults.takeNote(), "") << "the same choices again";
     options = RendererOptions{};
@@ -106,7 +118,33 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCount)
     RendererOptions options;
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
-    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine}));
+    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, treeLine(1)}));
+}
+
+TEST(SoftwareDefaultsTest, ACpuDeviceHalvesTheForestsFinestReachUnlessTheSettingsNameIt)
+{
+    struct Case {
+        bool cpu;
+        bool asked;
+        float detail;
+        float drawn;
+        bool said;
+    };
+    const Case cases[] = {
+        {true, false, 1.0f, 0.5f, true}, {true, false, 4.0f, 0.5f, true},   {true, false, 0.25f, 0.25f, false},
+        {true, true, 1.0f, 1.0f, false}, {true, true, 0.25f, 0.25f, false}, {false, false, 1.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SoftwareDefaults defaults;
+        RendererOptions options;
+        options.treeDetail = c.detail;
+        options.treeDetailAsked = c.asked;
+        defaults.apply(options, c.cpu);
+        EXPECT_EQ(options.treeDetail, c.drawn) << c.cpu << c.asked << c.detail;
+        const std::vector<std::string>& lines = defaults.lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), treeLine(c.detail)), c.said ? 1 : 0)
+            << c.cpu << c.asked << c.detail;
+    }
 }
 
 } // namespace
