@@ -8,6 +8,9 @@
 // structures are traced at rest), 5 of the farther at a silhouette (the plane showing
 // nothing), 6 to 10 the first farther found (a flag, x, y, the plane's and the ray's
 // depths), 11 the largest difference met, 12 to 14 the hits within 1e-7, 1e-6 and 1e-5.
+// Checking the models (rcTol.z 1), only the pixels the models drew over are compared: the
+// depth as it was before them (tDepthBefore) holds the rest of the scene, which their rays do
+// not meet.
 
 cbuffer RtCheck : register(b0) {
     float4 rcR0, rcR1, rcR2;
@@ -19,6 +22,7 @@ cbuffer RtCheck : register(b0) {
 };
 
 RWStructuredBuffer<uint> uRtCount : register(u0);
+Texture2D<float> tDepthBefore : register(t87);
 
 // Far enough for any of the world's rays.
 static const float kRtCheckReach = 1e30;
@@ -53,6 +57,8 @@ void csModelRtDepth(uint3 id : SV_DispatchThreadID)
     float along = length(w);
     float3 d = w / along;
     float drawn = tDepthR.Load(int3(px, 0));
+    if (rcTol.z > 0.5 && tDepthBefore.Load(int3(px, 0)) == drawn)
+        return;
     float plane = drawn > rcDepth.x ? rcDepth.y / (drawn - rcDepth.x) : 0.0;
     RtHit h = rtCheckTrace(d);
     float ray = h.hit ? h.distance / along : 0.0;

@@ -545,6 +545,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12TileGround tileGround;
     D3D12ModernGround modernGround;
     void uploadTiles();
+    // The frame's record table brought to the tile stage's live palette: only while the
+    // palette is on, the ground's word map is on the device and the palette's generation is
+    // not the one held; a refused table records no generation, so the next frame tries again.
+    void uploadRecordTable();
     bool drawModernGround();
     void drawGroundChunks(const D3D12Program* pixel);
     TerrainPassSettings groundSettings;
@@ -563,9 +567,18 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
     DisplayMap frameMap;
-    std::array<uint8_t, 560> viewConstants{}; // the frame's Atmo block at b3, filled as each frame starts
-    std::array<float, 12> frameBlock{};       // the view block last staged at b0
-    bool frameBlockJitters = false;           // it was staged with the jitter applied
+    // The world camera's view record (the frame's Atmo block as the sky made it, filled as
+    // each frame starts) and the frame's view block at b3: that record with its radiance word.
+    std::array<uint8_t, 560> worldView{};
+    std::array<uint8_t, 560> viewConstants{};
+    // The frame's view block made from the world camera's view record with its radiance
+    // word (atmoTransport.w: 1 while the frame draws into its picture in radiance, the
+    // physical path of the programs that read it, else 0), staged and bound at b3; its address.
+    D3D12_GPU_VIRTUAL_ADDRESS setRadiance(bool on);
+    // Whether the frame's view block says the frame draws in radiance now.
+    bool inRadiance() const;
+    std::array<float, 12> frameBlock{}; // the view block last staged at b0
+    bool frameBlockJitters = false;     // it was staged with the jitter applied
     AtmosphereTables atmosphere;
     D3D12_GPU_VIRTUAL_ADDRESS lightRecords = 0;
     uint32_t lightRecordBytes = 0;

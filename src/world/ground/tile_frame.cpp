@@ -125,6 +125,7 @@ void TileStage::followPalette(const VramWordMap& words)
     liveGeneration = generation;
     const TileGround& ground = *tileGround;
     livePalette.assign(ground.paletteWords.size() * 4, 1.0f);
+    ++paletteGeneration;
     if (newSet || paletteSeen.size() != ground.paletteWords.size())
         paletteSeen.assign(ground.paletteWords.size(), 0);
     liveWords = 0;

@@ -133,8 +133,9 @@ public:
 
     // The live palette: red, green and blue ratios and a mask value a palette word.
     std::vector<float> livePalette;
-    int64_t liveMapCount = -1; // the word map's change count last followed, -1 none
-    uint64_t liveGeneration = 0;
+    int64_t liveMapCount = -1;      // the word map's change count last followed, -1 none
+    uint64_t liveGeneration = 0;    // the tile set's generation the palette was made for
+    uint64_t paletteGeneration = 0; // advances each time the live palette is written anew
     uint32_t paletteChanges = 0;
     uint32_t liveWords = 0;
     bool paletteLive = false;

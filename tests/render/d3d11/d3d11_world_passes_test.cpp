@@ -545,7 +545,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     // 128 words, each a distinct value, so that the read-back shows where every word went.
     stage.livePalette.resize(4 * 128);
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 0.0f);
-    stage.liveGeneration = 9;
+    stage.paletteGeneration = 9;
     ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     const std::vector<std::string> fogged = passes();
     ASSERT_EQ(fogged.size(), 4u);
@@ -571,7 +571,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     // A new generation of the same size is written into the same texture, whole.
     const gfx::D3d11Texture2D* texture = w.tileLive.texture.get();
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 1000.0f);
-    stage.liveGeneration = 10;
+    stage.paletteGeneration = 10;
     ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
     EXPECT_EQ(w.tileLive.texture.get(), texture);
     EXPECT_EQ(w.tileLiveGeneration, 10u);

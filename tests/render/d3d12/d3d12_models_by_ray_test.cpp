@@ -458,10 +458,15 @@ protected:
     }
 
     // The next frame of the same picture, as drawSquare's later frames draw it.
-    void drawAgain()
+    // The models drawn again over a depth plane holding nothing, or the wall the title drew
+    // at `wall` over the whole view before them.
+    void drawAgain(float wall = 0.0f)
     {
         D3D12Renderer::Impl& impl = renderer->impl();
-        impl.clearDepthPlane(true, false);
+        if (wall > 0.0f)
+            fillDepthPlane(impl, wall, 1024);
+        else
+            impl.clearDepthPlane(true, false);
         impl.modelViews.startFrame();
         ++impl.framesBuilt;
         impl.drawWorldModels();
@@ -534,7 +539,9 @@ TEST_F(D3D12ModelsByRayTest, TheOcclusionsRaysStartOnTheSquareThroughADriftedCam
 // world, which this frame has none of, every pixel the models drew is missed. The same holds
 // through a camera whose rows are not unit and lean off square, as the title's geometry engine
 // runs its camera after many small turns: the rays follow the camera's inverse, not its
-// transpose (which put most of the race's car off its depth).
+// transpose (which put most of the race's car off its depth). Over a wall the title drew
+// behind them the models' check compares the same pixels, those the models drew, and misses
+// none: the wall is not the models'.
 TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewIt)
 {
     const std::regex counts("([0-9]+) pixels of 320x240: ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) "
@@ -543,6 +550,7 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
     struct Case {
         const char* topic;
         const char* head;
+        float wall; // the depth the title drew over the view before the models, 0 none
     };
     const std::array<float, 9> drifted = {-1.03f, 0.02f, 0.0f, 0.0f, 0.97f, 0.04f, 0.03f, 0.0f, -1.02f};
     for (const std::optional<std::array<float, 9>>& view : {std::optional<std::array<float, 9>>(), {drifted}}) {
@@ -558,10 +566,13 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
                                                          "models' shadow in 0\\); 1 instances in the models' top "
                                                          "level \\(1 spheres about them")))
             << models;
-        for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): "},
-                              Case{"rtdepth world", "  ray-traced depth of the world (phase 6): "}}) {
+        unsigned long squarePixels = 0;
+        for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): ", 0.0f},
+                              Case{"rtdepth world", "  ray-traced depth of the world (phase 6): ", 0.0f},
+                              Case{"rtdepth", "  ray-traced depth of the models (phase 6): ", 1e-6f}}) {
+            SCOPED_TRACE(c.wall > 0.0f ? "over a wall" : c.topic);
             EXPECT_EQ(renderer->info(c.topic).rfind(c.head + std::string("asked: "), 0), 0u) << c.topic;
-            drawAgain();
+            drawAgain(c.wall);
             const std::string report = renderer->info(c.topic);
             std::smatch m;
             ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
@@ -573,6 +584,10 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
                 EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
                 EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
                 EXPECT_EQ(missed, 0u) << report;
+                if (c.wall == 0.0f)
+                    squarePixels = pixels;
+                else
+                    EXPECT_EQ(pixels, squarePixels) << "the models' pixels alone: " << report;
             } else {
                 EXPECT_EQ(agree, 0u) << report;
                 EXPECT_GT(missed, 1000u) << "no world to meet: " << report;

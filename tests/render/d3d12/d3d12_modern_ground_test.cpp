@@ -3,18 +3,22 @@
 // the title's camera and drawn at the ground batch with its atlas, the title's transparent
 // texels left undrawn, then a chunk made again drawn from the mesh's tail; the passes, the
 // sampler and the main report's line follow what was drawn; a tile set the device refuses
-// is not drawn, and the readiness, the log and the report say why.
+// is not drawn, and the readiness, the log and the report say why. The palette words the
+// title rewrites reach the frame's record table each time they change.
 #include "d3d12_renderer_rig.h"
 
+#include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/frame/console_batch.h"
 #include "world/ground/ground_projection.h"
 #include "world/ground/terrain_stage.h"
+#include "world/ground/vram_word_map.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/terrain/tile_ground.h"
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +254,80 @@ TEST_F(D3D12ModernGroundTest, ARefusedTileSetIsNotDrawnAndSaysWhy)
     EXPECT_FALSE(impl->drawModernGround());
     const std::string line = reportLine();
     EXPECT_EQ(line.substr(line.size() - impl->tileGround.reason.size() - 3), " - " + impl->tileGround.reason);
+}
+
+// The frame's record table as the device holds it, a float a component.
+std::vector<float> tableFloats(D3D12Gpu& gpu, D3D12Texture& table)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t width = 0, rows = 0;
+    std::string failure;
+    if (!readSubresource(gpu, table, 0, 16, bytes, width, rows, failure)) {
+        ADD_FAILURE() << failure;
+        return {};
+    }
+    std::vector<float> values(bytes.size() / 4);
+    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+}
+
+TEST_F(D3D12ModernGroundTest, ThePaletteWordsTheTitleRewritesReachTheRecordTableEachTimeTheyChange)
+{
+    TerrainStage& stage = *impl->resolve.terrain;
+    // 32 palette words kept at (0, 480): two 256-byte records of 16 words.
+    TileGround& tiles = *stage.tiles.tileGround;
+    tiles.paletteVram = true;
+    tiles.paletteVramY = 480;
+    tiles.paletteWords.assign(32, 0x4210);
+    impl->uploadGround();
+    ASSERT_TRUE(impl->tileGround.ready) << impl->tileGround.reason;
+    impl->checkStageReady();
+    cull();
+
+    std::unordered_map<uint32_t, uint16_t> title;
+    uint64_t changes = 0;
+    // The title writes `word` at palette word i; the frame builder follows the palette and
+    // the frame draws.
+    const auto frameWith = [&](uint32_t i, uint16_t word) {
+        title[(480 + i / 16) * 1024 + i % 16] = word;
+        stage.tiles.followPalette(VramWordMap(title, ++changes));
+        drawFrame();
+    };
+    const auto held = [&] { return tableFloats(impl->gpu, impl->tileGround.table); };
+    EXPECT_EQ(impl->tileGround.tableGeneration, -1);
+    frameWith(3, 0x7FFF);
+    ASSERT_EQ(impl->tileGround.table.width, 16u);
+    ASSERT_EQ(impl->tileGround.table.height, 2u);
+    std::vector<float> floats = held();
+    EXPECT_EQ(floats, stage.tiles.livePalette);
+    ASSERT_EQ(floats.size(), 128u);
+    EXPECT_GT(floats[3 * 4], 1.5f) << "red of the word the title rewrote";
+    EXPECT_FLOAT_EQ(floats[3 * 4 + 3], 0.0f);
+    EXPECT_FLOAT_EQ(floats[4 * 4 + 3], 2.0f) << "a word left as the folder's";
+    EXPECT_EQ(impl->tileGround.tableGeneration, int64_t(stage.tiles.paletteGeneration));
+
+    // A second word rewritten within the same tile set reaches the same table.
+    ID3D12Resource* table = impl->tileGround.table.resource.Get();
+    frameWith(20, 0x8000 | 0x0001);
+    EXPECT_EQ(impl->tileGround.table.resource.Get(), table);
+    floats = held();
+    EXPECT_EQ(floats, stage.tiles.livePalette);
+    ASSERT_EQ(floats.size(), 128u);
+    EXPECT_FLOAT_EQ(floats[20 * 4 + 3], 1.0f) << "the rewritten word's mask bit";
+
+    // A palette of another size needs a new table: refused, the frame holds none and keeps
+    // no generation; the next frame makes it.
+    tiles.paletteWords.assign(48, 0x4210);
+    const int64_t before = impl->tileGround.tableGeneration;
+    impl->gpu.setRefusalThreshold(1);
+    frameWith(40, 0x7C00);
+    impl->gpu.setRefusalThreshold(0);
+    EXPECT_FALSE(impl->tileGround.table.resource);
+    EXPECT_EQ(impl->tileGround.tableGeneration, before);
+    drawFrame();
+    ASSERT_EQ(impl->tileGround.table.height, 3u);
+    EXPECT_EQ(held(), stage.tiles.livePalette);
+    EXPECT_EQ(impl->tileGround.tableGeneration, int64_t(stage.tiles.paletteGeneration));
 }
 
 } // namespace

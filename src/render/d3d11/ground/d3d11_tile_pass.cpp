@@ -39,7 +39,8 @@ bool D3D11Ground::drawTileGround(const D3D11GroundFace& face)
     // is written again in place at each new generation of the same size.
     const std::vector<float>& live = stage.tiles.livePalette;
     const uint32_t rows = livePaletteRows(live.size());
-    if (stage.tiles.paletteLive && w.tileWord.view && w.tileLiveGeneration != stage.tiles.liveGeneration && rows > 0) {
+    if (stage.tiles.paletteLive && w.tileWord.view && w.tileLiveGeneration != stage.tiles.paletteGeneration &&
+        rows > 0) {
         if (!w.tileLive.texture || w.tileLiveRows != rows) {
             w.tileLiveRows = 0;
             if (createGroundTexture(*face.device, kLivePaletteWidth, rows, DXGI_FORMAT_R32G32B32A32_FLOAT, live.data(),
@@ -50,7 +51,7 @@ bool D3D11Ground::drawTileGround(const D3D11GroundFace& face)
             face.context->updateSubresource(*w.tileLive.texture, 0, nullptr, live.data(), kLivePaletteRowBytes, 0);
         }
         if (w.tileLive.texture && w.tileLiveRows == rows)
-            w.tileLiveGeneration = stage.tiles.liveGeneration;
+            w.tileLiveGeneration = stage.tiles.paletteGeneration;
     }
     gfx::D3d11ShaderResourceView* wordViews[2] = {w.tileWord.view.get(), w.tileLive.view.get()};
     face.context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, wordViews);
@@ -101,7 +102,7 @@ void D3D11Ground::drawTiles(const D3D11GroundFace& face, bool marks)
     face.context->setShader(gfx::ShaderStage::Pixel, w.tilePrograms[1].get());
     TileView view = stage.tiles.view;
     const bool liveCurrent = stage.tiles.paletteLive && w.tileLive.texture &&
-                             w.tileLiveGeneration == stage.tiles.liveGeneration;
+                             w.tileLiveGeneration == stage.tiles.paletteGeneration;
     if (!liveCurrent)
         view.tileReach[1] = 0;
     const bool second = w.chunkVertices && w.chunkIndices;

@@ -1,7 +1,7 @@
 #pragma once
 // A tile set on the Direct3D 12 device: its mesh in upload-heap buffers the CPU writes
 // (with a tail of the chunks made again), its colour atlas with its mip chain, its mask
-// atlas and its word map. The atlases outlive mesh rebuilds of the same tile set, and a
+// atlas, its word map and the frame's record table. The atlases outlive mesh rebuilds of the same tile set, and a
 // change of a few chunks sends only the appended tail.
 
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -41,6 +41,12 @@ struct D3D12TileGround {
     D3D12Texture colour; // tileColour, t7
     D3D12Texture mask;   // tileMask, t8
     D3D12Texture words;  // tileWord, t54
+    // The frame's record table (tileLive, t55), which the ground reads beside its word map:
+    // 16 texels a row, a row for every 256-byte record of the tile stage's live palette; its
+    // row count and the palette generation it holds (-1 none yet).
+    D3D12Texture table;
+    uint32_t tableRows = 0;
+    int64_t tableGeneration = -1;
     uint32_t atlasWidth = 0;
     uint32_t atlasHeight = 0;
     uint32_t atlasLevels = 0;

@@ -41,9 +41,9 @@ std::string D3D12ModelPass::describeMemory(const std::optional<plat::gfx::VideoM
     memory.rgba8 = uint32_t(state_.textures.byKind[0]);
     memory.bc7 = uint32_t(state_.textures.byKind[1]);
     memory.bc5 = uint32_t(state_.textures.byKind[2]);
-    for (const D3D12KeptTarget* kept :
-         {&worldDepth_, &overDepth_, &occlusion_.screenDepth, &occlusion_.raw[0], &occlusion_.raw[1],
-          &occlusion_.blurred, &checkDepth_, &effectDepth_, &smokeTarget_, &exhaustDepth_, &hazeField_})
+    for (const D3D12KeptTarget* kept : {&worldDepth_, &overDepth_, &occlusion_.screenDepth, &occlusion_.raw[0],
+                                        &occlusion_.raw[1], &occlusion_.blurred, &checkDepth_, &checkDepthBefore_,
+                                        &effectDepth_, &smokeTarget_, &exhaustDepth_, &hazeField_})
         addTarget(memory.targets, kept->texture);
     addTarget(memory.targets, colourCopy_);
     memory.occlusionWhole = {occlusion_.raw[0].width, occlusion_.raw[0].height};

@@ -140,6 +140,10 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     state_.world.light = state_.lightingText;
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
+    // The models' depth check compares the pixels the models draw over: the depth as it is
+    // before them tells those pixels.
+    depthCheck_.modelsOnly = depthCheck_.asked && depthCheck_.target == RtCheckTarget::Models &&
+                             bindScreenDepth(frame, checkDepthBefore_);
     beginScope("models environment");
     drawEnvironment(frame);
     beginScope("models shadows");

@@ -443,6 +443,7 @@ private:
     bool insetRunning_ = false;    // the inset's run, which keeps the world's history
     StagedNodeSet insetNodes_;     // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
+    D3D12KeptTarget checkDepthBefore_; // the depth before the models drew, for their check
     EffectCounts effectCounts_;
     D3D12KeptTarget effectDepth_;
     D3D12KeptTarget smokeTarget_;

@@ -20,6 +20,7 @@ constexpr uint32_t kFrameBlockSlot = 4;
 // The top level where the device has ray queries; walked in software, the models' tree.
 constexpr size_t kStructureSlot = 127;
 constexpr size_t kDepthSlot = 118;
+constexpr size_t kDepthBeforeSlot = 87;
 constexpr uint64_t kCountBytes = 64;
 
 } // namespace
@@ -71,7 +72,8 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
 
     const std::array<int32_t, 4> rect = {int32_t(screenScissor_.left), int32_t(screenScissor_.top),
                                          int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
-    const RtCheckBlock block = rtCheckBlock(state_.frameBlock, rect, check.target);
+    RtCheckBlock block = rtCheckBlock(state_.frameBlock, rect, check.target);
+    block.rcTol[2] = check.modelsOnly ? 1.0f : 0.0f;
     const D3D12Texture* structure = check.target == RtCheckTarget::Models  ? &rays_.topLevels.modelsLevel()
                                     : check.target == RtCheckTarget::World ? &worldTopLevel()
                                                                            : frame.forestLevel;
@@ -104,6 +106,7 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
         s.textures[kStructureSlot] = structure && structure->resource ? const_cast<D3D12Texture*>(structure) : nullptr;
     }
     s.textures[kDepthSlot] = &checkDepth_.texture;
+    s.textures[kDepthBeforeSlot] = check.modelsOnly ? &checkDepthBefore_.texture : nullptr;
     s.texturesChanged = true;
     s.unordered[0] = &check.counts;
     const uint32_t width = uint32_t(std::max(0, rect[2] - rect[0]));

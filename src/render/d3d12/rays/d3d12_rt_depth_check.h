@@ -51,6 +51,8 @@ struct RtDepthCheckState {
     uint64_t fence = 0; // the readback holds the counts once the GPU has passed it
     std::array<int32_t, 4> rect{};
     uint32_t samples = 1;
+    // The depth before the models drew is kept: only the pixels they drew over are compared.
+    bool modelsOnly = false;
 };
 
 // The sixteen counts once the GPU has passed the pending check (pending is then cleared);

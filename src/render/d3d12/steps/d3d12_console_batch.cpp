@@ -86,8 +86,8 @@ D3D12Texture* D3D12Renderer::Impl::heldPictureFor(const ConsoleBatch& batch, Dis
 void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture)
 {
     const RendererOptions& options = planes.options();
-    // A record drawn into the picture's radiance target is drawn as light.
-    const bool intoLight = drawState.targets[0] && drawState.targets[0]->format == DXGI_FORMAT_R16G16B16A16_FLOAT;
+    // A record drawn while the frame draws its picture in radiance is drawn as light.
+    const bool intoLight = inRadiance();
     ConsolePassLook look = consolePassLook(
         batchDrawInfo(batch, pass, texture != nullptr, UINT32_MAX, frameAtmosphere, resolve, &options, intoLight, 0.0f),
         pass);

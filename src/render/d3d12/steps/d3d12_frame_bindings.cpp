@@ -6,9 +6,10 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/frame/console_pass.h"
+#include "world/atmosphere/atmo_constants.h"
 
 #include <algorithm>
-
+#include <cstddef>
 #include <cstring>
 
 namespace qv {
@@ -21,6 +22,9 @@ constexpr uint32_t kFrameRegister = 0;
 constexpr uint32_t kViewConstantsRegister = 3;
 constexpr uint32_t kVramColumns = 1024;
 constexpr uint32_t kVramRows = 512;
+// The view block's radiance word: the w of atmoTransport.
+constexpr size_t kRadianceWord = offsetof(AtmoConstants, atmoTransport) + 3 * sizeof(float);
+static_assert(sizeof(AtmoConstants) == 560, "the Atmo block is the frame's view block");
 
 // The whole of video memory at the internal scale.
 DisplayMap vramMap(uint32_t scale)
@@ -33,6 +37,25 @@ DisplayMap vramMap(uint32_t scale)
 }
 
 } // namespace
+
+D3D12_GPU_VIRTUAL_ADDRESS D3D12Renderer::Impl::setRadiance(bool on)
+{
+    viewConstants = worldView;
+    const float word = on ? 1.0f : 0.0f;
+    std::memcpy(viewConstants.data() + kRadianceWord, &word, sizeof word);
+    const uint32_t bytes = uint32_t(viewConstants.size());
+    const D3D12_GPU_VIRTUAL_ADDRESS address = gpu.uploadConstants(
+        viewConstants.data(), bytes, std::max(bytes, programs.largestConstants()[kViewConstantsRegister]));
+    drawState.constants[kViewConstantsRegister] = address;
+    return address;
+}
+
+bool D3D12Renderer::Impl::inRadiance() const
+{
+    float word = 0.0f;
+    std::memcpy(&word, viewConstants.data() + kRadianceWord, sizeof word);
+    return word > 0.5f;
+}
 
 void D3D12Renderer::Impl::setDisplayViewport(const DisplayMap& map)
 {

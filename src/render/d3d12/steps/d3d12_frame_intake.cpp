@@ -270,6 +270,7 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     whole.vertexCount = uint32_t(builder.vertices.size());
     gpu.openCommandList();
     lightRecords = 0;
+    static_cast<void>(setRadiance(false));
     bindFrameConstants();
     stageBatchVertices();
     clearDepthPlane(false, true);

@@ -84,9 +84,8 @@ bool D3D12Renderer::Impl::drawModernGround()
     drawState.textures[kMaskTexture] = &tileGround.mask;
     drawState.textures[kWordTexture] = tileGround.words.resource ? &tileGround.words : nullptr;
     const TileStage& tileFrame = stage.tiles;
-    if (tileFrame.paletteLive && tileGround.words.resource)
-        static_cast<void>(modernGround.holdLivePalette(gpu, tileFrame.livePalette, tileFrame.liveGeneration));
-    drawState.textures[kLiveTexture] = modernGround.live.resource ? &modernGround.live : nullptr;
+    uploadRecordTable();
+    drawState.textures[kLiveTexture] = tileGround.table.resource ? &tileGround.table : nullptr;
     drawState.texturesChanged = true;
     drawState.samplers[kTileSampler] = gpu.biasedSampler(modernGround.sampler, bias);
     drawState.samplersChanged = true;
@@ -136,9 +135,9 @@ void D3D12Renderer::Impl::drawGroundChunks(const D3D12Program* pixel)
 {
     const TileStage& tileFrame = resolve.terrain->tiles;
     const TileGround& tiles = *tileFrame.tileGround;
-    // The live palette is read only while it holds the stage's changes of this generation.
-    const bool liveCurrent = tileFrame.paletteLive && tileGround.words.resource && modernGround.live.resource &&
-                             modernGround.liveGeneration == tileFrame.liveGeneration;
+    // The record table is read only while it holds the stage's live palette as it is now.
+    const bool liveCurrent = tileFrame.paletteLive && tileGround.words.resource && tileGround.table.resource &&
+                             tileGround.tableGeneration == int64_t(tileFrame.paletteGeneration);
     if (modernGround.inputLayout == 0)
         modernGround.inputLayout = programs.createInputLayout({{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0},
                                                                {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, 0, 0},

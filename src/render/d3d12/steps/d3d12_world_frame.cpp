@@ -233,6 +233,7 @@ public:
             // The world's light is in its composed picture now: what the title draws over it
             // goes into that picture, as display colours.
             destination_.linear = false;
+            static_cast<void>(impl_.setRadiance(false));
         } else {
             impl_.openPass("picture placed");
             impl_.placePictureInMirror();
@@ -279,8 +280,20 @@ public:
         impl_.closePass();
         impl_.bindFrameConstants();
     }
-    void leavePicture() override { impl_.bindFrameConstants(); }
-    void enterPicture() override { impl_.bindFrameConstants(destination_); }
+    // A record outside the picture is drawn out of radiance, and the picture entered again
+    // in radiance after it.
+    void leavePicture() override
+    {
+        if (destination_.linear)
+            static_cast<void>(impl_.setRadiance(false));
+        impl_.bindFrameConstants();
+    }
+    void enterPicture() override
+    {
+        if (destination_.linear)
+            static_cast<void>(impl_.setRadiance(true));
+        impl_.bindFrameConstants(destination_);
+    }
     bool fogBand(const ConsoleBatch&, bool& applies) override
     {
         applies = false;
@@ -370,8 +383,9 @@ void D3D12Renderer::Impl::drawFrame()
     // the ground's draws fill, the display mapping of the picture and the exposure meter.
     AtmoConstants atmo;
     resolve.atmosphere.envConstants(atmo);
-    static_assert(sizeof atmo == sizeof viewConstants, "the Atmo block fills the frame's b3 record");
-    std::memcpy(viewConstants.data(), &atmo, sizeof atmo);
+    static_assert(sizeof atmo == sizeof worldView, "the Atmo block fills the world camera's view record");
+    std::memcpy(worldView.data(), &atmo, sizeof atmo);
+    static_cast<void>(setRadiance(false));
     // A frame that draws the atmosphere draws the advanced world in linear light.
     resolve.linearLight = frameAtmosphere;
     bindFrameConstants();
@@ -518,8 +532,9 @@ void D3D12Renderer::Impl::drawFrame()
     frameRecords.write(framesHooked, record);
     // A picture drawn in radiance keeps the view it was drawn from.
     if (destination.linear && resolve.ledger.currentPicture != 0)
-        keptViews.keep(resolve.ledger.currentPicture, viewConstants);
+        keptViews.keep(resolve.ledger.currentPicture, worldView);
 
+    static_cast<void>(setRadiance(destination.linear));
     if (destination.worldCarried)
         startCarry();
     bindFrameConstants(destination);
@@ -561,6 +576,8 @@ void D3D12Renderer::Impl::drawFrame()
         closePass();
         frameSteps.mark(kPictureFinished);
     }
+    // The frame's drawing into its picture is over.
+    static_cast<void>(setRadiance(false));
     endLayerCollection(scan.drawsAnything);
     if (advancedWorld) {
         D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
