@@ -782,7 +782,8 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
 }
 
 // The modern mode's ground, the title's own tiles put on the device and drawn at the game's
-// ground: green under the sky, as Direct3D 11 draws them, the road and the car over them.
+// ground, coloured by the folder's tile pack: green under the sky, as Direct3D 11 draws them,
+// the road and the car over them.
 // The title's grass: a middling green, well above its red and blue (the car's green is far
 // brighter, the sky a dark blue).
 bool grass(uint32_t pixel)
@@ -806,6 +807,12 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
 
     D3D12Renderer::Impl& impl = renderer->impl();
     EXPECT_GT(impl.modernGround.triangles, 0u);
+    // Their colour is the folder's tile pack, every region of it at twice the title's texels.
+    const std::string report = renderer->info("frame");
+    EXPECT_NE(report.find("      colour: the pack in title/QVDM-00001/stage/ground/pack.texture at 2x, 4 of 4 regions "
+                          "(0 repeated up from a smaller multiple, 0 missing, 0 refused), atlas 4096x264, read in "),
+              std::string::npos)
+        << report;
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
