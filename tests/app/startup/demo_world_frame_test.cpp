@@ -389,6 +389,21 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // fetched both as the race began.
     const std::string worldText = world.report(worldHost());
     EXPECT_NE(worldText.find("; packages fetched ahead 2\n"), std::string::npos) << worldText;
+    // The car's package's two headlamps light the stage, the player's car's as the advanced
+    // mode's objects take them, each measured by the package's beam table.
+    EXPECT_NE(worldText.find("    lamps as lights: the player's (renderer.body_lamps player); 2 lit on 1 bodies "
+                             "through 1 measured tables\n"),
+              std::string::npos)
+        << worldText;
+    const std::string lamps = world.command("lamps", worldHost());
+    for (const char* side : {"left", "right"}) {
+        const size_t at = lamps.find(std::string("lamp body 0 headlamp_") + side + " at ");
+        ASSERT_NE(at, std::string::npos) << lamps;
+        EXPECT_EQ(lamps.substr(lamps.find(" size ", at), lamps.find('\n', at) + 1 - lamps.find(" size ", at)),
+                  " size 0.2000 0.1000 cd 200.00 colour 1.0000 0.9500 0.8500 reach 40.0 table "
+                  "title/QVDM-00001/models/car/headlamp.txt\n")
+            << lamps;
+    }
     // The title's map of its ground reaches the ground's follower and agrees with the folder's.
     EXPECT_TRUE(stage.titleMapHanded);
     EXPECT_EQ(stage.titleMapFollow.lastTitleMap.size(), 96u * 96);
