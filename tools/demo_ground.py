@@ -21,7 +21,8 @@ to the map's edge, a stretch of sea, the one water that reaches the map's edge a
 the ground's water takes for the sea; north a forest; meadow elsewhere. The
 folder's files: terrain.txt, pages.bin, palettes.bin, map.u16,
 kinds.bin, align.txt, relief.bin, landuse.txt, look/look.txt, city.txt and city_plan.txt (the
-build then bakes the city's design beside them with qv_city_bake).
+build then bakes the city's design beside them with qv_city_bake), and the tile pack of the
+modern mode's tiles, pack.texture/ (tools/demo_tile_pack.py).
 The texture page, palettes and quads are those of tools/ground_fixture.py.
 """
 import math
@@ -31,6 +32,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_tile_pack  # noqa: E402
 import ground_fixture  # noqa: E402
 
 (MEADOW, WATER, TOWN, BARE, BRIDGE, TOWERS, SPAN, HEAD_WEST, HEAD_EAST, SHORE_SPAN, SHORE_WEST,
@@ -435,6 +437,8 @@ def main(argv):
                           % (BARE, MOTORWAY_WIDTH, LAKE[0] - 3 * LAKE[2] // 4, LAKE[1], LAKE[0] + LAKE[2] // 4, LAKE[1])).encode(),
     }
     ground_fixture.write_files(out, files)
+    # The modern mode's finer pictures of the tiles' regions, read from the files just written.
+    demo_tile_pack.write_pack(out)
     return 0
 
 

@@ -12,7 +12,8 @@ the demo's own source so that both always agree. The car's package is a box of t
 in metres, painted green (the console's car is red), so that a picture shows whether the
 console's car or the model was drawn, with its wheels inside it (nodes of their own, which the
 world rests it on the ground by); an exhaust at its back burns a short orange flame and
-leaves a trail of smoke puffs. The start gantry's package holds its posts and beam, pale grey,
+leaves a trail of smoke puffs; two headlamps on its front light the road ahead, measured by a
+beam table of the package's own (headlamp.txt). The start gantry's package holds its posts and beam, pale grey,
 and the node Board under the beam's middle: its registry entry hangs the timing board there,
 at the station the demo's world numbers 0, drawn from the board's package, a yellow box of the
 board's size. The gantry and its board stand in the race's stage, so their packages are kept in
@@ -146,6 +147,36 @@ def wheel_parts(car):
     ]
 
 
+# The car's headlamps' measured beam, a file of its package.
+HEADLAMP_TABLE = "headlamp.txt"
+
+
+def headlamp_lines(car):
+    """The car's two headlamps, on its body's front a third of its width either side of its
+    middle and 0.3 m up, facing ahead and a little down onto the road: 200 candelas each at
+    their beam's middle while the lamps' control is on, which it rests at."""
+    front = max(c[2] for c in car) / UNITS_PER_METRE
+    apart = (max(c[0] for c in car) - min(c[0] for c in car)) / UNITS_PER_METRE / 3
+    lines = "control lamps 0 1 rest 1\n"
+    for side, x in (("left", apart), ("right", -apart)):
+        lines += ("lamp headlamp_%s node Body at %.4f 0.3 %.4f axis 0 -0.1 1 up 0 1 0 size 0.2 0.1 table %s "
+                  "colour 1 0.95 0.85 reach 40 by lamps 0:0 1:200\n" % (side, x, front, HEADLAMP_TABLE))
+    return lines
+
+
+def headlamp_table():
+    """The beam: brightest straight ahead, a wide flat spread either side and little above
+    the lamp's axis, in shares of its candelas at each horizontal (h) and vertical (v) angle."""
+    across = [-60, -40, -20, 0, 20, 40, 60]
+    spread = [0.05, 0.25, 0.7, 1.0, 0.7, 0.25, 0.05]
+    rows = [(-30, 0.2), (-15, 0.6), (0, 1.0), (15, 0.3), (30, 0.05)]
+    text = "# The demo car's headlamp: shares of its candelas by angle, written by tools/demo_models.py\n"
+    text += "h " + " ".join(str(a) for a in across) + "\n"
+    for angle, share in rows:
+        text += "v %d " % angle + " ".join("%.3f" % (share * s) for s in spread) + "\n"
+    return text
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path + ".part", "w", encoding="utf-8", newline="\n") as out:
@@ -182,7 +213,8 @@ def main(argv):
             boxes_gltf([box_extent(car)], [0.1, 0.9, 0.1], "Body", parts=wheel_parts(car)),
             "control exhaust 0 1 rest 1\n"
             "motor exhaust 0 0.3 %.4f 0.1 axis 0 0 -1 by exhaust flame 0.6 1 0.45 0.1 "
-            "puffs 0.5 0.3 0.6 1.0 2.0 1.5 0.5 0.5 0.6\n" % back)
+            "puffs 0.5 0.3 0.6 1.0 2.0 1.5 0.5 0.5 0.6\n" % back + headlamp_lines(car))
+    write(os.path.join(out, "car", HEADLAMP_TABLE), headlamp_table())
     # The board hangs with its middle at the node, which stands where the console draws the
     # board's middle on the gantry.
     middle = [(min(c[i] for c in board) + max(c[i] for c in board)) / 2 for i in range(3)]

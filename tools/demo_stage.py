@@ -110,7 +110,8 @@ SKY_SUN_AZIMUTH = 110
 SKY_SUN_ELEVATION = 40
 
 # At a solar energy of 1 an exposure of 6 shows the sunlit meadow and the sky over it in the
-# middle of the display's range (the default 20 washes them out to white).
+# middle of the display's range (the default 20 washes them out to white). A body's lamp of
+# 200 candelas, at a unit of light of 48 cd/m2, lights as the course's lamps do.
 ENVIRONMENT = """# Stage art and prepared atmospheric seed. Palette and sun direction are in stage.txt.
 version 2
 reference_altitude_m 0
@@ -125,6 +126,7 @@ water_mist 0.3
 sun_radiance 1
 exposure 1
 lamp_dial_0 1
+luminance_unit_cdm2 48
 """
 
 

@@ -101,6 +101,8 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
     body.modelKey = key;
     body.label = "car";
     body.drawn = 1;
+    // The race's camera follows this car: it is the player's.
+    body.cameraCar = 1;
     // On the ground (the world's y is down), in the demo's units.
     body.position = {double(car.x) / 16.0, 0.0, double(car.z) / 16.0};
     demoCarAxes(car, body.rotation.data());

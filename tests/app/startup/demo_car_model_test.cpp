@@ -385,13 +385,14 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         ASSERT_TRUE(report.placed);
         EXPECT_EQ(report.entry, "car");
         // Its exhaust opens with its speed, as its registry entry binds the control: a quarter
-        // open standing, wide open at 20 m/s (16 of its units a metre).
+        // open standing, wide open at 20 m/s (16 of its units a metre); its headlamps' control,
+        // which no entry binds, at the package's rest.
         ASSERT_EQ(resolver.titleWorld.bodies.size(), 1u);
         const float* v = resolver.titleWorld.bodies[0].velocity;
         const double metresASecond = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]) / 16.0;
         const double exhaust = 0.25 + 0.75 * std::min(metresASecond / 20.0, 1.0);
-        EXPECT_EQ(resolver.worldBodyTexts[0],
-                  strprintf("drawn from %s, its controls exhaust %.3f", entry->modernPackage.c_str(), exhaust))
+        EXPECT_EQ(resolver.worldBodyTexts[0], strprintf("drawn from %s, its controls exhaust %.3f lamps 1.000",
+                                                        entry->modernPackage.c_str(), exhaust))
             << "frame " << frame;
         exhaustOpen = exhaust;
         ASSERT_EQ(resolver.bodyModels.size(), 1u);

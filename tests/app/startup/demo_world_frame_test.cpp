@@ -389,6 +389,21 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // fetched both as the race began.
     const std::string worldText = world.report(worldHost());
     EXPECT_NE(worldText.find("; packages fetched ahead 2\n"), std::string::npos) << worldText;
+    // The car's package's two headlamps light the stage, the player's car's as the advanced
+    // mode's objects take them, each measured by the package's beam table.
+    EXPECT_NE(worldText.find("    lamps as lights: the player's (renderer.body_lamps player); 2 lit on 1 bodies "
+                             "through 1 measured tables\n"),
+              std::string::npos)
+        << worldText;
+    const std::string lamps = world.command("lamps", worldHost());
+    for (const char* side : {"left", "right"}) {
+        const size_t at = lamps.find(std::string("lamp body 0 headlamp_") + side + " at ");
+        ASSERT_NE(at, std::string::npos) << lamps;
+        EXPECT_EQ(lamps.substr(lamps.find(" size ", at), lamps.find('\n', at) + 1 - lamps.find(" size ", at)),
+                  " size 0.2000 0.1000 cd 200.00 colour 1.0000 0.9500 0.8500 reach 40.0 table "
+                  "title/QVDM-00001/models/car/headlamp.txt\n")
+            << lamps;
+    }
     // The title's map of its ground reaches the ground's follower and agrees with the folder's.
     EXPECT_TRUE(stage.titleMapHanded);
     EXPECT_EQ(stage.titleMapFollow.lastTitleMap.size(), 96u * 96);
@@ -782,7 +797,8 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
 }
 
 // The modern mode's ground, the title's own tiles put on the device and drawn at the game's
-// ground: green under the sky, as Direct3D 11 draws them, the road and the car over them.
+// ground, coloured by the folder's tile pack: green under the sky, as Direct3D 11 draws them,
+// the road and the car over them.
 // The title's grass: a middling green, well above its red and blue (the car's green is far
 // brighter, the sky a dark blue).
 bool grass(uint32_t pixel)
@@ -806,6 +822,12 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
 
     D3D12Renderer::Impl& impl = renderer->impl();
     EXPECT_GT(impl.modernGround.triangles, 0u);
+    // Their colour is the folder's tile pack, every region of it at twice the title's texels.
+    const std::string report = renderer->info("frame");
+    EXPECT_NE(report.find("      colour: the pack in title/QVDM-00001/stage/ground/pack.texture at 2x, 4 of 4 regions "
+                          "(0 repeated up from a smaller multiple, 0 missing, 0 refused), atlas 4096x264, read in "),
+              std::string::npos)
+        << report;
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;

@@ -232,7 +232,10 @@ protected:
     // The options the renderer draws the race with: the advanced mode's unless a test sets
     // others before the race starts.
     RendererOptions raceOptions = advancedOptions();
-    const std::map<std::string, std::string> settingValues{{"modern.world", "modern"}, {"modern.hud", "advanced"}};
+    // The advanced mode's file's world, HUD and objects styles.
+    const std::map<std::string, std::string> settingValues{{"modern.world", "modern"},
+                                                           {"modern.hud", "advanced"},
+                                                           {"modern.objects", "advanced"}};
     MapSettings worldSettings{settingValues};
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;
     std::unique_ptr<D3D12Renderer> renderer;

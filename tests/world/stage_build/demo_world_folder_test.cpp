@@ -15,6 +15,7 @@
 #include "world/city/structures/struct_mesh.h"
 #include "world/ground/build_step.h"
 #include "world/ground/ground_load.h"
+#include "world/ground/tile_ground_build.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage_build/city_ground_step.h"
 #include "world/terrain/ground_look.h"
@@ -23,6 +24,7 @@
 #include "world/terrain/terrain_data.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
+#include "world/terrain/tile_ground.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,51 @@ TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
 
     GroundLook look;
     ASSERT_TRUE(readGroundLook(kGround + "/" + set.ground_look, look, &reason)) << reason;
+}
+
+// The modern mode's tiles take their colour from the folder's tile pack: every region's picture
+// is used at twice the title's texels, each atlas texel's block keeps the title's colour under
+// the pack's fine grain, and no region keeps the title's texels.
+TEST(DemoWorldFolderTest, TheTilesTakeEveryRegionsColourFromTheFoldersPack)
+{
+    TileBuildParams params;
+    params.chunk = 8;
+    params.gutter = 8;
+    params.atlas = 2048;
+    TileGround plain;
+    std::string error;
+    ASSERT_TRUE(buildTileGround(kGround, params, plain, nullptr, error)) << error;
+    params.pack = true;
+    TileGround tiles;
+    ASSERT_TRUE(buildTileGround(kGround, params, tiles, nullptr, error)) << error;
+
+    const TilePackRecord& pack = tiles.pack;
+    ASSERT_TRUE(pack.found) << pack.path;
+    EXPECT_EQ(pack.notes, "");
+    EXPECT_EQ(pack.regionCount, 4u) << "the grass, the water, the town's grey and the gravel";
+    EXPECT_EQ(pack.used, pack.regionCount);
+    EXPECT_EQ(pack.missing + pack.refused + pack.repeated, 0u);
+    ASSERT_EQ(tiles.colourScale, 2u);
+    ASSERT_EQ(tiles.colourWidth, 2 * plain.colourWidth);
+    ASSERT_EQ(tiles.colourHeight, 2 * plain.colourHeight);
+    for (const TileRegion& region : tiles.regions) {
+        // Over the region's texels, each channel's mean stays the title's and the pack's
+        // pixels vary within a texel's block.
+        double titleSum = 0, packSum = 0;
+        uint32_t varied = 0, texels = 0;
+        for (uint32_t y = 0; y < region.height(); ++y)
+            for (uint32_t x = 0; x < region.width(); ++x, ++texels) {
+                const uint32_t title =
+                    plain.colourTexels[size_t(region.atlasY + y) * plain.colourWidth + region.atlasX + x];
+                const size_t block = size_t(2 * (region.atlasY + y)) * tiles.colourWidth + 2 * (region.atlasX + x);
+                const uint32_t first = tiles.colourTexels[block];
+                varied += first != tiles.colourTexels[block + 1] ? 1 : 0;
+                titleSum += title >> 8 & 0xFF;
+                packSum += first >> 8 & 0xFF;
+            }
+        EXPECT_NEAR(packSum / texels, titleSum / texels, 1.0) << region.packKey();
+        EXPECT_GT(varied, texels / 2) << region.packKey() << ": the pack's grain";
+    }
 }
 
 // A number the race's header defines.
