@@ -14,6 +14,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_chain.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
@@ -255,7 +256,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void resolveMsaa();
     // The sampler the scan-out reads the picture through, by "display.output_filter".
     plat::gfx::D3d11SamplerState* outputSampler(uint32_t outputWidth, uint32_t outputHeight) const;
-    bool makeOutputTarget(uint32_t width, uint32_t height);
     // Marks the composed picture as the one read-backs copy, copying it at once when the
     // host's interface is drawn over it next.
     void keepPictureCopy(bool toOffscreen);
@@ -508,11 +508,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
     // The offscreen output, which the scan-out draws when the host asks for it.
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenTexture;
-    plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> offscreenTargetView;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> offscreenShaderView;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenCopy;
-    uint32_t offscreenWidth = 0, offscreenHeight = 0;
+    D3D11OffscreenOutput offscreenOutput;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
     // The frame's models and effects as the frame building handed them, and what the model
@@ -638,12 +634,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     std::array<PictureSlotTargets, 2> pictureSlots;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
     plat::gfx::Format depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
-    // A render target of the size and format, with its target view and, when asked, its
-    // shader view; what the pointers held is released first.
-    bool makeTexture(uint32_t width, uint32_t height, plat::gfx::Format format,
-                     plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView>& target,
-                     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>* read, uint32_t samples);
     bool makePictureTargets(uint32_t width, uint32_t height);
     bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 

@@ -11,7 +11,8 @@ namespace gfx = plat::gfx;
 bool D3D11Renderer::Impl::makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height)
 {
     plane.width = plane.height = 0;
-    if (!makeTexture(width, height, DXGI_FORMAT_R11G11B10_FLOAT, plane.texture, plane.target, &plane.read, 1))
+    if (!makeTargetTexture(device.get(), width, height, DXGI_FORMAT_R11G11B10_FLOAT, plane.texture, plane.target,
+                           &plane.read, 1))
         return false;
     plane.width = width;
     plane.height = height;
@@ -41,10 +42,11 @@ bool D3D11Renderer::Impl::makeLayerPlanes()
         return false;
     };
     const uint32_t width = 1024 * scale, height = 512 * scale;
-    if (!makeTexture(width, height, DXGI_FORMAT_R8_UNORM, made.layer, made.layerTarget, &made.layerRead, 1))
+    if (!makeTargetTexture(device.get(), width, height, DXGI_FORMAT_R8_UNORM, made.layer, made.layerTarget,
+                           &made.layerRead, 1))
         return refuse("the device would not give us a layer plane");
-    if (samples > 1 &&
-        !makeTexture(width, height, DXGI_FORMAT_R8_UNORM, made.multisampled, made.multisampledTarget, nullptr, samples))
+    if (samples > 1 && !makeTargetTexture(device.get(), width, height, DXGI_FORMAT_R8_UNORM, made.multisampled,
+                                          made.multisampledTarget, nullptr, samples))
         return refuse("the device would not give us a multisample layer plane");
     const std::array<BloomSize, kBloomLevels> levels = bloomLevels({baseWidth, baseHeight});
     for (size_t i = 0; i < levels.size(); ++i)

@@ -26,28 +26,6 @@ bool fail(std::string* reason, const std::string& status)
 
 } // namespace
 
-bool D3D11Renderer::Impl::makeTexture(uint32_t width, uint32_t height, gfx::Format format,
-                                      gfx::Ref<gfx::D3d11Texture2D>& texture,
-                                      gfx::Ref<gfx::D3d11RenderTargetView>& target,
-                                      gfx::Ref<gfx::D3d11ShaderResourceView>* read, uint32_t samples)
-{
-    texture.reset();
-    target.reset();
-    if (read)
-        read->reset();
-    if (!device)
-        return false;
-    gfx::D3d11Texture2DDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = format;
-    desc.sampleCount = samples;
-    desc.bindFlags = gfx::kBindRenderTarget | (read ? gfx::kBindShaderResource : 0u);
-    return !gfx::failed(device->createTexture2D(desc, nullptr, texture)) &&
-           !gfx::failed(device->createRenderTargetView(*texture, nullptr, target)) &&
-           (!read || !gfx::failed(device->createShaderResourceView(*texture, nullptr, *read)));
-}
-
 bool D3D11Renderer::Impl::makePictureTargets(uint32_t width, uint32_t height)
 {
     PictureTargetSet& set = pictureTargets;
@@ -64,9 +42,10 @@ bool D3D11Renderer::Impl::makePictureTargets(uint32_t width, uint32_t height)
     };
     if (!device)
         return refuse();
-    if (samples > 1 &&
-        (!makeTexture(width, height, DXGI_FORMAT_R8_UNORM, set.layer, set.layerTarget, nullptr, samples) ||
-         !makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, set.colour, set.colourTarget, nullptr, samples)))
+    if (samples > 1 && (!makeTargetTexture(device.get(), width, height, DXGI_FORMAT_R8_UNORM, set.layer,
+                                           set.layerTarget, nullptr, samples) ||
+                        !makeTargetTexture(device.get(), width, height, DXGI_FORMAT_B8G8R8A8_UNORM, set.colour,
+                                           set.colourTarget, nullptr, samples)))
         return refuse();
 
     const DepthFormats& row = kDepthRows[depthPlaneFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ? 1 : 0];
@@ -112,16 +91,18 @@ bool D3D11Renderer::Impl::makePictureSlot(unsigned slot, uint32_t width, uint32_
     if (target.colour && target.width == width && target.height == height && target.samples == samples)
         return true;
     target = PictureSlotTargets{};
-    if (!makeTexture(width, height, DXGI_FORMAT_R8_UNORM, target.layer, target.layerTarget, &target.layerRead, 1) ||
-        !makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, target.colour, target.colourTarget, &target.colourRead,
-                     1)) {
+    if (!makeTargetTexture(device.get(), width, height, DXGI_FORMAT_R8_UNORM, target.layer, target.layerTarget,
+                           &target.layerRead, 1) ||
+        !makeTargetTexture(device.get(), width, height, DXGI_FORMAT_B8G8R8A8_UNORM, target.colour, target.colourTarget,
+                           &target.colourRead, 1)) {
         target = PictureSlotTargets{};
         pictureTargets.status = kNoSlot;
         return false;
     }
     // Without it the slot keeps no depth of its picture.
-    if (pictureTargets.depthRead && !makeTexture(width, height, DXGI_FORMAT_R32_FLOAT, target.depthCopy,
-                                                 target.depthCopyTarget, &target.depthCopyRead, 1)) {
+    if (pictureTargets.depthRead &&
+        !makeTargetTexture(device.get(), width, height, DXGI_FORMAT_R32_FLOAT, target.depthCopy, target.depthCopyTarget,
+                           &target.depthCopyRead, 1)) {
         target.depthCopy.reset();
         target.depthCopyTarget.reset();
         target.depthCopyRead.reset();

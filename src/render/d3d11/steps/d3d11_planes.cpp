@@ -84,11 +84,11 @@ bool D3D11Renderer::Impl::createPlanes(std::string* reason)
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t samples = std::max(options.msaa, 1u);
     const uint32_t width = 1024 * scale, height = 512 * scale;
-    if (!makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.mirror, planes.mirrorTarget, &planes.mirrorRead,
-                     1))
+    if (!makeTargetTexture(device.get(), width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.mirror, planes.mirrorTarget,
+                           &planes.mirrorRead, 1))
         return fail("cannot create the VRAM mirror");
-    if (samples > 1 && !makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.multisampled,
-                                    planes.multisampledTarget, nullptr, samples))
+    if (samples > 1 && !makeTargetTexture(device.get(), width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.multisampled,
+                                          planes.multisampledTarget, nullptr, samples))
         return fail("cannot create the multi-sampled mirror");
     const DepthPlaneRow depth = createDepthPlane(width, height, samples > 1);
     planes.depthStatus = depth.message;
@@ -109,8 +109,8 @@ bool D3D11Renderer::Impl::makeResolvedPlane()
         return false;
     planes.resolvedTried = true;
     const gfx::D3d11Texture2DDesc& mirror = planes.mirror->desc();
-    if (!makeTexture(mirror.width, mirror.height, DXGI_FORMAT_R32_FLOAT, planes.resolved, planes.resolvedTarget,
-                     &planes.resolvedRead, 1)) {
+    if (!makeTargetTexture(device.get(), mirror.width, mirror.height, DXGI_FORMAT_R32_FLOAT, planes.resolved,
+                           planes.resolvedTarget, &planes.resolvedRead, 1)) {
         planes.resolved.reset();
         planes.resolvedTarget.reset();
         planes.resolvedRead.reset();
