@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_chain.h"
+#include "render/d3d11/device/d3d11_console_copies.h"
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
@@ -230,11 +231,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
     // rectangle; null without a mirror or for an empty rectangle.
     plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> feedbackCopy;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> feedbackCopyView;
-    uint32_t feedbackCopyWidth = 0, feedbackCopyHeight = 0;
-    uint64_t feedbackCopyFrame = 0;
-    LedgerRect feedbackCopyRect{};
+    // The mirror's rectangle a feedback batch reads, and the staging texture of a copy
+    // redrawn at the internal scale.
+    D3D11ConsoleCopies consoleCopies;
     // A batch drawn into a widened picture: rated by how it meets the display's columns and
     // drawn through the pieces its rating gives.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
@@ -245,10 +244,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // follows is drawn over what came before as the console draws it.
     void clearSceneDepth();
     bool replayCopyAtScale(const ConsoleBatch& batch);
-    // A B8G8R8A8 texture the shaders read and copies fill, with its view; both released on
-    // failure.
-    bool makeCopyTexture(uint32_t width, uint32_t height, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     void leaveOwnTarget();
     void blitPicture(plat::gfx::D3d11RenderTargetView* target, const plat::gfx::D3d11Viewport& viewport,
                      const plat::gfx::D3d11Rect& scissor, plat::gfx::D3d11ShaderResourceView* picture,
@@ -490,10 +485,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t worldCoverLines = 0;
     // Bound in place of a texture for passes that sample none: one transparent texel.
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blankTexture;
-    // The copy replay's staging texture, grown to the largest copy seen.
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> replayStaging;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> replayStagingView;
-    uint32_t replayWidth = 0, replayHeight = 0;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

@@ -513,25 +513,6 @@ void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
     setFrameConstants(view);
 }
 
-bool D3D11Renderer::Impl::makeCopyTexture(uint32_t width, uint32_t height, gfx::Ref<gfx::D3d11Texture2D>& texture,
-                                          gfx::Ref<gfx::D3d11ShaderResourceView>& view)
-{
-    texture.reset();
-    view.reset();
-    gfx::D3d11Texture2DDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.bindFlags = gfx::kBindShaderResource;
-    if (gfx::failed(device->createTexture2D(desc, nullptr, texture)) ||
-        gfx::failed(device->createShaderResourceView(*texture, nullptr, view))) {
-        texture.reset();
-        view.reset();
-        return false;
-    }
-    return true;
-}
-
 bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
 {
     const uint32_t scale = std::max(options.internalScale, 1u);
@@ -539,14 +520,8 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.mirror || inOwnTarget)
         return false;
     const uint32_t needW = scale * w, needH = scale * h;
-    if (!replayStaging || replayWidth < needW || replayHeight < needH) {
-        const uint32_t width = std::max(replayWidth, needW), height = std::max(replayHeight, needH);
-        replayWidth = replayHeight = 0;
-        if (!makeCopyTexture(width, height, replayStaging, replayStagingView))
-            return false;
-        replayWidth = width;
-        replayHeight = height;
-    }
+    if (!consoleCopies.growReplay(*device, needW, needH))
+        return false;
     // The mirror is drawn into single-sampled here, so what it holds is what was drawn.
     resolveMsaa();
     context->setRenderTargets(0, nullptr, nullptr);
@@ -554,11 +529,12 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
         const uint32_t dx = piece.firstWord % w, dy = piece.firstWord / w;
         const gfx::Box box{
             scale * piece.x, scale * piece.y, 0, scale * (piece.x + piece.width), scale * (piece.y + piece.height), 1};
-        context->copySubresourceRegion(*replayStaging, 0, scale * dx, scale * dy, 0, *planes.mirror, 0, &box);
+        consoleCopies.copyToReplay(*context, *planes.mirror, scale * dx, scale * dy, box);
     }
     bindConsoleState();
-    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(replayWidth), float(needH) / float(replayHeight));
-    drawConsoleBatch(passes.picture, passes.picturePass, replayStagingView.get());
+    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(consoleCopies.replayWidth()),
+                                         float(needH) / float(consoleCopies.replayHeight()));
+    drawConsoleBatch(passes.picture, passes.picturePass, consoleCopies.replayView());
     const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
     drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
     ++copiesReplayed;
