@@ -22,6 +22,7 @@
 #include "render/d3d11/model/d3d11_model_door.h"
 #include "render/d3d11/movie/d3d11_movie_textures.h"
 #include "render/d3d11/sky/d3d11_sky_tables.h"
+#include "render/d3d11/sun/d3d11_layer_planes.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
@@ -593,34 +594,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool createPlanes(std::string* reason);
     DepthPlaneRow createDepthPlane(uint32_t width, uint32_t height, bool multisampled);
     bool makeResolvedPlane();
-    // A colour plane of the layer effects (a bloom level or the shaft buffer).
-    struct ColourPlane {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> read;
-        uint32_t width = 0, height = 0;
-    };
-    // The layer plane the frame's layers are collected in (drawn into multisampled first
-    // with several samples), and the bloom chain and shaft buffer at the bloom base.
-    struct LayerPlanes {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, multisampled;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, multisampledTarget;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead;
-        std::array<ColourPlane, 6> bloom;
-        ColourPlane shafts;
-        uint32_t baseWidth = 0, baseHeight = 0, scale = 0, samples = 0;
-        std::string status;
-    };
-    LayerPlanes layerPlanes;
-    // How the layer plane was last cleared, for the renderer report, and the whole clears.
-    const char* layerClear = "not at all - there is no plane";
-    uint64_t wholeLayerClears = 0;
-    // Clears the layer plane for a frame that collects it: over the rectangle the frame drew
-    // into, or whole when the plane was not collected last frame.
-    void clearLayerPlane(bool whole);
+    // The layer plane the frame's layers are collected in, with the bloom chain and shaft
+    // buffer at the bloom base.
+    D3D11LayerPlanes layerPlanes;
+    // The layer planes for the frame's bloom base, the internal scale and the samples.
     bool makeLayerPlanes();
-    void releaseLayerPlanes();
-    bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);
     PictureTargetSet pictureTargets;
     std::array<PictureSlotTargets, 2> pictureSlots;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).

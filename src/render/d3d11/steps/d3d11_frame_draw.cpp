@@ -146,8 +146,7 @@ void D3D11Renderer::Impl::bindConsoleState()
             nullptr};
         uint32_t count = 1;
         if (layerCollected) {
-            targets[1] = samples > 1 && layerPlanes.multisampledTarget ? layerPlanes.multisampledTarget.get()
-                                                                       : layerPlanes.layerTarget.get();
+            targets[1] = layerPlanes.drawTarget(samples);
             count = 2;
         }
         context->setRenderTargets(count, targets, planes.depthView.get());
@@ -263,7 +262,7 @@ void D3D11Renderer::Impl::drawFrame()
     sceneDepth.camera = viewSourceOf(frameModels.camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
-        clearLayerPlane(!collectedBefore);
+        layerPlanes.clear(context.get(), worldRect, !collectedBefore);
     bindConsoleState();
     uploadVertices();
     if (options.depth && planes.depthView)
@@ -338,14 +337,13 @@ void D3D11Renderer::Impl::drawFrame()
     if (collecting) {
         gpuTiming.beginSpan(GpuTiming::Span::LayerPlane);
         context->setRenderTargets(0, nullptr, nullptr);
-        if (layerPlanes.multisampled && layerPlanes.layer)
-            context->resolveSubresource(*layerPlanes.layer, 0, *layerPlanes.multisampled, 0, DXGI_FORMAT_R8_UNORM);
+        layerPlanes.resolve(*context);
         layerCollectedLast = true;
         gpuTiming.endSpan(GpuTiming::Span::LayerPlane);
     } else if (drawsAnything) {
         layerCollected = false;
         layerCollectedLast = false;
-        layerClear = "not at all - the plane was not collected";
+        layerPlanes.noteNotCollected();
     }
 
     if (ownPicture) {

@@ -2,6 +2,7 @@
 // console's picture is drawn into, its depth and mask, and the depth resolved for reading.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/frame/sun_post_frame.h"
 
 namespace qv {
 
@@ -77,7 +78,7 @@ bool D3D11Renderer::Impl::createPlanes(std::string* reason)
     planes = Planes{};
     // What was resolved into the former planes is gone with them.
     depthResolves.forget();
-    releaseLayerPlanes();
+    layerPlanes.release();
     depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
     if (!device)
         return fail("cannot create the VRAM mirror");
@@ -121,6 +122,13 @@ bool D3D11Renderer::Impl::makeResolvedPlane()
     const float zero[4] = {};
     context->clearRenderTargetView(*planes.resolvedTarget, zero);
     return true;
+}
+
+bool D3D11Renderer::Impl::makeLayerPlanes()
+{
+    const auto [baseWidth, baseHeight] = bloomBase(scene, displayRect(), options.internalScale);
+    return layerPlanes.fit(device.get(), context.get(), baseWidth, baseHeight, std::max(options.internalScale, 1u),
+                           std::max(options.msaa, 1u));
 }
 
 } // namespace qv

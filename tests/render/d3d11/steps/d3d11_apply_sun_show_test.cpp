@@ -92,11 +92,11 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
         EXPECT_EQ(pixel.constants[3].get(), impl.blocks[size_t(ConsoleBlock::Atmo)].get());
         if (targets.size() < 2) {
             EXPECT_EQ(pixel.resources[0].get(), impl.planes.mirrorRead.get());
-            EXPECT_EQ(pixel.resources[2].get(), impl.layerPlanes.layerRead.get());
+            EXPECT_EQ(pixel.resources[2].get(), impl.layerPlanes.made().layerRead.get());
         }
         targets.push_back(record.state.renderTargets[0].get());
     }
-    const auto& made = impl.layerPlanes;
+    const auto& made = impl.layerPlanes.made();
     const std::vector<const gfx::D3d11RenderTargetView*> expected = {
         made.shafts.target.get(),   made.bloom[0].target.get(), made.bloom[1].target.get(), made.bloom[2].target.get(),
         made.bloom[3].target.get(), made.bloom[4].target.get(), made.bloom[5].target.get(), made.bloom[4].target.get(),
