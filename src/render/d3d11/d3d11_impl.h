@@ -17,6 +17,7 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
+#include "render/d3d11/frame/d3d11_picture_targets.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
@@ -546,28 +547,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The console state bound again, with the frame's vertices at slot 0.
     void rebindConsoleState() override;
 
-    // The targets a picture of the frame's own is drawn into: a depth (readable when the
-    // device allows), and with multisampling a colour and a layer target resolved into the
-    // slot; they follow the asked size and the sample count in force.
-    struct PictureTargetSet {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> depth;
-        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> depthRead;
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> colour;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> colourTarget;
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget;
-        uint32_t width = 0, height = 0, samples = 0;
-        std::string status;
-    };
-    // A picture slot: the layer, the colour and, when the picture's depth can be read, a
-    // copy of its depth, each a target that is also read.
-    struct PictureSlotTargets {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, colour, depthCopy;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, colourTarget, depthCopyTarget;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead, colourRead, depthCopyRead;
-        uint32_t width = 0, height = 0, samples = 0;
-    };
     // The planes that mirror the console's video memory at the internal scale: its colour
     // (and with several samples the multisampled colour drawn into), the depth and mask
     // plane, and the plane its depth is resolved into on first need.
@@ -599,12 +578,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     D3D11LayerPlanes layerPlanes;
     // The layer planes for the frame's bloom base, the internal scale and the samples.
     bool makeLayerPlanes();
-    PictureTargetSet pictureTargets;
-    std::array<PictureSlotTargets, 2> pictureSlots;
+    // The targets a picture of the frame's own is drawn into, and its two slots.
+    D3D11PictureTargets pictureTargets;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
     plat::gfx::Format depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
-    bool makePictureTargets(uint32_t width, uint32_t height);
-    bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 
     // The advanced world's ground: its programs and fixed objects, the forest, the ground's
     // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.

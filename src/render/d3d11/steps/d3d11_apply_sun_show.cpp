@@ -57,7 +57,7 @@ bool applySunShow(D3D11Renderer::Impl& backend)
 
     SunShowSources& sources = show.sources;
     if (isPicture) {
-        const D3D11Renderer::Impl::PictureSlotTargets& picture = backend.pictureSlots[size_t(slot)];
+        const D3D11PictureTargets::Slot& picture = backend.pictureTargets.slot(size_t(slot));
         sources = {picture.colourRead.get(), picture.layerRead.get(), picture.width, picture.height, atmosphere};
     } else {
         const uint32_t scale = std::clamp(backend.options.internalScale, 1u, 16u);

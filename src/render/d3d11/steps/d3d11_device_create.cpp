@@ -69,8 +69,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     // new one, whose sample counts are probed afresh.
     planes = Planes{};
     layerPlanes.release();
-    pictureTargets = PictureTargetSet{};
-    pictureSlots = {};
+    pictureTargets.release();
     largestSamples = 0;
     executorScope.reset();
     executorDevice = nullptr;

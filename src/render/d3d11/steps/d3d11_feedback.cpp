@@ -58,7 +58,7 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::feedbackPicture(const Console
         const FramePictures& pictures = scene.pictures;
         for (int slot = 0; slot < 2; ++slot) {
             const PictureSlot& held = pictures.slots[size_t(slot)];
-            gfx::D3d11ShaderResourceView* colour = pictureSlots[size_t(slot)].colourRead.get();
+            gfx::D3d11ShaderResourceView* colour = pictureTargets.slot(size_t(slot)).colourRead.get();
             if (slot != pictures.current && colour && held.rect.contains(rect)) {
                 transform(held.map);
                 return colour;

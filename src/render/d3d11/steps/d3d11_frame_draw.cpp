@@ -136,9 +136,9 @@ void D3D11Renderer::Impl::bindConsoleState()
     const uint32_t samples = std::max(options.msaa, 1u);
     if (inOwnTarget) {
         gfx::D3d11RenderTargetView* targets[2] = {
-            samples > 1 ? pictureTargets.colourTarget.get() : pictureSlots[ownSlot].colourTarget.get(),
-            samples > 1 ? pictureTargets.layerTarget.get() : pictureSlots[ownSlot].layerTarget.get()};
-        context->setRenderTargets(2, targets, pictureTargets.depthView.get());
+            samples > 1 ? pictureTargets.set().colourTarget.get() : pictureTargets.slot(ownSlot).colourTarget.get(),
+            samples > 1 ? pictureTargets.set().layerTarget.get() : pictureTargets.slot(ownSlot).layerTarget.get()};
+        context->setRenderTargets(2, targets, pictureTargets.set().depthView.get());
         consoleView = ownMap;
     } else {
         gfx::D3d11RenderTargetView* targets[2] = {
@@ -226,18 +226,19 @@ void D3D11Renderer::Impl::drawFrame()
     // The slot the frame draws into: the one it continues, or the free one the plan opened
     // (the plan names a slot only when it continues one).
     const int32_t opened = scene.pictures.current;
-    ownPicture = picturePlan.plan.hasPicture && opened >= 0 && opened <= 1 && pictureTargets.depthView;
+    ownPicture = picturePlan.plan.hasPicture && opened >= 0 && opened <= 1 && pictureTargets.set().depthView;
     ownSlot = ownPicture ? uint32_t(opened) : 0;
     ownMap = ownPicture ? picturePlan.plan.map : videoMemoryMap(scale);
     consoleView = videoMemoryMap(scale);
     if (ownPicture) {
         static constexpr float kLayerClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const uint32_t samples = std::max(options.msaa, 1u);
-        PictureSlotTargets& slot = pictureSlots[ownSlot];
-        gfx::D3d11RenderTargetView* layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();
+        const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+        gfx::D3d11RenderTargetView* layer = samples > 1 ? pictureTargets.set().layerTarget.get()
+                                                        : slot.layerTarget.get();
         if (!picturePlan.plan.continues && layer)
             context->clearRenderTargetView(*layer, kLayerClear);
-        context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+        context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     }
 
     // This backend meters no exposure, which the busy answer reads.
@@ -349,9 +350,9 @@ void D3D11Renderer::Impl::drawFrame()
     if (ownPicture) {
         context->setRenderTargets(0, nullptr, nullptr);
         const uint32_t samples = std::max(options.msaa, 1u);
-        PictureSlotTargets& slot = pictureSlots[ownSlot];
-        if (samples > 1 && slot.layer && pictureTargets.layer)
-            context->resolveSubresource(*slot.layer, 0, *pictureTargets.layer, 0, DXGI_FORMAT_R8_UNORM);
+        const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+        if (samples > 1 && slot.layer && pictureTargets.set().layer)
+            context->resolveSubresource(*slot.layer, 0, *pictureTargets.set().layer, 0, DXGI_FORMAT_R8_UNORM);
         endPicture(worldRect, frameSerial);
     }
 }
@@ -360,8 +361,8 @@ void D3D11Renderer::Impl::clearSceneDepth()
 {
     if (planes.depthView)
         context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
-    if (ownPicture && pictureTargets.depthView)
-        context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth, 0.0f, 0);
+    if (ownPicture && pictureTargets.set().depthView)
+        context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth, 0.0f, 0);
 }
 
 void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
@@ -546,9 +547,9 @@ void D3D11Renderer::Impl::leaveOwnTarget()
     inOwnTarget = false;
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t samples = std::max(options.msaa, 1u);
-    PictureSlotTargets& slot = pictureSlots[ownSlot];
-    if (samples > 1 && slot.colour && pictureTargets.colour)
-        context->resolveSubresource(*slot.colour, 0, *pictureTargets.colour, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
+    const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+    if (samples > 1 && slot.colour && pictureTargets.set().colour)
+        context->resolveSubresource(*slot.colour, 0, *pictureTargets.set().colour, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
     const DisplayMap whole = videoMemoryMap(std::max(options.internalScale, 1u));
     const DisplayMap::TargetRect cut = whole.toTargetRect(worldRect.x0, worldRect.y0, worldRect.x1, worldRect.y1);
     const gfx::D3d11Viewport viewport{

@@ -105,7 +105,7 @@ void D3D11Renderer::Impl::scanOut()
 
     gfx::D3d11ShaderResourceView* picture = planes.mirrorRead.get();
     if (plan.slot == 0 || plan.slot == 1) {
-        gfx::D3d11ShaderResourceView* slot = pictureSlots[size_t(plan.slot)].colourRead.get();
+        gfx::D3d11ShaderResourceView* slot = pictureTargets.slot(size_t(plan.slot)).colourRead.get();
         picture = slot ? slot : picture;
     }
     // The plain scan-out writes every pixel of the picture's rectangle inside the region:
