@@ -89,11 +89,13 @@ LAYERS = {
     },
     # Each backend: its device objects at the bottom, its passes by concern above them, the
     # door and the state hub at its top, the hub's own steps and the debug topics over it.
-    # Direct3D 11's sun passes, the sky's tables and the film's textures use only the device,
-    # its HUD pass nothing of the backend; the ground, whose verbs take a narrow face of the
-    # hub, and the model pass stand over them, the hub holding them all.
+    # Direct3D 11's sun passes, the sky's tables, the film's textures and the frame's picture
+    # targets use only the device, its HUD pass nothing of the backend; the ground, whose
+    # verbs take a narrow face of the hub, and the model pass stand over them, the hub
+    # holding them all.
     "render/d3d11": {
         "device": 0,
+        "frame": 1,
         "sun": 1,
         "sky": 1,
         "movie": 1,

@@ -13,13 +13,17 @@
 #include "platform/window.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/device/d3d11_chain.h"
+#include "render/d3d11/device/d3d11_console_copies.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
+#include "render/d3d11/frame/d3d11_picture_targets.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
 #include "render/d3d11/movie/d3d11_movie_textures.h"
 #include "render/d3d11/sky/d3d11_sky_tables.h"
+#include "render/d3d11/sun/d3d11_layer_planes.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
 #include "render/display/inset_view.h"
@@ -229,11 +233,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
     // rectangle; null without a mirror or for an empty rectangle.
     plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> feedbackCopy;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> feedbackCopyView;
-    uint32_t feedbackCopyWidth = 0, feedbackCopyHeight = 0;
-    uint64_t feedbackCopyFrame = 0;
-    LedgerRect feedbackCopyRect{};
+    // The mirror's rectangle a feedback batch reads, and the staging texture of a copy
+    // redrawn at the internal scale.
+    D3D11ConsoleCopies consoleCopies;
     // A batch drawn into a widened picture: rated by how it meets the display's columns and
     // drawn through the pieces its rating gives.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
@@ -244,10 +246,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // follows is drawn over what came before as the console draws it.
     void clearSceneDepth();
     bool replayCopyAtScale(const ConsoleBatch& batch);
-    // A B8G8R8A8 texture the shaders read and copies fill, with its view; both released on
-    // failure.
-    bool makeCopyTexture(uint32_t width, uint32_t height, plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
     void leaveOwnTarget();
     void blitPicture(plat::gfx::D3d11RenderTargetView* target, const plat::gfx::D3d11Viewport& viewport,
                      const plat::gfx::D3d11Rect& scissor, plat::gfx::D3d11ShaderResourceView* picture,
@@ -255,7 +253,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void resolveMsaa();
     // The sampler the scan-out reads the picture through, by "display.output_filter".
     plat::gfx::D3d11SamplerState* outputSampler(uint32_t outputWidth, uint32_t outputHeight) const;
-    bool makeOutputTarget(uint32_t width, uint32_t height);
     // Marks the composed picture as the one read-backs copy, copying it at once when the
     // host's interface is drawn over it next.
     void keepPictureCopy(bool toOffscreen);
@@ -490,10 +487,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t worldCoverLines = 0;
     // Bound in place of a texture for passes that sample none: one transparent texel.
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blankTexture;
-    // The copy replay's staging texture, grown to the largest copy seen.
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> replayStaging;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> replayStagingView;
-    uint32_t replayWidth = 0, replayHeight = 0;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
@@ -508,11 +501,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
     // The offscreen output, which the scan-out draws when the host asks for it.
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenTexture;
-    plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> offscreenTargetView;
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> offscreenShaderView;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> offscreenCopy;
-    uint32_t offscreenWidth = 0, offscreenHeight = 0;
+    D3D11OffscreenOutput offscreenOutput;
     D3D11ModelPass modelPass;
     std::string insetStatus = "no inset drawn";
     // The frame's models and effects as the frame building handed them, and what the model
@@ -558,28 +547,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The console state bound again, with the frame's vertices at slot 0.
     void rebindConsoleState() override;
 
-    // The targets a picture of the frame's own is drawn into: a depth (readable when the
-    // device allows), and with multisampling a colour and a layer target resolved into the
-    // slot; they follow the asked size and the sample count in force.
-    struct PictureTargetSet {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> depth;
-        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> depthRead;
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> colour;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> colourTarget;
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget;
-        uint32_t width = 0, height = 0, samples = 0;
-        std::string status;
-    };
-    // A picture slot: the layer, the colour and, when the picture's depth can be read, a
-    // copy of its depth, each a target that is also read.
-    struct PictureSlotTargets {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, colour, depthCopy;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, colourTarget, depthCopyTarget;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead, colourRead, depthCopyRead;
-        uint32_t width = 0, height = 0, samples = 0;
-    };
     // The planes that mirror the console's video memory at the internal scale: its colour
     // (and with several samples the multisampled colour drawn into), the depth and mask
     // plane, and the plane its depth is resolved into on first need.
@@ -606,46 +573,15 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool createPlanes(std::string* reason);
     DepthPlaneRow createDepthPlane(uint32_t width, uint32_t height, bool multisampled);
     bool makeResolvedPlane();
-    // A colour plane of the layer effects (a bloom level or the shaft buffer).
-    struct ColourPlane {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> read;
-        uint32_t width = 0, height = 0;
-    };
-    // The layer plane the frame's layers are collected in (drawn into multisampled first
-    // with several samples), and the bloom chain and shaft buffer at the bloom base.
-    struct LayerPlanes {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> layer, multisampled;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> layerTarget, multisampledTarget;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> layerRead;
-        std::array<ColourPlane, 6> bloom;
-        ColourPlane shafts;
-        uint32_t baseWidth = 0, baseHeight = 0, scale = 0, samples = 0;
-        std::string status;
-    };
-    LayerPlanes layerPlanes;
-    // How the layer plane was last cleared, for the renderer report, and the whole clears.
-    const char* layerClear = "not at all - there is no plane";
-    uint64_t wholeLayerClears = 0;
-    // Clears the layer plane for a frame that collects it: over the rectangle the frame drew
-    // into, or whole when the plane was not collected last frame.
-    void clearLayerPlane(bool whole);
+    // The layer plane the frame's layers are collected in, with the bloom chain and shaft
+    // buffer at the bloom base.
+    D3D11LayerPlanes layerPlanes;
+    // The layer planes for the frame's bloom base, the internal scale and the samples.
     bool makeLayerPlanes();
-    void releaseLayerPlanes();
-    bool makeColourPlane(ColourPlane& plane, uint32_t width, uint32_t height);
-    PictureTargetSet pictureTargets;
-    std::array<PictureSlotTargets, 2> pictureSlots;
+    // The targets a picture of the frame's own is drawn into, and its two slots.
+    D3D11PictureTargets pictureTargets;
     // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
     plat::gfx::Format depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
-    // A render target of the size and format, with its target view and, when asked, its
-    // shader view; what the pointers held is released first.
-    bool makeTexture(uint32_t width, uint32_t height, plat::gfx::Format format,
-                     plat::gfx::Ref<plat::gfx::D3d11Texture2D>& texture,
-                     plat::gfx::Ref<plat::gfx::D3d11RenderTargetView>& target,
-                     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>* read, uint32_t samples);
-    bool makePictureTargets(uint32_t width, uint32_t height);
-    bool makePictureSlot(unsigned slot, uint32_t width, uint32_t height);
 
     // The advanced world's ground: its programs and fixed objects, the forest, the ground's
     // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.

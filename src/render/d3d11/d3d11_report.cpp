@@ -169,9 +169,9 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += frameLedgerStatus(b.scene.ledger, b.displayRect());
     text += picturesStatus(b.scene.pictures.counts);
     const bool nativeOnDisplay = b.scene.pictures.classifyRect(b.displayRect()) >= 0;
-    const D3D11Renderer::Impl::PictureTargetSet& own = b.pictureTargets;
-    text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height, own.status,
-                           aspectNote(o, b.wideAsked));
+    const D3D11PictureTargets::Set& own = b.pictureTargets.set();
+    text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height,
+                           b.pictureTargets.status(), aspectNote(o, b.wideAsked));
     DepthPlaneDescription plane;
     plane.float32 = b.depthPlaneFormat == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = b.planes.depth != nullptr;

@@ -65,11 +65,7 @@ void D3D11Renderer::Impl::stop()
     if (context)
         context->setRenderTargets(0, nullptr, nullptr);
     releaseBackBuffer();
-    offscreenTexture.reset();
-    offscreenTargetView.reset();
-    offscreenShaderView.reset();
-    offscreenCopy.reset();
-    offscreenWidth = offscreenHeight = 0;
+    offscreenOutput.release();
     modelPass.releaseDeviceObjects();
     ground.releaseDeviceObjects();
     hud.release();

@@ -11,9 +11,9 @@ std::string sunShowLines(const D3D11Renderer::Impl& backend)
     const RendererOptions& o = backend.options;
     if (o.sunMode != SunMode::advanced)
         return {};
-    const D3D11Renderer::Impl::LayerPlanes& planes = backend.layerPlanes;
+    const D3D11LayerPlanes::Made& planes = backend.layerPlanes.made();
     const D3D11SunShowState& show = backend.sunShow;
-    const std::string note = !planes.status.empty() ? planes.status : show.error;
+    const std::string note = !backend.layerPlanes.status().empty() ? backend.layerPlanes.status() : show.error;
     char line[512];
     std::snprintf(line, sizeof line,
                   "    stages: bloom %s (threshold %.2f, strength %.2f), sun bloom %.2f, shafts %.2f, flare %.2f, "

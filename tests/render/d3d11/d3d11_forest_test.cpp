@@ -182,7 +182,8 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     constexpr uint32_t kSide = 96;
     gfx::Ref<gfx::D3d11Texture2D> target;
     gfx::Ref<gfx::D3d11RenderTargetView> targetView;
-    ASSERT_TRUE(impl->makeTexture(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, target, targetView, nullptr, 1));
+    ASSERT_TRUE(makeTargetTexture(impl->device.get(), kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, target, targetView,
+                                  nullptr, 1));
     const float clear[4] = {0, 0, 1, 1};
     context.clearRenderTargetView(*targetView, clear);
     gfx::D3d11RenderTargetView* targets[] = {targetView.get()};

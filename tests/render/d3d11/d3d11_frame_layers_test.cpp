@@ -46,23 +46,23 @@ TEST_F(D3D11FrameLayersTest, TheLayerPlaneIsCollectedWhileTheLayerEffectsWantIt)
     };
 
     gfx::D3d11RenderTargetView* drawnInto = drawFrame(true);
-    ASSERT_TRUE(impl.layerPlanes.layerTarget);
-    EXPECT_EQ(drawnInto, impl.layerPlanes.layerTarget.get());
+    ASSERT_TRUE(impl.layerPlanes.made().layerTarget);
+    EXPECT_EQ(drawnInto, impl.layerPlanes.made().layerTarget.get());
     EXPECT_TRUE(impl.layerCollected);
-    EXPECT_EQ(impl.wholeLayerClears, 1u);
-    EXPECT_EQ(std::string(impl.layerClear), "whole, because the plane was not collected last frame");
+    EXPECT_EQ(impl.layerPlanes.wholeClears(), 1u);
+    EXPECT_EQ(std::string(impl.layerPlanes.clearText()), "whole, because the plane was not collected last frame");
 
     drawnInto = drawFrame(true);
-    EXPECT_EQ(drawnInto, impl.layerPlanes.layerTarget.get());
-    EXPECT_EQ(impl.wholeLayerClears, 1u);
-    EXPECT_EQ(std::string(impl.layerClear), "over the rectangle this frame drew into");
+    EXPECT_EQ(drawnInto, impl.layerPlanes.made().layerTarget.get());
+    EXPECT_EQ(impl.layerPlanes.wholeClears(), 1u);
+    EXPECT_EQ(std::string(impl.layerPlanes.clearText()), "over the rectangle this frame drew into");
 
     EXPECT_EQ(drawFrame(false), nullptr);
     EXPECT_FALSE(impl.layerCollected);
-    EXPECT_EQ(std::string(impl.layerClear), "not at all - the plane was not collected");
+    EXPECT_EQ(std::string(impl.layerPlanes.clearText()), "not at all - the plane was not collected");
 
     drawFrame(true);
-    EXPECT_EQ(impl.wholeLayerClears, 2u) << "after a frame that did not collect";
+    EXPECT_EQ(impl.layerPlanes.wholeClears(), 2u) << "after a frame that did not collect";
 }
 
 } // namespace

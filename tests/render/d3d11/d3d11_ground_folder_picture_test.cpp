@@ -43,8 +43,8 @@ protected:
         depthDesc.bindFlags = gfx::kBindDepthStencil;
         ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
         ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-        ASSERT_TRUE(impl->makeTexture(kFolderPictureWidth, kFolderPictureHeight, DXGI_FORMAT_R8G8B8A8_UNORM, colour,
-                                      colourView, nullptr, 1));
+        ASSERT_TRUE(makeTargetTexture(impl->device.get(), kFolderPictureWidth, kFolderPictureHeight,
+                                      DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
         DisplayMap& map = impl->frameMap;
         map = DisplayMap{};
         map.width = float(kFolderPictureWidth);

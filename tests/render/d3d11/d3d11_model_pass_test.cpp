@@ -159,12 +159,11 @@ TEST_F(D3D11ModelPassRendererTest, TheRendererStartsWithAnEmptyPassNoInsetAndNoO
     EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
     EXPECT_TRUE(impl.modelPass.handed.empty());
     EXPECT_EQ(impl.insetStatus, "no inset drawn");
-    EXPECT_EQ(impl.offscreenTexture.get(), nullptr);
-    EXPECT_EQ(impl.offscreenTargetView.get(), nullptr);
-    EXPECT_EQ(impl.offscreenShaderView.get(), nullptr);
-    EXPECT_EQ(impl.offscreenCopy.get(), nullptr);
-    EXPECT_EQ(impl.offscreenWidth, 0u);
-    EXPECT_EQ(impl.offscreenHeight, 0u);
+    EXPECT_EQ(impl.offscreenOutput.target(), nullptr);
+    EXPECT_EQ(impl.offscreenOutput.read(), nullptr);
+    EXPECT_EQ(impl.offscreenOutput.copy(), nullptr);
+    EXPECT_EQ(impl.offscreenOutput.width(), 0u);
+    EXPECT_EQ(impl.offscreenOutput.height(), 0u);
     std::string reason = "left from before";
     EXPECT_FALSE(renderer->busy(&reason));
     EXPECT_EQ(reason, "");
@@ -186,25 +185,17 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         ASSERT_FALSE(gfx::failed(impl.device->createRenderTargetView(*smoke.texture, nullptr, smoke.targetView)));
         ASSERT_FALSE(gfx::failed(impl.device->createShaderResourceView(*smoke.texture, nullptr, smoke.shaderView)));
         smoke.width = smoke.height = 8;
-        desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-        ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, impl.offscreenTexture)));
-        ASSERT_FALSE(gfx::failed(
-            impl.device->createRenderTargetView(*impl.offscreenTexture, nullptr, impl.offscreenTargetView)));
-        desc.usage = gfx::D3d11Usage::Staging;
-        desc.bindFlags = 0;
-        desc.cpuAccess = gfx::kCpuRead;
-        ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, impl.offscreenCopy)));
-        impl.offscreenWidth = impl.offscreenHeight = 8;
+        ASSERT_TRUE(impl.offscreenOutput.fit(impl.device.get(), 8, 8));
+        ASSERT_NE(impl.offscreenOutput.copy(), nullptr);
 
         renderer->stop();
         EXPECT_EQ(smoke.texture.get(), nullptr);
         EXPECT_EQ(smoke.targetView.get(), nullptr);
         EXPECT_EQ(smoke.shaderView.get(), nullptr);
         EXPECT_EQ(smoke.width, 0u);
-        EXPECT_EQ(impl.offscreenTexture.get(), nullptr);
-        EXPECT_EQ(impl.offscreenTargetView.get(), nullptr);
-        EXPECT_EQ(impl.offscreenCopy.get(), nullptr);
-        EXPECT_EQ(impl.offscreenHeight, 0u);
+        EXPECT_EQ(impl.offscreenOutput.target(), nullptr);
+        EXPECT_EQ(impl.offscreenOutput.copy(), nullptr);
+        EXPECT_EQ(impl.offscreenOutput.height(), 0u);
         EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);

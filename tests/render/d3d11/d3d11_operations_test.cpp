@@ -152,27 +152,44 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
 TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
 {
     struct Case {
+        const char* name;
         bool asked;
-        bool copy;
-        uint32_t width;
+        bool made;
+        bool copyRefused;
         bool offscreenRead;
     };
     const Case cases[] = {
-        {true, true, 64, true},
-        {false, true, 64, false},
-        {true, false, 64, false},
-        {true, true, 0, false},
+        {"asked and made", true, true, false, true},
+        {"not asked", false, true, false, false},
+        {"its staging copy refused", true, true, true, false},
+        {"not made", true, false, false, false},
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    const gfx::Ref<gfx::D3d11Texture2D> offscreen = markedCopy(*renderer, 64, 48, 0x00FF00FFu);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.asked << c.copy << c.width);
+        SCOPED_TRACE(c.name);
+        impl.offscreenOutput.release();
+        if (c.made) {
+            // Its target, target view and shader view, then the staging copy.
+            if (c.copyRefused)
+                impl.device->script().refuseCallNumber(4);
+            ASSERT_TRUE(impl.offscreenOutput.fit(impl.device.get(), 64, 48));
+            impl.device->script().clear();
+            ASSERT_EQ(impl.offscreenOutput.copy() == nullptr, c.copyRefused);
+            std::vector<uint32_t> words(64 * 48);
+            for (uint32_t y = 0; y < 48; ++y)
+                for (uint32_t x = 0; x < 64; ++x)
+                    words[size_t(y) * 64 + x] = mark(x, y) ^ 0x00FF00FFu;
+            impl.context->updateSubresource(impl.offscreenOutput.target()->resource(), 0, nullptr, words.data(), 64 * 4,
+                                            0);
+        }
         impl.offscreen = c.asked;
-        impl.offscreenCopy = c.copy ? offscreen : nullptr;
-        impl.offscreenWidth = c.width;
-        impl.offscreenHeight = 48;
+        // The back buffer's copy taken, then the offscreen picture's owed as a scan-out into
+        // it leaves it.
         markBackBuffer(impl);
+        impl.takePictureCopy();
+        if (c.asked)
+            impl.keepPictureCopy(true);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -396,39 +413,31 @@ TEST_F(D3D11OperationsTest, TheDeviceAndContextAreLentByNameOnceBothExist)
     impl.context = context;
 }
 
-TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItHasAWidth)
+TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItIsMade)
 {
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
     void* view = nullptr;
     uint32_t width = 0, height = 0;
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
-
-    gfx::D3d11Texture2DDesc desc;
-    desc.width = 40;
-    desc.height = 30;
-    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.bindFlags = gfx::kBindShaderResource | gfx::kBindRenderTarget;
-    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, impl.offscreenTexture)));
-    ASSERT_FALSE(
-        gfx::failed(impl.device->createShaderResourceView(*impl.offscreenTexture, nullptr, impl.offscreenShaderView)));
-    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)); // no width yet
     EXPECT_EQ(view, nullptr);
-    impl.offscreenWidth = 40;
-    impl.offscreenHeight = 30;
+
+    EXPECT_FALSE(impl.offscreenOutput.fit(impl.device.get(), 40, 0)) << "no size, no output";
+    EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
+    ASSERT_TRUE(impl.offscreenOutput.fit(impl.device.get(), 40, 30));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, nullptr));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, &width, nullptr));
     EXPECT_EQ(width, 40u);
     EXPECT_EQ(height, 0u);
     EXPECT_TRUE(renderer->overlayTarget(&view, &width, &height));
-    EXPECT_EQ(view, impl.offscreenShaderView.get());
+    EXPECT_NE(view, nullptr);
+    EXPECT_EQ(view, impl.offscreenOutput.read());
     EXPECT_EQ(height, 30u);
 
     // A stop lets the offscreen output go with the rest.
     renderer->stop();
-    EXPECT_EQ(impl.offscreenShaderView.get(), nullptr);
-    EXPECT_EQ(impl.offscreenTexture.get(), nullptr);
-    EXPECT_EQ(impl.offscreenWidth, 0u);
+    EXPECT_EQ(impl.offscreenOutput.read(), nullptr);
+    EXPECT_EQ(impl.offscreenOutput.width(), 0u);
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
 }
 

@@ -156,7 +156,7 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     std::string reason;
     ASSERT_TRUE(impl.ensureTarget({640, 480}, &reason)) << reason;
     ASSERT_TRUE(impl.ensureTargetAt(1, {640, 480}, &reason)) << reason;
-    impl.context->clearDepthStencilView(*impl.pictureTargets.depthView, gfx::kClearDepth, 0.75f, 0);
+    impl.context->clearDepthStencilView(*impl.pictureTargets.set().depthView, gfx::kClearDepth, 0.75f, 0);
 
     // The picture's map: the world rectangle at scale 2.
     DisplayMap map = planeMap(2);
@@ -171,7 +171,7 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     impl.insetView.asked = true;
     ASSERT_TRUE(impl.drawSceneDepth());
 
-    const std::vector<float> texels = readFloats(impl, *impl.pictureSlots[1].depthCopy);
+    const std::vector<float> texels = readFloats(impl, *impl.pictureTargets.slot(1).depthCopy);
     ASSERT_EQ(texels.size(), 640u * 480u);
     EXPECT_EQ(misses(texels, 640, {0, 0, 320, 480}, 0.75f, 0.0f).first, 0u);
     EXPECT_EQ(texels[size_t(100) * 640 + 400], 0.0f) << "right of the scissor";

@@ -149,8 +149,8 @@ protected:
         depthDesc.bindFlags = gfx::kBindDepthStencil;
         ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
         ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-        ASSERT_TRUE(impl->makeTexture(depthDesc.width, depthDesc.height, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView,
-                                      nullptr, 1));
+        ASSERT_TRUE(makeTargetTexture(impl->device.get(), depthDesc.width, depthDesc.height, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                      colour, colourView, nullptr, 1));
         w.passes.worldDrawable = true;
         static_cast<void>(impl->context->takeRecords());
     }
@@ -240,7 +240,8 @@ protected:
         depthDesc.bindFlags = gfx::kBindDepthStencil;
         ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
         ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-        ASSERT_TRUE(impl->makeTexture(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
+        ASSERT_TRUE(makeTargetTexture(impl->device.get(), kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView,
+                                      nullptr, 1));
         // Water on the far right: nodes a cell over the ground's 16 x 8 cells, deep from column
         // 12 and row 4 on (x 32 and z 32).
         GroundWater& lake = stage.water;

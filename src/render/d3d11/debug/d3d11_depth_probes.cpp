@@ -23,8 +23,8 @@ gfx::D3d11Texture2D* depthPlaneTexture(const D3D11Renderer::Impl& backend, const
         return nullptr;
     if (record.picture < 0)
         return backend.planes.resolved.get();
-    return size_t(record.picture) < backend.pictureSlots.size()
-               ? backend.pictureSlots[size_t(record.picture)].depthCopy.get()
+    return size_t(record.picture) < D3D11PictureTargets::kSlots
+               ? backend.pictureTargets.slot(size_t(record.picture)).depthCopy.get()
                : nullptr;
 }
 

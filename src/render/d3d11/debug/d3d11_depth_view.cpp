@@ -26,7 +26,7 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
     if (!view)
         return false;
     gfx::D3d11ShaderResourceView* source = view->id == 0 ? planes.resolvedRead.get()
-                                                         : pictureSlots[view->id - 1].depthCopyRead.get();
+                                                         : pictureTargets.slot(view->id - 1).depthCopyRead.get();
     if (!source)
         return false;
 
@@ -35,7 +35,7 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
         return false;
     std::memcpy(mapped.data, view->rows.data(), sizeof view->rows);
     context->unmap(*sceneDepth.rows, 0);
-    const PictureSlotTargets* slot = view->id != 0 ? &pictureSlots[view->id - 1] : nullptr;
+    const D3D11PictureTargets::Slot* slot = view->id != 0 ? &pictureTargets.slot(view->id - 1) : nullptr;
     const std::array<float, 4> blit = depthViewBlit(*view, displayRect(), fromSlot, slot ? slot->width : 0,
                                                     slot ? slot->height : 0);
     uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);

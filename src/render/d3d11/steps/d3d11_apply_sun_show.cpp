@@ -15,7 +15,7 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-SunShowPlane planeOf(const D3D11Renderer::Impl::ColourPlane& plane)
+SunShowPlane planeOf(const D3D11LayerPlanes::ColourPlane& plane)
 {
     return {plane.target.get(), plane.read.get(), plane.width, plane.height};
 }
@@ -57,16 +57,16 @@ bool applySunShow(D3D11Renderer::Impl& backend)
 
     SunShowSources& sources = show.sources;
     if (isPicture) {
-        const D3D11Renderer::Impl::PictureSlotTargets& picture = backend.pictureSlots[size_t(slot)];
+        const D3D11PictureTargets::Slot& picture = backend.pictureTargets.slot(size_t(slot));
         sources = {picture.colourRead.get(), picture.layerRead.get(), picture.width, picture.height, atmosphere};
     } else {
         const uint32_t scale = std::clamp(backend.options.internalScale, 1u, 16u);
-        sources = {backend.planes.mirrorRead.get(), backend.layerPlanes.layerRead.get(), 1024 * scale, 512 * scale,
-                   atmosphere};
+        sources = {backend.planes.mirrorRead.get(), backend.layerPlanes.made().layerRead.get(), 1024 * scale,
+                   512 * scale, atmosphere};
     }
     for (size_t i = 0; i < show.planes.bloom.size(); ++i)
-        show.planes.bloom[i] = planeOf(backend.layerPlanes.bloom[i]);
-    show.planes.shafts = planeOf(backend.layerPlanes.shafts);
+        show.planes.bloom[i] = planeOf(backend.layerPlanes.made().bloom[i]);
+    show.planes.shafts = planeOf(backend.layerPlanes.made().shafts);
 
     uploadAtmoConstants(*backend.context, *atmosphere, backend.scene.atmosphere);
     if (!show.passes.draw(*backend.context, stages, show.block, sources, show.planes, &backend.gpuTiming))

@@ -68,9 +68,8 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     // What the former device made goes with it: the next frame sets up its targets on the
     // new one, whose sample counts are probed afresh.
     planes = Planes{};
-    releaseLayerPlanes();
-    pictureTargets = PictureTargetSet{};
-    pictureSlots = {};
+    layerPlanes.release();
+    pictureTargets.release();
     largestSamples = 0;
     executorScope.reset();
     executorDevice = nullptr;

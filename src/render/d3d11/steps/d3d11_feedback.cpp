@@ -15,17 +15,12 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const Ledger
 {
     if (!planes.mirror || rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
         return nullptr;
-    if (feedbackCopyView && feedbackCopyFrame == frameCounter && feedbackCopyRect == rect)
-        return feedbackCopyView.get();
+    if (gfx::D3d11ShaderResourceView* kept = consoleCopies.keptRegion(rect, frameCounter))
+        return kept;
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t width = scale * uint32_t(rect.x1 - rect.x0), height = scale * uint32_t(rect.y1 - rect.y0);
-    if (!feedbackCopy || feedbackCopyWidth != width || feedbackCopyHeight != height) {
-        feedbackCopyWidth = feedbackCopyHeight = 0;
-        if (!makeCopyTexture(width, height, feedbackCopy, feedbackCopyView))
-            return nullptr;
-        feedbackCopyWidth = width;
-        feedbackCopyHeight = height;
-    }
+    if (!consoleCopies.fitRegion(*device, width, height))
+        return nullptr;
     // The mirror is read while no target holds it; the frame's targets come back after.
     std::array<gfx::Ref<gfx::D3d11RenderTargetView>, gfx::kTargetSlots> kept;
     for (uint32_t i = 0; i < gfx::kTargetSlots; ++i)
@@ -36,7 +31,7 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const Ledger
     const uint32_t right = std::min<uint32_t>(scale * uint32_t(rect.x1), planes.mirror->desc().width);
     const uint32_t bottom = std::min<uint32_t>(scale * uint32_t(rect.y1), planes.mirror->desc().height);
     const gfx::Box box{scale * uint32_t(rect.x0), scale * uint32_t(rect.y0), 0, right, bottom, 1};
-    context->copySubresourceRegion(*feedbackCopy, 0, 0, 0, 0, *planes.mirror, 0, &box);
+    gfx::D3d11ShaderResourceView* copy = consoleCopies.copyRegion(*context, *planes.mirror, box, rect, frameCounter);
     gfx::D3d11RenderTargetView* targets[gfx::kTargetSlots] = {};
     uint32_t count = 0;
     for (uint32_t i = 0; i < gfx::kTargetSlots; ++i) {
@@ -45,9 +40,7 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const Ledger
             count = i + 1;
     }
     context->setRenderTargets(count, targets, keptDepth.get());
-    feedbackCopyFrame = frameCounter;
-    feedbackCopyRect = rect;
-    return feedbackCopyView.get();
+    return copy;
 }
 
 gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::feedbackPicture(const ConsoleBatch& batch,
@@ -65,7 +58,7 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::feedbackPicture(const Console
         const FramePictures& pictures = scene.pictures;
         for (int slot = 0; slot < 2; ++slot) {
             const PictureSlot& held = pictures.slots[size_t(slot)];
-            gfx::D3d11ShaderResourceView* colour = pictureSlots[size_t(slot)].colourRead.get();
+            gfx::D3d11ShaderResourceView* colour = pictureTargets.slot(size_t(slot)).colourRead.get();
             if (slot != pictures.current && colour && held.rect.contains(rect)) {
                 transform(held.map);
                 return colour;
@@ -82,8 +75,8 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::feedbackPicture(const Console
     copyMap.width = float(rect.x1 - rect.x0);
     copyMap.height = float(rect.y1 - rect.y0);
     copyMap.scaleX = copyMap.scaleY = float(scale);
-    copyMap.targetWidth = feedbackCopyWidth;
-    copyMap.targetHeight = feedbackCopyHeight;
+    copyMap.targetWidth = consoleCopies.regionWidth();
+    copyMap.targetHeight = consoleCopies.regionHeight();
     transform(copyMap);
     return copy;
 }

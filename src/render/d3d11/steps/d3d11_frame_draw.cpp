@@ -136,9 +136,9 @@ void D3D11Renderer::Impl::bindConsoleState()
     const uint32_t samples = std::max(options.msaa, 1u);
     if (inOwnTarget) {
         gfx::D3d11RenderTargetView* targets[2] = {
-            samples > 1 ? pictureTargets.colourTarget.get() : pictureSlots[ownSlot].colourTarget.get(),
-            samples > 1 ? pictureTargets.layerTarget.get() : pictureSlots[ownSlot].layerTarget.get()};
-        context->setRenderTargets(2, targets, pictureTargets.depthView.get());
+            samples > 1 ? pictureTargets.set().colourTarget.get() : pictureTargets.slot(ownSlot).colourTarget.get(),
+            samples > 1 ? pictureTargets.set().layerTarget.get() : pictureTargets.slot(ownSlot).layerTarget.get()};
+        context->setRenderTargets(2, targets, pictureTargets.set().depthView.get());
         consoleView = ownMap;
     } else {
         gfx::D3d11RenderTargetView* targets[2] = {
@@ -146,8 +146,7 @@ void D3D11Renderer::Impl::bindConsoleState()
             nullptr};
         uint32_t count = 1;
         if (layerCollected) {
-            targets[1] = samples > 1 && layerPlanes.multisampledTarget ? layerPlanes.multisampledTarget.get()
-                                                                       : layerPlanes.layerTarget.get();
+            targets[1] = layerPlanes.drawTarget(samples);
             count = 2;
         }
         context->setRenderTargets(count, targets, planes.depthView.get());
@@ -227,18 +226,19 @@ void D3D11Renderer::Impl::drawFrame()
     // The slot the frame draws into: the one it continues, or the free one the plan opened
     // (the plan names a slot only when it continues one).
     const int32_t opened = scene.pictures.current;
-    ownPicture = picturePlan.plan.hasPicture && opened >= 0 && opened <= 1 && pictureTargets.depthView;
+    ownPicture = picturePlan.plan.hasPicture && opened >= 0 && opened <= 1 && pictureTargets.set().depthView;
     ownSlot = ownPicture ? uint32_t(opened) : 0;
     ownMap = ownPicture ? picturePlan.plan.map : videoMemoryMap(scale);
     consoleView = videoMemoryMap(scale);
     if (ownPicture) {
         static constexpr float kLayerClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const uint32_t samples = std::max(options.msaa, 1u);
-        PictureSlotTargets& slot = pictureSlots[ownSlot];
-        gfx::D3d11RenderTargetView* layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();
+        const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+        gfx::D3d11RenderTargetView* layer = samples > 1 ? pictureTargets.set().layerTarget.get()
+                                                        : slot.layerTarget.get();
         if (!picturePlan.plan.continues && layer)
             context->clearRenderTargetView(*layer, kLayerClear);
-        context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
+        context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     }
 
     // This backend meters no exposure, which the busy answer reads.
@@ -263,7 +263,7 @@ void D3D11Renderer::Impl::drawFrame()
     sceneDepth.camera = viewSourceOf(frameModels.camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
-        clearLayerPlane(!collectedBefore);
+        layerPlanes.clear(context.get(), worldRect, !collectedBefore);
     bindConsoleState();
     uploadVertices();
     if (options.depth && planes.depthView)
@@ -338,22 +338,21 @@ void D3D11Renderer::Impl::drawFrame()
     if (collecting) {
         gpuTiming.beginSpan(GpuTiming::Span::LayerPlane);
         context->setRenderTargets(0, nullptr, nullptr);
-        if (layerPlanes.multisampled && layerPlanes.layer)
-            context->resolveSubresource(*layerPlanes.layer, 0, *layerPlanes.multisampled, 0, DXGI_FORMAT_R8_UNORM);
+        layerPlanes.resolve(*context);
         layerCollectedLast = true;
         gpuTiming.endSpan(GpuTiming::Span::LayerPlane);
     } else if (drawsAnything) {
         layerCollected = false;
         layerCollectedLast = false;
-        layerClear = "not at all - the plane was not collected";
+        layerPlanes.noteNotCollected();
     }
 
     if (ownPicture) {
         context->setRenderTargets(0, nullptr, nullptr);
         const uint32_t samples = std::max(options.msaa, 1u);
-        PictureSlotTargets& slot = pictureSlots[ownSlot];
-        if (samples > 1 && slot.layer && pictureTargets.layer)
-            context->resolveSubresource(*slot.layer, 0, *pictureTargets.layer, 0, DXGI_FORMAT_R8_UNORM);
+        const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+        if (samples > 1 && slot.layer && pictureTargets.set().layer)
+            context->resolveSubresource(*slot.layer, 0, *pictureTargets.set().layer, 0, DXGI_FORMAT_R8_UNORM);
         endPicture(worldRect, frameSerial);
     }
 }
@@ -362,8 +361,8 @@ void D3D11Renderer::Impl::clearSceneDepth()
 {
     if (planes.depthView)
         context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
-    if (ownPicture && pictureTargets.depthView)
-        context->clearDepthStencilView(*pictureTargets.depthView, gfx::kClearDepth, 0.0f, 0);
+    if (ownPicture && pictureTargets.set().depthView)
+        context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth, 0.0f, 0);
 }
 
 void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
@@ -513,25 +512,6 @@ void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
     setFrameConstants(view);
 }
 
-bool D3D11Renderer::Impl::makeCopyTexture(uint32_t width, uint32_t height, gfx::Ref<gfx::D3d11Texture2D>& texture,
-                                          gfx::Ref<gfx::D3d11ShaderResourceView>& view)
-{
-    texture.reset();
-    view.reset();
-    gfx::D3d11Texture2DDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.bindFlags = gfx::kBindShaderResource;
-    if (gfx::failed(device->createTexture2D(desc, nullptr, texture)) ||
-        gfx::failed(device->createShaderResourceView(*texture, nullptr, view))) {
-        texture.reset();
-        view.reset();
-        return false;
-    }
-    return true;
-}
-
 bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
 {
     const uint32_t scale = std::max(options.internalScale, 1u);
@@ -539,14 +519,8 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.mirror || inOwnTarget)
         return false;
     const uint32_t needW = scale * w, needH = scale * h;
-    if (!replayStaging || replayWidth < needW || replayHeight < needH) {
-        const uint32_t width = std::max(replayWidth, needW), height = std::max(replayHeight, needH);
-        replayWidth = replayHeight = 0;
-        if (!makeCopyTexture(width, height, replayStaging, replayStagingView))
-            return false;
-        replayWidth = width;
-        replayHeight = height;
-    }
+    if (!consoleCopies.growReplay(*device, needW, needH))
+        return false;
     // The mirror is drawn into single-sampled here, so what it holds is what was drawn.
     resolveMsaa();
     context->setRenderTargets(0, nullptr, nullptr);
@@ -554,11 +528,12 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
         const uint32_t dx = piece.firstWord % w, dy = piece.firstWord / w;
         const gfx::Box box{
             scale * piece.x, scale * piece.y, 0, scale * (piece.x + piece.width), scale * (piece.y + piece.height), 1};
-        context->copySubresourceRegion(*replayStaging, 0, scale * dx, scale * dy, 0, *planes.mirror, 0, &box);
+        consoleCopies.copyToReplay(*context, *planes.mirror, scale * dx, scale * dy, box);
     }
     bindConsoleState();
-    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(replayWidth), float(needH) / float(replayHeight));
-    drawConsoleBatch(passes.picture, passes.picturePass, replayStagingView.get());
+    const ScaledCopy passes = scaledCopy(batch, float(needW) / float(consoleCopies.replayWidth()),
+                                         float(needH) / float(consoleCopies.replayHeight()));
+    drawConsoleBatch(passes.picture, passes.picturePass, consoleCopies.replayView());
     const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
     drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
     ++copiesReplayed;
@@ -572,9 +547,9 @@ void D3D11Renderer::Impl::leaveOwnTarget()
     inOwnTarget = false;
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t samples = std::max(options.msaa, 1u);
-    PictureSlotTargets& slot = pictureSlots[ownSlot];
-    if (samples > 1 && slot.colour && pictureTargets.colour)
-        context->resolveSubresource(*slot.colour, 0, *pictureTargets.colour, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
+    const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+    if (samples > 1 && slot.colour && pictureTargets.set().colour)
+        context->resolveSubresource(*slot.colour, 0, *pictureTargets.set().colour, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
     const DisplayMap whole = videoMemoryMap(std::max(options.internalScale, 1u));
     const DisplayMap::TargetRect cut = whole.toTargetRect(worldRect.x0, worldRect.y0, worldRect.x1, worldRect.y1);
     const gfx::D3d11Viewport viewport{

@@ -23,14 +23,14 @@ bool D3D11Renderer::Impl::nativeHandle(const char* what, void** out) const
 
 bool D3D11Renderer::Impl::overlayTarget(void** view, uint32_t* width, uint32_t* height) const
 {
-    if (!offscreenShaderView || offscreenWidth == 0)
+    if (!offscreenOutput.read() || offscreenOutput.width() == 0)
         return false;
     if (view)
-        *view = offscreenShaderView.get();
+        *view = offscreenOutput.read();
     if (width)
-        *width = offscreenWidth;
+        *width = offscreenOutput.width();
     if (height)
-        *height = offscreenHeight;
+        *height = offscreenOutput.height();
     return true;
 }
 

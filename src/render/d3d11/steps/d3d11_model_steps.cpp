@@ -122,12 +122,12 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.samples = samples;
     DisplayMap map;
     if (inOwnTarget) {
-        PictureSlotTargets& slot = pictureSlots[ownSlot];
-        frame.colour = samples > 1 ? pictureTargets.colourTarget.get() : slot.colourTarget.get();
-        frame.picture = samples > 1 ? pictureTargets.colour.get() : slot.colour.get();
-        frame.layer = samples > 1 ? pictureTargets.layerTarget.get() : slot.layerTarget.get();
-        frame.depth = pictureTargets.depthView.get();
-        frame.depthShaderView = samples > 1 ? nullptr : pictureTargets.depthRead.get();
+        const D3D11PictureTargets::Slot& slot = pictureTargets.slot(ownSlot);
+        frame.colour = samples > 1 ? pictureTargets.set().colourTarget.get() : slot.colourTarget.get();
+        frame.picture = samples > 1 ? pictureTargets.set().colour.get() : slot.colour.get();
+        frame.layer = samples > 1 ? pictureTargets.set().layerTarget.get() : slot.layerTarget.get();
+        frame.depth = pictureTargets.set().depthView.get();
+        frame.depthShaderView = samples > 1 ? nullptr : pictureTargets.set().depthRead.get();
         map = ownMap;
     } else {
         const bool multi = samples > 1 && planes.multisampledTarget;

@@ -2,6 +2,7 @@
 // console's picture is drawn into, its depth and mask, and the depth resolved for reading.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/frame/sun_post_frame.h"
 
 namespace qv {
 
@@ -77,18 +78,18 @@ bool D3D11Renderer::Impl::createPlanes(std::string* reason)
     planes = Planes{};
     // What was resolved into the former planes is gone with them.
     depthResolves.forget();
-    releaseLayerPlanes();
+    layerPlanes.release();
     depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
     if (!device)
         return fail("cannot create the VRAM mirror");
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t samples = std::max(options.msaa, 1u);
     const uint32_t width = 1024 * scale, height = 512 * scale;
-    if (!makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.mirror, planes.mirrorTarget, &planes.mirrorRead,
-                     1))
+    if (!makeTargetTexture(device.get(), width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.mirror, planes.mirrorTarget,
+                           &planes.mirrorRead, 1))
         return fail("cannot create the VRAM mirror");
-    if (samples > 1 && !makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.multisampled,
-                                    planes.multisampledTarget, nullptr, samples))
+    if (samples > 1 && !makeTargetTexture(device.get(), width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.multisampled,
+                                          planes.multisampledTarget, nullptr, samples))
         return fail("cannot create the multi-sampled mirror");
     const DepthPlaneRow depth = createDepthPlane(width, height, samples > 1);
     planes.depthStatus = depth.message;
@@ -109,8 +110,8 @@ bool D3D11Renderer::Impl::makeResolvedPlane()
         return false;
     planes.resolvedTried = true;
     const gfx::D3d11Texture2DDesc& mirror = planes.mirror->desc();
-    if (!makeTexture(mirror.width, mirror.height, DXGI_FORMAT_R32_FLOAT, planes.resolved, planes.resolvedTarget,
-                     &planes.resolvedRead, 1)) {
+    if (!makeTargetTexture(device.get(), mirror.width, mirror.height, DXGI_FORMAT_R32_FLOAT, planes.resolved,
+                           planes.resolvedTarget, &planes.resolvedRead, 1)) {
         planes.resolved.reset();
         planes.resolvedTarget.reset();
         planes.resolvedRead.reset();
@@ -121,6 +122,13 @@ bool D3D11Renderer::Impl::makeResolvedPlane()
     const float zero[4] = {};
     context->clearRenderTargetView(*planes.resolvedTarget, zero);
     return true;
+}
+
+bool D3D11Renderer::Impl::makeLayerPlanes()
+{
+    const auto [baseWidth, baseHeight] = bloomBase(scene, displayRect(), options.internalScale);
+    return layerPlanes.fit(device.get(), context.get(), baseWidth, baseHeight, std::max(options.internalScale, 1u),
+                           std::max(options.msaa, 1u));
 }
 
 } // namespace qv

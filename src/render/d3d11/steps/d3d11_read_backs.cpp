@@ -56,11 +56,11 @@ bool D3D11Renderer::Impl::readPicture(std::vector<uint32_t>& pixels, uint32_t& w
 {
     if (context)
         takePictureCopy();
-    if (offscreen && offscreenCopy && offscreenWidth != 0) {
-        if (!readBack(*offscreenCopy, offscreenWidth, offscreenHeight, 0, 0, pixels))
+    if (offscreen && offscreenOutput.copy() && offscreenOutput.width() != 0) {
+        if (!readBack(*offscreenOutput.copy(), offscreenOutput.width(), offscreenOutput.height(), 0, 0, pixels))
             return false;
-        width = offscreenWidth;
-        height = offscreenHeight;
+        width = offscreenOutput.width();
+        height = offscreenOutput.height();
         return true;
     }
     const D3D11BackBuffer& back = chain.buffer();

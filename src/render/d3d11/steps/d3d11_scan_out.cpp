@@ -28,29 +28,6 @@ gfx::D3d11SamplerState* D3D11Renderer::Impl::outputSampler(uint32_t outputWidth,
     return whole ? pointSampler.get() : linearSampler.get();
 }
 
-bool D3D11Renderer::Impl::makeOutputTarget(uint32_t width, uint32_t height)
-{
-    if (!device || width == 0 || height == 0)
-        return false;
-    if (offscreenTexture && offscreenWidth == width && offscreenHeight == height)
-        return true;
-    offscreenCopy.reset();
-    offscreenWidth = offscreenHeight = 0;
-    if (!makeTexture(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, offscreenTexture, offscreenTargetView,
-                     &offscreenShaderView, 1))
-        return false;
-    gfx::D3d11Texture2DDesc desc = offscreenTexture->desc();
-    desc.usage = gfx::D3d11Usage::Staging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = gfx::kCpuRead;
-    // A refused staging copy only leaves the picture unreadable.
-    if (gfx::failed(device->createTexture2D(desc, nullptr, offscreenCopy)))
-        offscreenCopy.reset();
-    offscreenWidth = width;
-    offscreenHeight = height;
-    return true;
-}
-
 void D3D11Renderer::Impl::keepPictureCopy(bool toOffscreen)
 {
     // The composed picture stays in its target until the next scan-out, so it is copied
@@ -65,8 +42,8 @@ void D3D11Renderer::Impl::takePictureCopy()
 {
     const PictureCopy owed = pictureCopyOwed;
     pictureCopyOwed = PictureCopy::none;
-    if (owed == PictureCopy::offscreen && offscreenCopy && offscreenTexture)
-        context->copyResource(*offscreenCopy, *offscreenTexture);
+    if (owed == PictureCopy::offscreen)
+        offscreenOutput.takeCopy(*context);
     else if (owed == PictureCopy::backBuffer)
         chain.copyPicture(*context);
 }
@@ -83,10 +60,10 @@ void D3D11Renderer::Impl::scanOut()
     // The sun's chain draws the bloom and shafts the post composite reads.
     const bool post = applySunShow(*this);
     const bool toOffscreen = offscreen && hostWidth > 0 && hostHeight > 0 &&
-                             makeOutputTarget(uint32_t(hostWidth), uint32_t(hostHeight));
-    gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenTargetView.get() : chain.buffer().view.get();
-    const uint32_t width = toOffscreen ? offscreenWidth : chain.buffer().width;
-    const uint32_t height = toOffscreen ? offscreenHeight : chain.buffer().height;
+                             offscreenOutput.fit(device.get(), uint32_t(hostWidth), uint32_t(hostHeight));
+    gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenOutput.target() : chain.buffer().view.get();
+    const uint32_t width = toOffscreen ? offscreenOutput.width() : chain.buffer().width;
+    const uint32_t height = toOffscreen ? offscreenOutput.height() : chain.buffer().height;
     int32_t regionX = 0, regionY = 0, regionWidth = int32_t(width), regionHeight = int32_t(height);
     if (!toOffscreen && hostPictureWidth >= 1 && hostPictureHeight >= 1) {
         regionX = hostPictureX;
@@ -128,7 +105,7 @@ void D3D11Renderer::Impl::scanOut()
 
     gfx::D3d11ShaderResourceView* picture = planes.mirrorRead.get();
     if (plan.slot == 0 || plan.slot == 1) {
-        gfx::D3d11ShaderResourceView* slot = pictureSlots[size_t(plan.slot)].colourRead.get();
+        gfx::D3d11ShaderResourceView* slot = pictureTargets.slot(size_t(plan.slot)).colourRead.get();
         picture = slot ? slot : picture;
     }
     // The plain scan-out writes every pixel of the picture's rectangle inside the region:

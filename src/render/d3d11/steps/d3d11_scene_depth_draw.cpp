@@ -37,9 +37,9 @@ bool D3D11Renderer::Impl::drawSceneDepth()
     gfx::D3d11ShaderResourceView* depth = nullptr;
     uint32_t samples = 1;
     if (ownPicture) {
-        target = pictureSlots[size_t(slot)].depthCopyTarget.get();
-        depth = pictureTargets.depthRead.get();
-        samples = pictureTargets.samples;
+        target = pictureTargets.slot(size_t(slot)).depthCopyTarget.get();
+        depth = pictureTargets.set().depthRead.get();
+        samples = pictureTargets.set().samples;
         if (!target || !depth) {
             ++sceneDepth.refused;
             return false;

@@ -92,11 +92,11 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
         EXPECT_EQ(pixel.constants[3].get(), impl.blocks[size_t(ConsoleBlock::Atmo)].get());
         if (targets.size() < 2) {
             EXPECT_EQ(pixel.resources[0].get(), impl.planes.mirrorRead.get());
-            EXPECT_EQ(pixel.resources[2].get(), impl.layerPlanes.layerRead.get());
+            EXPECT_EQ(pixel.resources[2].get(), impl.layerPlanes.made().layerRead.get());
         }
         targets.push_back(record.state.renderTargets[0].get());
     }
-    const auto& made = impl.layerPlanes;
+    const auto& made = impl.layerPlanes.made();
     const std::vector<const gfx::D3d11RenderTargetView*> expected = {
         made.shafts.target.get(),   made.bloom[0].target.get(), made.bloom[1].target.get(), made.bloom[2].target.get(),
         made.bloom[3].target.get(), made.bloom[4].target.get(), made.bloom[5].target.get(), made.bloom[4].target.get(),
@@ -158,15 +158,15 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     map.offsetX = -16.0f;
     impl.scene.pictures.slots[1] = {display, map, 1};
     impl.scene.pictures.setSlot(7, 1);
-    ASSERT_TRUE(impl.makePictureSlot(1, 656, 480));
+    ASSERT_TRUE(impl.ensureTargetAt(1, {656, 480}, nullptr));
 
     ASSERT_TRUE(applySunShow(impl));
     const PostConstants& block = impl.sunShow.block;
     EXPECT_EQ(block.disp, (Float4{-8.0f, 240.0f, 328.0f, 240.0f})) << "the picture's own source rectangle";
     EXPECT_EQ(block.origin[2], 1.0f);
     const SunShowSources& sources = impl.sunShow.sources;
-    EXPECT_EQ(sources.source, impl.pictureSlots[1].colourRead.get());
-    EXPECT_EQ(sources.mask, impl.pictureSlots[1].layerRead.get());
+    EXPECT_EQ(sources.source, impl.pictureTargets.slot(1).colourRead.get());
+    EXPECT_EQ(sources.mask, impl.pictureTargets.slot(1).layerRead.get());
     EXPECT_EQ(sources.width, 656u);
     EXPECT_EQ(sources.height, 480u);
 }

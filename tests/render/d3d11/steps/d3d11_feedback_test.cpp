@@ -99,20 +99,20 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     plain.kind = 0.0f;
     impl.context->takeRecords();
     impl.drawConsoleBatch(builder.batches[1], plain, texture.get());
-    ASSERT_TRUE(impl.feedbackCopyView);
-    bool drawn = false;
+    gfx::Ref<gfx::D3d11ShaderResourceView> copyView;
     for (const gfx::D3d11Record& record : impl.context->takeRecords())
         if (record.args.kind == gfx::WorkKind::Draw) {
-            drawn = true;
-            EXPECT_EQ(record.state.stage(gfx::ShaderStage::Pixel).resources[47].get(), impl.feedbackCopyView.get());
+            copyView = record.state.stage(gfx::ShaderStage::Pixel).resources[47];
+            EXPECT_NE(copyView.get(), texture.get()) << "the copy, not the batch's own texture";
             EXPECT_EQ(record.state.renderTargets[0].get(), impl.planes.mirrorTarget.get()) << "the targets are back";
         }
-    EXPECT_TRUE(drawn);
+    ASSERT_TRUE(copyView) << "drawn, reading a copy";
     EXPECT_EQ(impl.scene.feedback.fromPicture, 1u);
 
     // The copy holds the mirror's red picture; the transform carries the mirror's pixels
     // to the copy's (a texel 60 right, 20 down of the draw, less the copy's corner).
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.feedbackCopy, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context,
+                                                            static_cast<gfx::D3d11Texture2D&>(copyView->resource()), 4);
     ASSERT_EQ(bytes.size(), size_t(40 * 20 * 4));
     uint32_t corner = 0, last = 0;
     std::memcpy(&corner, bytes.data(), 4);
@@ -120,7 +120,7 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     EXPECT_EQ(corner & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(last & 0xFFFFFFu, 0xFF0000u);
     std::array<float, 4> fbMap{};
-    EXPECT_EQ(impl.feedbackPicture(builder.batches[1], fbMap), impl.feedbackCopyView.get()) << "kept for the frame";
+    EXPECT_EQ(impl.feedbackPicture(builder.batches[1], fbMap), copyView.get()) << "kept for the frame";
     EXPECT_FLOAT_EQ(fbMap[0], 1.0f);
     EXPECT_FLOAT_EQ(fbMap[1], 1.0f);
     EXPECT_FLOAT_EQ(fbMap[2], -40.0f);

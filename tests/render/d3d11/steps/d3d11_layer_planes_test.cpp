@@ -36,8 +36,8 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     impl.options.internalScale = 2;
     impl.options.msaa = 2;
     // No picture of the frame's own: half the display at the scale.
-    ASSERT_TRUE(impl.makeLayerPlanes()) << impl.layerPlanes.status;
-    const D3D11Renderer::Impl::LayerPlanes& planes = impl.layerPlanes;
+    ASSERT_TRUE(impl.makeLayerPlanes()) << impl.layerPlanes.status();
+    const D3D11LayerPlanes::Made& planes = impl.layerPlanes.made();
     EXPECT_EQ(planes.layer->desc().width, 2048u);
     EXPECT_EQ(planes.layer->desc().format, DXGI_FORMAT_R8_UNORM);
     EXPECT_EQ(planes.multisampled->desc().sampleCount, 2u);
@@ -61,7 +61,7 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     impl.scene.picturePlan.width = 640;
     impl.device->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
     EXPECT_FALSE(impl.makeLayerPlanes());
-    EXPECT_EQ(planes.status, "the device would not give us a bloom chain");
+    EXPECT_EQ(impl.layerPlanes.status(), "the device would not give us a bloom chain");
     EXPECT_FALSE(planes.layer);
     EXPECT_EQ(planes.baseWidth, 0u);
 }
@@ -69,7 +69,7 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
 // The layer plane's first byte at (x, y), read through a copy the host may map.
 uint8_t layerAt(D3D11Renderer::Impl& impl, uint32_t x, uint32_t y)
 {
-    gfx::D3d11Texture2DDesc desc = impl.layerPlanes.layer->desc();
+    gfx::D3d11Texture2DDesc desc = impl.layerPlanes.made().layer->desc();
     desc.usage = gfx::D3d11Usage::Staging;
     desc.bindFlags = 0;
     desc.cpuAccess = gfx::kCpuRead;
@@ -77,7 +77,7 @@ uint8_t layerAt(D3D11Renderer::Impl& impl, uint32_t x, uint32_t y)
     gfx::D3d11Mapped mapped;
     if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
         return 0;
-    impl.context->copyResource(*staging, *impl.layerPlanes.layer);
+    impl.context->copyResource(*staging, *impl.layerPlanes.made().layer);
     if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return 0;
     const uint8_t value = mapped.data[size_t(y) * mapped.rowPitch + x];
@@ -90,26 +90,26 @@ TEST_F(D3D11LayerPlanesTest, ClearedOverTheDrawnRectangleOrWhole)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.clearLayerPlane(false);
-    EXPECT_STREQ(impl.layerClear, "not at all - there is no plane");
+    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, false);
+    EXPECT_STREQ(impl.layerPlanes.clearText(), "not at all - there is no plane");
 
     impl.options.internalScale = 2;
     ASSERT_TRUE(impl.makeLayerPlanes());
     const float lit[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    impl.context->clearRenderTargetView(*impl.layerPlanes.layerTarget, lit);
+    impl.context->clearRenderTargetView(*impl.layerPlanes.made().layerTarget, lit);
     impl.worldRect = {0, 0, 320, 240};
-    impl.clearLayerPlane(false);
-    EXPECT_STREQ(impl.layerClear, "over the rectangle this frame drew into");
+    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, false);
+    EXPECT_STREQ(impl.layerPlanes.clearText(), "over the rectangle this frame drew into");
     EXPECT_EQ(layerAt(impl, 639, 479), 0);   // inside, at the scale
     EXPECT_EQ(layerAt(impl, 640, 479), 255); // beside it
-    EXPECT_EQ(impl.wholeLayerClears, 0u);
+    EXPECT_EQ(impl.layerPlanes.wholeClears(), 0u);
 
     impl.worldRect = {};
-    impl.clearLayerPlane(false);
-    EXPECT_STREQ(impl.layerClear, "whole, because the plane was not collected last frame");
+    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, false);
+    EXPECT_STREQ(impl.layerPlanes.clearText(), "whole, because the plane was not collected last frame");
     EXPECT_EQ(layerAt(impl, 640, 479), 0);
-    impl.clearLayerPlane(true);
-    EXPECT_EQ(impl.wholeLayerClears, 2u);
+    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, true);
+    EXPECT_EQ(impl.layerPlanes.wholeClears(), 2u);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
               "24-bit fallback: the device would not make a float depth plane at this sample count");
     EXPECT_EQ(impl.depthPlaneFormat, DXGI_FORMAT_D24_UNORM_S8_UINT);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, &reason));
-    EXPECT_EQ(impl.pictureTargets.depth->desc().format, DXGI_FORMAT_R24G8_TYPELESS);
+    EXPECT_EQ(impl.pictureTargets.set().depth->desc().format, DXGI_FORMAT_R24G8_TYPELESS);
 
     // A depth plane that cannot be read: no resolved plane, asked once.
     script.refuseCall("createShaderResourceView");

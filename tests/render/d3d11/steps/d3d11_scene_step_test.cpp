@@ -175,8 +175,8 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(1, capture));
-    ASSERT_TRUE(impl.makePictureTargets(320, 240));
-    ASSERT_TRUE(impl.makePictureSlot(0, 320, 240));
+    ASSERT_TRUE(impl.ensureTarget({320, 240}, nullptr));
+    ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
     impl.worldRect = {0, 0, 320, 200};
     impl.picturePlan = {};
     impl.picturePlan.plan.hasPicture = true;
@@ -224,8 +224,8 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     gfx::D3d11Texture2D& mirror = *impl.planes.mirror;
     EXPECT_EQ(texelAt(impl, mirror, 15, 215) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(texelAt(impl, mirror, 15, 205) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[0].colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(0).colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(0).colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 TEST_F(D3D11SceneStepTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromTheConsolesTexelsUntilDecoded)
@@ -405,7 +405,7 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     EXPECT_EQ(impl.picturePlan.plan.slot, -1) << "a new picture, not one continued";
     ASSERT_TRUE(impl.ownPicture);
     EXPECT_EQ(int32_t(impl.ownSlot), impl.scene.pictures.current);
-    gfx::D3d11Texture2D* colour = impl.pictureSlots[impl.ownSlot].colour.get();
+    gfx::D3d11Texture2D* colour = impl.pictureTargets.slot(impl.ownSlot).colour.get();
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
     EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, impl.frameSerial);
@@ -423,9 +423,9 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(1, capture));
-    ASSERT_TRUE(impl.makePictureSlot(0, 320, 240));
+    ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    impl.context->clearRenderTargetView(*impl.pictureSlots[0].colourTarget, red);
+    impl.context->clearRenderTargetView(*impl.pictureTargets.slot(0).colourTarget, red);
 
     // A frame drew its picture into buffer A; the console drew the other buffer; the frame
     // now drawn holds no picture.
@@ -466,9 +466,9 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
     }
     EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
     EXPECT_EQ(scene.pictures.slots[1].stamp, impl.frameSerial);
-    ASSERT_TRUE(impl.pictureSlots[1].colour);
-    EXPECT_EQ(texelAt(impl, *impl.pictureSlots[1].colour, 10, 10) & 0xFFFFFFu,
-              texelAt(impl, *impl.pictureSlots[0].colour, 10, 10) & 0xFFFFFFu);
+    ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
+    EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(1).colour, 10, 10) & 0xFFFFFFu,
+              texelAt(impl, *impl.pictureTargets.slot(0).colour, 10, 10) & 0xFFFFFFu);
     EXPECT_NE(renderer->info("").find("; 1 carried by a copy\n"), std::string::npos);
 }
 

@@ -143,7 +143,7 @@ TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
     renderer->stop();
     start(*renderer);
     EXPECT_FALSE(impl.planes.mirror);
-    EXPECT_FALSE(impl.pictureTargets.depth);
+    EXPECT_FALSE(impl.pictureTargets.set().depth);
 
     // The new device offers four samples at most: probed again, and the planes made anew.
     impl.device->script().refuseSampleCount(8);
