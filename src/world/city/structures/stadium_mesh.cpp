@@ -306,11 +306,11 @@ void StadiumBuilder::roof()
 void StadiumBuilder::carParks(CityStadiumStats& stats)
 {
     const StadiumShape& s = shape_;
-    const std::vector<float>& rows = site_.parkingRows;
     const float reach = s.halfLength + s.carParkOffset;
     const float edge = std::max(1.01f, (s.siteOffset + s.halfLength) / reach);
-    for (size_t r = 0; 3 * r + 2 < rows.size(); ++r) {
-        const float x0 = rows[3 * r], x1 = rows[3 * r + 1], z = rows[3 * r + 2];
+    for (size_t r = 0; r < site_.parkingRows.size(); ++r) {
+        const ParkingRow& parking = site_.parkingRows[r];
+        const float x0 = parking.start, x1 = parking.end, z = parking.nearEdge;
         const float uv[8] = {std::fabs(x0) - 10, 0,     std::fabs(x1) - 10, 0,
                              std::fabs(x1) - 10, 16.5f, std::fabs(x0) - 10, 16.5f};
         addStructQuad(mesh_, world(x0, z, 0.12f), world(x1, z, 0.12f), world(x1, z + 16.5f, 0.12f),
