@@ -31,7 +31,7 @@ uint32_t slotSamplerCode(const ModelSlotRef& ref, bool present)
     return 1u + uint32_t(ref.wrapU % 3) * 3u + uint32_t(ref.wrapV % 3) + (ref.nearest ? 16u : 0u);
 }
 
-void fillModelMaterial(const ModelMaterialPart& part, const std::array<bool, 16>& present, ModelMaterialBlock& block,
+void fillMaterialBlock(const ModelMaterialPart& part, const std::array<bool, 16>& present, ModelMaterialBlock& block,
                        ModelBaseChoice base)
 {
     const ModelMaterialFacts& f = part.facts;

@@ -92,7 +92,7 @@ uint32_t slotSamplerCode(const ModelSlotRef& ref, bool present);
 // Fills the block's eleven rows from the part's facts and, for each slot, its two transform
 // rows: the map, the coordinate set and the sampler code (0 where the slot is not present).
 // Slot 0 takes the reference of the base choice.
-void fillModelMaterial(const ModelMaterialPart& part, const std::array<bool, 16>& present, ModelMaterialBlock& block,
+void fillMaterialBlock(const ModelMaterialPart& part, const std::array<bool, 16>& present, ModelMaterialBlock& block,
                        ModelBaseChoice base);
 
 } // namespace qv

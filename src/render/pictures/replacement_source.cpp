@@ -58,7 +58,7 @@ void ReplacementSource::noteRefused(const ReplacementKey& key, const Replacement
 }
 
 PackTexture ReplacementSource::createPackTexture(const ReplacementKey& key, const TextureImage& console,
-                                                 const MakeTexture& make, bool& made)
+                                                 const MakeTexture& createReplacementTexture, bool& made)
 {
     ReplacementStore::Fetch fetch = ReplacementStore::Fetch::None;
     const ReplacementImage* image = nullptr;
@@ -84,7 +84,7 @@ PackTexture ReplacementSource::createPackTexture(const ReplacementKey& key, cons
                     pixels[at] = (consolePixel & 0xFF000000u) | (image->pixels[at] & 0x00FFFFFFu);
                 }
             }
-            fromPack = make(pixels.data(), image->width, image->height, scale);
+            fromPack = createReplacementTexture(pixels.data(), image->width, image->height, scale);
             if (fromPack) {
                 ++taken;
             } else {
@@ -98,7 +98,7 @@ PackTexture ReplacementSource::createPackTexture(const ReplacementKey& key, cons
             return PackTexture::FromPack;
         }
     }
-    made = make(console.pixels.data(), console.width, console.height, 1);
+    made = createReplacementTexture(console.pixels.data(), console.width, console.height, 1);
     return fetch == ReplacementStore::Fetch::Decoding ? PackTexture::StillDecoding : PackTexture::FromConsole;
 }
 

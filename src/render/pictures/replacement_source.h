@@ -44,8 +44,8 @@ struct ReplacementSource {
                      const std::string& why);
     // Makes the texture of a console texture from the pack's picture when one fits, else from
     // the console's texels.
-    PackTexture createPackTexture(const ReplacementKey& key, const TextureImage& console, const MakeTexture& make,
-                                  bool& made);
+    PackTexture createPackTexture(const ReplacementKey& key, const TextureImage& console,
+                                  const MakeTexture& createReplacementTexture, bool& made);
     std::string status(const ConsoleTextureStats& cache) const;
 };
 

@@ -22,15 +22,15 @@ D3D11ShaderBatch::State::State() : folder(shaderCacheFolder()) {}
 
 void D3D11ShaderBatch::State::work()
 {
-    const uint64_t count = items.size();
+    const uint64_t count = jobs.size();
     for (;;) {
-        const uint64_t index = next.fetch_add(1);
+        const uint64_t index = nextJob.fetch_add(1);
         if (index >= count)
             return;
-        Item& item = items[size_t(index)];
-        item.result = compileShaderCached(folder, item.source, item.spec->entry, item.spec->target, flags, defines);
-        log->note(item.spec->group, item.spec->entry, item.spec->target, item.result);
-        if (done.fetch_add(1) + 1 == count) {
+        ShaderJob& job = jobs[size_t(index)];
+        job.result = compileShaderCached(folder, job.source, job.spec->entry, job.spec->target, flags, defines);
+        log->note(job.spec->group, job.spec->entry, job.spec->target, job.result);
+        if (finished.fetch_add(1) + 1 == count) {
             std::lock_guard lock(log->mutex);
             log->workerReady = true;
             log->workerReadyMs = double(steadyNow() - startNs) / 1e6;
@@ -69,7 +69,7 @@ D3D11ShaderBatch D3D11ShaderBatch::start(uint8_t batch, uint32_t threads, const 
     state->log = handle.log;
     for (const ShaderProgramSpec& spec : kShaderPrograms) {
         if (spec.batch == batch)
-            state->items.push_back(Item{&spec, buildShaderSources(spec.group), {}});
+            state->jobs.push_back(ShaderJob{&spec, buildShaderSources(spec.group), {}});
     }
     {
         std::lock_guard lock(handle.log->mutex);
@@ -79,7 +79,7 @@ D3D11ShaderBatch D3D11ShaderBatch::start(uint8_t batch, uint32_t threads, const 
         handle.log->workerStarted = true;
         handle.log->workerReady = false;
         handle.log->workerThreads = threads;
-        handle.log->workerPrograms = state->items.size();
+        handle.log->workerPrograms = state->jobs.size();
         handle.log->workerReadyMs = 0;
         handle.log->workerStartNs = state->startNs;
     }
@@ -93,19 +93,19 @@ D3D11ShaderBatch D3D11ShaderBatch::start(uint8_t batch, uint32_t threads, const 
 bool D3D11ShaderBatch::program(uint8_t group, const char* entry, const char* target,
                                plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason) const
 {
-    if (!state_ || state_->done.load() != state_->items.size()) {
+    if (!state_ || state_->finished.load() != state_->jobs.size()) {
         if (reason)
             *reason = "the worker has not finished";
         return false;
     }
-    for (const Item& item : state_->items) {
-        if (item.spec->group != group || std::strcmp(item.spec->entry, entry) != 0 ||
-            std::strcmp(item.spec->target, target) != 0)
+    for (const ShaderJob& job : state_->jobs) {
+        if (job.spec->group != group || std::strcmp(job.spec->entry, entry) != 0 ||
+            std::strcmp(job.spec->target, target) != 0)
             continue;
-        if (item.result.ok)
-            return blobFromText(item.result.code, out, reason);
+        if (job.result.ok)
+            return blobFromText(job.result.code, out, reason);
         if (reason)
-            *reason = std::string("shader ") + entry + ": " + item.result.error;
+            *reason = std::string("shader ") + entry + ": " + job.result.error;
         return false;
     }
     if (reason)

@@ -15,30 +15,31 @@
 
 namespace qv {
 
+// One program of a batch to compile: its description, its text, and what the compile gave.
+struct ShaderJob {
+    const ShaderProgramSpec* spec = nullptr;
+    std::string source;
+    CompileResult result;
+};
+
 // One batch of the Direct3D 11 backend's programs, compiled through the shader cache by
 // worker threads while the backend goes on; the backend takes the programs once all are done.
 class D3D11ShaderBatch {
 public:
-    struct Item {
-        const ShaderProgramSpec* spec = nullptr;
-        std::string source;
-        CompileResult result;
-    };
-
-    // What the workers share: the items and two counters.
+    // What the workers share: the jobs and two counters.
     struct State {
         State();
-        // Compiles items until none is left; the worker that finishes the last one marks
+        // Compiles jobs until none is left; the worker that finishes the last one marks
         // the batch ready in the log.
         void work();
 
         std::filesystem::path folder;
         std::shared_ptr<ShaderLog> log;
-        std::vector<Item> items;
+        std::vector<ShaderJob> jobs;
         uint32_t flags = kShaderOptimise;
         std::string defines;
-        std::atomic<uint64_t> next{0};
-        std::atomic<uint64_t> done{0};
+        std::atomic<uint64_t> nextJob{0};
+        std::atomic<uint64_t> finished{0};
         int64_t startNs = 0;
     };
 
@@ -59,7 +60,7 @@ public:
                                plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason) const;
     // Whether the batch was started, and whether every program of it is compiled.
     bool started() const { return state_ != nullptr; }
-    bool finished() const { return state_ && state_->done.load() == state_->items.size(); }
+    bool finished() const { return state_ && state_->finished.load() == state_->jobs.size(); }
     // Waits for the worker threads to end.
     void wait();
 

@@ -137,7 +137,10 @@ void readStadiumSite(BakeBuffer& in, StadiumSite& site)
     in.read(site.facingSin);
     in.read(site.height);
     in.read(site.seed);
-    in.readFloats(site.parkingRows);
+    std::vector<float> rows;
+    in.readFloats(rows);
+    for (size_t r = 0; 3 * r + 2 < rows.size(); ++r)
+        site.parkingRows.push_back({rows[3 * r], rows[3 * r + 1], rows[3 * r + 2]});
     in.read(site.bays);
 }
 

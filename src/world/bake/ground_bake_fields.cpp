@@ -17,6 +17,10 @@ static_assert(sizeof(RoadSection) == 160 && std::is_trivially_copyable_v<RoadSec
 static_assert(sizeof(CityBuilding) == 48 && sizeof(CityTree) == 12 && sizeof(CityMesh) == 12);
 static_assert(sizeof(StructChunk) == 32 && sizeof(CityMotorwayStats) == 64 && sizeof(CityStadiumStats) == 24);
 
+// A record the layouts keep as a run of four-byte values (a float4, a car-park row).
+template <typename R>
+concept FourByteRecord = std::is_trivially_copyable_v<R> && sizeof(R) % 4 == 0;
+
 // One layout, written or read: the layout functions below call the same operations on a
 // writer over const records and on a reader over records to fill.
 class FieldWriter {
@@ -50,12 +54,13 @@ public:
         static constexpr std::array<uint8_t, 16> kZeros{};
         out_.write(kZeros.data(), count);
     }
-    // A list of small arrays counted in their scalars.
-    template <typename T, size_t N>
-    void flat(const std::vector<std::array<T, N>>& list)
+    // A list of small records of four-byte values, counted in those values.
+    template <typename R>
+    requires FourByteRecord<R>
+    void flat(const std::vector<R>& list)
     {
-        out_.write(uint32_t(list.size() * N));
-        out_.write(list.data(), list.size() * sizeof(list[0]));
+        out_.write(uint32_t(list.size() * (sizeof(R) / 4)));
+        out_.write(list.data(), list.size() * sizeof(R));
     }
     // A list of scalars counted in records of N of them (whole records only are kept).
     template <size_t N, typename T>
@@ -122,16 +127,18 @@ public:
         std::array<uint8_t, 16> skipped{};
         in_.read(skipped.data(), count);
     }
-    template <typename T, size_t N>
-    void flat(std::vector<std::array<T, N>>& list)
+    template <typename R>
+    requires FourByteRecord<R>
+    void flat(std::vector<R>& list)
     {
-        std::vector<T> scalars;
-        in_.readVector(scalars);
-        list.assign(scalars.size() / N, {});
-        if (scalars.size() % N != 0)
+        constexpr size_t kValues = sizeof(R) / 4;
+        std::vector<uint32_t> values;
+        in_.readVector(values);
+        list.assign(values.size() / kValues, {});
+        if (values.size() % kValues != 0)
             in_.fail(); // no list of these has such a count
         if (!list.empty())
-            std::memcpy(list.data(), scalars.data(), list.size() * sizeof(list[0]));
+            std::memcpy(static_cast<void*>(list.data()), values.data(), list.size() * sizeof(R));
         if (!in_.good())
             list.clear();
     }
@@ -304,7 +311,7 @@ void designFields(Io& io, D& d)
     });
     io(d.interchangeCount), io(d.motorwayHalfWidth);
     io.records(d.stadiums, 32, [](auto& o, auto& s) {
-        o(s.x), o(s.z), o(s.facingCos), o(s.facingSin), o(s.height), o(s.seed), o(s.parkingRows), o(s.bays);
+        o(s.x), o(s.z), o(s.facingCos), o(s.facingSin), o(s.height), o(s.seed), o.flat(s.parkingRows), o(s.bays);
     });
 }
 

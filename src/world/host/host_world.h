@@ -266,6 +266,10 @@ private:
     void paintBody(WorldPackage& package, const WorldBody& body, BodyModel& drawn, BodyReport& report);
     void restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
                       BodyReport& report);
+    // The grid the bodies rest on: the triangles of the held stage's scenery that draws the
+    // title's ground, under the height axis `up`; made again only when the scenery or the axis
+    // changed.
+    void prepareRestGround(const Vector3& up);
 
     StageFolders& folders_;
     WorldPackages* packages_;

@@ -83,11 +83,8 @@ void HostWorld::contactShadow(const BodyModel& body, uint64_t id, uint64_t model
     ++contactShadows_;
 }
 
-void HostWorld::restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
-                             BodyReport& report)
+void HostWorld::prepareRestGround(const Vector3& up)
 {
-    if (!heldStage_ || !package.bodyMesh())
-        return;
     std::vector<GroundModel> ground;
     for (const StageFrame::Scenery& scenery : stage_.scenery) {
         // Scene part 8 is the title's ground.
@@ -102,7 +99,15 @@ void HostWorld::restOnGround(const WorldPackage& package, double unitsPerMetre, 
         std::copy(std::begin(scenery.at), std::end(scenery.at), model.position.begin());
         ground.push_back(model);
     }
-    static_cast<void>(bodyRest_.ground().rebuild(ground, body.ground.up));
+    static_cast<void>(bodyRest_.ground().rebuild(ground, up));
+}
+
+void HostWorld::restOnGround(const WorldPackage& package, double unitsPerMetre, double metresPerUnit, WorldBody& body,
+                             BodyReport& report)
+{
+    if (!heldStage_ || !package.bodyMesh())
+        return;
+    prepareRestGround(body.ground.up);
     RestModel model;
     model.identity = package.modelIdentity();
     model.mesh = package.bodyMesh();

@@ -92,8 +92,8 @@ TEST(LentMaterialPartTest, AMaterialOfTheDefaultsGivesTheDefaultPart)
     const ModelMaterialPart part = lentMaterialPart(ModelAsset::MaterialInfo{});
     const ModelMaterialPart defaults;
     ModelMaterialBlock made{}, expected{};
-    fillModelMaterial(part, {}, made, ModelBaseChoice::Own);
-    fillModelMaterial(defaults, {}, expected, ModelBaseChoice::Own);
+    fillMaterialBlock(part, {}, made, ModelBaseChoice::Own);
+    fillMaterialBlock(defaults, {}, expected, ModelBaseChoice::Own);
     EXPECT_EQ(made, expected);
     EXPECT_FALSE(part.emissiveFlag);
 }

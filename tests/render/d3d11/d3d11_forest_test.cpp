@@ -247,7 +247,7 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     state->defines = state->log->defines;
     for (const ShaderProgramSpec& spec : kShaderPrograms)
         if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
-            state->items.push_back({&spec, buildShaderSources(spec.group), {}});
+            state->jobs.push_back({&spec, buildShaderSources(spec.group), {}});
     state->work();
     test::groundState(impl->ground).batch = D3D11ShaderBatch(state);
     ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;

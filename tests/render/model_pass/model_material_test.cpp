@@ -12,7 +12,7 @@ TEST(ModelMaterialTest, APartWithoutAMaterialFillsTheGltfDefaults)
     ModelMaterialPart part;
     ModelMaterialBlock block;
     block.fill(Row{9, 9, 9, 9});
-    fillModelMaterial(part, {}, block, ModelBaseChoice::Own);
+    fillMaterialBlock(part, {}, block, ModelBaseChoice::Own);
     const Row expected[11] = {{1, 1, 1, 1},       {0, 0, 0, 0},     {1, 1, 1, 1}, {0, 0, 1, 0.5f},
                               {0, 1.5f, 0, 1.3f}, {100, 400, 1, 0}, {1, 1, 1, 0}, {0, 0, 1, 0},
                               {500, 1500, 1, 0},  {1, 1, 1, 0},     {0, 0, 0, 0}};
@@ -45,7 +45,7 @@ TEST(ModelMaterialTest, FactorsSlotsAndTheChosenBaseReachTheirRows)
     present[0] = present[2] = true;
 
     ModelMaterialBlock block;
-    fillModelMaterial(part, present, block, ModelBaseChoice::Own);
+    fillMaterialBlock(part, present, block, ModelBaseChoice::Own);
     EXPECT_EQ(block[1], (Row{1, 2, 4, 3})) << "emission × strength, a display's alpha code 3";
     EXPECT_EQ(block[2][3], 0.25f);
     EXPECT_EQ(block[5][3], 1.0f);
@@ -56,12 +56,12 @@ TEST(ModelMaterialTest, FactorsSlotsAndTheChosenBaseReachTheirRows)
     EXPECT_EQ(block[12][3], 1.0f) << "slot 0 wraps: code 1";
     EXPECT_EQ(block[18][3], 0.0f) << "slot 3 names a texture that is not present";
 
-    fillModelMaterial(part, present, block, ModelBaseChoice::Alternative);
+    fillMaterialBlock(part, present, block, ModelBaseChoice::Alternative);
     EXPECT_EQ(block[11], (Row{0.5f, 0, 0, 1})) << "slot 0 drawn with the alternative's map";
     EXPECT_EQ(block[12], (Row{0, 0.5f, 0, float(1 + 2 * 3)}));
 
     part.slots[3].texture = -1;
-    fillModelMaterial(part, present, block, ModelBaseChoice::Own);
+    fillMaterialBlock(part, present, block, ModelBaseChoice::Own);
     EXPECT_EQ(block[2][3], 1.0f) << "no occlusion texture, strength 1";
 }
 

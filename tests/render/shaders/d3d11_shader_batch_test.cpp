@@ -40,8 +40,8 @@ protected:
         state = std::make_shared<D3D11ShaderBatch::State>();
         state->folder = folder.root();
         state->log = std::make_shared<ShaderLog>();
-        state->items.push_back({&row(0, "vs"), "float4 vs(uint id : SV_VertexID) : SV_Position { return 0; }", {}});
-        state->items.push_back({&row(4, "ps"), "float4 ps() : SV_Target { return missing; }", {}});
+        state->jobs.push_back({&row(0, "vs"), "float4 vs(uint id : SV_VertexID) : SV_Position { return 0; }", {}});
+        state->jobs.push_back({&row(4, "ps"), "float4 ps() : SV_Target { return missing; }", {}});
     }
 
     test::TempFolder folder;
@@ -59,9 +59,9 @@ TEST_F(ShaderBatchTest, LookupBeforeAndAfterTheWork)
     EXPECT_EQ(reason, "the worker has not finished");
 
     state->work();
-    EXPECT_EQ(state->done.load(), 2u);
-    ASSERT_TRUE(state->items[0].result.ok) << state->items[0].result.error;
-    ASSERT_FALSE(state->items[1].result.ok);
+    EXPECT_EQ(state->finished.load(), 2u);
+    ASSERT_TRUE(state->jobs[0].result.ok) << state->jobs[0].result.error;
+    ASSERT_FALSE(state->jobs[1].result.ok);
 
     struct Case {
         uint8_t group;
@@ -72,7 +72,7 @@ TEST_F(ShaderBatchTest, LookupBeforeAndAfterTheWork)
     };
     const Case cases[] = {
         {0, "vs", "vs_5_0", true, ""},
-        {4, "ps", "ps_5_0", false, "shader ps: " + state->items[1].result.error},
+        {4, "ps", "ps_5_0", false, "shader ps: " + state->jobs[1].result.error},
         {0, "vs", "ps_5_0", false, "shader vs: not in the worker's set (render/shaders/d3d11_shader_programs)"},
         {1, "vs", "vs_5_0", false, "shader vs: not in the worker's set (render/shaders/d3d11_shader_programs)"},
         {0, "psTile", "ps_5_0", false, "shader psTile: not in the worker's set (render/shaders/d3d11_shader_programs)"},
@@ -90,7 +90,7 @@ TEST_F(ShaderBatchTest, LookupBeforeAndAfterTheWork)
     ASSERT_TRUE(batch.program(0, "vs", "vs_5_0", out, &reason));
     EXPECT_NE(out.get(), first.get());
     EXPECT_EQ(first->refCount(), 1u);
-    EXPECT_EQ(blobBytes(out), state->items[0].result.code);
+    EXPECT_EQ(blobBytes(out), state->jobs[0].result.code);
 }
 
 TEST_F(ShaderBatchTest, WorkLogsEveryProgramAndMarksTheWorkerReady)
@@ -111,18 +111,18 @@ TEST_F(ShaderBatchTest, WorkLogsEveryProgramAndMarksTheWorkerReady)
 
 TEST_F(ShaderBatchTest, EightWorkersOnThreeJobsCompileEachJobOnce)
 {
-    state->items.push_back({&row(4, "ps"), "float4 ps() : SV_Target { return 1; }", {}});
+    state->jobs.push_back({&row(4, "ps"), "float4 ps() : SV_Target { return 1; }", {}});
     std::vector<std::thread> workers;
     for (int i = 0; i < 8; ++i)
         workers.emplace_back([this] { state->work(); });
     for (std::thread& worker : workers)
         worker.join();
-    EXPECT_EQ(state->done.load(), 3u);
+    EXPECT_EQ(state->finished.load(), 3u);
     // Every worker took one number past the last job on its way out.
-    EXPECT_EQ(state->next.load(), 3u + 8u);
-    EXPECT_TRUE(state->items[0].result.ok);
-    EXPECT_FALSE(state->items[1].result.ok);
-    EXPECT_TRUE(state->items[2].result.ok);
+    EXPECT_EQ(state->nextJob.load(), 3u + 8u);
+    EXPECT_TRUE(state->jobs[0].result.ok);
+    EXPECT_FALSE(state->jobs[1].result.ok);
+    EXPECT_TRUE(state->jobs[2].result.ok);
     std::lock_guard lock(state->log->mutex);
     ASSERT_EQ(state->log->programs.size(), 3u);
     int vs = 0, ps = 0;

@@ -158,7 +158,10 @@ public:
         for (const StadiumSite& s : p.stadiums) {
             for (float f : {s.x, s.z, s.facingCos, s.facingSin, s.height, s.seed})
                 f32(f);
-            floats(s.parkingRows);
+            u32(uint32_t(3 * s.parkingRows.size()));
+            for (const ParkingRow& row : s.parkingRows)
+                for (float f : {row.start, row.end, row.nearEdge})
+                    f32(f);
             u32(s.bays);
         }
         u32(uint32_t(p.buildings.size()));

@@ -55,7 +55,7 @@ CityPlan samplePlan()
     p.streetBridges = {{{4, 5, 6, 7, 8, 9}, 10, 1, 0, 33, 4, 5, 0.6f, 0.8f, true, false, true}};
     p.interchangeCount = 3;
     p.motorwayHalfWidth = 16.25f;
-    p.stadiums = {{100, 200, 0, 1, -12, 0.25f, {0, 50, 20, 0, 40, 36.5f}, 220}};
+    p.stadiums = {{100, 200, 0, 1, -12, 0.25f, {{0, 50, 20}, {0, 40, 36.5f}}, 220}};
     p.buildings = {{5, 6, 10, 8, 1, 0, 42, {1, 2, 6}, 77, true, 5, 6, 12, 10},
                    {15, 16, 4, 4, 0, 1, 9, {0, 0, 3}, 0, false, 15, 16, 5, 5}};
     p.roadsidePoints = {1, 2, 3.5f, 4, 5, 4.8f};

@@ -104,7 +104,7 @@ void fillMaterial(const ModelMaterialView* view, const ModelMaterialPart* full, 
         }
     }
     block = {};
-    fillModelMaterial(part, present, block, base);
+    fillMaterialBlock(part, present, block, base);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ ModelMaterialBinding bindModelMaterial(D3D12Gpu& gpu, D3D12DrawState& drawState,
         out.textures[s] = findTexture(copy, replacements, indices[s]);
         present[s] = out.textures[s] != nullptr;
     }
-    fillModelMaterial(part, present, out.block, out.base);
+    fillMaterialBlock(part, present, out.block, out.base);
     if (pass.emissiveOff && part.emissiveFlag)
         std::fill(out.block[1].begin(), out.block[1].begin() + 3, 0.0f);
 

@@ -31,7 +31,7 @@ constexpr int kMostCandidates = 41;
 constexpr float kMostTurnDegrees = 200;
 constexpr float kPathStub = 120; // metres of a foot's stub a path from its cost field keeps
 
-struct Candidate {
+struct SpurCandidate {
     float price = 0;
     int32_t target = -1;
     PlanPoint linePoint;
@@ -180,7 +180,7 @@ private:
     // Candidates every 100 m along a target, either side, priced by the foot's cost field at
     // the start of their approach.
     void lineCandidates(int32_t target, const std::vector<float>& points, size_t stride, float scale,
-                        std::vector<Candidate>& out) const
+                        std::vector<SpurCandidate>& out) const
     {
         const float approach = p_.finalStraight + kApproachExtra;
         const std::vector<float>& cost = window_->feet[place_].cost;
@@ -213,7 +213,7 @@ private:
 
     void tryCandidates()
     {
-        std::vector<Candidate> candidates;
+        std::vector<SpurCandidate> candidates;
         const CityPlan& plan = *d_.plan;
         for (size_t k = 0; k < plan.designLines.size(); ++k)
             lineCandidates(int32_t(k), plan.designLines[k].points, 3, d_.units, candidates);
@@ -222,10 +222,10 @@ private:
                 lineCandidates(-int32_t(j) - 2, plan.expresswayRoutes[j].points, 2, 1, candidates);
         // Equal prices keep their listing order, so the search is the same on every run.
         std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.price < b.price; });
+                         [](const SpurCandidate& a, const SpurCandidate& b) { return a.price < b.price; });
         counters_.candidatesListed += uint32_t(candidates.size());
         int taken = 0;
-        for (const Candidate& c : candidates) {
+        for (const SpurCandidate& c : candidates) {
             if (!(result_.cost > kPriceSlack * c.price) || taken > kMostCandidates)
                 break;
             ++taken;
@@ -234,7 +234,7 @@ private:
         }
     }
 
-    bool tryCandidate(const Candidate& c)
+    bool tryCandidate(const SpurCandidate& c)
     {
         const float approach = p_.finalStraight + kApproachExtra;
         const TargetFrame frame = s_.tests.targetFrameAt(c.target, c.linePoint.x, c.linePoint.z);

@@ -102,9 +102,9 @@ void layParkingRows(const CityDesigner& d, const StadiumFrame& f, const StadiumS
                         continue;
                     const float from = kBandStart + kSlot * float(open), to = kBandStart + kSlot * float(k);
                     if (half > 0)
-                        out.parkingRows.insert(out.parkingRows.end(), {from, to, e});
+                        out.parkingRows.push_back({from, to, e});
                     else
-                        out.parkingRows.insert(out.parkingRows.end(), {-to, -from, e});
+                        out.parkingRows.push_back({-to, -from, e});
                     out.bays += uint32_t(2 * (k - open));
                     open = -1;
                 }

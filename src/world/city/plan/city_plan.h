@@ -128,6 +128,17 @@ struct StreetBridge {
     bool operator==(const StreetBridge&) const = default;
 };
 
+// One row of a stadium's car park in the stadium's frame: where it starts and ends along the
+// long axis, and the near edge across it of its band, which runs 16.5 m deep from there.
+struct ParkingRow {
+    float start = 0;
+    float end = 0;
+    float nearEdge = 0;
+
+    bool operator==(const ParkingRow&) const = default;
+};
+static_assert(sizeof(ParkingRow) == 12, "a car-park row is three floats on the bakes");
+
 struct StadiumSite {
     float x = 0;
     float z = 0;
@@ -135,7 +146,7 @@ struct StadiumSite {
     float facingSin = 0;
     float height = 0; // map units
     float seed = 0;
-    std::vector<float> parkingRows; // three values a row: start, end, near edge
+    std::vector<ParkingRow> parkingRows;
     uint32_t bays = 0;
 
     bool operator==(const StadiumSite&) const = default;

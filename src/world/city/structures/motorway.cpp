@@ -171,7 +171,7 @@ public:
                 CityMotorwayStats& stats)
         : lines_(lines), p_(p), r_(p.line->section), mpu_(mpu), groundYAt_(groundYAt), waterTestAt_(waterTestAt),
           slipRoads_(slipRoads), mesh_(mesh), stats_(stats),
-          strip_(p.line->points, p.tangents, mpu, p.along, p.next, mesh)
+          addStructStrip_(p.line->points, p.tangents, mpu, p.along, p.next, mesh)
     {}
 
     void build()
@@ -198,7 +198,7 @@ private:
         default: return -(p_.clearance[k] + 0.6f);
         }
     }
-    StructPoint at(uint32_t k, float lateral, float rise) const { return strip_.at(k, lateral, rise); }
+    StructPoint at(uint32_t k, float lateral, float rise) const { return addStructStrip_.at(k, lateral, rise); }
     // A flat quad over a segment's two points, u the station and v 0.
     void quad(uint32_t i, uint32_t j, const StructPoint& a, const StructPoint& b, const StructPoint& c,
               const StructPoint& d, uint32_t material, const StructColour* colour = nullptr, float vB = 0, float vC = 0,
@@ -214,7 +214,7 @@ private:
     // An upright face at one lateral offset from rise a to rise b at both ends.
     void face(uint32_t i, float lateral, float a, float b, uint32_t material)
     {
-        strip_(i, lateral, a, lateral, a, lateral, b, lateral, b, material, a, b, a, b);
+        addStructStrip_(i, lateral, a, lateral, a, lateral, b, lateral, b, material, a, b, a, b);
     }
     bool opensFor(uint32_t i, uint32_t j, int side) const;
     void segment(uint32_t i, uint32_t j);
@@ -244,7 +244,7 @@ private:
     const std::vector<CitySlipRoad>& slipRoads_;
     StructMesh& mesh_;
     CityMotorwayStats& stats_;
-    StructStrip strip_;
+    StructStrip addStructStrip_;
 };
 
 bool LineBuilder::opensFor(uint32_t i, uint32_t j, int side) const
@@ -284,8 +284,8 @@ void LineBuilder::segment(uint32_t i, uint32_t j)
         }
         if (opensFor(i, j, side)) {
             ++stats_.wallOpenings;
-            strip_(i, s * w.w3, bottom(i), s * w.w3, bottom(j), s * w.w3, 0, s * w.w3, 0, kStructConcrete, bottom(i), 0,
-                   bottom(j), 0);
+            addStructStrip_(i, s * w.w3, bottom(i), s * w.w3, bottom(j), s * w.w3, 0, s * w.w3, 0, kStructConcrete,
+                            bottom(i), 0, bottom(j), 0);
             continue;
         }
         if (tunnel) {
@@ -298,7 +298,7 @@ void LineBuilder::segment(uint32_t i, uint32_t j)
             return p_.kind[k] >= kBuildPiers || p_.span[k] >= 0 ? ph : r_.noiseWallHeight;
         };
         const float hi = wallHeight(i), hj = wallHeight(j);
-        strip_(i, s * w.w3, 0, s * w.w3, 0, s * w.w3, hi, s * w.w3, hj, kStructBarrier, 0, hi, 0, hj);
+        addStructStrip_(i, s * w.w3, 0, s * w.w3, 0, s * w.w3, hi, s * w.w3, hj, kStructBarrier, 0, hi, 0, hj);
         quad(i, j, at(i, s * w.w3, hi), at(i, s * w.w4, hi), at(j, s * w.w4, hj), at(j, s * w.w3, hj), kStructBarrier);
         uint32_t material = kStructConcrete;
         const StructColour* tint = nullptr;

@@ -94,25 +94,26 @@ void SlipRoadBuilder::findRuns()
 
 void SlipRoadBuilder::run(uint32_t i, uint32_t n)
 {
-    const StructStrip strip(road_.points, tangents_, mpu_, along_, next_, mesh_);
+    const StructStrip addStructStrip(road_.points, tangents_, mpu_, along_, next_, mesh_);
     const float w = road_.width / 2, bw = section_.barrierWidth, h = section_.parapetHeight;
-    strip(i, -w, 0, -w, 0, w, 0, w, 0, kStructRampDeck, -w, w, -w, w);
+    addStructStrip(i, -w, 0, -w, 0, w, 0, w, 0, kStructRampDeck, -w, w, -w, w);
     const bool isHigh = high(i) && high(n);
     const float bottomI = isHigh ? -1 : -(clearance_[i] + 0.6f);
     const float bottomN = isHigh ? -1 : -(clearance_[n] + 0.6f);
     for (int side : {-1, 1}) {
         const float s = float(side);
         if (merging(i, side) || merging(n, side)) {
-            strip(i, s * w, bottomI, s * w, bottomN, s * w, 0, s * w, 0, kStructConcrete, bottomI, 0, bottomN, 0);
+            addStructStrip(i, s * w, bottomI, s * w, bottomN, s * w, 0, s * w, 0, kStructConcrete, bottomI, 0, bottomN,
+                           0);
             continue;
         }
-        strip(i, s * w, 0, s * w, 0, s * w, h, s * w, h, kStructBarrier, 0, h, 0, h);
-        strip(i, s * w, h, s * w, h, s * (w + bw), h, s * (w + bw), h, kStructBarrier, h, h, h, h);
-        strip(i, s * (w + bw), bottomI, s * (w + bw), bottomN, s * (w + bw), h, s * (w + bw), h, kStructConcrete,
-              bottomI, h, bottomN, h);
+        addStructStrip(i, s * w, 0, s * w, 0, s * w, h, s * w, h, kStructBarrier, 0, h, 0, h);
+        addStructStrip(i, s * w, h, s * w, h, s * (w + bw), h, s * (w + bw), h, kStructBarrier, h, h, h, h);
+        addStructStrip(i, s * (w + bw), bottomI, s * (w + bw), bottomN, s * (w + bw), h, s * (w + bw), h,
+                       kStructConcrete, bottomI, h, bottomN, h);
     }
     if (isHigh)
-        strip(i, -(w + bw), -1, -(w + bw), -1, w + bw, -1, w + bw, -1, kStructConcrete, -1, -1, -1, -1);
+        addStructStrip(i, -(w + bw), -1, -(w + bw), -1, w + bw, -1, w + bw, -1, kStructConcrete, -1, -1, -1, -1);
 }
 
 void SlipRoadBuilder::piers()

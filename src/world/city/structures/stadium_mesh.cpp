@@ -92,8 +92,8 @@ private:
     {
         addStructBeam(mesh_, world(a, heightA), world(b, heightB), half * k_, material, colour);
     }
-    void ringBand(float inner, float innerHeight, float outer, float outerHeight, uint32_t material,
-                  const StructColour* colour, const QuadFilter& filter = {});
+    void stadiumRingBand(float inner, float innerHeight, float outer, float outerHeight, uint32_t material,
+                         const StructColour* colour, const QuadFilter& filter = {});
 
     void pitch();
     void bowl();
@@ -109,8 +109,8 @@ private:
     StructMesh& mesh_;
 };
 
-void StadiumBuilder::ringBand(float inner, float innerHeight, float outer, float outerHeight, uint32_t material,
-                              const StructColour* colour, const QuadFilter& filter)
+void StadiumBuilder::stadiumRingBand(float inner, float innerHeight, float outer, float outerHeight, uint32_t material,
+                                     const StructColour* colour, const QuadFilter& filter)
 {
     std::array<StructColour, 4> colours{};
     if (colour != nullptr)
@@ -148,7 +148,7 @@ void StadiumBuilder::pitch()
         vertex(outline(float(i + 1), edge));
     }
     if (shape_.hasTrack)
-        ringBand(edge, 0.25f, 0, 0.25f, kStructTrack, nullptr);
+        stadiumRingBand(edge, 0.25f, 0, 0.25f, kStructTrack, nullptr);
 }
 
 void StadiumBuilder::bowl()
@@ -157,19 +157,19 @@ void StadiumBuilder::bowl()
     const float L = s.lowerTierOffset, LH = s.lowerTierHeight, U = s.upperTierOffset, UH = s.upperTierHeight;
     const float B = s.backOffset, T = s.backTop;
     const StructColour seats = s.seatColour, roof = s.roofColour;
-    ringBand(0, 0, 0, 1.6f, kStructFacade, &kPitchWall);
-    ringBand(0, 1.6f, L, LH, kStructSeats, &seats);
+    stadiumRingBand(0, 0, 0, 1.6f, kStructFacade, &kPitchWall);
+    stadiumRingBand(0, 1.6f, L, LH, kStructSeats, &seats);
     if (s.tiers == 2) {
-        ringBand(L, LH, L, LH + 4, kStructFacade, &kRiser);
-        ringBand(L, LH + 4, L + 1, LH + 4.5f, kStructConcrete, nullptr);
-        ringBand(L + 1, LH + 4.5f, U, UH, kStructSeats, &seats);
+        stadiumRingBand(L, LH, L, LH + 4, kStructFacade, &kRiser);
+        stadiumRingBand(L, LH + 4, L + 1, LH + 4.5f, kStructConcrete, nullptr);
+        stadiumRingBand(L + 1, LH + 4.5f, U, UH, kStructSeats, &seats);
     }
-    ringBand(U, UH, B - 0.4f, UH, kStructConcrete, nullptr);
-    ringBand(B - 0.4f, UH, B - 0.4f, T, kStructConcrete, nullptr);
-    ringBand(B - 0.4f, T, B, T, kStructConcrete, nullptr);
-    ringBand(B, T, B, s.facadeBottom, s.facadeKind == 0 ? kStructCladding : kStructGlazing, &roof);
-    ringBand(B, s.facadeBottom, s.outerWallOffset, s.outerWallHeight, kStructConcrete, nullptr);
-    ringBand(s.outerWallOffset, s.outerWallHeight, s.outerWallOffset, 0, kStructGlazing, &roof);
+    stadiumRingBand(U, UH, B - 0.4f, UH, kStructConcrete, nullptr);
+    stadiumRingBand(B - 0.4f, UH, B - 0.4f, T, kStructConcrete, nullptr);
+    stadiumRingBand(B - 0.4f, T, B, T, kStructConcrete, nullptr);
+    stadiumRingBand(B, T, B, s.facadeBottom, s.facadeKind == 0 ? kStructCladding : kStructGlazing, &roof);
+    stadiumRingBand(B, s.facadeBottom, s.outerWallOffset, s.outerWallHeight, kStructConcrete, nullptr);
+    stadiumRingBand(s.outerWallOffset, s.outerWallHeight, s.outerWallOffset, 0, kStructGlazing, &roof);
 }
 
 void StadiumBuilder::piersAndCanopies()
@@ -247,7 +247,7 @@ void StadiumBuilder::facade()
             addStructQuad(mesh_, at(B + 3.4f, 0, -1), at(B + 3.4f, 0, 1), at(bX + 1.4f, H, 1), at(bX + 1.4f, H, -1),
                           kStructTinted, {}, std::array<StructColour, 4>{roof, roof, roof, roof});
         }
-        ringBand(bX, H, bX + 1.4f, H, kStructTinted, &roof);
+        stadiumRingBand(bX, H, bX + 1.4f, H, kStructTinted, &roof);
         return;
     }
     const float R = s.roofKind == 2 ? B + 0.35f : f;
@@ -284,11 +284,11 @@ void StadiumBuilder::roof()
     }
     const StructColour roofColour = s.roofColour;
     const QuadFilter over = [this](uint32_t quad) { return roofed(quad); };
-    ringBand(f, T + 6, 5, T + 2.5f, kStructRoof, nullptr, over);
-    ringBand(f, T + 4.5f, 5, T + 1.5f, kStructRoof, nullptr, over);
-    ringBand(5, T + 2.5f, 5, T + 1.5f, kStructSteel, nullptr, over);
-    ringBand(f, T + 6, f, T + 4.5f, kStructSteel, nullptr, over);
-    ringBand(B, T, B, T + 4.5f, kStructGlazing, &roofColour, over);
+    stadiumRingBand(f, T + 6, 5, T + 2.5f, kStructRoof, nullptr, over);
+    stadiumRingBand(f, T + 4.5f, 5, T + 1.5f, kStructRoof, nullptr, over);
+    stadiumRingBand(5, T + 2.5f, 5, T + 1.5f, kStructSteel, nullptr, over);
+    stadiumRingBand(f, T + 6, f, T + 4.5f, kStructSteel, nullptr, over);
+    stadiumRingBand(B, T, B, T + 4.5f, kStructGlazing, &roofColour, over);
     for (uint32_t step = 0; step <= 155; step += 5)
         if (roofed(step))
             beam(outline(float(step), f), T + 6.6f, outline(float(step), 6), T + 3.1f, 0.4f, kStructSteel);
@@ -306,11 +306,11 @@ void StadiumBuilder::roof()
 void StadiumBuilder::carParks(CityStadiumStats& stats)
 {
     const StadiumShape& s = shape_;
-    const std::vector<float>& rows = site_.parkingRows;
     const float reach = s.halfLength + s.carParkOffset;
     const float edge = std::max(1.01f, (s.siteOffset + s.halfLength) / reach);
-    for (size_t r = 0; 3 * r + 2 < rows.size(); ++r) {
-        const float x0 = rows[3 * r], x1 = rows[3 * r + 1], z = rows[3 * r + 2];
+    for (size_t r = 0; r < site_.parkingRows.size(); ++r) {
+        const ParkingRow& parking = site_.parkingRows[r];
+        const float x0 = parking.start, x1 = parking.end, z = parking.nearEdge;
         const float uv[8] = {std::fabs(x0) - 10, 0,     std::fabs(x1) - 10, 0,
                              std::fabs(x1) - 10, 16.5f, std::fabs(x0) - 10, 16.5f};
         addStructQuad(mesh_, world(x0, z, 0.12f), world(x1, z, 0.12f), world(x1, z + 16.5f, 0.12f),

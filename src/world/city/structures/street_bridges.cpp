@@ -170,29 +170,30 @@ bool BridgeBuilder::run(uint32_t g, uint32_t w)
     const bool isOver = over(g) && over(w);
     if (!(clearance_[g] >= 0.25f || clearance_[w] >= 0.25f || (street_.overCut && isOver)))
         return false;
-    const StructStrip strip(street_.points, tangents_, mpu_, along_, next_, mesh_);
+    const StructStrip addStructStrip(street_.points, tangents_, mpu_, along_, next_, mesh_);
     const float c = c_, e = e_, a = a_;
     const StructColour deck = {float(street_.shaderClass), c, 0};
-    strip(g, -c, 0, -c, 0, c, 0, c, 0, kStructStreet, -c, c, -c, c, &deck);
+    addStructStrip(g, -c, 0, -c, 0, c, 0, c, 0, kStructStreet, -c, c, -c, c, &deck);
     const float depthG = isOver ? motorway_.streetDeckDepth : clearance_[g] + 0.6f;
     const float depthW = isOver ? motorway_.streetDeckDepth : clearance_[w] + 0.6f;
     for (int side : {-1, 1}) {
         const float s = float(side);
-        strip(g, s * c, 0, s * c, 0, s * c, 0.15f, s * c, 0.15f, kStructBarrier, 0, 0.15f, 0, 0.15f);
-        strip(g, s * c, 0.15f, s * c, 0.15f, s * e, 0.15f, s * e, 0.15f, kStructBarrier, 0, 0, 0, 0);
-        if (segmentNearCircle(strip.at(g, s * e, 0), strip.at(w, s * e, 0), 2.5f)) {
-            strip(g, s * e, -depthG, s * e, -depthW, s * e, 0.15f, s * e, 0.15f, kStructConcrete, -depthG, 0.15f,
-                  -depthW, 0.15f);
+        addStructStrip(g, s * c, 0, s * c, 0, s * c, 0.15f, s * c, 0.15f, kStructBarrier, 0, 0.15f, 0, 0.15f);
+        addStructStrip(g, s * c, 0.15f, s * c, 0.15f, s * e, 0.15f, s * e, 0.15f, kStructBarrier, 0, 0, 0, 0);
+        if (segmentNearCircle(addStructStrip.at(g, s * e, 0), addStructStrip.at(w, s * e, 0), 2.5f)) {
+            addStructStrip(g, s * e, -depthG, s * e, -depthW, s * e, 0.15f, s * e, 0.15f, kStructConcrete, -depthG,
+                           0.15f, -depthW, 0.15f);
             continue;
         }
-        strip(g, s * e, 0.15f, s * e, 0.15f, s * e, 1.2f, s * e, 1.2f, kStructBarrier, 0.15f, 1.2f, 0.15f, 1.2f);
-        strip(g, s * e, 1.2f, s * e, 1.2f, s * a, 1.2f, s * a, 1.2f, kStructBarrier, 0, 0, 0, 0);
-        strip(g, s * a, -depthG, s * a, -depthW, s * a, 1.2f, s * a, 1.2f, isOver ? kStructConcrete : kStructBarrier,
-              -depthG, 1.2f, -depthW, 1.2f);
+        addStructStrip(g, s * e, 0.15f, s * e, 0.15f, s * e, 1.2f, s * e, 1.2f, kStructBarrier, 0.15f, 1.2f, 0.15f,
+                       1.2f);
+        addStructStrip(g, s * e, 1.2f, s * e, 1.2f, s * a, 1.2f, s * a, 1.2f, kStructBarrier, 0, 0, 0, 0);
+        addStructStrip(g, s * a, -depthG, s * a, -depthW, s * a, 1.2f, s * a, 1.2f,
+                       isOver ? kStructConcrete : kStructBarrier, -depthG, 1.2f, -depthW, 1.2f);
     }
     if (isOver) {
         const float d = -motorway_.streetDeckDepth;
-        strip(g, -a, d, -a, d, a, d, a, d, kStructConcrete, 0, 0, 0, 0);
+        addStructStrip(g, -a, d, -a, d, a, d, a, d, kStructConcrete, 0, 0, 0, 0);
     }
     return true;
 }

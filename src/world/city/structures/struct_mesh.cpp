@@ -42,11 +42,13 @@ float length(const StructPoint& a)
     return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
 }
 
-void appendVertex(StructMesh& mesh, const StructPoint& p, uint32_t material, const StructPoint& n, float u, float v,
-                  const StructColour& colour)
+void appendVertex(StructMesh& mesh, const StructVertex& vertex)
 {
+    const StructPoint& p = vertex.position;
+    const StructPoint& n = vertex.normal;
+    const StructColour& c = vertex.colour;
     mesh.vertices.insert(mesh.vertices.end(),
-                         {p[0], p[1], p[2], float(material), n[0], n[1], n[2], u, v, colour[0], colour[1], colour[2]});
+                         {p[0], p[1], p[2], vertex.material, n[0], n[1], n[2], vertex.u, vertex.v, c[0], c[1], c[2]});
 }
 
 } // namespace
@@ -74,7 +76,7 @@ void addStructQuad(StructMesh& mesh, const StructPoint& p, const StructPoint& q,
         const float u = uv.size() >= 8 ? uv[2 * size_t(k)] : 0.0f;
         const float v = uv.size() >= 8 ? uv[2 * size_t(k) + 1] : 0.0f;
         const StructColour colour = colours.size() >= 4 ? colours[size_t(k)] : StructColour{0, 0, 0};
-        appendVertex(mesh, *corners[k], material, n, u, v, colour);
+        appendVertex(mesh, {*corners[k], float(material), n, u, v, colour});
     };
     for (int k : {0, 1, 2, 0, 2, 3})
         vertex(k);

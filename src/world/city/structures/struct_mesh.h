@@ -11,9 +11,22 @@
 
 namespace qv {
 
-// A vertex: position x, y, z (world units, y down), the material id as a float, the unit
-// normal, u and v, and a colour (0..1, or the street deck's values).
-constexpr size_t kStructVertexFloats = 12;
+using StructPoint = std::array<float, 3>;
+using StructColour = std::array<float, 3>;
+
+// A vertex as the mesh holds it, twelve floats: position x, y, z (world units, y down), the
+// material id as a float, the unit normal, u and v, and a colour (0..1, or the street deck's
+// values).
+struct StructVertex {
+    StructPoint position;
+    float material;
+    StructPoint normal;
+    float u;
+    float v;
+    StructColour colour;
+};
+constexpr size_t kStructVertexFloats = sizeof(StructVertex) / sizeof(float);
+static_assert(kStructVertexFloats == 12 && sizeof(StructVertex) % sizeof(float) == 0);
 constexpr size_t kStructTriangleFloats = 3 * kStructVertexFloats;
 
 struct StructMesh {
@@ -51,9 +64,6 @@ struct StructMaterialName {
 };
 // Every material with the name its define carries, in id order.
 std::span<const StructMaterialName> structMaterialNames();
-
-using StructPoint = std::array<float, 3>;
-using StructColour = std::array<float, 3>;
 
 // Appends the quad P, Q, R, S as the triangles P-Q-R and P-R-S, with the normal of
 // (Q - P) x (S - P), or of (R - P) x (S - P) when the first is degenerate; nothing when both

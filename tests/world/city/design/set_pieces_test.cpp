@@ -258,10 +258,9 @@ TEST(Stadiums, CandidatesAndTheirSites)
     for (const StadiumSite& s : g.plan.stadiums) {
         bays += s.bays;
         EXPECT_NEAR(s.facingCos * s.facingCos + s.facingSin * s.facingSin, 1, 1e-5f);
-        EXPECT_EQ(s.parkingRows.size() % 3, 0u);
         uint32_t rowBays = 0;
-        for (size_t r = 0; r < s.parkingRows.size(); r += 3)
-            rowBays += uint32_t(std::lround((s.parkingRows[r + 1] - s.parkingRows[r]) / 2.5f * 2));
+        for (const ParkingRow& row : s.parkingRows)
+            rowBays += uint32_t(std::lround((row.end - row.start) / 2.5f * 2));
         EXPECT_EQ(rowBays, s.bays);
         EXPECT_EQ(g.designer.cellClassAt(s.x, s.z), PlanCell::built);
     }
@@ -381,8 +380,8 @@ TEST(Stadiums, WaterAcrossACarParkSplitsItsRows)
     EXPECT_EQ(t.seed, s.seed);
     EXPECT_LT(t.bays, s.bays);
     EXPECT_GT(t.parkingRows.size(), s.parkingRows.size());
-    for (size_t r = 0; r < t.parkingRows.size(); r += 3)
-        EXPECT_FALSE(t.parkingRows[r] < 60 && t.parkingRows[r + 1] > 60) << "a row runs over the channel";
+    for (const ParkingRow& row : t.parkingRows)
+        EXPECT_FALSE(row.start < 60 && row.end > 60) << "a row runs over the channel";
 }
 
 } // namespace

@@ -124,8 +124,8 @@ TEST(StadiumMesh, CarParkRows)
     StadiumSite site = siteOf(seed);
     const float near = -(shape.halfWidth + shape.carParkOffset) - 8.25f;
     // A row of 2 m (one bay), one of 1 m (none, its surface still laid), a long row at the
-    // car park's inner edge, one far out past the site, and two trailing values.
-    site.parkingRows = {0, 2, 0, 5, 6, 0, -60, 60, near, 4000, 4100, 0, 1, 2};
+    // car park's inner edge and one far out past the site.
+    site.parkingRows = {{0, 2, 0}, {5, 6, 0}, {-60, 60, near}, {4000, 4100, 0}};
     StructMesh mesh;
     CityStadiumStats stats;
     cityStadiumMesh({site}, 1, mesh, stats);
@@ -135,7 +135,7 @@ TEST(StadiumMesh, CarParkRows)
     EXPECT_LE(stats.baysWithCar, 2u * (1 + 48));
 
     // Only the far row: no car stands out there.
-    site.parkingRows = {4000, 4100, 0};
+    site.parkingRows = {{4000, 4100, 0}};
     CityStadiumStats far;
     StructMesh farMesh;
     cityStadiumMesh({site}, 1, farMesh, far);

@@ -75,8 +75,8 @@ TEST(StructMeshTest, BoxesBeamsAndStrips)
     const std::vector<float> along = {0, 20};
     const std::vector<uint32_t> next = {1, 1};
     StructMesh swept;
-    const StructStrip strip(points, tangents, 2, along, next, swept);
-    strip(0, 4, 0, 4, 0, 4, 2, 4, 2, kStructBarrier, 0, 2, 0, 2);
+    const StructStrip addStructStrip(points, tangents, 2, along, next, swept);
+    addStructStrip(0, 4, 0, 4, 0, 4, 2, 4, 2, kStructBarrier, 0, 2, 0, 2);
     ASSERT_EQ(swept.triangleCount(), 2u);
     // P: lateral 4 m is z + 2 units; R: rise 2 m at the far end is y - 1.
     EXPECT_EQ(swept.vertices[2], 2);
@@ -84,7 +84,7 @@ TEST(StructMeshTest, BoxesBeamsAndStrips)
     EXPECT_EQ(swept.vertices[2 * kStructVertexFloats + 1], -1);
     EXPECT_EQ(swept.vertices[2 * kStructVertexFloats + 7], 20);
     // A strip whose profile points coincide at both ends is nothing.
-    strip(0, 1, 1, 1, 1, 1, 1, 1, 1, kStructBarrier, 0, 0, 0, 0);
+    addStructStrip(0, 1, 1, 1, 1, 1, 1, 1, 1, kStructBarrier, 0, 0, 0, 0);
     EXPECT_EQ(swept.triangleCount(), 2u);
 }
 
