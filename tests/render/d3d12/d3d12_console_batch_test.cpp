@@ -584,6 +584,64 @@ TEST_F(D3D12ConsoleBatchTest, ABatchThatMustReadAPictureIsNotDrawnWithoutOne)
     impl.gpu.submit(false);
 }
 
+// Each pass's blend, colour scale, depth-stencil entry and stencil reference, as the draw
+// state holds them for its draw: the blend by the draw kind and blend number, the entry at
+// 3 g + k (+6 when it checks the mask) of the console's table, and the sun's mask without
+// depth or stencil.
+TEST_F(D3D12ConsoleBatchTest, APassDrawsWithTheBlendAndDepthEntryOfItsKindGroupAndSlot)
+{
+    renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    startDrawing(*renderer);
+    takeFirstFrame(*renderer);
+    const D3D12FixedStates& fixed = impl.fixedStates;
+    struct Case {
+        const char* what;
+        float layer;
+        uint8_t blend;
+        uint8_t fogged; // 0: the draw kind that writes no colour
+        uint8_t maskSet;
+        uint8_t maskCheck;
+        PassDepth depth;
+        const D3D12_BLEND_DESC* blendDesc;
+        float scale;
+        const D3D12_DEPTH_STENCIL_DESC* depthDesc;
+        uint32_t reference;
+    };
+    const Case cases[] = {
+        {"blend 1", 2, 1, 1, 0, 0, PassDepth::none, &fixed.consoleBlend[1], 0.5f, &fixed.maskDepth[0], 0},
+        {"blend 4, depth tested", 2, 4, 1, 0, 0, PassDepth::blended, &fixed.consoleBlend[4], 0.25f, &fixed.maskDepth[2],
+         0},
+        {"no colour, sets the mask, depth written", 4, 2, 0, 1, 0, PassDepth::opaque, &fixed.noColourBlend, 1.0f,
+         &fixed.maskDepth[4], 1},
+        {"checks the mask", 0, 0, 1, 0, 1, PassDepth::blended, &fixed.consoleBlend[0], 1.0f, &fixed.maskDepth[8], 0},
+        {"checks and sets it", 0, 3, 1, 1, 1, PassDepth::opaque, &fixed.consoleBlend[3], 1.0f, &fixed.maskDepth[10], 1},
+        {"the sun's mask", 6, 0, 1, 1, 1, PassDepth::opaque, &fixed.consoleBlend[0], 1.0f, &fixed.noDepth, 0},
+    };
+    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00000080);
+    impl.gpu.openCommandList();
+    impl.bindFrameConstants();
+    impl.stageBatchVertices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchPass pass;
+        pass.kind = c.layer;
+        pass.blend = c.blend;
+        pass.fogged = c.fogged;
+        pass.maskSet = c.maskSet;
+        pass.maskCheck = c.maskCheck;
+        pass.depthMode = c.depth;
+        impl.drawConsoleBatch(batch, pass, nullptr);
+        EXPECT_EQ(std::memcmp(&impl.drawState.blend, c.blendDesc, sizeof *c.blendDesc), 0);
+        for (float f : impl.drawState.blendFactor)
+            EXPECT_EQ(f, c.scale);
+        EXPECT_EQ(std::memcmp(&impl.drawState.depthStencil, c.depthDesc, sizeof *c.depthDesc), 0);
+        EXPECT_EQ(impl.drawState.stencilRef, c.reference);
+    }
+    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    impl.gpu.submit(false);
+}
+
 TEST(ConsolePassLookTest, BlendFactorsMasksAndTexturesFollowThePass)
 {
     BatchDrawInfo info;

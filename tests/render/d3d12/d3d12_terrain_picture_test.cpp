@@ -267,8 +267,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         const auto maskShown = [&](const char* depthFirst, std::vector<uint8_t>& shown, bool treesFirst = true) {
             settings.depthFirst = depthFirst;
             settings.treePrepass = treesFirst;
-            frame.view = impl.fixedStates.maskDepth[0][0][1];
-            frame.mask = impl.fixedStates.maskDepth[0][1][1];
+            frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 1, false)];
+            frame.mask = impl.fixedStates.maskDepth[maskDepthIndex(1, 1, false)];
             frame.viewStencil = 0;
             frame.maskCountersEqual = false;
             clearColourTarget(gpu, target, sky);
@@ -278,7 +278,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             // The mask's test: pixels whose bit equals the reference 1.
             settings.depthFirst = "off";
             settings.treePrepass = true;
-            frame.view = impl.fixedStates.maskDepth[1][0][0];
+            frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 0, true)];
             frame.viewStencil = 1;
             frame.maskCountersEqual = true;
             clearColourTarget(gpu, target, sky);
@@ -329,7 +329,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         EXPECT_FALSE(farDrawn == bare) << "the far cards left no mask of their own";
         // The mask's frame alone: the far rows' depth and colour draws, none in the mask pass.
         settings.depthFirst = "all";
-        frame.view = impl.fixedStates.maskDepth[0][0][1];
+        frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 1, false)];
         frame.viewStencil = 0;
         frame.maskCountersEqual = false;
         static_cast<void>(farRowDraws());

@@ -97,7 +97,7 @@ void createFixedStates(D3D12Gpu& gpu, D3D12FixedStates& s)
     for (int check = 0; check < 2; ++check)
         for (int set = 0; set < 2; ++set)
             for (int depth = 0; depth < 3; ++depth) {
-                D3D12_DEPTH_STENCIL_DESC& d = s.maskDepth[check][set][depth];
+                D3D12_DEPTH_STENCIL_DESC& d = s.maskDepth[maskDepthIndex(set, depth, check != 0)];
                 d.DepthEnable = depth != 0;
                 d.DepthWriteMask = depth == 1 ? D3D12_DEPTH_WRITE_MASK_ALL : D3D12_DEPTH_WRITE_MASK_ZERO;
                 d.DepthFunc = D3D12_COMPARISON_FUNC_GREATER_EQUAL; // the planes clear depth to 0

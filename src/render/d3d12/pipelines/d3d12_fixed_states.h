@@ -21,8 +21,10 @@ struct D3D12FixedStates {
     // By the draw's semi-transparency mode: 0 opaque, 1 to 4 the console's equations.
     std::array<D3D12_BLEND_DESC, 5> consoleBlend{};
     std::array<D3D12_BLEND_DESC, 5> alphaWeightedBlend{};
-    // [check the mask][set the mask][depth: 0 off, 1 test and write, 2 test only]
-    D3D12_DEPTH_STENCIL_DESC maskDepth[2][2][3]{};
+    // The console's depth-stencil table, at 3 g + k, plus 6 for a pass that checks the mask:
+    // g the mask bit it sets (its stencil reference), k its depth (0 off, 1 test and write,
+    // 2 test only).
+    std::array<D3D12_DEPTH_STENCIL_DESC, 12> maskDepth{};
     D3D12_DEPTH_STENCIL_DESC noDepth{};
     D3D12_RASTERIZER_DESC solidRaster{};
     D3D12_RASTERIZER_DESC cullBackRaster{};
@@ -38,6 +40,12 @@ struct FixedState {
     uint32_t sampler = 0;
 };
 static_assert(sizeof(FixedState) == 376);
+
+// The table's entry of a pass: its mask bit set, its depth and whether it checks the mask.
+constexpr size_t maskDepthIndex(uint32_t set, uint32_t depth, bool check)
+{
+    return 3 * size_t(set) + depth + (check ? 6 : 0);
+}
 
 // Fills the descriptions and makes the two samplers in the layer's sampler heap.
 void createFixedStates(D3D12Gpu& gpu, D3D12FixedStates& states);

@@ -9,6 +9,7 @@
 #include "render/frame/wide_batch.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qv {
 
@@ -17,6 +18,7 @@ namespace {
 constexpr uint32_t kBatchRegister = 1;
 constexpr uint32_t kBackdropRegister = 5;
 constexpr uint32_t kBatchVertexBytes = 40;
+constexpr uint32_t kBlendNumbers = 5;
 
 // Whether the frame draws into the mirror of video memory rather than a picture of its own.
 bool drawsIntoMirror(const D3D12Renderer::Impl& impl)
@@ -86,21 +88,22 @@ D3D12Texture* D3D12Renderer::Impl::heldPictureFor(const ConsoleBatch& batch, Dis
 void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture)
 {
     const RendererOptions& options = planes.options();
-    // A record drawn while the frame draws its picture in radiance is drawn as light.
-    const bool intoLight = inRadiance();
-    ConsolePassLook look = consolePassLook(
-        batchDrawInfo(batch, pass, texture != nullptr, UINT32_MAX, frameAtmosphere, resolve, &options, intoLight, 0.0f),
-        pass);
+    // The pass's draw information: the `Batch` block's thirteen rows and its draw kind. A
+    // record drawn while the frame draws its picture in radiance is drawn as light.
+    BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, UINT32_MAX, frameAtmosphere, resolve, &options,
+                                       inRadiance(), 0.0f);
 
     // A record that samples a picture drawn earlier reads it through the transform from
-    // this frame's map into the picture's; without it, it draws from its console texture.
+    // this frame's map into the picture's (the block's tenth row); without it, it draws from
+    // its console texture.
     D3D12Texture* held = nullptr;
     if (batch.feedbackSource.known && texture) {
         DisplayMap pictureMap;
         held = heldPictureFor(batch, pictureMap);
         if (held) {
-            setHeldPictureTransform(look,
-                                    displayMapTransform(picturePlacement(batch.feedbackSource), frameMap, pictureMap));
+            const PictureTransform into = displayMapTransform(picturePlacement(batch.feedbackSource), frameMap,
+                                                              pictureMap);
+            info.fbMap = {into.scaleX, into.scaleY, into.offsetX, into.offsetY};
             ++batchCounts.heldPictures;
         } else if (pass.kind < 0.5f) {
             ++batchCounts.withoutPicture;
@@ -109,9 +112,12 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
             return;
     }
 
-    const uint32_t bytes = uint32_t(sizeof look.block);
+    std::array<float, 4 * BatchDrawInfo::rowCount> block{};
+    for (size_t row = 0; row < BatchDrawInfo::rowCount; ++row)
+        std::copy(info.row(row).begin(), info.row(row).end(), block.begin() + 4 * row);
+    const uint32_t bytes = uint32_t(sizeof block);
     drawState.constants[kBatchRegister] = gpu.uploadConstants(
-        look.block.data(), bytes, std::max(bytes, programs.largestConstants()[kBatchRegister]));
+        block.data(), bytes, std::max(bytes, programs.largestConstants()[kBatchRegister]));
     // The sky drawn from the title's record reads the backdrop its fit to the frame's camera
     // made (its turn, the boundaries' lines and colours, the band) beside its own block.
     if (pass.kind > 10.5f && pass.kind < 11.5f) {
@@ -131,23 +137,30 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     drawState.textures[47] = held;
     drawState.textures[57] = texture && batch.nextTexture ? static_cast<D3D12Texture*>(batch.nextTexture->view)
                                                           : nullptr;
-    // No light tables are made by this backend, so the two profile handles name none.
+    // The record's two light tables: this backend hands out no table, so both name none.
     drawState.textures[2] = nullptr;
     drawState.textures[3] = nullptr;
     drawState.texturesChanged = true;
 
-    const D3D12_BLEND_DESC& blend = look.blend == PassBlend::noColour ? fixedStates.noColourBlend
-                                    : look.blend == PassBlend::alphaWeighted
-                                        ? fixedStates.alphaWeightedBlend[look.blendMode]
-                                        : fixedStates.consoleBlend[look.blendMode];
-    const float factor[4] = {look.blendFactor, look.blendFactor, look.blendFactor, look.blendFactor};
+    // The blend of the draw kind: 2 writes no colour, 1 weighs the source by its alpha, else
+    // the console's own; each by the pass's blend number, with its colour scale.
+    const uint32_t blendNumber = std::min<uint32_t>(pass.blend, kBlendNumbers - 1);
+    const D3D12_BLEND_DESC& blend = info.fadeByAlpha == 2   ? fixedStates.noColourBlend
+                                    : info.fadeByAlpha == 1 ? fixedStates.alphaWeightedBlend[blendNumber]
+                                                            : fixedStates.consoleBlend[blendNumber];
+    const float scale = blendNumber == 1 ? 0.5f : blendNumber == 4 ? 0.25f : 1.0f;
+    const float factor[4] = {scale, scale, scale, scale};
     drawState.setBlend(blend, factor);
-    if (look.depthOff) {
+    // The sun's mask (layer 6) draws with depth and stencil off; every other pass with the
+    // table's entry of its mask bit, its depth and its mask check, the bit its reference.
+    if (pass.kind > 5.5f && pass.kind < 6.5f) {
         drawState.depthStencil = fixedStates.noDepth;
         drawState.stencilRef = 0;
     } else {
-        drawState.depthStencil = fixedStates.maskDepth[look.maskCheck][look.maskSet][look.depthKind];
-        drawState.stencilRef = look.maskSet;
+        const uint32_t group = pass.maskSet != 0 ? 1 : 0;
+        const uint32_t slot = std::min<uint32_t>(uint32_t(pass.depthMode), 2);
+        drawState.depthStencil = fixedStates.maskDepth[maskDepthIndex(group, slot, pass.maskCheck != 0)];
+        drawState.stencilRef = group;
     }
     const DisplayMap::TargetRect cut = frameMap.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                              batch.clip[3]);

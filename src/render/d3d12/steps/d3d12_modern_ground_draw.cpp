@@ -117,7 +117,7 @@ bool D3D12Renderer::Impl::drawModernGround()
                                          &fixedStates.noColourBlend};
     const float factor[4] = {1, 1, 1, 1};
     for (const TileGroundPass& pass : tileGroundPasses(fog.fogDepth, options.depth, fog.fogOn, marksView)) {
-        drawState.depthStencil = fixedStates.maskDepth[0][pass.stencil != 0][pass.depthVariant];
+        drawState.depthStencil = fixedStates.maskDepth[maskDepthIndex(pass.stencil != 0, pass.depthVariant, false)];
         drawState.stencilRef = uint32_t(pass.stencil);
         drawState.setBlend(*blends[pass.blendVariant], factor);
         drawGroundChunks(programSet.program(kConsoleGroup, pass.program == 1 ? "psTileStencil" : "psTile"));

@@ -149,9 +149,9 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out.sharedSampler = fixedStates.linearClampSampler;
     // The view's depth record (test and write, the console's mask left alone) and the
     // plane's record that marks the mask where the ground stands.
-    out.view = options.depth ? fixedStates.maskDepth[0][0][1] : fixedStates.noDepth;
+    out.view = options.depth ? fixedStates.maskDepth[maskDepthIndex(0, 1, false)] : fixedStates.noDepth;
     out.viewStencil = 0;
-    out.mask = fixedStates.maskDepth[0][1][1];
+    out.mask = fixedStates.maskDepth[maskDepthIndex(1, 1, false)];
     out.maskStencil = 1;
     out.buildings = options.terrainBuildings ? 1.0f : 0.0f;
     out.forest = options.terrainFoliage;

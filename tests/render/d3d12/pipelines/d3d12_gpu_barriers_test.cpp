@@ -183,11 +183,11 @@ TEST_P(D3D12GpuBarriersTest, FixedStatesKeepTheMaskBitInTheStencil)
     EXPECT_EQ(states.linearClampSampler, 3u);
     ASSERT_NE(rig.gpu.samplerDesc(states.pointClampSampler), nullptr);
     EXPECT_EQ(rig.gpu.samplerDesc(states.pointClampSampler)->Filter, D3D12_FILTER_MIN_MAG_MIP_POINT);
-    EXPECT_EQ(states.maskDepth[0][0][0].FrontFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
-    EXPECT_EQ(states.maskDepth[1][0][1].FrontFace.StencilFunc, D3D12_COMPARISON_FUNC_EQUAL);
-    EXPECT_EQ(states.maskDepth[1][1][2].FrontFace.StencilFunc, D3D12_COMPARISON_FUNC_GREATER);
-    EXPECT_EQ(states.maskDepth[1][1][2].DepthWriteMask, D3D12_DEPTH_WRITE_MASK_ZERO);
-    EXPECT_TRUE(states.maskDepth[1][1][2].DepthEnable);
+    EXPECT_EQ(states.maskDepth[maskDepthIndex(0, 0, false)].FrontFace.StencilFunc, D3D12_COMPARISON_FUNC_ALWAYS);
+    EXPECT_EQ(states.maskDepth[maskDepthIndex(0, 1, true)].FrontFace.StencilFunc, D3D12_COMPARISON_FUNC_EQUAL);
+    EXPECT_EQ(states.maskDepth[maskDepthIndex(1, 2, true)].FrontFace.StencilFunc, D3D12_COMPARISON_FUNC_GREATER);
+    EXPECT_EQ(states.maskDepth[maskDepthIndex(1, 2, true)].DepthWriteMask, D3D12_DEPTH_WRITE_MASK_ZERO);
+    EXPECT_TRUE(states.maskDepth[maskDepthIndex(1, 2, true)].DepthEnable);
     EXPECT_EQ(states.consoleBlend[3].RenderTarget[0].BlendOp, D3D12_BLEND_OP_REV_SUBTRACT);
     EXPECT_FALSE(states.consoleBlend[0].RenderTarget[0].BlendEnable);
     EXPECT_EQ(states.alphaWeightedBlend[2].RenderTarget[0].DestBlend, D3D12_BLEND_ONE);
