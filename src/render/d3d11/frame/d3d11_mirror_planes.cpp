@@ -4,6 +4,7 @@
 
 #include "render/d3d11/device/d3d11_target_texture.h"
 #include "render/d3d11/device/depth_formats.h"
+#include "render/d3d11/frame/d3d11_depth_texture.h"
 
 namespace qv {
 
@@ -27,12 +28,7 @@ D3D11MirrorPlanes::DepthRow D3D11MirrorPlanes::makeDepth(gfx::D3d11Device& devic
         planes.depthView.reset();
         planes.depthReadOnly.reset();
         planes.depthRead.reset();
-        gfx::D3d11Texture2DDesc desc;
-        desc.width = width;
-        desc.height = height;
-        desc.format = formats.texture;
-        desc.sampleCount = samples;
-        desc.bindFlags = gfx::kBindDepthStencil | gfx::kBindShaderResource;
+        gfx::D3d11Texture2DDesc desc = depthTextureDesc(width, height, formats.texture, samples);
         bool readable = true;
         if (gfx::failed(device.createTexture2D(desc, nullptr, planes.depth))) {
             desc.bindFlags = gfx::kBindDepthStencil;
