@@ -17,6 +17,7 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
+#include "render/d3d11/frame/d3d11_mirror_planes.h"
 #include "render/d3d11/frame/d3d11_picture_targets.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
@@ -547,32 +548,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The console state bound again, with the frame's vertices at slot 0.
     void rebindConsoleState() override;
 
-    // The planes that mirror the console's video memory at the internal scale: its colour
-    // (and with several samples the multisampled colour drawn into), the depth and mask
-    // plane, and the plane its depth is resolved into on first need.
-    struct Planes {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> mirror, multisampled, depth, resolved;
-        plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> mirrorTarget, multisampledTarget, resolvedTarget;
-        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> mirrorRead, depthRead, resolvedRead;
-        plat::gfx::Ref<plat::gfx::D3d11DepthStencilView> depthView, depthReadOnly;
-        bool depthReadable = false;
-        bool resolvedTried = false; // one attempt at the resolved plane for each set of planes
-        std::string depthStatus;
-        uint64_t bytes = 0;  // an estimate of the planes' memory
-        bool remade = false; // the scene hook reseeds the mirror
-    };
-    // The depth plane's formats tried in order: its texture, depth view and read view.
-    struct DepthPlaneRow {
-        int32_t row = -1; // 0 the float plane, 1 the 24-bit one, -1 none made
-        bool readable = false;
-        std::string message;
-    };
-    Planes planes;
+    // The planes that mirror the console's video memory at the internal scale.
+    D3D11MirrorPlanes planes;
     // (Re)makes the mirror, the multisampled mirror and the depth plane for the scale and
     // samples in force, dropping the resolved plane; false with the reason when one fails.
     bool createPlanes(std::string* reason);
-    DepthPlaneRow createDepthPlane(uint32_t width, uint32_t height, bool multisampled);
-    bool makeResolvedPlane();
     // The layer plane the frame's layers are collected in, with the bloom chain and shaft
     // buffer at the bloom base.
     D3D11LayerPlanes layerPlanes;
@@ -580,8 +560,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool makeLayerPlanes();
     // The targets a picture of the frame's own is drawn into, and its two slots.
     D3D11PictureTargets pictureTargets;
-    // The depth plane's depth format; its family is the picture depth's (unknown: the float one).
-    plat::gfx::Format depthPlaneFormat = DXGI_FORMAT_UNKNOWN;
 
     // The advanced world's ground: its programs and fixed objects, the forest, the ground's
     // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.

@@ -79,8 +79,8 @@ std::string scaleLine(const D3D11Renderer::Impl& b)
     const RendererOptions& o = b.options;
     std::string text = formatCut(
         512, "  internal scale %ux (%ux%u, %.0f MB)  MSAA %ux  %s  %s  %s  %s  filter %s%s  output %s%s%s\n",
-        o.internalScale, 1024 * o.internalScale, 512 * o.internalScale, double(b.planes.bytes) / 1048576.0, o.msaa,
-        o.consoleGeometry ? "console geometry" : "float geometry",
+        o.internalScale, 1024 * o.internalScale, 512 * o.internalScale, double(b.planes.made().bytes) / 1048576.0,
+        o.msaa, o.consoleGeometry ? "console geometry" : "float geometry",
         o.trueColour ? "true colour" : "console colour (dither, 15-bit)",
         o.perspective ? "perspective-correct" : "affine", o.depth ? "depth buffer" : "painter's order",
         textureFilterName(o).c_str(), "", outputFilterName(o.outputFilter), b.targetStatus.empty() ? "" : "  - ",
@@ -173,10 +173,10 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height,
                            b.pictureTargets.status(), aspectNote(o, b.wideAsked));
     DepthPlaneDescription plane;
-    plane.float32 = b.depthPlaneFormat == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
-    plane.readable = b.planes.depth != nullptr;
+    plane.float32 = b.planes.depthFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
+    plane.readable = b.planes.made().depth != nullptr;
     plane.samples = std::max(1u, o.msaa);
-    plane.note = b.planes.depthStatus;
+    plane.note = b.planes.depthStatus();
     DepthResolves resolved;
     resolved.resolves = b.depthResolves.resolves();
     if (b.depthResolves.any()) {

@@ -93,10 +93,10 @@ struct MirrorPicture {
 MirrorPicture readMirror(D3D11Renderer::Impl& impl)
 {
     MirrorPicture picture;
-    picture.bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    picture.bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
     picture.scale = std::max(impl.options.internalScale, 1u);
-    picture.width = impl.planes.mirror->desc().width;
-    picture.bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    picture.width = impl.planes.made().mirror->desc().width;
+    picture.bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     return picture;
 }
 
@@ -109,9 +109,9 @@ MirrorPicture readMirrorBox(D3D11Renderer::Impl& impl, uint32_t x0, uint32_t y0,
     picture.left = x0;
     picture.top = y0;
     picture.width = (x1 - x0) * picture.scale;
-    picture.bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    picture.bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     const uint32_t s = picture.scale;
-    picture.bytes = test::readBackBox(*impl.device, *impl.context, *impl.planes.mirror, 4,
+    picture.bytes = test::readBackBox(*impl.device, *impl.context, *impl.planes.made().mirror, 4,
                                       {x0 * s, y0 * s, 0, x1 * s, y1 * s, 1});
     return picture;
 }
@@ -309,7 +309,7 @@ protected:
         impl.options.internalScale = scale;
         impl.options.objectsMode = LayerMode::modern;
         impl.setupTargets();
-        EXPECT_TRUE(impl.planes.mirror);
+        EXPECT_TRUE(impl.planes.made().mirror);
         renderer->lendCatalogue(demo.catalogue.get());
         return renderer;
     }
@@ -344,7 +344,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.options.depth = true;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.planes.made().mirror);
     renderer->lendCatalogue(catalogue.get());
     ASSERT_NE(impl.scene.objectModels, nullptr);
     const ModelResolver& resolver = impl.scene.objectModels->resolver;

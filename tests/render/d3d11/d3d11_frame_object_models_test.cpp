@@ -42,7 +42,7 @@ void buildSmokingFrame(D3D11Renderer::Impl& impl, ModelCatalogue& catalogue)
     impl.options.depth = true;
     impl.options.objectsMode = LayerMode::modern;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.planes.made().mirror);
     impl.scene.objectModels = std::make_unique<FrameObjectModels>();
     impl.scene.objectModels->catalogue = &catalogue;
     test::SmokingBodyFrame smoking;
@@ -60,13 +60,13 @@ std::function<std::array<int, 3>(uint32_t, uint32_t)> drawOverConsole(D3D11Rende
     world.sequence = 1;
     impl.builder.batches = {world};
     const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-    impl.context->clearRenderTargetView(*impl.planes.mirrorTarget, console);
+    impl.context->clearRenderTargetView(*impl.planes.made().mirrorTarget, console);
     impl.drawFrame();
     auto bytes = std::make_shared<std::vector<uint8_t>>(
-        test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4));
+        test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4));
     const uint32_t scale = std::max(impl.options.internalScale, 1u);
-    const uint32_t width = impl.planes.mirror->desc().width;
-    const bool bgra = impl.planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    const uint32_t width = impl.planes.made().mirror->desc().width;
+    const bool bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     return [bytes, scale, width, bgra](uint32_t x, uint32_t y) {
         const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
         const std::vector<uint8_t>& b = *bytes;
@@ -87,7 +87,7 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
     impl.options.depth = true;
     impl.options.objectsMode = LayerMode::modern;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.planes.made().mirror);
     SquareCatalogue catalogue;
     impl.scene.objectModels = std::make_unique<FrameObjectModels>();
     impl.scene.objectModels->catalogue = &catalogue;
@@ -157,7 +157,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     impl.options.depth = true;
     impl.options.objectsMode = LayerMode::modern;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.planes.made().mirror);
     SquareCatalogue catalogue;
     auto filler = std::make_shared<CountingFiller>();
     catalogue.filler = filler;

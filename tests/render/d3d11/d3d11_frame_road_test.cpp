@@ -562,7 +562,8 @@ TEST_F(D3D11FrameRoadTest, ALineIsDrawnAsAStripWhenTheSettingsAskForStrips)
         lineVertices += batch.batchKind == BatchKind::draw ? batch.vertexCount : 0;
     EXPECT_EQ(lineVertices, 6u);
 
-    const std::vector<uint8_t> mirror = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const std::vector<uint8_t> mirror = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror,
+                                                             4);
     const auto at = [&mirror](uint32_t x, uint32_t y) {
         uint32_t pixel = 0;
         std::memcpy(&pixel, mirror.data() + (size_t(y) * 1024 + x) * 4, 4);

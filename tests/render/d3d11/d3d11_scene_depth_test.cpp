@@ -94,7 +94,7 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         impl.options.msaa = c.samples;
         std::string reason;
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-        impl.context->clearDepthStencilView(*impl.planes.depthView, gfx::kClearDepth, c.depth, 0);
+        impl.context->clearDepthStencilView(*impl.planes.made().depthView, gfx::kClearDepth, c.depth, 0);
 
         impl.frameMap = planeMap(2);
         impl.sceneDepth.scissor = {16, 8, 336, 248};
@@ -106,8 +106,8 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         ASSERT_TRUE(impl.drawSceneDepth());
         EXPECT_FALSE(impl.drawSceneDepth()) << "once a frame";
 
-        ASSERT_TRUE(impl.planes.resolved);
-        const std::vector<float> texels = readFloats(impl, *impl.planes.resolved);
+        ASSERT_TRUE(impl.planes.made().resolved);
+        const std::vector<float> texels = readFloats(impl, *impl.planes.made().resolved);
         ASSERT_EQ(texels.size(), 2048u * 1024u);
         EXPECT_EQ(misses(texels, 2048, {32, 16, 672, 496}, c.depth, 0.0f), std::make_pair(size_t(0), size_t(0)));
 
@@ -177,7 +177,7 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     EXPECT_EQ(texels[size_t(100) * 640 + 400], 0.0f) << "right of the scissor";
     EXPECT_EQ(impl.insetView.lastId(), 2u) << "slot 1's view";
     EXPECT_EQ(impl.insetView.viewsWithId(), 1u);
-    EXPECT_FALSE(impl.planes.resolved) << "the plane's depth is left alone";
+    EXPECT_FALSE(impl.planes.made().resolved) << "the plane's depth is left alone";
 }
 
 TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
@@ -199,7 +199,7 @@ TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         std::string reason;
-        ASSERT_TRUE(impl.planes.mirror || impl.createPlanes(&reason)) << reason;
+        ASSERT_TRUE(impl.planes.made().mirror || impl.createPlanes(&reason)) << reason;
         if (!c.source)
             impl.insetView.source = nullptr;
         impl.insetView.asked = c.asked;

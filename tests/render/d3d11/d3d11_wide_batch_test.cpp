@@ -25,7 +25,7 @@ protected:
         renderer = make();
         start(*renderer);
         renderer->impl().setupTargets();
-        ASSERT_TRUE(renderer->impl().planes.mirror);
+        ASSERT_TRUE(renderer->impl().planes.made().mirror);
     }
     std::unique_ptr<D3D11Renderer> renderer;
 };
@@ -70,7 +70,7 @@ void drawWidened(D3D11Renderer::Impl& impl, const DisplayMap& wide)
 // The mirror read back, its pixels looked up at console positions of the widened map.
 struct WidenedPicture {
     WidenedPicture(D3D11Renderer::Impl& impl, const DisplayMap& wide)
-        : wide(wide), bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4))
+        : wide(wide), bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4))
     {}
     uint32_t at(float x, float y) const
     {

@@ -29,7 +29,7 @@ protected:
         impl = &renderer->impl();
         impl->options.depth = true;
         impl->setupTargets();
-        ASSERT_TRUE(impl->planes.mirror);
+        ASSERT_TRUE(impl->planes.made().mirror);
         scale = std::max(impl->options.internalScale, 1u);
 
         D3D11FrameModels& models = impl->frameModels;
@@ -63,17 +63,17 @@ protected:
     std::vector<uint8_t> draw()
     {
         const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-        impl->context->clearRenderTargetView(*impl->planes.mirrorTarget, console);
+        impl->context->clearRenderTargetView(*impl->planes.made().mirrorTarget, console);
         impl->drawFrame();
-        return test::readBackLevel0(*impl->device, *impl->context, *impl->planes.mirror, 4);
+        return test::readBackLevel0(*impl->device, *impl->context, *impl->planes.made().mirror, 4);
     }
 
     // Red, green, blue at a console pixel of the display, whatever the mirror's channel order.
     std::array<int, 3> at(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) const
     {
-        const uint32_t width = impl->planes.mirror->desc().width;
+        const uint32_t width = impl->planes.made().mirror->desc().width;
         const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
-        const bool bgra = impl->planes.mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+        const bool bgra = impl->planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
         return bgra ? std::array<int, 3>{bytes[i + 2], bytes[i + 1], bytes[i]}
                     : std::array<int, 3>{bytes[i], bytes[i + 1], bytes[i + 2]};
     }

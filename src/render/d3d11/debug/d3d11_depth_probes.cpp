@@ -22,7 +22,7 @@ gfx::D3d11Texture2D* depthPlaneTexture(const D3D11Renderer::Impl& backend, const
     if (record.plane != 0)
         return nullptr;
     if (record.picture < 0)
-        return backend.planes.resolved.get();
+        return backend.planes.made().resolved.get();
     return size_t(record.picture) < D3D11PictureTargets::kSlots
                ? backend.pictureTargets.slot(size_t(record.picture)).depthCopy.get()
                : nullptr;

@@ -25,7 +25,7 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
     const InsetView::Kept* view = keptViewOnDisplay(scene.ledger, insetView, displayRect());
     if (!view)
         return false;
-    gfx::D3d11ShaderResourceView* source = view->id == 0 ? planes.resolvedRead.get()
+    gfx::D3d11ShaderResourceView* source = view->id == 0 ? planes.made().resolvedRead.get()
                                                          : pictureTargets.slot(view->id - 1).depthCopyRead.get();
     if (!source)
         return false;

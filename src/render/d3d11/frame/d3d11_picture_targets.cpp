@@ -3,6 +3,7 @@
 
 #include "render/d3d11/device/d3d11_target_texture.h"
 #include "render/d3d11/device/depth_formats.h"
+#include "render/d3d11/frame/d3d11_depth_texture.h"
 
 namespace qv {
 
@@ -42,12 +43,7 @@ bool D3D11PictureTargets::fit(gfx::D3d11Device* device, uint32_t width, uint32_t
         return refuse();
 
     const DepthFormats& row = kDepthRows[depth24 ? 1 : 0];
-    gfx::D3d11Texture2DDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = row.texture;
-    desc.sampleCount = samples;
-    desc.bindFlags = gfx::kBindDepthStencil | gfx::kBindShaderResource;
+    gfx::D3d11Texture2DDesc desc = depthTextureDesc(width, height, row.texture, samples);
     gfx::D3d11ViewDesc depthDesc;
     depthDesc.format = row.depth;
     depthDesc.dimension = pictureDimension(samples);

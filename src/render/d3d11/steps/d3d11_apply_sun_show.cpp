@@ -61,7 +61,7 @@ bool applySunShow(D3D11Renderer::Impl& backend)
         sources = {picture.colourRead.get(), picture.layerRead.get(), picture.width, picture.height, atmosphere};
     } else {
         const uint32_t scale = std::clamp(backend.options.internalScale, 1u, 16u);
-        sources = {backend.planes.mirrorRead.get(), backend.layerPlanes.made().layerRead.get(), 1024 * scale,
+        sources = {backend.planes.made().mirrorRead.get(), backend.layerPlanes.made().layerRead.get(), 1024 * scale,
                    512 * scale, atmosphere};
     }
     for (size_t i = 0; i < show.planes.bloom.size(); ++i)

@@ -67,7 +67,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
 
     // What the former device made goes with it: the next frame sets up its targets on the
     // new one, whose sample counts are probed afresh.
-    planes = Planes{};
+    planes.release();
     layerPlanes.release();
     pictureTargets.release();
     largestSamples = 0;

@@ -13,7 +13,7 @@ namespace gfx = plat::gfx;
 
 gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const LedgerRect& rect)
 {
-    if (!planes.mirror || rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
+    if (!planes.made().mirror || rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
         return nullptr;
     if (gfx::D3d11ShaderResourceView* kept = consoleCopies.keptRegion(rect, frameCounter))
         return kept;
@@ -28,10 +28,11 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const Ledger
     const gfx::Ref<gfx::D3d11DepthStencilView> keptDepth = context->depthStencil();
     context->setRenderTargets(0, nullptr, nullptr);
     resolveMsaa();
-    const uint32_t right = std::min<uint32_t>(scale * uint32_t(rect.x1), planes.mirror->desc().width);
-    const uint32_t bottom = std::min<uint32_t>(scale * uint32_t(rect.y1), planes.mirror->desc().height);
+    const uint32_t right = std::min<uint32_t>(scale * uint32_t(rect.x1), planes.made().mirror->desc().width);
+    const uint32_t bottom = std::min<uint32_t>(scale * uint32_t(rect.y1), planes.made().mirror->desc().height);
     const gfx::Box box{scale * uint32_t(rect.x0), scale * uint32_t(rect.y0), 0, right, bottom, 1};
-    gfx::D3d11ShaderResourceView* copy = consoleCopies.copyRegion(*context, *planes.mirror, box, rect, frameCounter);
+    gfx::D3d11ShaderResourceView* copy = consoleCopies.copyRegion(*context, *planes.made().mirror, box, rect,
+                                                                  frameCounter);
     gfx::D3d11RenderTargetView* targets[gfx::kTargetSlots] = {};
     uint32_t count = 0;
     for (uint32_t i = 0; i < gfx::kTargetSlots; ++i) {

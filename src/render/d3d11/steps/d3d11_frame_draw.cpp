@@ -141,15 +141,16 @@ void D3D11Renderer::Impl::bindConsoleState()
         context->setRenderTargets(2, targets, pictureTargets.set().depthView.get());
         consoleView = ownMap;
     } else {
-        gfx::D3d11RenderTargetView* targets[2] = {
-            samples > 1 && planes.multisampledTarget ? planes.multisampledTarget.get() : planes.mirrorTarget.get(),
-            nullptr};
+        gfx::D3d11RenderTargetView* targets[2] = {samples > 1 && planes.made().multisampledTarget
+                                                      ? planes.made().multisampledTarget.get()
+                                                      : planes.made().mirrorTarget.get(),
+                                                  nullptr};
         uint32_t count = 1;
         if (layerCollected) {
             targets[1] = layerPlanes.drawTarget(samples);
             count = 2;
         }
-        context->setRenderTargets(count, targets, planes.depthView.get());
+        context->setRenderTargets(count, targets, planes.made().depthView.get());
         consoleView = videoMemoryMap(std::max(options.internalScale, 1u));
     }
     const gfx::D3d11Viewport viewport = viewportOf(consoleView);
@@ -180,7 +181,7 @@ void D3D11Renderer::Impl::bindConsoleState()
 
 void D3D11Renderer::Impl::drawFrame()
 {
-    if (!device || !context || !planes.mirror)
+    if (!device || !context || !planes.made().mirror)
         return;
     // The poses this frame's models are drawn at are the ones the next frame carries, whether
     // the frame is drawn before its present or, a quiet one, after it.
@@ -266,8 +267,8 @@ void D3D11Renderer::Impl::drawFrame()
         layerPlanes.clear(context.get(), worldRect, !collectedBefore);
     bindConsoleState();
     uploadVertices();
-    if (options.depth && planes.depthView)
-        context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
+    if (options.depth && planes.made().depthView)
+        context->clearDepthStencilView(*planes.made().depthView, gfx::kClearDepth, 0.0f, 0);
     resolveWorldRect = worldRect;
     depthWritten = false;
     modelsDrawnThisFrame = false;
@@ -359,8 +360,8 @@ void D3D11Renderer::Impl::drawFrame()
 
 void D3D11Renderer::Impl::clearSceneDepth()
 {
-    if (planes.depthView)
-        context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
+    if (planes.made().depthView)
+        context->clearDepthStencilView(*planes.made().depthView, gfx::kClearDepth, 0.0f, 0);
     if (ownPicture && pictureTargets.set().depthView)
         context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth, 0.0f, 0);
 }
@@ -516,7 +517,7 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
 {
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t w = batch.pixelRect[2], h = batch.pixelRect[3];
-    if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.mirror || inOwnTarget)
+    if (scale == 1 || !redrawsCopyAtScale(batch) || !planes.made().mirror || inOwnTarget)
         return false;
     const uint32_t needW = scale * w, needH = scale * h;
     if (!consoleCopies.growReplay(*device, needW, needH))
@@ -528,7 +529,7 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
         const uint32_t dx = piece.firstWord % w, dy = piece.firstWord / w;
         const gfx::Box box{
             scale * piece.x, scale * piece.y, 0, scale * (piece.x + piece.width), scale * (piece.y + piece.height), 1};
-        consoleCopies.copyToReplay(*context, *planes.mirror, scale * dx, scale * dy, box);
+        consoleCopies.copyToReplay(*context, *planes.made().mirror, scale * dx, scale * dy, box);
     }
     bindConsoleState();
     const ScaledCopy passes = scaledCopy(batch, float(needW) / float(consoleCopies.replayWidth()),
@@ -560,8 +561,9 @@ void D3D11Renderer::Impl::leaveOwnTarget()
     const std::array<float, 4> blit = {
         (float(worldRect.x0) - left) * 1024.0f / width, (float(worldRect.y0) - top) * 512.0f / height,
         float(worldRect.x1 - worldRect.x0) * 1024.0f / width, float(worldRect.y1 - worldRect.y0) * 512.0f / height};
-    gfx::D3d11RenderTargetView* mirror = samples > 1 && planes.multisampledTarget ? planes.multisampledTarget.get()
-                                                                                  : planes.mirrorTarget.get();
+    gfx::D3d11RenderTargetView* mirror = samples > 1 && planes.made().multisampledTarget
+                                             ? planes.made().multisampledTarget.get()
+                                             : planes.made().mirrorTarget.get();
     blitPicture(mirror, viewport, scissor, slot.colourRead.get(), blit);
     if (samples > 1)
         mirrorMultisampled = true;
@@ -598,11 +600,12 @@ void D3D11Renderer::Impl::blitPicture(gfx::D3d11RenderTargetView* target, const 
 
 void D3D11Renderer::Impl::resolveMsaa()
 {
-    if (!mirrorMultisampled || std::max(options.msaa, 1u) <= 1 || !planes.multisampled || !planes.mirror) {
+    if (!mirrorMultisampled || std::max(options.msaa, 1u) <= 1 || !planes.made().multisampled ||
+        !planes.made().mirror) {
         mirrorMultisampled = false;
         return;
     }
-    context->resolveSubresource(*planes.mirror, 0, *planes.multisampled, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
+    context->resolveSubresource(*planes.made().mirror, 0, *planes.made().multisampled, 0, DXGI_FORMAT_B8G8R8A8_UNORM);
     mirrorMultisampled = false;
 }
 

@@ -130,11 +130,11 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
         frame.depthShaderView = samples > 1 ? nullptr : pictureTargets.set().depthRead.get();
         map = ownMap;
     } else {
-        const bool multi = samples > 1 && planes.multisampledTarget;
-        frame.colour = multi ? planes.multisampledTarget.get() : planes.mirrorTarget.get();
-        frame.picture = multi ? planes.multisampled.get() : planes.mirror.get();
-        frame.depth = planes.depthView.get();
-        frame.depthShaderView = multi ? nullptr : planes.depthRead.get();
+        const bool multi = samples > 1 && planes.made().multisampledTarget;
+        frame.colour = multi ? planes.made().multisampledTarget.get() : planes.made().mirrorTarget.get();
+        frame.picture = multi ? planes.made().multisampled.get() : planes.made().mirror.get();
+        frame.depth = planes.made().depthView.get();
+        frame.depthShaderView = multi ? nullptr : planes.made().depthRead.get();
         map = videoMemoryMap(std::max(options.internalScale, 1u));
     }
     // The area the frame's world was drawn into (a double-buffered title's other buffer than

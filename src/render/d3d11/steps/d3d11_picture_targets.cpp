@@ -18,7 +18,7 @@ bool fail(std::string* reason, const std::string& status)
 bool D3D11Renderer::Impl::ensureTarget(const TargetSize& size, std::string* reason)
 {
     return pictureTargets.fit(device.get(), size.width, size.height, std::max(options.msaa, 1u),
-                              depthPlaneFormat == DXGI_FORMAT_D24_UNORM_S8_UINT) ||
+                              planes.depthFormat() == DXGI_FORMAT_D24_UNORM_S8_UINT) ||
            fail(reason, pictureTargets.status());
 }
 

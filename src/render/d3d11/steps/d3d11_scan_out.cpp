@@ -103,7 +103,7 @@ void D3D11Renderer::Impl::scanOut()
     pictureWidth = out.width;
     pictureHeight = out.height;
 
-    gfx::D3d11ShaderResourceView* picture = planes.mirrorRead.get();
+    gfx::D3d11ShaderResourceView* picture = planes.made().mirrorRead.get();
     if (plan.slot == 0 || plan.slot == 1) {
         gfx::D3d11ShaderResourceView* slot = pictureTargets.slot(size_t(plan.slot)).colourRead.get();
         picture = slot ? slot : picture;

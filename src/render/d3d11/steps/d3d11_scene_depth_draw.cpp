@@ -45,11 +45,11 @@ bool D3D11Renderer::Impl::drawSceneDepth()
             return false;
         }
     } else {
-        if (!planes.depthRead || !planes.depth || !makeResolvedPlane())
+        if (!planes.made().depthRead || !planes.made().depth || !planes.makeResolved(device.get(), *context))
             return false;
-        target = planes.resolvedTarget.get();
-        depth = planes.depthRead.get();
-        samples = planes.depth->desc().sampleCount;
+        target = planes.made().resolvedTarget.get();
+        depth = planes.made().depthRead.get();
+        samples = planes.made().depth->desc().sampleCount;
     }
     samples = std::max(samples, 1u);
     gfx::D3d11Shader* vertex = programs[size_t(DeviceProgram::DepthFullVs)].get();

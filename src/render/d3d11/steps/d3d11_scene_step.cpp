@@ -48,7 +48,7 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         return 2;
     }
     if (!input.capture) {
-        planes.remade = true;
+        planes.owesReseed();
         return 0;
     }
     const SceneCapture* noted = hookedCapture;
@@ -73,19 +73,19 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     textureMs += monotonicMs() - stageStart;
 
     if (input.movie) {
-        planes.remade = true;
+        planes.owesReseed();
         buildFrame(input);
         return 2;
     }
     const bool inSequence = input.capture == noted && input.frame == lastConsoleFrame + 1;
-    if (inSequence && !planes.remade) {
+    if (inSequence && !planes.reseedOwed()) {
         buildFrame(input);
         return 3;
     }
     const double reseedStart = monotonicMs();
     reseedMirror(*input.gpu);
     textureMs += monotonicMs() - reseedStart;
-    planes.remade = false;
+    planes.reseeded();
     if (inSequence) {
         buildFrame(input);
         return 3;
@@ -145,7 +145,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
 
 void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
 {
-    if (!device || !context || !planes.mirror)
+    if (!device || !context || !planes.made().mirror)
         return;
     layerCollected = layerCollectedLast = false;
     uploadAtmoBlock();
@@ -178,8 +178,8 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
     inOwnTarget = false;
     bindConsoleState();
     uploadVertices();
-    if (planes.depthView)
-        context->clearDepthStencilView(*planes.depthView, gfx::kClearStencil, 0.0f, 0);
+    if (planes.made().depthView)
+        context->clearDepthStencilView(*planes.made().depthView, gfx::kClearStencil, 0.0f, 0);
     drawBatch(builder.batches.front());
     builder.batches.clear();
     builder.vertices.clear();

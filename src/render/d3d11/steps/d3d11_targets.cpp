@@ -74,7 +74,7 @@ void D3D11Renderer::Impl::setupTargets()
 
     filterWarning.check(next.textureFilterKnown, settings.get(), "d3d11");
 
-    if (planes.mirror && next.internalScale == options.internalScale && next.msaa == options.msaa) {
+    if (planes.made().mirror && next.internalScale == options.internalScale && next.msaa == options.msaa) {
         options = next;
         return;
     }
@@ -90,7 +90,7 @@ void D3D11Renderer::Impl::setupTargets()
     targetStatus = reason;
     const uint32_t scale = options.internalScale;
     logStatus("d3d11", "internal scale %ux (%ux%u), MSAA %ux, %.0f MB%s%s", scale, 1024 * scale, 512 * scale,
-              options.msaa, double(planes.bytes) / double(1 << 20), reason.empty() ? "" : " - ", reason.c_str());
+              options.msaa, double(planes.made().bytes) / double(1 << 20), reason.empty() ? "" : " - ", reason.c_str());
 }
 
 } // namespace qv

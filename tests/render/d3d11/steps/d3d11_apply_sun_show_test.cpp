@@ -43,7 +43,7 @@ TEST_F(D3D11ApplySunShowTest, RunsOnlyWhenTheSunHasSomethingToAdd)
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         std::string reason;
-        ASSERT_TRUE(impl.planes.mirrorRead || impl.createPlanes(&reason)) << reason;
+        ASSERT_TRUE(impl.planes.made().mirrorRead || impl.createPlanes(&reason)) << reason;
         impl.options.sunMode = c.mode;
         impl.displayColour24 = c.colour24;
         impl.showStages = c.stages;
@@ -62,7 +62,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     std::string reason;
-    ASSERT_TRUE(impl.planes.mirrorRead || impl.createPlanes(&reason)) << reason;
+    ASSERT_TRUE(impl.planes.made().mirrorRead || impl.createPlanes(&reason)) << reason;
     impl.options.sunMode = SunMode::advanced;
     impl.options.internalScale = 2;
     impl.displayX = 16;
@@ -91,7 +91,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
         const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
         EXPECT_EQ(pixel.constants[3].get(), impl.blocks[size_t(ConsoleBlock::Atmo)].get());
         if (targets.size() < 2) {
-            EXPECT_EQ(pixel.resources[0].get(), impl.planes.mirrorRead.get());
+            EXPECT_EQ(pixel.resources[0].get(), impl.planes.made().mirrorRead.get());
             EXPECT_EQ(pixel.resources[2].get(), impl.layerPlanes.made().layerRead.get());
         }
         targets.push_back(record.state.renderTargets[0].get());
@@ -123,7 +123,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     EXPECT_EQ(pixel.shader.get(), impl.sunShow.passes.program("psFinal"));
     EXPECT_EQ(pixel.resources[1].get(), made.bloom[0].read.get());
     EXPECT_EQ(pixel.resources[3].get(), made.shafts.read.get());
-    EXPECT_EQ(pixel.resources[49].get(), impl.planes.mirrorRead.get());
+    EXPECT_EQ(pixel.resources[49].get(), impl.planes.made().mirrorRead.get());
     const gfx::D3d11Viewport& viewport = final->state.viewports.at(0);
     EXPECT_EQ(viewport.x, 5.0f);
     EXPECT_EQ(viewport.y, 7.0f);
@@ -177,7 +177,7 @@ TEST_F(D3D11ApplySunShowTest, TheReportSaysWhatRanAndTheSunRecord)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     std::string reason;
-    ASSERT_TRUE(impl.planes.mirrorRead || impl.createPlanes(&reason)) << reason;
+    ASSERT_TRUE(impl.planes.made().mirrorRead || impl.createPlanes(&reason)) << reason;
     impl.scene.sunLaw.status = "    sun law (4b, frame 3): not built: no record";
     impl.scene.stageTake.folderSun.text = "the folder's disc";
     const std::string record = "    sun law (4b, frame 3): not built: no record\n"

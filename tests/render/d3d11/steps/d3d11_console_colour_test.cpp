@@ -40,7 +40,7 @@ TEST_F(D3D11ConsoleColourTest, ADitheredDrawTakesTheConsolesOffsetAtEveryPixel)
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatch(batch);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
     ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
     for (uint32_t level = 0; level < 8; ++level)
         for (uint32_t y = 0; y < 4; ++y)
@@ -79,7 +79,7 @@ TEST_F(D3D11ConsoleColourTest, EachDrawTakesItsOwnDitheringInOneFrame)
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatch(batch);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
     ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
     for (uint32_t square = 0; square < 8; ++square)
         for (uint32_t y = 0; y < 4; ++y)

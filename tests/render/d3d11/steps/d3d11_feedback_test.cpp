@@ -60,7 +60,7 @@ void bindTwiceView(D3D11Renderer::Impl& impl)
 class MirrorPixels {
 public:
     explicit MirrorPixels(D3D11Renderer::Impl& impl)
-        : bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4))
+        : bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4))
     {}
     uint32_t at(uint32_t x, uint32_t y) const
     {
@@ -104,7 +104,8 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
         if (record.args.kind == gfx::WorkKind::Draw) {
             copyView = record.state.stage(gfx::ShaderStage::Pixel).resources[47];
             EXPECT_NE(copyView.get(), texture.get()) << "the copy, not the batch's own texture";
-            EXPECT_EQ(record.state.renderTargets[0].get(), impl.planes.mirrorTarget.get()) << "the targets are back";
+            EXPECT_EQ(record.state.renderTargets[0].get(), impl.planes.made().mirrorTarget.get())
+                << "the targets are back";
         }
     ASSERT_TRUE(copyView) << "drawn, reading a copy";
     EXPECT_EQ(impl.scene.feedback.fromPicture, 1u);
@@ -147,8 +148,8 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
 {
     auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.planes.mirror);
-    ASSERT_EQ(impl.planes.mirror->desc().width, 2048u);
+    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_EQ(impl.planes.made().mirror->desc().width, 2048u);
     ASSERT_TRUE(impl.scene.updateWorldFlags());
 
     // A picture of three colours at 100..140 x 50..70, drawn into the mirror at twice the
@@ -204,7 +205,7 @@ TEST_F(D3D11FeedbackTest, ASpriteMatchedToAnEarlierFramesPictureShowsIt)
 {
     auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.planes.made().mirror);
     ASSERT_TRUE(impl.scene.updateWorldFlags());
     impl.scene.feedback.note({0, 256, 320, 496});
 

@@ -27,25 +27,25 @@ TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
         impl.options.msaa = c.samples;
         std::string reason;
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-        const D3D11Renderer::Impl::Planes& planes = impl.planes;
-        EXPECT_EQ(planes.mirror->desc().width, c.width);
-        EXPECT_EQ(planes.mirror->desc().height, c.width / 2);
-        EXPECT_EQ(bool(planes.multisampled), c.samples > 1);
-        EXPECT_EQ(planes.depth->desc().sampleCount, c.samples);
-        EXPECT_EQ(planes.depth->desc().format, DXGI_FORMAT_R32G8X24_TYPELESS);
-        EXPECT_EQ(impl.depthPlaneFormat, DXGI_FORMAT_D32_FLOAT_S8X24_UINT);
-        EXPECT_TRUE(planes.depthReadable);
-        EXPECT_TRUE(planes.depthReadOnly);
-        EXPECT_EQ(planes.depthStatus, "");
-        EXPECT_EQ(planes.bytes, c.megabytes * 1024 * 1024);
-        EXPECT_TRUE(planes.remade);
+        const D3D11MirrorPlanes& planes = impl.planes;
+        EXPECT_EQ(planes.made().mirror->desc().width, c.width);
+        EXPECT_EQ(planes.made().mirror->desc().height, c.width / 2);
+        EXPECT_EQ(bool(planes.made().multisampled), c.samples > 1);
+        EXPECT_EQ(planes.made().depth->desc().sampleCount, c.samples);
+        EXPECT_EQ(planes.made().depth->desc().format, DXGI_FORMAT_R32G8X24_TYPELESS);
+        EXPECT_EQ(impl.planes.depthFormat(), DXGI_FORMAT_D32_FLOAT_S8X24_UINT);
+        EXPECT_TRUE(planes.made().depthReadable);
+        EXPECT_TRUE(planes.made().depthReadOnly);
+        EXPECT_EQ(planes.depthStatus(), "");
+        EXPECT_EQ(planes.made().bytes, c.megabytes * 1024 * 1024);
+        EXPECT_TRUE(planes.reseedOwed());
 
-        EXPECT_FALSE(planes.resolved);
-        ASSERT_TRUE(impl.makeResolvedPlane());
-        const gfx::D3d11Texture2D* resolved = planes.resolved.get();
+        EXPECT_FALSE(planes.made().resolved);
+        ASSERT_TRUE(impl.planes.makeResolved(impl.device.get(), *impl.context));
+        const gfx::D3d11Texture2D* resolved = planes.made().resolved.get();
         EXPECT_EQ(resolved->desc().format, DXGI_FORMAT_R32_FLOAT);
-        EXPECT_TRUE(impl.makeResolvedPlane());
-        EXPECT_EQ(planes.resolved.get(), resolved);
+        EXPECT_TRUE(impl.planes.makeResolved(impl.device.get(), *impl.context));
+        EXPECT_EQ(planes.made().resolved.get(), resolved);
     }
 }
 
@@ -60,15 +60,15 @@ TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
     // No float depth plane: the 24-bit one, and a picture depth of its family.
     script.refuseFormat(DXGI_FORMAT_R32G8X24_TYPELESS);
     ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-    EXPECT_EQ(impl.planes.depthStatus,
+    EXPECT_EQ(impl.planes.depthStatus(),
               "24-bit fallback: the device would not make a float depth plane at this sample count");
-    EXPECT_EQ(impl.depthPlaneFormat, DXGI_FORMAT_D24_UNORM_S8_UINT);
+    EXPECT_EQ(impl.planes.depthFormat(), DXGI_FORMAT_D24_UNORM_S8_UINT);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, &reason));
     EXPECT_EQ(impl.pictureTargets.set().depth->desc().format, DXGI_FORMAT_R24G8_TYPELESS);
 
     // A depth plane that cannot be read: no resolved plane, asked once.
     script.refuseCall("createShaderResourceView");
-    const D3D11Renderer::Impl::DepthPlaneRow row = impl.createDepthPlane(64, 32, false);
+    const D3D11MirrorPlanes::DepthRow row = impl.planes.makeDepth(*impl.device, 64, 32, 1);
     EXPECT_EQ(row.row, 1);
     EXPECT_FALSE(row.readable);
     EXPECT_EQ(row.message, "24-bit fallback: the device would not make a float depth plane at this sample count; "

@@ -111,11 +111,11 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     bare.capture = nullptr;
     EXPECT_EQ(impl.takeScene(bare), 0);
     EXPECT_EQ(impl.takeScene(consoleFrame(17, otherCapture)), 1);
-    impl.planes.remade = true;
+    impl.planes.owesReseed();
     const auto reseeds = impl.reseeds;
     EXPECT_EQ(impl.takeScene(consoleFrame(18, otherCapture)), 3);
     EXPECT_EQ(impl.reseeds, reseeds + 1);
-    EXPECT_FALSE(impl.planes.remade);
+    EXPECT_FALSE(impl.planes.reseedOwed());
     EXPECT_EQ(impl.takeScene(consoleFrame(19, otherCapture)), 3);
 }
 
@@ -129,7 +129,7 @@ TEST_F(D3D11SceneStepTest, AReseedCarriesEveryWordAndItsMaskBitIntoTheMirror)
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(1, capture));
     ASSERT_EQ(impl.reseeds, 1u);
-    gfx::D3d11Texture2D& mirror = *impl.planes.mirror;
+    gfx::D3d11Texture2D& mirror = *impl.planes.made().mirror;
     EXPECT_EQ(texelAt(impl, mirror, 0, 0), 0xFF000000u) << "black, its mask bit set";
     EXPECT_EQ(texelAt(impl, mirror, 1, 0), 0x80F8F8F8u) << "white as 15 bits keep it, no mask bit";
     EXPECT_EQ(texelAt(impl, mirror, 1023, 511), 0x80F80000u) << "red";
@@ -221,7 +221,7 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     impl.leaveOwnTarget();
     // Only the batches drawn in the mirror are there; the one inside the world is the own
     // picture's and reaches the mirror by its blit.
-    gfx::D3d11Texture2D& mirror = *impl.planes.mirror;
+    gfx::D3d11Texture2D& mirror = *impl.planes.made().mirror;
     EXPECT_EQ(texelAt(impl, mirror, 15, 215) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(texelAt(impl, mirror, 15, 205) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(0).colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);

@@ -70,17 +70,17 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
               "d3d11: " + lines[0] + "; " + lines[1] + "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
     EXPECT_NE(lines[0].find("the models' self-shadow slices 1024 texels"), std::string::npos);
     EXPECT_NE(lines[1].find("the models' self-shadow filtered through 16 taps"), std::string::npos);
-    EXPECT_EQ(impl.planes.mirror->desc().width, 2048u);
-    EXPECT_EQ(impl.planes.multisampled->desc().sampleCount, 4u);
+    EXPECT_EQ(impl.planes.made().mirror->desc().width, 2048u);
+    EXPECT_EQ(impl.planes.made().multisampled->desc().sampleCount, 4u);
     EXPECT_EQ(impl.targetStatus, "");
 
     // The same scale and samples again: nothing remade, nothing printed, the rest taken.
-    const gfx::D3d11Texture2D* mirror = impl.planes.mirror.get();
-    impl.planes.remade = false;
+    const gfx::D3d11Texture2D* mirror = impl.planes.made().mirror.get();
+    impl.planes.reseeded();
     source->options.textureLinear = true;
     EXPECT_EQ(setUp(impl), "");
-    EXPECT_EQ(impl.planes.mirror.get(), mirror);
-    EXPECT_FALSE(impl.planes.remade);
+    EXPECT_EQ(impl.planes.made().mirror.get(), mirror);
+    EXPECT_FALSE(impl.planes.reseedOwed());
     EXPECT_TRUE(impl.options.textureLinear);
 
     // A limit the reader applied is printed and kept as the status.
@@ -90,7 +90,7 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     EXPECT_EQ(setUp(impl), "d3d11: internal scale 1x (1024x512), MSAA 1x, 6 MB - the scene targets would not fit "
                            "at 4x\n");
     EXPECT_EQ(impl.targetStatus, "the scene targets would not fit at 4x");
-    EXPECT_TRUE(impl.planes.remade);
+    EXPECT_TRUE(impl.planes.reseedOwed());
 }
 
 TEST_F(D3D11TargetsTest, PlanesThatCannotBeMadeStayAtTheFormerScale)
@@ -105,8 +105,8 @@ TEST_F(D3D11TargetsTest, PlanesThatCannotBeMadeStayAtTheFormerScale)
                                                        "build it that large (cannot create the VRAM mirror), staying "
                                                        "at 1x\n");
     EXPECT_EQ(impl.options.internalScale, 1u);
-    ASSERT_TRUE(impl.planes.mirror);
-    EXPECT_EQ(impl.planes.mirror->desc().width, 1024u);
+    ASSERT_TRUE(impl.planes.made().mirror);
+    EXPECT_EQ(impl.planes.made().mirror->desc().width, 1024u);
     EXPECT_EQ(impl.targetStatus, "cannot build it that large (cannot create the VRAM mirror), staying at 1x");
 }
 
@@ -122,7 +122,7 @@ TEST_F(D3D11TargetsTest, LargestSampleCountIsProbedOnce)
     ASSERT_EQ(source->asks.size(), 2u);
     EXPECT_EQ(source->asks[0].deviceMaxMsaa, 4u);
     EXPECT_EQ(source->asks[1].deviceMaxMsaa, 4u);
-    EXPECT_EQ(impl.planes.depth->desc().sampleCount, 4u);
+    EXPECT_EQ(impl.planes.made().depth->desc().sampleCount, 4u);
 
     // No multisampled depth of either kind: one sample.
     D3D11Renderer::Impl& next = startWith();
@@ -137,12 +137,12 @@ TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
     D3D11Renderer::Impl& impl = startWith();
     source->options.msaa = 8;
     setUp(impl);
-    ASSERT_TRUE(impl.planes.mirror);
+    ASSERT_TRUE(impl.planes.made().mirror);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, nullptr));
     EXPECT_EQ(impl.largestSamples, 8u);
     renderer->stop();
     start(*renderer);
-    EXPECT_FALSE(impl.planes.mirror);
+    EXPECT_FALSE(impl.planes.made().mirror);
     EXPECT_FALSE(impl.pictureTargets.set().depth);
 
     // The new device offers four samples at most: probed again, and the planes made anew.
@@ -150,8 +150,8 @@ TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
     source->options.msaa = 4;
     setUp(impl);
     EXPECT_EQ(source->asks.back().deviceMaxMsaa, 4u);
-    ASSERT_TRUE(impl.planes.mirror);
-    EXPECT_EQ(impl.planes.depth->desc().sampleCount, 4u);
+    ASSERT_TRUE(impl.planes.made().mirror);
+    EXPECT_EQ(impl.planes.made().depth->desc().sampleCount, 4u);
 }
 
 TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
