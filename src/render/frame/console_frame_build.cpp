@@ -126,11 +126,16 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
                                 SceneResolve& scene, const RendererOptions& options, const IntegerSettings* settings,
                                 ConsoleFrameBackend& backend)
 {
+    const StageFrame* stage = input.stage;
+    const bool titleWorld = stage && stage->source == StageSource::titleWorld;
+    // A pose leaves what the frame built last says of itself as it stands.
+    if (titleWorld && input.inBetween && framesBuilt != 0) {
+        takePose(*stage, scene, options);
+        return;
+    }
     const Clock::time_point t0 = Clock::now();
     groundAtMarker = false;
     const SceneCapture& capture = input.capture ? *input.capture : emptyCapture();
-    const StageFrame* stage = input.stage;
-    const bool titleWorld = stage && stage->source == StageSource::titleWorld;
     const std::array<int32_t, 4> displayRect{display.x, display.y, display.x + display.width,
                                              display.y + display.height};
 
@@ -144,10 +149,6 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         return;
     }
     emptyFrame = 0;
-    if (titleWorld && input.inBetween && framesBuilt != 0) {
-        takePose(*stage, scene, options);
-        return;
-    }
     if (!stage) {
         // The title's own frame has no stage's sun: one a pose of the host's world took is not
         // this frame's.

@@ -687,6 +687,8 @@ TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBui
     frame.build();
     const std::vector<ConsoleBatch> built = frame.builder.batches;
     const size_t vertices = frame.builder.vertices.size();
+    const bool groundAtMarker = frame.builder.groundAtMarker;
+    ASSERT_TRUE(groundAtMarker) << "the title draws no ground of its own: the ground stands at the marker";
     ASSERT_FALSE(built.empty());
     ASSERT_GT(frame.builder.batches3D, 0u) << "the title's linked triangle";
 
@@ -739,6 +741,7 @@ TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBui
     EXPECT_EQ(frame.builder.framesBuilt, 1u) << "nothing built anew";
     ASSERT_EQ(frame.builder.batches.size(), built.size());
     EXPECT_EQ(frame.builder.vertices.size(), vertices);
+    EXPECT_EQ(frame.builder.groundAtMarker, groundAtMarker) << "the tile pass draws the pose by it";
     for (size_t i = 0; i < built.size(); ++i) {
         EXPECT_EQ(frame.builder.batches[i].sequence, built[i].sequence) << i;
         EXPECT_EQ(frame.builder.batches[i].firstVertex, built[i].firstVertex) << i;
