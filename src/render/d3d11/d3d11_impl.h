@@ -196,6 +196,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void hookScene(SceneCapture* capture);
     // Runs the frame builder for the input.
     void buildFrame(const FrameInput& input);
+    // The console's display area the frame is built for.
+    ConsoleDisplay consoleDisplay() const;
     // The frame's placed object models and their camera into frameModels, when the host lent
     // the scene a catalogue; without one frameModels stays as it was given.
     void takeObjectModels();

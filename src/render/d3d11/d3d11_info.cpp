@@ -181,6 +181,8 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
         record.paintBytes.push_back(entry.use.firstBytes + entry.use.secondBytes);
     record.paintsMade = pass.paintCache.paintsMade;
     record.paintsMs = pass.paintCache.uploadMs;
+    record.liveriesAhead = pass.paintQueue.handled();
+    record.liveriesMs = pass.paintQueue.timeMs();
     // The targets that follow the picture's size: the screen depth, the occlusion's two, the
     // reflection's three at half size, the haze field and the smoke's layer.
     const std::pair<const D3D11ModelPass::Target*, uint32_t> targets[] = {

@@ -126,11 +126,16 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
                                 SceneResolve& scene, const RendererOptions& options, const IntegerSettings* settings,
                                 ConsoleFrameBackend& backend)
 {
+    const StageFrame* stage = input.stage;
+    const bool titleWorld = stage && stage->source == StageSource::titleWorld;
+    // A pose leaves what the frame built last says of itself as it stands.
+    if (titleWorld && input.inBetween && framesBuilt != 0) {
+        takePose(*stage, scene, options);
+        return;
+    }
     const Clock::time_point t0 = Clock::now();
     groundAtMarker = false;
     const SceneCapture& capture = input.capture ? *input.capture : emptyCapture();
-    const StageFrame* stage = input.stage;
-    const bool titleWorld = stage && stage->source == StageSource::titleWorld;
     const std::array<int32_t, 4> displayRect{display.x, display.y, display.x + display.width,
                                              display.y + display.height};
 
@@ -145,6 +150,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
     emptyFrame = 0;
     if (!stage) {
+        // The title's own frame has no stage's sun: one a pose of the host's world took is not
+        // this frame's.
+        scene.stageTake.sun = SunLight{};
         scene.takeGroundOwnership(nullptr);
         scene.askTitleFrame(input.capture, input.gpu, input.frame, displayRect, display.depth24 != 0);
     }
@@ -352,6 +360,21 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     scene.buildTimings.note({float(millisecondsBetween(t0, t1)), float(millisecondsBetween(t1, t2)),
                              float(millisecondsBetween(t2, t3)), float(millisecondsBetween(t3, end))},
                             input.frame, drawCount);
+}
+
+void ConsoleFrameBuilder::takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options)
+{
+    // The host's world posed between two console frames: the scene takes the world's stage
+    // (its sun placed through the stage's camera, the models' poses carried, its dome and the
+    // sky fit's camera), the held draws move to the stage's drawing offset, and the picture is
+    // the frame built last, the title's 2D and 3D as its draws and their capture made them: a
+    // pose has no capture to rebuild the title's 3D from, and the title's world is not the
+    // stage's to draw.
+    scene.takeStageFrame(stage, options.depth);
+    scene.heldDraws.moveTo(stage.projection.offset[0], stage.projection.offset[1]);
+    scene.heldDraws.missingTextures = 0;
+    ++scene.heldDraws.redraws;
+    ++posesTaken;
 }
 
 void ConsoleFrameBuilder::extrasFirst(std::vector<ConsoleBatch>& list, size_t firstExtra,

@@ -25,6 +25,7 @@ struct DrawCmd;
 struct FrameInput;
 struct RendererOptions;
 struct ScreenPoint;
+struct StageFrame;
 struct VramWrite;
 enum class SkyLayer : uint8_t;
 
@@ -53,6 +54,10 @@ public:
     // lists; settings may be null, and then the debug draw range is every draw.
     void build(const FrameInput& input, const ConsoleDisplay& display, uint64_t frameSerial, SceneResolve& scene,
                const RendererOptions& options, const IntegerSettings* settings, ConsoleFrameBackend& backend);
+
+    // A pose of the title's world between its console frames: the stage taken, the held
+    // draws moved, and the frame built last kept as the picture.
+    void takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options);
 
     // Moves the batches from firstExtra on ahead of the others (nothing for 0 or an index
     // past the list), each kept index that is not none with its batch, and raises every
@@ -96,6 +101,7 @@ public:
     std::vector<ConsoleVertex> vertices;
     std::vector<ConsoleBatch> batches;
     uint64_t framesBuilt = 0;
+    uint64_t posesTaken = 0; // poses of the title's world drawn from the frame built last
     uint64_t batchesTotal = 0;
     uint64_t verticesTotal = 0;
     uint64_t drawsWithoutTexture = 0;

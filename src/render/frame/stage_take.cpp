@@ -172,10 +172,13 @@ void SceneResolve::takeStageGround(const StageFrame& stageFrame, bool depthAvail
 void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable)
 {
     StageTake& take = stageTake;
+    ++take.taken;
+    take.lastFrame = stageFrame.frame;
     // A frame of the title's state draws the world the title's last frame described, under
     // what that frame drew over it: the title's record of its frame stays.
     FrameRecord titleRecord;
     const bool titleState = stageFrame.source == StageSource::titleWorld;
+    take.lastFromTitle = titleState;
     if (titleState)
         titleRecord = std::move(frameRecord);
     beginFrame();
@@ -232,6 +235,9 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
             take.sun.drawn = false;
         heldSun.take(take.sun.world, take.sun);
     }
+    take.sunHeld = stage.hasSunLight;
+    take.sunPlaced = stage.hasSunLight && take.sun.drawn;
+    std::copy(std::begin(take.sun.centre), std::end(take.sun.centre), take.sunAt);
     if (stage.hasSunCore)
         take.sun.coreProfile = sunTally.records.find(stage.sunCore);
     if (stage.hasSunCorona)

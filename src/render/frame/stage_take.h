@@ -40,6 +40,16 @@ struct StageTake {
     std::vector<std::vector<ColouredVertex>> insetDomes;
     StageCamera skyCamera;
     bool skyFitRun = false;
+
+    // What the last take made, for the reports: the frames taken, the last one's number and
+    // source, and where its sun was placed (a frame of the title's own drawing puts the frame's
+    // sun back, so the take's is kept here).
+    uint64_t taken = 0;
+    uint64_t lastFrame = 0;
+    bool lastFromTitle = false;
+    bool sunHeld = false;
+    bool sunPlaced = false;
+    float sunAt[2] = {};
 };
 
 } // namespace qv

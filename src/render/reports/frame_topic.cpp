@@ -17,6 +17,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 namespace qv {
@@ -217,6 +218,40 @@ std::string objectListLine(const SceneResolve& scene)
         ull(c.framesBuilt), ull(c.framesDrawn), ull(c.builtNeverDrawn), ull(c.letGo), ull(c.jumps));
 }
 
+// What the scene took of the last stage frame handed in: its sun placed through the stage's
+// camera, the models whose poses it carried, the dome on the world camera and the insets, the
+// camera the sky fit read the record against; and the poses drawn from the frame built last.
+std::string stageTakeLine(const SceneResolve& scene)
+{
+    const StageTake& take = scene.stageTake;
+    if (take.taken == 0)
+        return "  stage take: no stage frame taken\n";
+    char sun[120];
+    if (!take.sunHeld)
+        std::snprintf(sun, sizeof sun, "the stage holds no sun");
+    else if (!take.sunPlaced)
+        std::snprintf(sun, sizeof sun, "the sun out of the stage camera's view");
+    else
+        std::snprintf(sun, sizeof sun, "the sun placed at %.1f,%.1f through the stage's camera", double(take.sunAt[0]),
+                      double(take.sunAt[1]));
+    size_t insetTriangles = 0;
+    for (const std::vector<ColouredVertex>& inset : take.insetDomes)
+        insetTriangles += inset.size() / 3;
+    const std::string dome = take.dome.empty() && insetTriangles == 0
+                                 ? std::string("no dome projected")
+                                 : "the dome " + std::to_string(take.dome.size() / 3) + " triangles on the world " +
+                                       "camera, " + std::to_string(insetTriangles) + " in the insets";
+    const std::string fit = take.skyFitRun ? std::string("the sky fit read against ") + take.skyCamera.message
+                                           : std::string("no sky fit");
+    return formatCut(700,
+                     "  stage take: %llu stage frames taken, the last (frame %llu) %s: %s; %zu models' poses carried; "
+                     "%s; %s; %llu poses drawn from the frame built last, the title's 2D and 3D as its capture "
+                     "made them\n",
+                     ull(take.taken), ull(take.lastFrame),
+                     take.lastFromTitle ? "the host world's stage of the title" : "a stage folder's", sun,
+                     take.models.size(), dome.c_str(), fit.c_str(), ull(scene.heldDraws.redraws));
+}
+
 // The draws of the title's object parts placed in view space for the models' depth, by part:
 // those placed (lifted from their part's vertices, or by their own links) and those not.
 std::string objectQuadsLine(const SceneResolve& scene)
@@ -289,6 +324,7 @@ std::string frameTopic(SceneResolve& scene)
     text += describeSceneObjects(scene);
     text += objectQuadsLine(scene);
     text += objectListLine(scene);
+    text += stageTakeLine(scene);
     return text;
 }
 

@@ -77,6 +77,8 @@ struct RaceRun {
     // Poses drawn on this thread and on another.
     int posesHere = 0;
     int posesElsewhere = 0;
+    // Poses the world drew (a step that lands where the last did draws none).
+    int posesDrawn = 0;
 };
 
 struct DemoRace {
@@ -128,12 +130,14 @@ struct DemoRace {
 
         RaceRun run;
         const uint32_t self = plat::currentThreadId();
-        std::atomic<int> here{0}, elsewhere{0};
+        std::atomic<int> here{0}, elsewhere{0}, drawn{0};
         HostPictures::Reach reach;
         reach.frameCounter = [this] { return console.sys.frameCounter; };
-        reach.pose = [this, self, &here, &elsewhere](double at) {
+        reach.pose = [this, self, &here, &elsewhere, &drawn](double at) {
             ++(plat::currentThreadId() == self ? here : elsewhere);
-            return world.drawPose(at);
+            const bool posed = world.drawPose(at);
+            drawn += posed ? 1 : 0;
+            return posed;
         };
         reach.dataEnd = [this] { return world.dataEnd(); };
         HostPictures pictures(settings, set, reach);
@@ -184,6 +188,7 @@ struct DemoRace {
         run.lends = pictures.lease().counts().lends;
         run.posesHere = here.load();
         run.posesElsewhere = elsewhere.load();
+        run.posesDrawn = drawn.load();
         return run;
     }
 };
@@ -255,6 +260,7 @@ TEST_F(DemoPicturesThreadTest, ThePosesOfAVblankDrawTheCarWhereTheFrameBuiltLast
     race.buttons = 1 << 14;
     constexpr uint64_t count = 30;
     const RaceRun run = race.run("lockstep", temp, count);
+    const std::string report = renderer.info("");
     renderer.lendCatalogue(nullptr);
 
     ASSERT_EQ(run.pictures.size(), count * (posesEach + 1));
@@ -277,6 +283,20 @@ TEST_F(DemoPicturesThreadTest, ThePosesOfAVblankDrawTheCarWhereTheFrameBuiltLast
     EXPECT_EQ(alike, count - from) << "vblanks whose poses are one picture";
     EXPECT_EQ(carried, count - from - 1) << "vblanks whose last pose the next vblank shows";
     EXPECT_EQ(apart, count - from - 1) << "vblanks whose poses differ from the next vblank's";
+
+    // Each pose the world drew took its stage into the scene: the stage's sun, 40 degrees up on
+    // the course's right, out of the race camera's view; the poses of the three models the frame
+    // built last placed carried; no dome or sky fit, the stage holding no sky record of its own.
+    // Each was drawn from the frame built last, none built anew.
+    EXPECT_GE(run.posesDrawn, int(count * posesEach / 2));
+    const std::string poses = std::to_string(run.posesDrawn);
+    EXPECT_NE(report.find("  stage take: " + poses + " stage frames taken, the last (frame "), std::string::npos)
+        << report;
+    EXPECT_NE(report.find(") the host world's stage of the title: the sun out of the stage camera's view; 3 models' "
+                          "poses carried; no dome projected; no sky fit; " +
+                          poses + " poses drawn from the frame built last"),
+              std::string::npos)
+        << report;
 }
 
 } // namespace

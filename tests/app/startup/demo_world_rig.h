@@ -147,11 +147,13 @@ protected:
     }
     void letTreesLand() { treesHeld.store(false); }
 
-    // One refresh of the race with the pad held: the console's frame handed over and
-    // presented, the host's world asked of the title and stepped, and its pose between this
-    // refresh and the next drawn.
+    // One refresh of the race with the pad held: the last refresh's pose drawn (half way to
+    // it from the one before, as the pictures' thread draws it once that refresh's frame is
+    // out), then the console's frame handed over and presented and the host's world asked of
+    // the title and stepped.
     void frame(uint16_t buttons)
     {
+        posesDrawn += world.drawPose(double(console.sys.frameCounter) - 0.5) ? 1 : 0;
         ASSERT_NO_FATAL_FAILURE(buildFrame(buttons));
         presentFrame();
     }
@@ -245,6 +247,8 @@ protected:
     std::unique_ptr<gfx::D3d12ExecutorScope> scope;
     std::unique_ptr<RendererWorldOutput> output;
     uint64_t frames = 0;
+    // The poses the host's world drew between the refreshes.
+    uint64_t posesDrawn = 0;
     std::filesystem::path kept;
     // Set before the renderer starts, the ground's load and the forest's trees wait until the
     // test lets them land.

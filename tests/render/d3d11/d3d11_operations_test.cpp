@@ -8,8 +8,10 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/package_identity.h"
 #include "render/d3d11/renderer_fixture.h"
+#include "render/frame/frame_models_objects.h"
 #include "render/model_pass/model_package_views.h"
 #include "render/model_pass/square_model_asset.h"
+#include "render/scene/one_entry_catalogue.h"
 #include "world/ground/terrain_stage.h"
 
 #include <gtest/gtest.h>
@@ -731,6 +733,51 @@ TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAM
         EXPECT_EQ(impl.modelPass.copiesMade, c.taken);
         EXPECT_EQ(impl.modelPass.storeAdds, c.taken);
     }
+}
+
+// The paints the frame's placed models wear are queued as the models are taken, each once,
+// and made at the frame's end within the budget, after the packages: each taking 2 ms by the
+// frame's clock, two of three in one frame and the third in the next; none under a movie. A
+// paint made is not queued again, one not painted yet not at all.
+TEST_F(D3D11OperationsTest, ThePaintsTheModelsWearAreMadeAtTheFramesEndWithinTheBudget)
+{
+    auto renderer = started();
+    D3D11Renderer::Impl& impl = renderer->impl();
+    test::OneEntryCatalogue catalogue("kart", 1, "kart");
+    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels->catalogue = &catalogue;
+    const std::vector<uint8_t> texels(4, 0x40);
+    for (int i = 0; i < 4; ++i) {
+        auto paint = std::make_shared<ModelPaintView>();
+        paint->painted = i != 3;
+        paint->pictures.push_back({0, true, 1, 1, {texels}});
+        FramePlacedModel placed;
+        placed.view.paint = paint;
+        impl.scene.objectModels->placed.push_back(placed);
+        // The second placed model wears the first's paint: queued once.
+        if (i == 0)
+            impl.scene.objectModels->placed.push_back(placed);
+    }
+    impl.takeObjectModels();
+    D3D11ModelPass& pass = impl.modelPass;
+    EXPECT_EQ(pass.paintQueue.size(), 3u);
+
+    SteppingClock clock(2'000'000);
+    plat::ScopedClock installed(clock);
+    impl.hasMovie = true;
+    impl.workOffModels();
+    EXPECT_EQ(pass.paintCache.entries.size(), 0u) << "a movie takes the frame";
+    impl.hasMovie = false;
+    impl.workOffModels();
+    EXPECT_EQ(pass.paintQueue.handled(), 2u);
+    EXPECT_EQ(pass.paintCache.entries.size(), 2u);
+    impl.workOffModels();
+    EXPECT_EQ(pass.paintQueue.handled(), 3u);
+    EXPECT_EQ(pass.paintCache.paintsMade, 3u);
+    impl.takeObjectModels();
+    EXPECT_EQ(pass.paintQueue.size(), 0u) << "made paints are not queued again";
+    EXPECT_DOUBLE_EQ(pass.paintQueue.timeMs(), 6.0);
+    renderer->stop();
 }
 
 } // namespace

@@ -676,12 +676,22 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageAsksItsGroundAndUploadsItOnceItLands)
     EXPECT_TRUE(terrain.cameraTaken) << "the stage's camera";
 }
 
-// A host world's frame is taken as a stage frame: the scene holds the title's state as its
-// stage, the stage's sun is placed through its camera and held, and the models the frame
-// draws (the ones the title's frame before it placed) carry the poses they were drawn at.
-TEST(ConsoleFrameBuildTest, AHostWorldStageIsTakenAndCarriesThePosesOfTheModelsItDraws)
+// A pose of the host's world after a console frame is taken as a stage frame: the scene holds
+// the title's state as its stage, the stage's sun is placed through its camera and held, and
+// the models the frame draws (the ones the title's frame before it placed) carry the poses they
+// were drawn at; the picture stays the console frame's, its batches and vertices as it built
+// them, the title's 3D and 2D alike. The next console frame has no stage's sun of its own.
+TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBuiltLast)
 {
     SyntheticFrame frame;
+    frame.build();
+    const std::vector<ConsoleBatch> built = frame.builder.batches;
+    const size_t vertices = frame.builder.vertices.size();
+    const bool groundAtMarker = frame.builder.groundAtMarker;
+    ASSERT_TRUE(groundAtMarker) << "the title draws no ground of its own: the ground stands at the marker";
+    ASSERT_FALSE(built.empty());
+    ASSERT_GT(frame.builder.batches3D, 0u) << "the title's linked triangle";
+
     auto stage = std::make_unique<StageFrame>();
     stage->source = StageSource::titleWorld;
     stage->frame = 41;
@@ -698,9 +708,10 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageIsTakenAndCarriesThePosesOfTheModelsI
     const float ahead[3] = {0.0f, -0.6f, 0.8f};
     std::copy(std::begin(ahead), std::end(ahead), stage->sun.world);
     stage->sun.worldGiven = true;
-    frame.input.stage = stage.get();
-    frame.input.gpu = nullptr;
-    frame.input.inBetween = true;
+    FrameInput pose;
+    pose.frame = frame.input.frame;
+    pose.inBetween = true;
+    pose.stage = stage.get();
     frame.scene->titleWorld = true;
 
     // The model the title's frame placed and drew, its pose kept.
@@ -712,7 +723,7 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageIsTakenAndCarriesThePosesOfTheModelsI
     carryModelPoses(list, placed, 40, nullptr);
     list.commit();
 
-    frame.build();
+    frame.builder.build(pose, frame.display, 2, *frame.scene, frame.options, nullptr, frame.backend);
     EXPECT_EQ(frame.scene->stage.source, StageSource::titleWorld);
     EXPECT_EQ(frame.scene->stage.frame, 41u) << "the title's state counts its own refreshes";
     // The sun 0.6 up for 0.8 ahead: 0.75 x 256 above the projection's centre.
@@ -725,6 +736,23 @@ TEST(ConsoleFrameBuildTest, AHostWorldStageIsTakenAndCarriesThePosesOfTheModelsI
     EXPECT_EQ(list.counts().carriedThisFrame, 1u);
     ASSERT_TRUE(placed[0].view.previous.valid);
     EXPECT_EQ(placed[0].view.previous.position[2], 9.0);
+    EXPECT_EQ(frame.scene->heldDraws.redraws, 1u);
+    EXPECT_EQ(frame.builder.posesTaken, 1u);
+    EXPECT_EQ(frame.builder.framesBuilt, 1u) << "nothing built anew";
+    ASSERT_EQ(frame.builder.batches.size(), built.size());
+    EXPECT_EQ(frame.builder.vertices.size(), vertices);
+    EXPECT_EQ(frame.builder.groundAtMarker, groundAtMarker) << "the tile pass draws the pose by it";
+    for (size_t i = 0; i < built.size(); ++i) {
+        EXPECT_EQ(frame.builder.batches[i].sequence, built[i].sequence) << i;
+        EXPECT_EQ(frame.builder.batches[i].firstVertex, built[i].firstVertex) << i;
+        EXPECT_EQ(frame.builder.batches[i].vertexCount, built[i].vertexCount) << i;
+    }
+
+    frame.scene->titleWorld = false;
+    frame.build();
+    EXPECT_FALSE(frame.scene->stageTake.sun.drawn) << "the console frame's sun is not the pose's";
+    EXPECT_TRUE(frame.scene->stageTake.sunPlaced) << "what the take made stays for the reports";
+    EXPECT_EQ(frame.builder.framesBuilt, 2u);
 }
 
 // The title's map and its ground's repeats come with a host world's frame: the folder's own

@@ -40,7 +40,8 @@ TEST(FrameTopicTest, BeforeAnyFrameWithNeitherOptionsNorATitle)
         "at the frame drawn before, 0 new, 0 without an identity, 0 whose identity another took, 0 put "
         "elsewhere (no history); 0 identities kept (0 the title's objects, 0 bodies, 0 stores, 0 the host's); 0 "
         "frames built, 0 of them drawn, 0 built and never drawn (their poses not kept), 0 let go; 0 put "
-        "elsewhere in all\n");
+        "elsewhere in all\n"
+        "  stage take: no stage frame taken\n");
 }
 
 // The demo's title lays down no palette or effect rules, describes its sky's dome and binds its

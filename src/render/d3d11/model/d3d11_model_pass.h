@@ -8,6 +8,7 @@
 #include "render/d3d11/model/d3d11_model_objects.h"
 #include "render/d3d11/model/d3d11_model_shadow_slices.h"
 #include "render/d3d11/model/d3d11_paint_texture_cache.h"
+#include "render/model_pass/budget_queue.h"
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_resource_trim.h"
 #include "render/model_pass/shadow_slice_keep.h"
@@ -151,6 +152,10 @@ public:
     using PaintViews = D3D11PaintTextureCache::Views;
     const PaintViews* paintTextures(D3D11PaintTextureCache& cache, const std::shared_ptr<const ModelPaintView>& paint,
                                     uint64_t frame);
+    // A painted paint not yet on the device waits to be made at a frame's end, ahead of the
+    // frame that draws it; then its textures are made within the frame's share of time.
+    void queuePaint(const std::shared_ptr<const ModelPaintView>& paint);
+    void makeQueuedPaints(double budgetMs);
 
     // Adds the text to the notes unless an equal one is there.
     void noteOnce(const std::string& text);
@@ -255,6 +260,7 @@ public:
     std::map<std::string, TextureEntry> textureCache;
     // The placed models' paints' textures.
     D3D11PaintTextureCache paintCache;
+    BudgetedQueue<const ModelPaintView> paintQueue;
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> photoView;
     uint64_t photoIdentity = 0;
 

@@ -1,5 +1,6 @@
 // The hand-over of the frame's object models to the model pass: the placed models the
-// packages lent, the camera the frame's world is seen from, the smoke's records the
+// packages lent (the paints they wear queued to be made), the camera the frame's world is
+// seen from, the smoke's records the
 // models' trails left and the flames of their burning motors; and of the streaks the
 // stage's view leaves: its lamp streaks and flares and the title's effect primitives, with
 // the atlas of their texels; and of the stage's lamps, which light the models.
@@ -25,6 +26,9 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.placed.reserve(views.size());
     for (size_t i = 0; i < views.size(); ++i)
         frameModels.placed.push_back({views[i], std::move(nodes[i]), {}});
+    // The paints the placed models wear are made at the frame's end, ahead of their draws.
+    for (const PlacedModelView& view : views)
+        modelPass.queuePaint(view.paint);
     const FrameObjectModels& models = *scene.objectModels;
     const ModelResolver& resolver = models.resolver;
     frameModels.puffs = resolver.trailPuffs;

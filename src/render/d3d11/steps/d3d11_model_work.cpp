@@ -1,5 +1,6 @@
-// The end of the frame's model uploads: the packages handed to the model pass are worked
-// off a few milliseconds a frame, so a run of new packages does not stall one frame.
+// The end of the frame's model uploads: the packages handed to the model pass, then the
+// paints its placed models wear, are worked off a few milliseconds a frame, so a run of new
+// packages or liveries does not stall one frame.
 #include "render/d3d11/d3d11_impl.h"
 
 #include "base/time_units.h"
@@ -40,6 +41,8 @@ void D3D11Renderer::Impl::workOffModels()
     const double budgetMs = hasMovie ? 0.0 : kUploadBudgetMs;
     workOffList(modelPass.added, budgetMs, [this](const ModelPackage& package) { modelPass.makeGpuCopies(package); });
     workOffList(modelPass.loaded, budgetMs, [this](const ModelPackage& package) { modelPass.addToStore(package); });
+    // Then the paints the frame's models wear, ahead of the frames that draw them.
+    modelPass.makeQueuedPaints(budgetMs);
 }
 
 } // namespace qv

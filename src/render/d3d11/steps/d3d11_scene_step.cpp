@@ -113,18 +113,23 @@ void D3D11Renderer::Impl::hookScene(SceneCapture* capture)
     hookedCapture = capture;
 }
 
-void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
+ConsoleDisplay D3D11Renderer::Impl::consoleDisplay() const
 {
-    lastConsoleFrame = input.frame;
-    const double start = monotonicMs();
-    frameImages.clear();
     ConsoleDisplay display;
     display.x = displayX;
     display.y = displayY;
     display.width = displayWidth;
     display.height = displayHeight;
     display.depth24 = displayColour24 ? 1 : 0;
-    builder.build(input, display, frameSerial, scene, options, nullptr, *this);
+    return display;
+}
+
+void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
+{
+    lastConsoleFrame = input.frame;
+    const double start = monotonicMs();
+    frameImages.clear();
+    builder.build(input, consoleDisplay(), frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
     takeFrameStreaks(input.stage);
     takeStageLights(input.stage);

@@ -5,7 +5,6 @@
 // the record of what each run drew.
 
 #include "platform/gfx/video_memory.h"
-#include "render/d3d12/model/d3d12_budget_queue.h"
 #include "render/d3d12/model/d3d12_model_glass.h"
 #include "render/d3d12/model/d3d12_model_notes.h"
 #include "render/d3d12/model/d3d12_model_occlusion.h"
@@ -24,6 +23,7 @@
 #include "render/d3d12/model/d3d12_sea_reflections.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/d3d12/vendor_links/d3d12_vendor_links_door.h"
+#include "render/model_pass/budget_queue.h"
 #include "render/model_pass/trail_records.h"
 
 #include <chrono>

@@ -31,6 +31,10 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
     if (!gpu.device() || chain.failed())
         return;
     held = input.movie != nullptr;
+    if (input.inBetween && !held) {
+        takePose(input);
+        return;
+    }
     const bool published = input.gpu != nullptr;
     if (!published && !held)
         return;
@@ -190,6 +194,17 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     return 3;
 }
 
+ConsoleDisplay D3D12Renderer::Impl::consoleDisplay() const
+{
+    ConsoleDisplay shown;
+    shown.x = display.x;
+    shown.y = display.y;
+    shown.width = display.width;
+    shown.height = display.height;
+    shown.depth24 = display.colour24 ? 1 : 0;
+    return shown;
+}
+
 void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
 {
     lastFrameTaken = input.frame;
@@ -198,15 +213,9 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
         ++framesNeverDrawn;
     // The last frame's pictures go back to the pool; the build adds this frame's.
     returnImageTextures();
-    ConsoleDisplay shown;
-    shown.x = display.x;
-    shown.y = display.y;
-    shown.width = display.width;
-    shown.height = display.height;
-    shown.depth24 = display.colour24 ? 1 : 0;
     handedOut.clear();
     frameTimes.startPhase(PresentTimings::Phase::Build);
-    builder.build(input, shown, framesHooked, resolve, planes.options(), nullptr, *this);
+    builder.build(input, consoleDisplay(), framesHooked, resolve, planes.options(), nullptr, *this);
     takeObjectModels();
     standIn = resolve.objectModels && input.gpu
                   ? modelStandIn(resolve.objectModels->resolver, input.gpu->publishedDraws)

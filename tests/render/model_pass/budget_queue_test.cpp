@@ -1,4 +1,4 @@
-#include "render/d3d12/model/d3d12_budget_queue.h"
+#include "render/model_pass/budget_queue.h"
 
 #include <gtest/gtest.h>
 
