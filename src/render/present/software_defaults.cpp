@@ -36,6 +36,14 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                       double(kTreeDetail), double(options.treeDetail)));
         options.treeDetail = kTreeDetail;
     }
+    if (cpuDevice && sizesGroundCascades_ && options.groundCascadeSide > kGroundCascadeSide) {
+        lines.push_back(
+            strprintf("the ground's sun-shadow cascades %u texels a side on a device that draws on the CPU, "
+                      "in place of %u: each is cleared and its ground, city and trees drawn again every "
+                      "frame",
+                      unsigned(kGroundCascadeSide), unsigned(options.groundCascadeSide)));
+        options.groundCascadeSide = kGroundCascadeSide;
+    }
     if (lines != lines_) {
         lines_ = std::move(lines);
         changed_ = true;

@@ -20,6 +20,10 @@
 // in the view's depth pass, its colour pass and every cascade that holds it, so a CPU device
 // takes half the reach where the settings leave it: the trees it moves are a few dozen pixels
 // high and keep their crowns' shapes in the next level.
+// The ground's three sun-shadow cascades are each cleared and drawn again every frame (the
+// ground, the city and the trees in its slice of the view): a CPU device rasterises them at
+// 1024 texels a side in place of 2048, a quarter of the texels, each cascade's fit snapped to
+// its own texel and the filter's spread kept at half a texel.
 
 #include <cstdint>
 #include <string>
@@ -39,10 +43,15 @@ public:
     static constexpr int kShadowTaps = 16;
     // The forest's level-of-detail reach on a CPU device, where the settings leave it.
     static constexpr float kTreeDetail = 0.5f;
+    // The ground's sun-shadow cascades' side in texels on a CPU device.
+    static constexpr uint32_t kGroundCascadeSide = 1024;
 
     // A backend that transforms no waves (it draws no physical water) leaves the cascades'
-    // count as the settings give it, since a smaller one would spare it nothing.
-    explicit SoftwareDefaults(bool transformsWaves = true) : transformsWaves_(transformsWaves) {}
+    // count as the settings give it, since a smaller one would spare it nothing; one whose
+    // ground cascades keep their own side leaves theirs.
+    explicit SoftwareDefaults(bool transformsWaves = true, bool sizesGroundCascades = true)
+        : transformsWaves_(transformsWaves), sizesGroundCascades_(sizesGroundCascades)
+    {}
 
     // Applies the device's defaults to options just read from the settings.
     void apply(RendererOptions& options, bool cpuDevice);
@@ -56,6 +65,7 @@ public:
 private:
     std::vector<std::string> lines_;
     bool transformsWaves_ = true;
+    bool sizesGroundCascades_ = true;
     bool changed_ = false;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // One of the advanced ground's three sun shadow cascades: the light's rows that map a world
-// point into its 2048-texel shadow map, and what its casters are tested against.
+// point into its shadow map, and what its casters are tested against.
 
 #include <cstdint>
 

@@ -17,7 +17,6 @@ namespace {
 
 // The slices' view depths, world units.
 constexpr float kSplits[4] = {1, 3600, 16000, 150000};
-constexpr float kShadowMapSide = 2048;
 // Frames the far cascade may be kept, counting the one it was drawn in.
 constexpr uint32_t kMostHeldFrames = 30;
 
@@ -97,6 +96,9 @@ void TerrainStage::fitCascades(const float sunDirection[3])
     if (ground && ground->built)
         lowest = std::min(lowest, std::min(ground->altitudeMin, ground->seaLevel));
     const float planet = std::max(constants.tMisc[0], 1.0f);
+    // Each cascade's map side in texels: a texel's world size snaps the fit.
+    const RendererOptions defaults;
+    const float mapSide = float(std::max((options ? *options : defaults).groundCascadeSide, 1u));
 
     for (int i = 0; i < 3; ++i) {
         ShadowCascade& cascade = cascades[size_t(i)];
@@ -115,7 +117,7 @@ void TerrainStage::fitCascades(const float sunDirection[3])
             const float d[3] = {corner[0] - m[0], corner[1] - m[1], corner[2] - m[2]};
             radius = std::max(radius, std::sqrt(dot(d, d)));
         }
-        const float t = 2 * radius * (1 / kShadowMapSide);
+        const float t = 2 * radius / mapSide;
         const float sx = std::floor(dot(right, m) / t) * t, sy = std::floor(dot(up, m) / t) * t;
         const float centreDepth = -dot(s, m);
         const float extension = std::max(60000.0f, 2 * radius);

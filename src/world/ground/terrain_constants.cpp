@@ -110,8 +110,8 @@ void fillTerrainConstants(const TerrainView& view, const TerrainFrameLight& ligh
 
     block.tLook = {set.upland ? 1.0f : 0.0f, set.canopy_aspect, set.structure_ground ? 1.0f : 0.0f,
                    ground.detailAmplitude};
-    // The cascade rows' fixed values: one texel of the 2048-texel shadow map, and 1.5.
-    block.tCascSplit[3] = 1.0f / 2048.0f;
+    // The cascade rows' fixed values: one texel of the shadow map, and 1.5.
+    block.tCascSplit[3] = 1.0f / float(std::max(options.groundCascadeSide, 1u));
     block.tShadow[3] = 1.5f;
 }
 

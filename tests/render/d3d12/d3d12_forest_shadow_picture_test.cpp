@@ -35,7 +35,6 @@ namespace {
 constexpr float kEyeX = 12800, kEyeZ = -512, kEyeUp = 400, kH = 200;
 constexpr float kElevation = 35 * 3.14159265f / 180;
 constexpr uint32_t kWidth = kFolderPictureWidth, kHeight = kFolderPictureHeight;
-constexpr uint32_t kCascadeSide = 2048;
 
 // A culled tree as the forest's culling writes it: its foot (y down), crown radius, height and
 // the cosine and sine of its turn.
@@ -196,7 +195,9 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     std::vector<uint8_t> slice;
     uint32_t sliceWidth = 0, sliceRows = 0;
     ASSERT_TRUE(readSubresource(impl.gpu, impl.terrain.cascades(), 0, 4, slice, sliceWidth, sliceRows, error)) << error;
-    ASSERT_EQ(sliceWidth, kCascadeSide);
+    // The map is made at the side the cascades were fitted to.
+    const uint32_t side = options.groundCascadeSide;
+    ASSERT_EQ(sliceWidth, side);
     const Float4* rows = stage.constants.tCasc;
     const float perUnit = std::hypot(rows[2][0], rows[2][1], rows[2][2]);
     // The map's depth over a world point and the point's own depth along the sun's ray; false
@@ -206,10 +207,10 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
         const auto row = [&](size_t r) {
             return rows[r][0] * w[0] + rows[r][1] * w[1] + rows[r][2] * w[2] + rows[r][3] * w[3];
         };
-        const float u = (0.5f + 0.5f * row(0)) * kCascadeSide, v = (0.5f - 0.5f * row(1)) * kCascadeSide;
-        if (!(u >= 0 && v >= 0 && u < kCascadeSide && v < kCascadeSide))
+        const float u = (0.5f + 0.5f * row(0)) * side, v = (0.5f - 0.5f * row(1)) * side;
+        if (!(u >= 0 && v >= 0 && u < side && v < side))
             return false;
-        std::memcpy(&depth, &slice[(size_t(v) * kCascadeSide + size_t(u)) * 4], 4);
+        std::memcpy(&depth, &slice[(size_t(v) * side + size_t(u)) * 4], 4);
         own = row(2);
         return true;
     };

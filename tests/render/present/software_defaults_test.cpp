@@ -21,6 +21,11 @@ const std::string kSelfShadowLine = "the models' self-shadow slices 1024 texels 
 const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
 
+const std::string kGroundLine =
+    "the ground's sun-shadow cascades 1024 texels a side on a device that draws on the CPU, "
+    "in place of 2048: each is cleared and its ground, city and trees drawn again every "
+    "frame";
+
 std::string treeLine(float from)
 {
     char given[16];
@@ -46,10 +51,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine, treeLine(1)}},
-        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine, treeLine(1)}},
-        {true, false, 1, 1, 1024, {kSelfShadowLine, treeLine(1)}},
-        {true, true, 3, 3, 1024, {kSelfShadowLine, treeLine(1)}},
+        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine, treeLine(1), kGroundLine}},
+        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine, treeLine(1), kGroundLine}},
+        {true, false, 1, 1, 1024, {kSelfShadowLine, treeLine(1), kGroundLine}},
+        {true, true, 3, 3, 1024, {kSelfShadowLine, treeLine(1), kGroundLine}},
         {false, false, 3, 3, 4096, {}},
     };
     for (const Case& c : cases) {
@@ -74,8 +79,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kSelfShadowLine, taken, treeLine(1)}},
-        {true, 16, {kSelfShadowLine, treeLine(1)}},
+        {true, 64, {kSelfShadowLine, taken, treeLine(1), kGroundLine}},
+        {true, 16, {kSelfShadowLine, treeLine(1), kGroundLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -102,6 +107,7 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     options.selfShadowSide = 4096;
     options.shadowTaps = 64;
     options.treeDetail = 1;
+    options.groundCascadeSide = 2048;
     defaults.apply(options, true);
     EXPECT_EQ(defaults.takeNote(), "") << "the same choices again";
     options = RendererOptions{};
@@ -118,7 +124,35 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCount)
     RendererOptions options;
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
-    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, treeLine(1)}));
+    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, treeLine(1), kGroundLine}));
+}
+
+// Direct3D 11 draws no physical water and keeps its ground cascades' side.
+TEST(SoftwareDefaultsTest, ABackendWhoseGroundCascadesKeepTheirSideIsNotToldOfAnother)
+{
+    struct Case {
+        bool cpu;
+        bool sizes;
+        uint32_t side;
+        uint32_t drawn;
+    };
+    const Case cases[] = {{true, true, 2048, 1024},
+                          {true, true, 4096, 1024},
+                          {true, true, 512, 512},
+                          {true, false, 2048, 2048},
+                          {false, true, 2048, 2048}};
+    for (const Case& c : cases) {
+        SoftwareDefaults defaults(c.sizes, c.sizes);
+        RendererOptions options;
+        options.groundCascadeSide = c.side;
+        defaults.apply(options, c.cpu);
+        EXPECT_EQ(options.groundCascadeSide, c.drawn) << c.cpu << c.sizes << c.side;
+        const std::vector<std::string>& lines = defaults.lines();
+        const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("the ground's sun-shadow cascades 1024 texels a side", 0) == 0;
+        });
+        EXPECT_EQ(said, c.drawn != c.side) << c.cpu << c.sizes << c.side;
+    }
 }
 
 TEST(SoftwareDefaultsTest, ACpuDeviceHalvesTheForestsFinestReachUnlessTheSettingsNameIt)

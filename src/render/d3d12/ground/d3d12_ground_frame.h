@@ -29,6 +29,7 @@ struct TerrainPassSettings {
     bool patchPrograms = true;      // debug.terrain_patch_programs
     bool foliageStable = false;     // modern.terrain_foliage_stable: the arena filled by identity
     bool canopyCapture = true;      // modern.terrain_canopy_capture
+    uint32_t cascadeSide = 2048;    // the ground's shadow cascades' side (SoftwareDefaults)
 
     // 2 depth first near and far ("all" or "true"), 1 near only ("near"), else 0.
     int depthFirstLevel() const;

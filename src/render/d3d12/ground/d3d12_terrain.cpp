@@ -233,28 +233,8 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
                           DXGI_FORMAT_R32_UINT};
     }
-    D3D12TextureDesc desc;
-    desc.width = desc.height = kCascadeSide;
-    desc.slices = 3;
-    desc.format = DXGI_FORMAT_R32_TYPELESS;
-    desc.depth = true;
-    desc.shaderView = true;
-    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    desc.clearDepth = 1.0f;
-    std::string why;
-    if (!gpu.createCommittedTexture(desc, cascades_, &why)) {
-        error = "the shadow cascades were refused: " + why;
+    if (!makeCascades(gpu, kCascadeSide, error))
         return false;
-    }
-    for (uint32_t i = 0; i < 3; ++i) {
-        gpu.giveDepthView(cascadeViews[i]);
-        cascadeViews[i] = gpu.makeSliceDepthView(cascades_, i);
-        if (cascadeViews[i] == 0) {
-            error = "out of depth-stencil descriptors for the cascades";
-            return false;
-        }
-    }
     createCityIndexLists(gpu);
     const uint32_t dry = 0;
     if (!gpu.textureFromPixels(&dry, 1, 1, noWater)) {
@@ -276,6 +256,35 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     }
     makeFixedRecords();
     deviceObjectsMade = true;
+    return true;
+}
+
+bool D3D12Terrain::makeCascades(D3D12Gpu& gpu, uint32_t side, std::string& error)
+{
+    D3D12TextureDesc desc;
+    desc.width = desc.height = side;
+    desc.slices = 3;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depth = true;
+    desc.shaderView = true;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.clearDepth = 1.0f;
+    std::string why;
+    if (!gpu.createCommittedTexture(desc, cascades_, &why)) {
+        error = "the shadow cascades were refused: " + why;
+        return false;
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+        gpu.giveDepthView(cascadeViews[i]);
+        cascadeViews[i] = gpu.makeSliceDepthView(cascades_, i);
+        if (cascadeViews[i] == 0) {
+            error = "out of depth-stencil descriptors for the cascades";
+            return false;
+        }
+    }
+    // A map made again holds nothing: every cascade is drawn into it anew.
+    cascadeKeys.fill(0);
     return true;
 }
 
@@ -663,6 +672,16 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
 {
     if (!deviceObjectsMade || !onDevice || !frame.stage)
         return;
+    // The cascades at the side the frame's constants were fitted to; a map of another side is
+    // made again.
+    const uint32_t side = frame.settings ? frame.settings->cascadeSide : kCascadeSide;
+    if (cascades_.width != side) {
+        std::string why;
+        if (!makeCascades(gpu, side, why)) {
+            ++counts_.frame.failedDraws;
+            return;
+        }
+    }
     uploadFrameArrays(gpu, frame);
     beginFrame(gpu, state, frame);
     const TerrainStage& stage = *frame.stage;
@@ -681,8 +700,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     state.depthStencil = depth;
     state.stencilRef = 0;
     state.constants[kTerrainSlot] = frame.camera;
-    state.viewport = {0, 0, float(kCascadeSide), float(kCascadeSide), 0, 1};
-    state.scissor = {0, 0, LONG(kCascadeSide), LONG(kCascadeSide)};
+    state.viewport = {0, 0, float(side), float(side), 0, 1};
+    state.scissor = {0, 0, LONG(side), LONG(side)};
     // The counts stay the last picture's: the cascades' draws are not counted with them, but
     // their refusals are.
     const FrameCounts picture = counts_.frame;

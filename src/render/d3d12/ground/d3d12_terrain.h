@@ -100,7 +100,7 @@ public:
     static constexpr uint32_t kCountedPasses = 48;
     static constexpr uint32_t kPatchTests = 16384;
     static constexpr uint32_t kPatchLevels = 7;
-    static constexpr uint32_t kCascadeSide = 2048;
+    static constexpr uint32_t kCascadeSide = 2048; // the side made first
     // The Terrain block, which carries the camera's rows, and the per-draw block.
     static constexpr uint32_t kTerrainSlot = 4;
     static constexpr uint32_t kPassSlot = 5;
@@ -108,6 +108,8 @@ public:
 
     // The patch meshes and the cascades' map; false with the refusal's sentence.
     [[nodiscard]] bool createDeviceObjects(D3D12Gpu& gpu, std::string& error);
+    // The shadow cascades' map of three slices at the side given, with a depth view a slice.
+    [[nodiscard]] bool makeCascades(D3D12Gpu& gpu, uint32_t side, std::string& error);
 
     // The stage's built ground into the slots, the stand capture started again for it; the
     // ground is on the device once every part was made. False with the refused part's
@@ -340,9 +342,9 @@ public:
         D3D12_VERTEX_BUFFER_VIEW vertexView{};
         D3D12_INDEX_BUFFER_VIEW indexView{};
     };
-    // The patch meshes by level, the cascades' map (2048² × 3 slices of 32-bit depth), the
-    // frame serial the per-frame arrays were staged for, the water's wave field and the
-    // cascades it runs this frame.
+    // The patch meshes by level, the cascades' map (3 slices of 32-bit depth at the side the
+    // frame's options give), the frame serial the per-frame arrays were staged for, the
+    // water's wave field and the cascades it runs this frame.
     const std::array<PatchMesh, kPatchLevels>& patchMeshes() const { return patchMeshes_; }
     D3D12Texture& cascades() { return cascades_; }
     const D3D12Texture& cascades() const { return cascades_; }
