@@ -101,6 +101,9 @@ void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
                                          0.0f};
     if (frameBlockSet && block == lastFrameBlock)
         return;
+    // The draws joined so far are drawn under the state they were joined in: before any of it
+    // changes.
+    drawConsoleRun();
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
     lastFrameBlock = block;
     frameBlockSet = true;
@@ -111,6 +114,7 @@ void D3D11Renderer::Impl::uploadVertices()
     const std::vector<ConsoleVertex>& vertices = builder.vertices;
     if (vertices.empty())
         return;
+    drawConsoleRun();
     if (vertices.size() > vertexCapacity || !vertexBuffer) {
         gfx::D3d11BufferDesc desc;
         const uint32_t count = uint32_t(2 * vertices.size() + 4096);
@@ -132,6 +136,7 @@ void D3D11Renderer::Impl::uploadVertices()
 
 void D3D11Renderer::Impl::bindConsoleState()
 {
+    drawConsoleRun();
     secondDraw = false;
     const uint32_t samples = std::max(options.msaa, 1u);
     if (inOwnTarget) {
@@ -367,6 +372,7 @@ void D3D11Renderer::Impl::drawFrame()
 
 void D3D11Renderer::Impl::clearSceneDepth()
 {
+    drawConsoleRun();
     if (planes.depthView)
         context->clearDepthStencilView(*planes.depthView, gfx::kClearDepth, 0.0f, 0);
     if (ownPicture && pictureTargets.depthView)
@@ -617,6 +623,7 @@ void D3D11Renderer::Impl::leaveOwnTarget()
 {
     if (!inOwnTarget)
         return;
+    drawConsoleRun();
     inOwnTarget = false;
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t samples = std::max(options.msaa, 1u);
