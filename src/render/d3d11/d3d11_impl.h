@@ -24,6 +24,7 @@
 #include "render/d3d11/model/d3d11_model_door.h"
 #include "render/d3d11/movie/d3d11_movie_textures.h"
 #include "render/d3d11/sky/d3d11_sky_tables.h"
+#include "render/d3d11/steps/d3d11_console_run.h"
 #include "render/d3d11/sun/d3d11_layer_planes.h"
 #include "render/d3d11/sun/d3d11_sun_show.h"
 #include "render/display/display_fit.h"
@@ -227,9 +228,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void setFrameConstants(const DisplayMap& map) override;
     void uploadBuffer(plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length) override;
     void uploadVertices();
-    void drawBatch(const ConsoleBatch& batch);
-    void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
-                          plat::gfx::D3d11ShaderResourceView* texture);
+    void drawBatch(const ConsoleBatch& batch, bool mayJoin = false);
+    void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, plat::gfx::D3d11ShaderResourceView* texture,
+                          bool mayJoin = false);
+    // The run of joined console draws drawn, before any other work of the device.
+    void drawConsoleRun();
+    D3D11ConsoleRun consoleRun;
     // Framebuffer feedback: the picture a batch that reads an earlier picture samples, with
     // the transform into it (fbMap); null when there is none.
     plat::gfx::D3d11ShaderResourceView* feedbackPicture(const ConsoleBatch& batch, std::array<float, 4>& fbMap);
@@ -486,6 +490,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t drawnInBoth = 0;
     uint64_t copiesReplayed = 0;
     uint64_t passesAdjusted = 0;
+    uint64_t skippedPasses = 0; // texture passes whose texture holds no texel of their kind
     std::string worldCoverLine;
     uint64_t worldCoverLines = 0;
     // Bound in place of a texture for passes that sample none: one transparent texel.

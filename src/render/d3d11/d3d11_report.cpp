@@ -208,6 +208,11 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       "  VRAM copies %llu (%llu replayed at the internal scale)  page-wrapping textured primitives "
                       "%llu\n",
                       ull(f.flaggedUploads), ull(b.copiesReplayed), ull(f.wrappingDraws));
+    text += formatCut(512,
+                      "  console draws: last frame %u passes drawn with the one before them in one draw (the same "
+                      "state over the vertices that follow), %llu over the run; %llu texture passes not drawn, their "
+                      "texture holding no texel they keep\n",
+                      b.consoleRun.joinedLastFrame, ull(b.consoleRun.joined), ull(b.skippedPasses));
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
                       ull(f.overflowVertices), ull(b.textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {

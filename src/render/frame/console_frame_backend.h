@@ -25,6 +25,10 @@ struct BackendTexture {
     // The texel of video memory the texture's first texel shows, in texels.
     int32_t originX = 0;
     int32_t originY = 0;
+    // Whether any of its texels is kept by the opaque pass (one without the
+    // semi-transparency bit) and by the translucent pass (one with it); both until known.
+    uint8_t plainTexels = 1;
+    uint8_t semiTexels = 1;
 };
 
 struct TargetSize {

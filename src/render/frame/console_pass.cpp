@@ -99,4 +99,27 @@ void* passConsoleTexture(const ConsoleBatch& batch, const BatchPass& pass)
     return batch.texture->view;
 }
 
+TexelKinds texelKinds(const uint32_t* pixels, size_t count)
+{
+    TexelKinds kinds;
+    for (size_t i = 0; i < count && !(kinds.plain && kinds.semi); ++i) {
+        // The alpha byte read as a unorm: below 64 under a quarter, from 192 over three quarters.
+        const uint32_t alpha = pixels[i] >> 24;
+        kinds.semi = kinds.semi || alpha >= 192;
+        kinds.plain = kinds.plain || (alpha >= 64 && alpha < 192);
+    }
+    return kinds;
+}
+
+bool passDrawsTexels(const ConsoleBatch& batch, const BatchPass& pass)
+{
+    if (!passConsoleTexture(batch, pass))
+        return true;
+    if (pass.kind == float(PassKind::textureOpaque))
+        return batch.texture->plainTexels != 0;
+    if (pass.kind == float(PassKind::textureTranslucent))
+        return batch.texture->semiTexels != 0;
+    return true;
+}
+
 } // namespace qv

@@ -71,4 +71,16 @@ uint32_t passImage(const ConsoleBatch& batch, const BatchPass& pass, size_t imag
 // The batch's own console texture's view when the pass samples it; null otherwise.
 void* passConsoleTexture(const ConsoleBatch& batch, const BatchPass& pass);
 
+// Which passes a texture's texels reach, by their alpha as the batch program reads it: under
+// a quarter a transparent texel, over three quarters one with the semi-transparency bit.
+struct TexelKinds {
+    bool plain = false;
+    bool semi = false;
+};
+TexelKinds texelKinds(const uint32_t* pixels, size_t count);
+// Whether the pass may draw a pixel: the opaque and translucent passes of the batch's own
+// texture keep only the texels of their kind, so one draws nothing over a texture that
+// holds none.
+bool passDrawsTexels(const ConsoleBatch& batch, const BatchPass& pass);
+
 } // namespace qv

@@ -3,6 +3,7 @@
 // view the batches sample, and the record the frame builder reads of it.
 #include "platform/gfx/d3d11_objects.h"
 #include "render/frame/console_frame_backend.h"
+#include "render/frame/console_pass.h"
 
 namespace qv {
 
@@ -10,6 +11,8 @@ struct D3D11ConsoleTexture {
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
     // Filled from the cache entry each time a lookup hands the texture out.
     BackendTexture seen;
+    // Which of the batch program's texture passes its texels reach.
+    TexelKinds kinds{true, true};
 
     explicit operator bool() const { return bool(view); }
 };

@@ -101,6 +101,9 @@ void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
                                          0.0f};
     if (frameBlockSet && block == lastFrameBlock)
         return;
+    // The draws joined so far are drawn under the state they were joined in: before any of it
+    // changes.
+    drawConsoleRun();
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
     lastFrameBlock = block;
     frameBlockSet = true;
@@ -111,6 +114,7 @@ void D3D11Renderer::Impl::uploadVertices()
     const std::vector<ConsoleVertex>& vertices = builder.vertices;
     if (vertices.empty())
         return;
+    drawConsoleRun();
     if (vertices.size() > vertexCapacity || !vertexBuffer) {
         gfx::D3d11BufferDesc desc;
         const uint32_t count = uint32_t(2 * vertices.size() + 4096);
@@ -132,6 +136,7 @@ void D3D11Renderer::Impl::uploadVertices()
 
 void D3D11Renderer::Impl::bindConsoleState()
 {
+    drawConsoleRun();
     secondDraw = false;
     const uint32_t samples = std::max(options.msaa, 1u);
     if (inOwnTarget) {
@@ -196,6 +201,7 @@ void D3D11Renderer::Impl::drawFrame()
 
     // The last frame's tile ground counts are this frame's from here on.
     ground.beginFrame();
+    consoleRun.beginFrame();
 
     atmosphereOn = options.skyMode == SkyMode::physical && scene.atmosphere.ready();
     if (atmosphereOn) {
@@ -279,6 +285,11 @@ void D3D11Renderer::Impl::drawFrame()
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
+        // The draws joined so far go to the device before the models, the ground or the
+        // world's end take it.
+        if (batch.batchKind == BatchKind::marker || batch.batchKind == BatchKind::extraMarker ||
+            batch.batchKind == BatchKind::ground || (!worldPassed && batch.sequence > worldOrder))
+            drawConsoleRun();
         // The models take the place of the console's draws they stand for, at their marker,
         // over the title's 3D drawn before those, and the effects they give off go with them.
         if (batch.batchKind == BatchKind::marker && !modelsDrawnThisFrame) {
@@ -327,6 +338,7 @@ void D3D11Renderer::Impl::drawFrame()
             break;
         }
     }
+    drawConsoleRun();
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);
     drawModelsOnce();
@@ -360,6 +372,7 @@ void D3D11Renderer::Impl::drawFrame()
 
 void D3D11Renderer::Impl::clearSceneDepth()
 {
+    drawConsoleRun();
     if (planes.made().depthView)
         context->clearDepthStencilView(*planes.made().depthView, gfx::kClearDepth, 0.0f, 0);
     if (ownPicture && pictureTargets.set().depthView)
@@ -369,13 +382,20 @@ void D3D11Renderer::Impl::clearSceneDepth()
 void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
 {
     const bool copy = isCopy(batch);
+    const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
+    const LedgerRect rect = batchRect(batch);
+    // A draw that stays in the target it was begun in may join the draws before it; any
+    // other batch is drawn after them.
+    const bool joinable = batch.batchKind == BatchKind::draw && !batch.clearDepthBefore &&
+                          !(inOwnTarget && !pinned && !worldRect.contains(rect)) &&
+                          !(ownPicture && !inOwnTarget && rect.overlaps(worldRect));
+    if (!joinable)
+        drawConsoleRun();
     if (batch.batchKind == BatchKind::upload && !copy && !batch.pixels.empty() && rawPlane)
         copyVramRegionWrapped(*context, *rawPlane, batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2],
                               batch.pixelRect[3], batch.pixels.data());
     if (batch.clearDepthBefore && options.depth)
         clearSceneDepth();
-    const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
-    const LedgerRect rect = batchRect(batch);
     const bool hasArea = rect.x1 > rect.x0 && rect.y1 > rect.y0;
     bool followed = false;
     if (copy && hasArea && !batch.maskCheck) {
@@ -399,7 +419,7 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
 
     if (inOwnTarget && !pinned) {
         if (worldRect.contains(rect)) {
-            drawBatch(batch);
+            drawBatch(batch, joinable);
             return;
         }
         const bool straddles = rect.overlaps(worldRect);
@@ -416,7 +436,7 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
         bindConsoleState();
         return;
     }
-    drawBatch(batch);
+    drawBatch(batch, joinable);
     if (ownPicture && !inOwnTarget && rect.overlaps(worldRect)) {
         inOwnTarget = true;
         bindConsoleState();
@@ -428,24 +448,44 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
     }
 }
 
-void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch)
+void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
 {
     if (isCopy(batch) && replayCopyAtScale(batch))
         return;
     const BatchDrawState state = batchDrawState(batch, options.depth, atmosphereOn);
     passesAdjusted += state.atmosphereAsGradient;
+    // A pass its texture's texels cannot reach is not drawn. A batch of two passes draws
+    // both over each of its pixels before the next batch: its passes join nothing.
+    bool draws[2] = {};
+    uint32_t drawn = 0;
     for (uint32_t i = 0; i < state.passCount; ++i) {
+        draws[i] = passDrawsTexels(batch, state.passes[i]);
+        drawn += draws[i] ? 1 : 0;
+    }
+    skippedPasses += state.passCount - drawn;
+    mayJoin = mayJoin && drawn == 1;
+    for (uint32_t i = 0; i < state.passCount; ++i) {
+        if (!draws[i])
+            continue;
         const BatchPass& pass = state.passes[i];
         gfx::D3d11ShaderResourceView* texture = static_cast<gfx::D3d11ShaderResourceView*>(
             passConsoleTexture(batch, pass));
         if (const uint32_t image = passImage(batch, pass, frameImages.size()))
             texture = frameImages[image - 1].get();
-        drawConsoleBatch(batch, pass, texture);
+        drawConsoleBatch(batch, pass, texture, mayJoin);
     }
 }
 
+void D3D11Renderer::Impl::drawConsoleRun()
+{
+    if (!consoleRun.open())
+        return;
+    const D3D11ConsoleRun::Draw run = consoleRun.close();
+    context->draw(run.count, run.first);
+}
+
 void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass,
-                                           gfx::D3d11ShaderResourceView* texture)
+                                           gfx::D3d11ShaderResourceView* texture, bool mayJoin)
 {
     uint32_t worldOrder = UINT32_MAX;
     BatchDrawInfo info = batchDrawInfo(batch, pass, texture != nullptr, worldOrder, atmosphereOn, scene, &options,
@@ -457,7 +497,6 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
             return;
     }
     const ConsolePassLook look = consolePassLook(info, pass);
-    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
 
     // A pass without a texture or a feedback picture samples a blank texel there, so that
     // the program's textures are always views (a zero fbMap keeps it from being read).
@@ -472,10 +511,23 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     gfx::D3d11ShaderResourceView* next = batch.nextTexture
                                              ? static_cast<gfx::D3d11ShaderResourceView*>(batch.nextTexture->view)
                                              : nullptr;
-    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
-    context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
     gfx::D3d11ShaderResourceView* profiles[2] = {profileTextures.texture(batch.textureHandle),
                                                  profileTextures.texture(batch.secondHandle)};
+    const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
+                                                                batch.clip[3]);
+    // A pass bound as the run before it is drawn with it; a widened or feedback one alone.
+    const bool joins = mayJoin && !batch.feedbackSource.known && !drawsWidened(consoleView);
+    const D3D11ConsoleRun::State bound{look,
+                                       {texture, next, profiles[0], profiles[1], feedback},
+                                       {cut.left, cut.top, cut.right, cut.bottom}};
+    if (joins && consoleRun.continues(bound, batch.firstVertex)) {
+        static_cast<void>(consoleRun.take(bound, batch.firstVertex, batch.vertexCount));
+        return;
+    }
+    drawConsoleRun();
+    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
+    context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
     context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
     context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 
@@ -489,12 +541,14 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     else
         context->setDepthStencilState(
             depthStates[depthStencilIndex(look.maskCheck, look.maskSet, look.depthKind)].get(), look.maskSet);
-    const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
-                                                                batch.clip[3]);
     const gfx::D3d11Rect scissor{cut.left, cut.top, cut.right, cut.bottom};
     context->setScissorRects(1, &scissor);
     if (look.writesDepth)
         depthWritten = true;
+    if (joins) {
+        static_cast<void>(consoleRun.take(bound, batch.firstVertex, batch.vertexCount));
+        return;
+    }
     if (!drawsWidened(consoleView)) {
         context->draw(batch.vertexCount, batch.firstVertex);
         return;
@@ -545,6 +599,7 @@ void D3D11Renderer::Impl::leaveOwnTarget()
 {
     if (!inOwnTarget)
         return;
+    drawConsoleRun();
     inOwnTarget = false;
     context->setRenderTargets(0, nullptr, nullptr);
     const uint32_t samples = std::max(options.msaa, 1u);

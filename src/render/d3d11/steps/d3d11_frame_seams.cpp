@@ -21,6 +21,8 @@ const BackendTexture* handOut(Entry& entry, uint64_t frame)
     seen.view = entry.texture.view.get();
     seen.originX = int32_t(entry.x);
     seen.originY = int32_t(entry.y);
+    seen.plainTexels = entry.texture.kinds.plain ? 1 : 0;
+    seen.semiTexels = entry.texture.kinds.semi ? 1 : 0;
     return &seen;
 }
 

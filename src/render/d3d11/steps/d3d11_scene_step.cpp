@@ -64,8 +64,10 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         replacements, frameSerial,
         [this](const uint32_t* pixels, int width, int height) {
             D3D11ConsoleTexture texture;
-            if (device && width > 0 && height > 0)
+            if (device && width > 0 && height > 0) {
                 texture.view = createBgraTexture(*device, pixels, width, height);
+                texture.kinds = texelKinds(pixels, size_t(width) * size_t(height));
+            }
             return texture;
         },
         // A draw that reads a film's frame as its texture gets the decoded frame over its texels.
