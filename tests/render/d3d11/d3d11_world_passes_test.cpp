@@ -318,6 +318,71 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
+TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocksWhereAnEarlierPassLeftItsOwn)
+{
+    D3D11GroundState& w = test::groundState(impl->ground);
+    D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(impl->ground);
+    const D3D11GroundFace face = impl->groundFace();
+    bindTargets();
+    // An earlier pass's own block, tables and samplers left in the registers the world's
+    // pixel programs read the atmosphere and the shared samplers from.
+    gfx::D3d11Context& context = *impl->context;
+    const gfx::ShaderStage ps = gfx::ShaderStage::Pixel;
+    gfx::D3d11Buffer* foreignBlock = own.city;
+    gfx::D3d11ShaderResourceView* foreignView = w.colour.view.get();
+    gfx::D3d11SamplerState* foreignSampler = own.barkSampler;
+    for (const uint32_t slot : {3u, 4u, 6u, 8u})
+        context.setConstantBuffers(ps, slot, 1, &foreignBlock);
+    for (const uint32_t slot : {4u, 5u, 6u, 50u, 51u, 52u, 53u})
+        context.setShaderResources(ps, slot, 1, &foreignView);
+    for (const uint32_t slot : {2u, 3u, 4u, 7u, 8u, 9u, 15u})
+        context.setSamplers(ps, slot, 1, &foreignSampler);
+    std::vector<gfx::D3d11Record> kept;
+    ASSERT_TRUE(impl->ground.drawWorld(face));
+    ASSERT_FALSE(draws(&kept).empty());
+    // The zero and clear texels are made by the first pass that binds them.
+    own = D3D11GroundProbe::bound(impl->ground);
+
+    const auto table = [&](size_t index) -> gfx::D3d11ShaderResourceView* {
+        gfx::D3d11ShaderResourceView* view = face.atmoTables.tables[index].view.get();
+        return view ? view : own.zeroTexel;
+    };
+    gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
+    const std::pair<uint32_t, gfx::D3d11ShaderResourceView*> resources[] = {
+        {4, transmittance ? transmittance : own.clearTexel},
+        {5, face.atmoTables.tables[AtmoTables::sky].view.get()},
+        {6, face.correctionView.get()},
+        {50, table(AtmoTables::multiScattering)},
+        {51, table(AtmoTables::airLight)},
+        {52, table(AtmoTables::airTransmittance)},
+        {53, table(AtmoTables::skySurface)},
+    };
+    const std::pair<uint32_t, gfx::D3d11Buffer*> blocks[] = {
+        {3, face.blocks[size_t(ConsoleBlock::Atmo)].get()},
+        {4, w.terrainBlock.get()},
+        {5, w.passBlock.get()},
+        {7, own.water},
+        {8, own.canopy},
+    };
+    gfx::D3d11SamplerState* linear = face.linearSampler.get();
+    const std::pair<uint32_t, gfx::D3d11SamplerState*> samplers[] = {
+        {2, linear}, {3, own.waterSampler}, {4, own.shadowSampler}, {7, linear},
+        {8, linear}, {9, nullptr},          {15, nullptr},
+    };
+    for (const gfx::D3d11Record& record : kept) {
+        const gfx::D3d11StageState& pixel = record.state.stage(ps);
+        for (const auto& [slot, view] : resources)
+            EXPECT_EQ(pixel.resources[slot].get(), view) << "t" << slot;
+        for (const auto& [slot, block] : blocks) {
+            EXPECT_EQ(pixel.constants[slot].get(), block) << "b" << slot;
+            EXPECT_EQ(record.state.stage(gfx::ShaderStage::Vertex).constants[slot].get(), block) << "b" << slot;
+        }
+        EXPECT_NE(pixel.constants[6].get(), foreignBlock) << "b6";
+        for (const auto& [slot, sampler] : samplers)
+            EXPECT_EQ(pixel.samplers[slot].get(), sampler) << "s" << slot;
+    }
+}
+
 TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 {
     D3D11GroundState& w = test::groundState(impl->ground);
