@@ -371,6 +371,8 @@ private:
         std::array<plat::gfx::D3d11ShaderResourceView*, 7> resources{};
         plat::gfx::D3d11SamplerState* sampler = nullptr;
     };
+    // The atmosphere as a world pass's own inputs, its missing tables made zero texels.
+    WorldPassInputs atmosphereInputs(const Face& face);
     void bindWorldResources(const Face& face, bool cascades);
     // The shared blocks (registers 4 to 8 of both stages) and samplers (2 to 4, 7 to 15) of the
     // world's pixel programs, with the pass's own inputs in their registers.

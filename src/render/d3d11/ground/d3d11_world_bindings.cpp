@@ -136,7 +136,7 @@ void D3D11Ground::uploadWorldLists(const D3D11GroundFace& face)
     }
 }
 
-std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D11GroundFace& face, bool withCascades)
+D3D11Ground::WorldPassInputs D3D11Ground::atmosphereInputs(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     const uint32_t zero = 0;
@@ -147,16 +147,37 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D
     if (!w.clearTexel.view)
         static_cast<void>(createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
                                               w.clearTexel.texture, w.clearTexel.view));
+    // The atmosphere's block, its sampler and its seven tables: a transmittance not yet made
+    // reads as clear air, the later tables as a zero texel (no multiple scattering, clear
+    // air, no sky).
+    WorldPassInputs inputs;
+    inputs.block = face.blocks[size_t(ConsoleBlock::Atmo)].get();
+    inputs.sampler = face.linearSampler.get();
+    gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
+    inputs.resources[0] = transmittance ? transmittance : w.clearTexel.view.get();
+    inputs.resources[1] = face.atmoTables.tables[AtmoTables::sky].view.get();
+    inputs.resources[2] = face.correctionView.get();
+    const size_t later[4] = {AtmoTables::multiScattering, AtmoTables::airLight, AtmoTables::airTransmittance,
+                             AtmoTables::skySurface};
+    for (size_t i = 0; i < 4; ++i) {
+        gfx::D3d11ShaderResourceView* table = face.atmoTables.tables[later[i]].view.get();
+        inputs.resources[3 + i] = table ? table : w.zeroTexel.view.get();
+    }
+    return inputs;
+}
+
+std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D11GroundFace& face, bool withCascades)
+{
+    D3D11Ground& w = *this;
+    const WorldPassInputs atmosphere = atmosphereInputs(face);
     // A whole-number texel of 0: no title kind where the ground has no kind map, no track.
+    const uint32_t zero = 0;
     if (!w.noMarks.view)
         static_cast<void>(
             createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
-    at(4, transmittance ? transmittance : w.clearTexel.view.get());
-    at(5, face.atmoTables.tables[AtmoTables::sky].view.get());
-    at(6, face.correctionView.get());
+    std::copy(atmosphere.resources.begin(), atmosphere.resources.begin() + 3, views.begin());
     at(7, w.patchList.view.get());
     at(8, w.heights.view.get());
     at(9, w.colour.view.get());
@@ -279,18 +300,7 @@ void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
     gfx::D3d11ShaderResourceView* made[2] = {w.noMarks.view.get(), w.noTrackBricks.view.get()};
     gfx::D3d11ShaderResourceView* plans = w.noPlanBricks.view.get();
     gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
-    // The pass's own inputs are the atmosphere's: its block, its seven tables (a table not yet
-    // made reads as a zero texel: no multiple scattering, clear air, no sky) and its sampler.
-    WorldPassInputs atmosphere;
-    atmosphere.block = face.blocks[size_t(ConsoleBlock::Atmo)].get();
-    atmosphere.sampler = face.linearSampler.get();
-    std::copy(views.begin(), views.begin() + 3, atmosphere.resources.begin());
-    const size_t transport[4] = {AtmoTables::multiScattering, AtmoTables::airLight, AtmoTables::airTransmittance,
-                                 AtmoTables::skySurface};
-    for (size_t i = 0; i < 4; ++i) {
-        gfx::D3d11ShaderResourceView* table = face.atmoTables.tables[transport[i]].view.get();
-        atmosphere.resources[3 + i] = table ? table : zero;
-    }
+    const WorldPassInputs atmosphere = atmosphereInputs(face);
     bindShared(face, atmosphere);
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
     // The frame's block, and nothing in registers 1 and 2 (the ray blocks this backend lacks).
