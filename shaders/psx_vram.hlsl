@@ -40,7 +40,7 @@ cbuffer SkyBackdrop : register(b5) {
     float4 sbBand;
 };
 
-cbuffer TileView : register(b4) {
+cbuffer TileView : register(b9) {
     float4 tileR0, tileR1, tileR2;
     float4 tileProj;
     float4 tileChunk;
@@ -60,7 +60,7 @@ Texture2D tileLive : register(t55);
 Texture2D texNext : register(t57);
 SamplerState smp : register(s0);
 SamplerState smpOut : register(s1);
-SamplerState tileSmp : register(s3);
+SamplerState tileSmp : register(s5);
 
 // The console vertex: a flat vertex's console pixel in pos.xy (height 0), or a 3D vertex's
 // camera-space position, projected as height * xy / z + offset.

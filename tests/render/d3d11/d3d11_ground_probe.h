@@ -10,6 +10,17 @@ namespace qv {
 struct D3D11GroundProbe {
     static D3D11GroundState& state(D3D11Ground& ground) { return ground; }
     static const D3D11GroundState& state(const D3D11Ground& ground) { return ground; }
+    // The ground's own blocks, samplers and texels that its passes bind.
+    struct Bound {
+        plat::gfx::D3d11Buffer *water, *canopy, *city;
+        plat::gfx::D3d11SamplerState *waterSampler, *shadowSampler, *barkSampler;
+        plat::gfx::D3d11ShaderResourceView *zeroTexel, *clearTexel;
+    };
+    static Bound bound(const D3D11Ground& g)
+    {
+        return {g.waterBlock.get(),    g.canopyBlock.get(), g.cityBlock.get(),      g.waterSampler.get(),
+                g.shadowSampler.get(), g.barkSampler.get(), g.zeroTexel.view.get(), g.clearTexel.view.get()};
+    }
     // A stage list's buffer grown as the list uploads grow theirs.
     [[nodiscard]] static bool growList(D3D11Ground& ground, const D3D11GroundFace& face,
                                        D3D11GroundState::DynamicList& list, uint32_t count)

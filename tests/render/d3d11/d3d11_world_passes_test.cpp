@@ -161,6 +161,55 @@ protected:
         impl->context->setRenderTargets(1, targets, depthView.get());
     }
 
+    // The registers of a world draw that do not hold the shared binding: the ground's four
+    // shared blocks at 4 to 8 of both stages, the atmosphere's block, tables and sampler at
+    // the pixel programs' 3, 4 to 6, 50 to 53 and 2, the water's and shadow's samplers at 3
+    // and 4, the materials' and foliage's at 7 and 8 and nothing at 9 to 15.
+    std::vector<std::string> sharedFaults(const gfx::D3d11Record& record)
+    {
+        const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(impl->ground);
+        const D3D11GroundState& w = test::groundState(impl->ground);
+        const D3D11GroundFace face = impl->groundFace();
+        const auto table = [&](size_t index) -> gfx::D3d11ShaderResourceView* {
+            gfx::D3d11ShaderResourceView* view = face.atmoTables.tables[index].view.get();
+            return view ? view : own.zeroTexel;
+        };
+        gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
+        const std::pair<uint32_t, gfx::D3d11ShaderResourceView*> resources[] = {
+            {4, transmittance ? transmittance : own.clearTexel},
+            {5, face.atmoTables.tables[AtmoTables::sky].view.get()},
+            {6, face.correctionView.get()},
+            {50, table(AtmoTables::multiScattering)},
+            {51, table(AtmoTables::airLight)},
+            {52, table(AtmoTables::airTransmittance)},
+            {53, table(AtmoTables::skySurface)},
+        };
+        const std::pair<uint32_t, gfx::D3d11Buffer*> blocks[] = {{4, w.terrainBlock.get()},
+                                                                 {5, w.passBlock.get()},
+                                                                 {7, own.water},
+                                                                 {8, own.canopy}};
+        gfx::D3d11SamplerState* linear = face.linearSampler.get();
+        const std::pair<uint32_t, gfx::D3d11SamplerState*> samplers[] = {
+            {2, linear}, {3, own.waterSampler}, {4, own.shadowSampler}, {7, linear},
+            {8, linear}, {9, nullptr},          {15, nullptr},
+        };
+        std::vector<std::string> faults;
+        const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
+        const gfx::D3d11StageState& vertex = record.state.stage(gfx::ShaderStage::Vertex);
+        for (const auto& [slot, view] : resources)
+            if (pixel.resources[slot].get() != view)
+                faults.push_back("t" + std::to_string(slot));
+        if (pixel.constants[3].get() != face.blocks[size_t(ConsoleBlock::Atmo)].get())
+            faults.push_back("b3");
+        for (const auto& [slot, block] : blocks)
+            if (pixel.constants[slot].get() != block || vertex.constants[slot].get() != block)
+                faults.push_back("b" + std::to_string(slot));
+        for (const auto& [slot, sampler] : samplers)
+            if (pixel.samplers[slot].get() != sampler)
+                faults.push_back("s" + std::to_string(slot));
+        return faults;
+    }
+
     // The draws recorded since the last call: programs, depth-stencil state (its index in the
     // backend's table, or "cascade"), instances, and the kept records.
     std::vector<std::string> draws(std::vector<gfx::D3d11Record>* kept = nullptr)
@@ -317,6 +366,32 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     EXPECT_TRUE(draws().empty());
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
+}
+
+TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocksWhereAnEarlierPassLeftItsOwn)
+{
+    bindTargets();
+    // An earlier pass's own block, tables and samplers left in the registers the world's
+    // pixel programs read the atmosphere and the shared samplers from.
+    const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(impl->ground);
+    gfx::D3d11Context& context = *impl->context;
+    const gfx::ShaderStage ps = gfx::ShaderStage::Pixel;
+    gfx::D3d11Buffer* foreignBlock = own.city;
+    gfx::D3d11ShaderResourceView* foreignView = test::groundState(impl->ground).colour.view.get();
+    gfx::D3d11SamplerState* foreignSampler = own.barkSampler;
+    for (const uint32_t slot : {3u, 4u, 6u, 8u})
+        context.setConstantBuffers(ps, slot, 1, &foreignBlock);
+    for (const uint32_t slot : {4u, 5u, 6u, 50u, 51u, 52u, 53u})
+        context.setShaderResources(ps, slot, 1, &foreignView);
+    for (const uint32_t slot : {2u, 3u, 4u, 7u, 8u, 9u, 15u})
+        context.setSamplers(ps, slot, 1, &foreignSampler);
+    std::vector<gfx::D3d11Record> kept;
+    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
+    ASSERT_FALSE(draws(&kept).empty());
+    for (const gfx::D3d11Record& record : kept) {
+        EXPECT_EQ(sharedFaults(record), std::vector<std::string>{});
+        EXPECT_NE(record.state.stage(ps).constants[6].get(), foreignBlock) << "b6";
+    }
 }
 
 TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
@@ -496,6 +571,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     const auto passes = [&] {
         std::vector<std::string> out;
         for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+            EXPECT_EQ(sharedFaults(record), std::vector<std::string>{}) << "the tiles' draws bind as the world's";
             const gfx::D3d11Shader* pixel = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
             std::string depthName = "?";
             for (size_t i = 0; i < impl->depthStates.size(); ++i)

@@ -364,7 +364,19 @@ private:
     void drawForest(const Face& face, const GroundPass& pass);
     bool drawForestSubset(const Face& face, uint32_t subset, const GroundPass& pass);
     void setWorldDepth(const Face& face, int32_t stencil, uint32_t depthMode);
+    // What a world pass binds that is its own: a block for the pixel programs' register 3, the
+    // resources of registers 4 to 6 and 50 to 53, and a sampler (none: the default one).
+    struct WorldPassInputs {
+        plat::gfx::D3d11Buffer* block = nullptr;
+        std::array<plat::gfx::D3d11ShaderResourceView*, 7> resources{};
+        plat::gfx::D3d11SamplerState* sampler = nullptr;
+    };
+    // The atmosphere as a world pass's own inputs, its missing tables made zero texels.
+    WorldPassInputs atmosphereInputs(const Face& face);
     void bindWorldResources(const Face& face, bool cascades);
+    // The shared blocks (registers 4 to 8 of both stages) and samplers (2 to 4, 7 to 15) of the
+    // world's pixel programs, with the pass's own inputs in their registers.
+    void bindShared(const Face& face, const WorldPassInputs& pass);
     // The ground's resources in registers 4..28 as the world's programs read them, the
     // cascades' depth left out when asked.
     std::array<plat::gfx::D3d11ShaderResourceView*, 25> groundViews(const Face& face, bool withCascades);

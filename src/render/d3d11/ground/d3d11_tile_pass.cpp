@@ -26,13 +26,16 @@ bool D3D11Ground::drawTileGround(const D3D11GroundFace& face)
     face.context->setInputLayout(w.tileLayout.get());
     face.context->setTopology(gfx::D3d11Topology::TriangleList);
     face.context->setShader(gfx::ShaderStage::Vertex, w.tilePrograms[0].get());
-    gfx::D3d11Buffer* frame = face.blocks[size_t(ConsoleBlock::Frame)].get();
+    // The shared part and the atmosphere as every world pass binds them, then the tile
+    // programs' own: the frame and the fog batch, and the tiles' view block at register 9.
+    bindShared(face, atmosphereInputs(face));
     gfx::D3d11Buffer* batch = face.blocks[size_t(ConsoleBlock::Batch)].get();
-    gfx::D3d11Buffer* vertexBlocks[5] = {frame, batch, nullptr, nullptr, w.tileViewBlock.get()};
-    gfx::D3d11Buffer* pixelBlocks[5] = {frame, batch, nullptr, face.blocks[size_t(ConsoleBlock::Atmo)].get(),
-                                        w.tileViewBlock.get()};
-    face.context->setConstantBuffers(gfx::ShaderStage::Vertex, 0, 5, vertexBlocks);
-    face.context->setConstantBuffers(gfx::ShaderStage::Pixel, 0, 5, pixelBlocks);
+    gfx::D3d11Buffer* own[2] = {face.blocks[size_t(ConsoleBlock::Frame)].get(), batch};
+    gfx::D3d11Buffer* tileView = w.tileViewBlock.get();
+    for (const gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
+        face.context->setConstantBuffers(stage, 0, 2, own);
+        face.context->setConstantBuffers(stage, 9, 1, &tileView);
+    }
     gfx::D3d11ShaderResourceView* atlas[2] = {w.tileColourView.get(), w.tileMask.view.get()};
     face.context->setShaderResources(gfx::ShaderStage::Pixel, 7, 2, atlas);
     // The live texels: 16 a row, one row for every 256 bytes of the live palette; the texture
@@ -56,7 +59,7 @@ bool D3D11Ground::drawTileGround(const D3D11GroundFace& face)
     gfx::D3d11ShaderResourceView* wordViews[2] = {w.tileWord.view.get(), w.tileLive.view.get()};
     face.context->setShaderResources(gfx::ShaderStage::Pixel, 54, 2, wordViews);
     gfx::D3d11SamplerState* sampler = w.tileSampler.get();
-    face.context->setSamplers(gfx::ShaderStage::Pixel, 3, 1, &sampler);
+    face.context->setSamplers(gfx::ShaderStage::Pixel, 5, 1, &sampler);
     face.context->setRasterizerState(w.tileRasterizer.get());
     const DisplayMap::Viewport view = face.frameMap.viewport();
     const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};

@@ -136,7 +136,7 @@ void D3D11Ground::uploadWorldLists(const D3D11GroundFace& face)
     }
 }
 
-std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D11GroundFace& face, bool withCascades)
+D3D11Ground::WorldPassInputs D3D11Ground::atmosphereInputs(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     const uint32_t zero = 0;
@@ -147,16 +147,37 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D
     if (!w.clearTexel.view)
         static_cast<void>(createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &clear, 4,
                                               w.clearTexel.texture, w.clearTexel.view));
+    // The atmosphere's block, its sampler and its seven tables: a transmittance not yet made
+    // reads as clear air, the later tables as a zero texel (no multiple scattering, clear
+    // air, no sky).
+    WorldPassInputs inputs;
+    inputs.block = face.blocks[size_t(ConsoleBlock::Atmo)].get();
+    inputs.sampler = face.linearSampler.get();
+    gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
+    inputs.resources[0] = transmittance ? transmittance : w.clearTexel.view.get();
+    inputs.resources[1] = face.atmoTables.tables[AtmoTables::sky].view.get();
+    inputs.resources[2] = face.correctionView.get();
+    const size_t later[4] = {AtmoTables::multiScattering, AtmoTables::airLight, AtmoTables::airTransmittance,
+                             AtmoTables::skySurface};
+    for (size_t i = 0; i < 4; ++i) {
+        gfx::D3d11ShaderResourceView* table = face.atmoTables.tables[later[i]].view.get();
+        inputs.resources[3 + i] = table ? table : w.zeroTexel.view.get();
+    }
+    return inputs;
+}
+
+std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D11GroundFace& face, bool withCascades)
+{
+    D3D11Ground& w = *this;
+    const WorldPassInputs atmosphere = atmosphereInputs(face);
     // A whole-number texel of 0: no title kind where the ground has no kind map, no track.
+    const uint32_t zero = 0;
     if (!w.noMarks.view)
         static_cast<void>(
             createGroundTexture(*face.device, 1, 1, DXGI_FORMAT_R32_UINT, &zero, 4, w.noMarks.texture, w.noMarks.view));
     std::array<gfx::D3d11ShaderResourceView*, 25> views{};
     const auto at = [&](uint32_t reg, gfx::D3d11ShaderResourceView* view) { views[reg - 4] = view; };
-    gfx::D3d11ShaderResourceView* transmittance = face.atmoTables.tables[AtmoTables::transmittance].view.get();
-    at(4, transmittance ? transmittance : w.clearTexel.view.get());
-    at(5, face.atmoTables.tables[AtmoTables::sky].view.get());
-    at(6, face.correctionView.get());
+    std::copy(atmosphere.resources.begin(), atmosphere.resources.begin() + 3, views.begin());
     at(7, w.patchList.view.get());
     at(8, w.heights.view.get());
     at(9, w.colour.view.get());
@@ -178,6 +199,28 @@ std::array<gfx::D3d11ShaderResourceView*, 25> D3D11Ground::groundViews(const D3D
     at(27, w.leafView.get());
     at(28, w.treeKindView.get());
     return views;
+}
+
+void D3D11Ground::bindShared(const D3D11GroundFace& face, const WorldPassInputs& pass)
+{
+    D3D11Ground& w = *this;
+    // Register 6 holds the foliage's own arguments, which its passes bind themselves.
+    gfx::D3d11Buffer* shared[5] = {w.terrainBlock.get(), w.passBlock.get(), nullptr, w.waterBlock.get(),
+                                   w.canopyBlock.get()};
+    const gfx::ShaderStage ps = gfx::ShaderStage::Pixel;
+    face.context->setConstantBuffers(gfx::ShaderStage::Vertex, 4, 5, shared);
+    face.context->setConstantBuffers(ps, 4, 5, shared);
+    if (pass.block)
+        face.context->setConstantBuffers(ps, 3, 1, &pass.block);
+    face.context->setShaderResources(ps, 4, 3, pass.resources.data());
+    face.context->setShaderResources(ps, 50, 4, pass.resources.data() + 3);
+    gfx::D3d11SamplerState* sampler = pass.sampler ? pass.sampler : face.linearSampler.get();
+    face.context->setSamplers(ps, 2, 1, &sampler);
+    gfx::D3d11SamplerState* waterAndShadow[2] = {w.waterSampler.get(), w.shadowSampler.get()};
+    face.context->setSamplers(ps, 3, 2, waterAndShadow);
+    // The materials' and the foliage's samplers; no world program reads registers 9 to 15.
+    gfx::D3d11SamplerState* later[9] = {face.linearSampler.get(), face.linearSampler.get()};
+    face.context->setSamplers(ps, 7, 9, later);
 }
 
 void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
@@ -202,20 +245,8 @@ void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
     if (w.waterBlock)
         face.uploadBuffer(w.waterBlock.get(), water.data(), kWaterBytes);
     w.lastWater = water;
-    gfx::D3d11Buffer* blocks8[8] = {face.blocks[size_t(ConsoleBlock::Frame)].get(),
-                                    nullptr,
-                                    nullptr,
-                                    face.blocks[size_t(ConsoleBlock::Atmo)].get(),
-                                    w.terrainBlock.get(),
-                                    w.passBlock.get(),
-                                    nullptr,
-                                    w.waterBlock.get()};
     const std::array<float, 12> capture{w.stand.captured && face.options.canopyCapture ? 1.0f : 0.0f};
     face.uploadBuffer(w.canopyBlock.get(), capture.data(), sizeof capture);
-    gfx::D3d11Buffer* later[2] = {w.canopyBlock.get(), w.cityBlock.get()};
-    gfx::D3d11SamplerState* samplers[9] = {face.pointSampler.get(), face.linearSampler.get(), face.linearSampler.get(),
-                                           w.waterSampler.get(),    w.shadowSampler.get(),    w.barkSampler.get(),
-                                           w.canopySampler.get(),   face.linearSampler.get(), face.linearSampler.get()};
     std::array<gfx::D3d11ShaderResourceView*, 42> views{}; // registers 4..45
     const std::array<gfx::D3d11ShaderResourceView*, 25> groundRead = groundViews(face, !cascades);
     std::copy(groundRead.begin(), groundRead.end(), views.begin());
@@ -235,21 +266,21 @@ void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
     at(43, w.barkView.get());
     at(44, w.light0View.get());
     at(45, w.light1View.get());
-    std::array<gfx::D3d11ShaderResourceView*, 16> city{};
-    for (size_t i = 0; i < city.size(); ++i)
-        city[i] = w.cityViews[i].get();
-    city[63 - 60] = w.cityCells.view.get();
+    std::array<gfx::D3d11ShaderResourceView*, 16> cityViews{};
+    for (size_t i = 0; i < cityViews.size(); ++i)
+        cityViews[i] = w.cityViews[i].get();
+    cityViews[63 - 60] = w.cityCells.view.get();
     // The patches read the city's ground raster and meadow picture, none without a city, its
     // kinds, its title kinds' map and its cells' kinds, no kind of a cell without one, and its
     // cuts, a buffer of no site without a cut.
     for (const size_t reg : {64u, 66u})
-        if (!city[reg - 60])
-            city[reg - 60] = w.zeroTexel.view.get();
+        if (!cityViews[reg - 60])
+            cityViews[reg - 60] = w.zeroTexel.view.get();
     const auto orZeros = [&](size_t reg, D3D11GroundState::List& list, uint32_t stride, uint32_t elements) {
-        if (city[reg - 60])
+        if (cityViews[reg - 60])
             return;
         makeZeroList(*face.device, list, stride, elements);
-        city[reg - 60] = list.view.get();
+        cityViews[reg - 60] = list.view.get();
     };
     orZeros(61, w.noKinds, 16, 1);
     orZeros(62, w.noKindMap, 16, 1);
@@ -269,29 +300,36 @@ void D3D11Ground::bindWorldResources(const D3D11GroundFace& face, bool cascades)
     gfx::D3d11ShaderResourceView* made[2] = {w.noMarks.view.get(), w.noTrackBricks.view.get()};
     gfx::D3d11ShaderResourceView* plans = w.noPlanBricks.view.get();
     gfx::D3d11ShaderResourceView* zero = w.zeroTexel.view.get();
-    // The multiple scattering and the aerial table, or a zero texel while a table is not made:
-    // read as no multiple scattering and, its alpha 0, as clear air.
-    gfx::D3d11ShaderResourceView* transport[3] = {face.atmoTables.tables[AtmoTables::multiScattering].view.get(),
-                                                  face.atmoTables.tables[AtmoTables::airLight].view.get(),
-                                                  face.atmoTables.tables[AtmoTables::airTransmittance].view.get()};
-    for (gfx::D3d11ShaderResourceView*& table : transport)
-        if (!table)
-            table = zero;
+    const WorldPassInputs atmosphere = atmosphereInputs(face);
+    bindShared(face, atmosphere);
     gfx::D3d11ShaderResourceView* captured[2] = {w.stand.pictures[0].view.get(), w.stand.pictures[1].view.get()};
+    // The frame's block, and nothing in registers 1 and 2 (the ray blocks this backend lacks).
+    gfx::D3d11Buffer* frame[3] = {face.blocks[size_t(ConsoleBlock::Frame)].get(), nullptr, nullptr};
+    gfx::D3d11Buffer* city = w.cityBlock.get();
+    gfx::D3d11SamplerState* own[2] = {face.pointSampler.get(), face.linearSampler.get()};
+    gfx::D3d11SamplerState* forest[2] = {w.barkSampler.get(), w.canopySampler.get()};
     for (gfx::ShaderStage s : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
-        face.context->setConstantBuffers(s, 0, 8, blocks8);
-        face.context->setConstantBuffers(s, 8, 2, later);
-        face.context->setSamplers(s, 0, s == gfx::ShaderStage::Pixel ? 9 : 5, samplers);
-        face.context->setShaderResources(s, 4, uint32_t(views.size()), views.data());
-        face.context->setShaderResources(s, 60, uint32_t(city.size()), city.data());
-        // The patches' own march of the air reads the multiple scattering, the city's surfaces
-        // the aerial table; their bare and made ground the bare map and the land use's marks
-        // and bricks, which this backend does not upload: none there.
-        face.context->setShaderResources(s, 50, 3, transport);
+        face.context->setConstantBuffers(s, 0, 3, frame);
+        face.context->setConstantBuffers(s, 9, 1, &city);
+        face.context->setSamplers(s, 0, 2, own);
+        face.context->setSamplers(s, 5, 2, forest);
+        // The shared binding leaves the ground's own registers to it: 7 to 45 past the
+        // atmosphere's first three tables, the city's from 60, the made ground's marks and
+        // bricks (which this backend does not upload: none there) and no bare map.
+        face.context->setShaderResources(s, 7, uint32_t(views.size() - 3), views.data() + 3);
+        face.context->setShaderResources(s, 60, uint32_t(cityViews.size()), cityViews.data());
         face.context->setShaderResources(s, 56, 1, &zero);
         face.context->setShaderResources(s, 54, 2, made);
         face.context->setShaderResources(s, 79, 1, &plans);
     }
+    // The vertex programs read the atmosphere, the water's maps and the shadow as the pixel
+    // programs do, so they take the same block, tables and samplers.
+    const gfx::ShaderStage vs = gfx::ShaderStage::Vertex;
+    face.context->setConstantBuffers(vs, 3, 1, &atmosphere.block);
+    face.context->setShaderResources(vs, 4, 3, atmosphere.resources.data());
+    face.context->setShaderResources(vs, 50, 4, atmosphere.resources.data() + 3);
+    gfx::D3d11SamplerState* vertexShared[3] = {atmosphere.sampler, w.waterSampler.get(), w.shadowSampler.get()};
+    face.context->setSamplers(vs, 2, 3, vertexShared);
     face.context->setShaderResources(gfx::ShaderStage::Pixel, 46, 2, captured);
     face.setFrameConstants(face.frameMap);
 }

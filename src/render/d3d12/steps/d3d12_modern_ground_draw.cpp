@@ -20,12 +20,12 @@ namespace qv {
 namespace {
 
 constexpr uint32_t kFogRegister = 1;
-constexpr uint32_t kTileViewRegister = 4;
+constexpr uint32_t kTileViewRegister = 9;
 constexpr uint32_t kColourTexture = 7;
 constexpr uint32_t kMaskTexture = 8;
 constexpr uint32_t kWordTexture = 54;
 constexpr uint32_t kLiveTexture = 55;
-constexpr uint32_t kTileSampler = 3;
+constexpr uint32_t kTileSampler = 5;
 
 D3D12_SAMPLER_DESC tileSamplerDesc(const TileSamplerChoice& choice)
 {
