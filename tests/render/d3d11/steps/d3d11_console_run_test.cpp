@@ -56,7 +56,7 @@ TEST_F(D3D11ConsoleRunTest, PassesOfOneStateOverFollowingVerticesAreOneDrawThatP
         impl.drawConsoleRun();
         Drawn out;
         out.draws = impl.context->takeRecords().size();
-        out.rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+        out.rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
         out.rows.resize(size_t(1024) * 4 * 4);
         return out;
     };
@@ -107,7 +107,7 @@ TEST_F(D3D11ConsoleRunTest, ATexturePassThatKeepsNoneOfItsTexturesTexelsIsNotDra
         impl.drawConsoleRun();
         EXPECT_EQ(impl.context->takeRecords().size(), known ? 1u : 2u);
         EXPECT_EQ(impl.skippedPasses - skippedBefore, known ? 1u : 0u);
-        std::vector<uint8_t> rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.mirror, 4);
+        std::vector<uint8_t> rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
         ASSERT_GE(rows.size(), size_t(1024) * 16 * 4);
         // Every third texel is transparent, the others drawn.
         uint32_t lit = 0;
