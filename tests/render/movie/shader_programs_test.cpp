@@ -35,7 +35,7 @@ struct BlockLayout {
 // Sizes with the ground look's 9 roles and 16 colours and the city's 8 styles.
 constexpr BlockLayout kBlocks[] = {
     {"Frame", 0, 3},          {"Atmo", 3, 35},        {"SceneView", 10, 8},       {"Batch", 1, 13},
-    {"Blit", 2, 1},           {"SkyBackdrop", 5, 16}, {"TileView", 4, 7},         {"Post", 0, 8},
+    {"Blit", 2, 1},           {"SkyBackdrop", 5, 16}, {"TileView", 9, 7},         {"Post", 0, 8},
     {"Overlay", 0, 5},        {"Terrain", 4, 81},     {"TerrainPass", 5, 4},      {"CanopyCapture", 8, 3},
     {"TerrainRt", 10, 130},   {"FoliageArgs", 6, 16}, {"ForestRt", 1, 25},        {"Water", 7, 20},
     {"City", 9, 23},          {"Wave", 0, 3},         {"ModelFrame", 4, 140},     {"ModelDraw", 5, 28},

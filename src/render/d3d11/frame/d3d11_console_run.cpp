@@ -1,4 +1,4 @@
-#include "render/d3d11/steps/d3d11_console_run.h"
+#include "render/d3d11/frame/d3d11_console_run.h"
 
 namespace qv {
 
