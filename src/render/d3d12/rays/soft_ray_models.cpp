@@ -1,6 +1,7 @@
 #include "render/d3d12/rays/soft_ray_models.h"
 
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/model_material.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,24 @@ uint32_t lookOf(const ModelAssetView& asset, int32_t material)
     return byteOf(f[0]) | byteOf(f[1]) << 8 | byteOf(f[2]) << 16 | 0xFFu << 24;
 }
 
+// Whether the rays pass through the material: glass, a material the packages leave out, and
+// one that cuts texels out below a cut-off its base alpha is already under (a texture's
+// alpha only lowers it), so that the draws cut every texel away and nothing of it is seen.
+bool passedThrough(const ModelAssetView& asset, int32_t material)
+{
+    if (material < 0 || size_t(material) >= asset.materials.size())
+        return false;
+    const ModelMaterialView& view = asset.materials[size_t(material)];
+    if (view.skipRays || view.glass)
+        return true;
+    if (!view.masked)
+        return false;
+    const ModelMaterialFacts facts = size_t(material) < asset.materialParts.size()
+                                         ? asset.materialParts[size_t(material)].facts
+                                         : modelMaterialPart(view).facts;
+    return facts.baseColour[3] < facts.alphaCutoff;
+}
+
 bool shown(const PlacedModelView& model, const ModelPrimitiveView& p)
 {
     if (p.level >= 0 && p.level != model.level)
@@ -49,10 +68,7 @@ uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> mod
         const size_t vertices = asset.vertices.size() / ModelAssetView::vertexBytes;
         const size_t nodes = model.nodeRows.size() / kNodeFloats;
         for (const ModelPrimitiveView& p : asset.primitives) {
-            if (!shown(model, p))
-                continue;
-            if (p.material >= 0 && size_t(p.material) < asset.materials.size() &&
-                (asset.materials[size_t(p.material)].skipRays || asset.materials[size_t(p.material)].glass))
+            if (!shown(model, p) || passedThrough(asset, p.material))
                 continue;
             corners.clear();
             const size_t end = std::min<size_t>(size_t(p.firstIndex) + p.indexCount, asset.indices.size());
