@@ -28,22 +28,14 @@ uint32_t lookOf(const ModelAssetView& asset, int32_t material)
     return byteOf(f[0]) | byteOf(f[1]) << 8 | byteOf(f[2]) << 16 | 0xFFu << 24;
 }
 
-// Whether the rays pass through the material: glass, a material the packages leave out, and
-// one that cuts texels out below a cut-off its base alpha is already under (a texture's
-// alpha only lowers it), so that the draws cut every texel away and nothing of it is seen.
+// Whether the rays pass through the material: glass, a material the packages leave out of
+// the rays, and one that cuts every texel away.
 bool passedThrough(const ModelAssetView& asset, int32_t material)
 {
     if (material < 0 || size_t(material) >= asset.materials.size())
         return false;
     const ModelMaterialView& view = asset.materials[size_t(material)];
-    if (view.skipRays || view.glass)
-        return true;
-    if (!view.masked)
-        return false;
-    const ModelMaterialFacts facts = size_t(material) < asset.materialParts.size()
-                                         ? asset.materialParts[size_t(material)].facts
-                                         : modelMaterialPart(view).facts;
-    return facts.baseColour[3] < facts.alphaCutoff;
+    return view.skipRays || view.glass || cutAwayWholly(asset, material);
 }
 
 bool shown(const PlacedModelView& model, const ModelPrimitiveView& p)
