@@ -24,6 +24,16 @@ ModelMaterialPart modelMaterialPart(const ModelMaterialView& view)
     return part;
 }
 
+bool cutAwayWholly(const ModelAssetView& asset, int32_t material)
+{
+    if (material < 0 || size_t(material) >= asset.materials.size() || !asset.materials[size_t(material)].masked)
+        return false;
+    const ModelMaterialFacts facts = size_t(material) < asset.materialParts.size()
+                                         ? asset.materialParts[size_t(material)].facts
+                                         : modelMaterialPart(asset.materials[size_t(material)]).facts;
+    return facts.baseColour[3] < facts.alphaCutoff;
+}
+
 uint32_t slotSamplerCode(const ModelSlotRef& ref, bool present)
 {
     if (!present)

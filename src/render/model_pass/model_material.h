@@ -9,6 +9,7 @@
 
 namespace qv {
 
+struct ModelAssetView;
 struct ModelMaterialView;
 
 // One texture reference of a material: the texture (into the model copy's material
@@ -80,6 +81,11 @@ struct ModelMaterialPart {
 // the picture's map, addressing and nearest sampling; its alternate picture, read the same
 // way, as the alternative base.
 ModelMaterialPart modelMaterialPart(const ModelMaterialView& view);
+
+// Whether the asset's material (an index into its materials) cuts every texel away: it cuts
+// texels out below a cut-off its base alpha is already under, and a texture's alpha only
+// lowers that. Nothing of such a part is seen, so no ray meets it.
+bool cutAwayWholly(const ModelAssetView& asset, int32_t material);
 
 // Which reference slot 0 is drawn with: the part's own, its alternative or its second one.
 enum class ModelBaseChoice : uint8_t { Own = 0, Alternative = 1, Second = 2 };

@@ -4,6 +4,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_upload.h"
+#include "render/model_pass/model_material.h"
 
 #include <algorithm>
 
@@ -63,7 +64,7 @@ void buildModelNodeLevels(D3D12Gpu& gpu, const D3D12ModelGpu& copy, const ModelA
             const ModelMaterialView* material = p.material >= 0 && size_t(p.material) < asset.materials.size()
                                                     ? &asset.materials[p.material]
                                                     : nullptr;
-            if (material && material->skipRays) {
+            if (material && (material->skipRays || cutAwayWholly(asset, p.material))) {
                 ++levels.leftOut;
                 continue;
             }

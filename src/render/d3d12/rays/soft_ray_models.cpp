@@ -1,6 +1,7 @@
 #include "render/d3d12/rays/soft_ray_models.h"
 
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/model_material.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,16 @@ uint32_t lookOf(const ModelAssetView& asset, int32_t material)
     return byteOf(f[0]) | byteOf(f[1]) << 8 | byteOf(f[2]) << 16 | 0xFFu << 24;
 }
 
+// Whether the rays pass through the material: glass, a material the packages leave out of
+// the rays, and one that cuts every texel away.
+bool passedThrough(const ModelAssetView& asset, int32_t material)
+{
+    if (material < 0 || size_t(material) >= asset.materials.size())
+        return false;
+    const ModelMaterialView& view = asset.materials[size_t(material)];
+    return view.skipRays || view.glass || cutAwayWholly(asset, material);
+}
+
 bool shown(const PlacedModelView& model, const ModelPrimitiveView& p)
 {
     if (p.level >= 0 && p.level != model.level)
@@ -49,10 +60,7 @@ uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> mod
         const size_t vertices = asset.vertices.size() / ModelAssetView::vertexBytes;
         const size_t nodes = model.nodeRows.size() / kNodeFloats;
         for (const ModelPrimitiveView& p : asset.primitives) {
-            if (!shown(model, p))
-                continue;
-            if (p.material >= 0 && size_t(p.material) < asset.materials.size() &&
-                (asset.materials[size_t(p.material)].skipRays || asset.materials[size_t(p.material)].glass))
+            if (!shown(model, p) || passedThrough(asset, p.material))
                 continue;
             corners.clear();
             const size_t end = std::min<size_t>(size_t(p.firstIndex) + p.indexCount, asset.indices.size());

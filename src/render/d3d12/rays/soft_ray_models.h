@@ -2,7 +2,8 @@
 // The placed models' triangles as the software ray walk takes them: each model's drawn
 // level (and the variants it shows), every vertex carried by its node's rows to where the
 // frame draws it (from the eye), tagged with the model's slot and given its material's
-// base colour as the look.
+// base colour as the look; glass, the parts the packages leave out of the rays and those
+// whose material cuts every texel away are not taken.
 
 #include "render/d3d12/rays/soft_ray_tree.h"
 

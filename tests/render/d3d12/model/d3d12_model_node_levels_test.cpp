@@ -103,6 +103,20 @@ TEST(ModelNodeLevelsTest, EachNodeWithPrimitivesGetsALevelInOneBuffer)
     EXPECT_EQ(r.rig.gpu.rtCounters().bytesHeld, 1536u);
 }
 
+TEST(ModelNodeLevelsTest, APartItsMaterialCutsAwayWhollyIsLeftOut)
+{
+    NodeRig r;
+    std::vector<ModelMaterialView> materials = r.materials;
+    materials[2].factors[3] = 0.0f; // the masked material's base alpha under its cut-off
+    r.asset.materials = materials;
+    buildModelNodeLevels(r.rig.gpu, r.copy, r.asset, true, r.levels);
+    EXPECT_TRUE(r.levels.failure.empty()) << r.levels.failure;
+    EXPECT_EQ(r.levels.nodeStructure, (std::vector<int32_t>{0, -1, -1, 1})) << "node 2 holds only the cut-away part";
+    EXPECT_EQ(r.levels.primitiveOrder, (std::vector<int32_t>{0, 5, 4}));
+    EXPECT_EQ(r.levels.leftOut, 3u);
+    EXPECT_EQ(r.levels.alphaTested, 0u);
+}
+
 TEST(ModelNodeLevelsTest, AFailedBuildIsKeptInTheCopy)
 {
     NodeRig r(D3D12_RAYTRACING_TIER_1_0);

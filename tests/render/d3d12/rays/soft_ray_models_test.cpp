@@ -1,6 +1,7 @@
 #include "render/d3d12/rays/soft_ray_models.h"
 
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/model_material.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,43 @@ TEST(SoftRayModelsTest, ModelsPastTheMostHiddenVariantsAndGlassAreLeftOut)
     const SoftRayHit hit = SoftRayTree::trace(tree.pack(), {10.2f, 0.2f, -5.0f}, {0, 0, 1}, 100.0f);
     ASSERT_TRUE(hit.hit);
     EXPECT_EQ(hit.tag, 1u); // the second model's slot
+}
+
+TEST(SoftRayModelsTest, APartItsMaterialCutsAwayWhollyIsLeftOut)
+{
+    // The first triangle's material in each case: cut out by alpha or not, its base alpha,
+    // and a cut-off of its full material (none: the default of one half).
+    struct Case {
+        bool masked;
+        float alpha;
+        float cutoff;
+        uint32_t triangles;
+    };
+    const Case cases[] = {
+        {true, 0.0f, -1.0f, 1u},  // the course's ground under the bodies: cut away, never seen
+        {true, 0.4f, -1.0f, 1u},  // under the default cut-off
+        {true, 0.6f, -1.0f, 2u},  // kept: its texels may still be drawn
+        {true, 0.6f, 0.7f, 1u},   // the full material's cut-off decides
+        {false, 0.0f, -1.0f, 2u}, // an opaque material is drawn whatever its alpha
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.materials[0].masked = c.masked;
+        f.materials[0].factors[3] = c.alpha;
+        std::vector<ModelMaterialPart> parts;
+        if (c.cutoff >= 0) {
+            for (const ModelMaterialView& m : f.materials)
+                parts.push_back(modelMaterialPart(m));
+            parts[0].facts.alphaCutoff = c.cutoff;
+        }
+        f.asset.materials = f.materials;
+        f.asset.materialParts = parts;
+        SoftRayTree tree;
+        const std::vector<PlacedModelView> models = {f.placed};
+        EXPECT_EQ(addPlacedModels(tree, models, 127), c.triangles) << c.masked << " " << c.alpha << " " << c.cutoff;
+        const SoftRayHit hit = SoftRayTree::trace(tree.pack(), {10.2f, 0.2f, -5.0f}, {0, 0, 1}, 100.0f);
+        EXPECT_EQ(hit.hit, c.triangles == 2u) << c.alpha;
+    }
 }
 
 } // namespace
