@@ -16,13 +16,6 @@ namespace qv {
 
 namespace {
 
-// A key some file or the caller named: a default laid in the store is not a choice.
-bool named(const GraphicsSettings& settings, const char* key)
-{
-    const auto source = settings.sources.find(key);
-    return settings.hasKey(key) && (source == settings.sources.end() || source->second != SettingSource::Default);
-}
-
 constexpr const char* budgetClamp = "clamped to fit the scene target budget";
 constexpr const char* overBudget = "over the scene target budget even at one sample and the console's scale";
 
@@ -159,10 +152,8 @@ RendererOptions readRendererSettings(const GraphicsSettings* settings, uint32_t 
         KeyReading reading{*settings, options, fitHeight, std::max(consoleHeight, 1u), deviceMaxMsaa, message};
         for (const KeyRow* row : rowsInReadingOrder())
             readRow(reading, *row);
-        // A device that draws on the CPU takes a default of its own for a count or a reach left
-        // unnamed.
-        options.cascadesAsked = named(*settings, setting::modernWaterCascades.name);
-        options.treeDetailAsked = named(*settings, setting::modernTerrainTreeDetail.name);
+        // A device that draws on the CPU takes a default of its own for a count left unnamed.
+        options.cascadesAsked = settings->hasKey(setting::modernWaterCascades.name);
     }
     applyClosingRules(options, message, budgetBytes);
     return options;

@@ -28,14 +28,6 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   kShadowTaps, options.shadowTaps));
         options.shadowTaps = kShadowTaps;
     }
-    if (cpuDevice && !options.treeDetailAsked && options.treeDetail > kTreeDetail) {
-        lines.push_back(
-            strprintf("modern.terrain_tree_detail %.2f on a device that draws on the CPU, in place of %.2f: "
-                      "the trees of the finest level are shaded in the depth, colour and shadow passes "
-                      "(set the key to keep its own)",
-                      double(kTreeDetail), double(options.treeDetail)));
-        options.treeDetail = kTreeDetail;
-    }
     if (cpuDevice && sizesGroundCascades_ && options.groundCascadeSide > kGroundCascadeSide) {
         lines.push_back(
             strprintf("the ground's sun-shadow cascades %u texels a side on a device that draws on the CPU, "

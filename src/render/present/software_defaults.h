@@ -14,12 +14,6 @@
 // program's own, are 16 MiB.
 // The models' self-shadow filters each shadowed pixel through 64 taps of its map and seeks
 // the blockers at 32 more: a CPU device takes a quarter of them, the same disk more sparsely.
-// The forest's trees take their finest level (some 5,000 vertices a tree, its leaves cards
-// stacked deep over the picture) out to a distance `modern.terrain_tree_detail` scales, and
-// the coarser levels out to twice and four times it. Each tree of the finest level is shaded
-// in the view's depth pass, its colour pass and every cascade that holds it, so a CPU device
-// takes half the reach where the settings leave it: the trees it moves are a few dozen pixels
-// high and keep their crowns' shapes in the next level.
 // The ground's three sun-shadow cascades are each cleared and drawn again every frame (the
 // ground, the city and the trees in its slice of the view): a CPU device rasterises them at
 // 1024 texels a side in place of 2048, a quarter of the texels, each cascade's fit snapped to
@@ -41,8 +35,6 @@ public:
     static constexpr uint32_t kSelfShadowSide = 1024;
     // The self-shadow filter's taps a pixel on a CPU device.
     static constexpr int kShadowTaps = 16;
-    // The forest's level-of-detail reach on a CPU device, where the settings leave it.
-    static constexpr float kTreeDetail = 0.5f;
     // The ground's sun-shadow cascades' side in texels on a CPU device.
     static constexpr uint32_t kGroundCascadeSide = 1024;
 

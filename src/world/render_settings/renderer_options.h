@@ -126,7 +126,6 @@ struct RendererOptions {
     float terrainExposure = 1.15f;
     int32_t terrainSamples = 16;
     float treeDetail = 1.0f;
-    bool treeDetailAsked = false; // modern.terrain_tree_detail named in the settings
     // The side in texels of each of the ground's three sun-shadow cascades; no key names it,
     // and Direct3D 12 on a device that draws on the CPU takes a smaller one (SoftwareDefaults).
     uint32_t groundCascadeSide = 2048;

@@ -462,7 +462,6 @@ RendererOptions everyKeyExpected()
     o.waterQuality = qv::WaterQuality::low;
     o.cascades = 3;
     o.cascadesAsked = true;
-    o.treeDetailAsked = true;
     o.skyTaps = 1;
     o.freeze = false;
     o.spectrumWaves = false;
@@ -725,9 +724,6 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         // A count named is kept on every device; one left out a device that draws on the CPU may change.
         {"modern.water_cascades", "3", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 13, false},
         {"modern.water_quality", "max", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 3, false},
-        {"modern.terrain_tree_detail", "1", [](O o) { return double(o.treeDetail + 10 * o.treeDetailAsked); }, 11,
-         false},
-        {"modern.terrain_foliage", "1", [](O o) { return double(o.treeDetail + 10 * o.treeDetailAsked); }, 1, false},
         {"modern.water_fetch", "0", [](O o) { return double(o.fetch); }, 1, false},
         {"modern.water_seed", "0", [](O o) { return double(o.shore.seed); }, 1587879397, false},
         {"modern.water_seed", "12", [](O o) { return double(o.shore.seed); }, 12, false},

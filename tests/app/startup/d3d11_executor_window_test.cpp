@@ -83,8 +83,6 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
             }
             // lavapipe draws on the CPU: the models' self-shadow takes that device's taps, and the log says so.
             EXPECT_EQ(impl.options.shadowTaps, c.runs ? SoftwareDefaults::kShadowTaps : 64) << c.setting;
-            // And its forest's finest level reaches half as far.
-            EXPECT_EQ(impl.options.treeDetail, c.runs ? SoftwareDefaults::kTreeDetail : 1.0f) << c.setting;
             EXPECT_EQ(printed.find("the models' self-shadow filtered through 16 taps a pixel on a device that draws on "
                                    "the CPU, in place of 64") != std::string::npos,
                       c.runs)

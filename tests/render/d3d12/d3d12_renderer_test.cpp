@@ -264,7 +264,6 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   modern.water_cascades 1 on a device that draws on the CPU, in place of 3: each cascade transforms its waves and makes their mip chains every frame (set the key to keep its own)
   the models' self-shadow slices 1024 texels a side on a device that draws on the CPU, in place of 4096: a slice fitted around its models still holds several texels for each pixel they cover, and one drawn again rasterises a sixteenth of the texels
   the models' self-shadow filtered through 16 taps a pixel on a device that draws on the CPU, in place of 64: each tap is a read of its map at every shadowed pixel
-  modern.terrain_tree_detail 0.50 on a device that draws on the CPU, in place of 1.00: the trees of the finest level are shaded in the depth, colour and shadow passes (set the key to keep its own)
   the ground's sun-shadow cascades 1024 texels a side on a device that draws on the CPU, in place of 2048: each is cleared and its ground, city and trees drawn again every frame
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   output: the window's monitor is on no output DXGI names

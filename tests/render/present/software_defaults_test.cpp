@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,15 +25,6 @@ const std::string kGroundLine =
     "in place of 2048: each is cleared and its ground, city and trees drawn again every "
     "frame";
 
-std::string treeLine(float from)
-{
-    char given[16];
-    std::snprintf(given, sizeof given, "%.2f", double(from));
-    return std::string("modern.terrain_tree_detail 0.50 on a device that draws on the CPU, in place of ") + given +
-           ": the trees of the finest level are shaded in the depth, colour and shadow passes (set the key to keep "
-           "its own)";
-}
-
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
@@ -51,10 +41,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine, treeLine(1), kGroundLine}},
-        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine, treeLine(1), kGroundLine}},
-        {true, false, 1, 1, 1024, {kSelfShadowLine, treeLine(1), kGroundLine}},
-        {true, true, 3, 3, 1024, {kSelfShadowLine, treeLine(1), kGroundLine}},
+        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine, kGroundLine}},
+        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine, kGroundLine}},
+        {true, false, 1, 1, 1024, {kSelfShadowLine, kGroundLine}},
+        {true, true, 3, 3, 1024, {kSelfShadowLine, kGroundLine}},
         {false, false, 3, 3, 4096, {}},
     };
     for (const Case& c : cases) {
@@ -79,8 +69,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kSelfShadowLine, taken, treeLine(1), kGroundLine}},
-        {true, 16, {kSelfShadowLine, treeLine(1), kGroundLine}},
+        {true, 64, {kSelfShadowLine, taken, kGroundLine}},
+        {true, 16, {kSelfShadowLine, kGroundLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -106,7 +96,6 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     options.cascades = 3;
     options.selfShadowSide = 4096;
     options.shadowTaps = 64;
-    options.treeDetail = 1;
     options.groundCascadeSide = 2048;
     defaults.apply(options, true);
     EXPECT_EQ(defaults.takeNote(), "") << "the same choices again";
@@ -124,7 +113,7 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCount)
     RendererOptions options;
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
-    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, treeLine(1), kGroundLine}));
+    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine}));
 }
 
 // Direct3D 11 draws no physical water and keeps its ground cascades' side.
@@ -152,32 +141,6 @@ TEST(SoftwareDefaultsTest, ABackendWhoseGroundCascadesKeepTheirSideIsNotToldOfAn
             return line.rfind("the ground's sun-shadow cascades 1024 texels a side", 0) == 0;
         });
         EXPECT_EQ(said, c.drawn != c.side) << c.cpu << c.sizes << c.side;
-    }
-}
-
-TEST(SoftwareDefaultsTest, ACpuDeviceHalvesTheForestsFinestReachUnlessTheSettingsNameIt)
-{
-    struct Case {
-        bool cpu;
-        bool asked;
-        float detail;
-        float drawn;
-        bool said;
-    };
-    const Case cases[] = {
-        {true, false, 1.0f, 0.5f, true}, {true, false, 4.0f, 0.5f, true},   {true, false, 0.25f, 0.25f, false},
-        {true, true, 1.0f, 1.0f, false}, {true, true, 0.25f, 0.25f, false}, {false, false, 1.0f, 1.0f, false},
-    };
-    for (const Case& c : cases) {
-        SoftwareDefaults defaults;
-        RendererOptions options;
-        options.treeDetail = c.detail;
-        options.treeDetailAsked = c.asked;
-        defaults.apply(options, c.cpu);
-        EXPECT_EQ(options.treeDetail, c.drawn) << c.cpu << c.asked << c.detail;
-        const std::vector<std::string>& lines = defaults.lines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), treeLine(c.detail)), c.said ? 1 : 0)
-            << c.cpu << c.asked << c.detail;
     }
 }
 
