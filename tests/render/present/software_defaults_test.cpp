@@ -16,10 +16,14 @@ const std::string kSelfShadowLine = "the models' self-shadow slices 1024 texels 
                                     "texels for each pixel they cover, and one drawn again rasterises a sixteenth of "
                                     "the texels";
 
+const std::string kWaveSideLine = "the waves' spectrum 128 texels a side on a device that draws on the CPU, in place "
+                                  "of 256: the same sea's longer waves, the shortest left to the water's roughness, "
+                                  "transformed every frame at a quarter of the work";
+
 const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
 
-TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
+TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
         return "modern.water_cascades 1 on a device that draws on the CPU, in place of " + std::to_string(from) +
@@ -32,14 +36,15 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         int32_t cascades;
         int32_t drawn;
         uint32_t side;
+        uint32_t waveSide;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine}},
-        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine}},
-        {true, false, 1, 1, 1024, {kSelfShadowLine}},
-        {true, true, 3, 3, 1024, {kSelfShadowLine}},
-        {false, false, 3, 3, 4096, {}},
+        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine}},
+        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine}},
+        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine}},
+        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine}},
+        {false, false, 3, 3, 4096, 256, {}},
     };
     for (const Case& c : cases) {
         SoftwareDefaults defaults;
@@ -50,6 +55,7 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         defaults.apply(options, c.cpu);
         EXPECT_EQ(options.cascades, c.drawn) << c.cpu << c.asked << c.cascades;
         EXPECT_EQ(options.selfShadowSide, c.side) << c.cpu << c.asked << c.cascades;
+        EXPECT_EQ(options.waveSide, c.waveSide) << c.cpu << c.asked << c.cascades;
         EXPECT_EQ(defaults.lines(), c.lines) << c.cpu << c.asked << c.cascades;
     }
 }
@@ -63,8 +69,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kSelfShadowLine, taken}},
-        {true, 16, {kSelfShadowLine}},
+        {true, 64, {kWaveSideLine, kSelfShadowLine, taken}},
+        {true, 16, {kWaveSideLine, kSelfShadowLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -85,11 +91,9 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     defaults.apply(options, true);
     const std::string note = defaults.takeNote();
     EXPECT_EQ(note.substr(0, 46), "modern.water_cascades 1 on a device that draws");
-    EXPECT_EQ(note.substr(note.find("; ") + 2, kSelfShadowLine.size()), kSelfShadowLine);
+    EXPECT_NE(note.find("; " + kWaveSideLine + "; " + kSelfShadowLine), std::string::npos) << note;
     // Each frame's options are read afresh from the settings.
-    options.cascades = 3;
-    options.selfShadowSide = 4096;
-    options.shadowTaps = 64;
+    options = RendererOptions{};
     defaults.apply(options, true);
     EXPECT_EQ(defaults.takeNote(), "") << "the same choices again";
     options = RendererOptions{};
@@ -98,14 +102,16 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     EXPECT_TRUE(defaults.lines().empty());
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.selfShadowSide, 4096u);
+    EXPECT_EQ(options.waveSide, 256u);
 }
 
-TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCount)
+TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAndTheSpectrumsSide)
 {
     SoftwareDefaults defaults(false);
     RendererOptions options;
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
+    EXPECT_EQ(options.waveSide, 256u);
     EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine}));
 }
 
