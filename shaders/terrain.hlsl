@@ -964,19 +964,19 @@ struct FoliagePixel {
 
 // Where a single card's corner lies in its model's baked views: the view nearest the eye's
 // way (eight bearings, four elevations of 30 degrees, seen from the tree's middle in the
-// model's own frame), the corner projected along that view as the bake projected the full
-// model (a unit of height across 1.2 of the picture, x in crown radii of `radius` heights).
+// model's own frame), the whole view across the card (a unit of height across 1.2 of the
+// picture, x in crown radii of `radius` heights), mirrored when the eye is behind the card,
+// so a card seen aslant shows the whole tree narrowed rather than the middle of its crown.
 float4 cardPicture(float4 A, float4 B, float2 turn, float3 corner, uint model, float radius)
 {
     float3 e = tCam.xyz - float3(A.x, A.y - 0.5 * B.x, A.z);
     float2 level = float2(e.x * turn.x + e.z * turn.y, e.z * turn.x - e.x * turn.y);
     float bearing = round(atan2(level.x, level.y) / 0.78539816);
     float rise = clamp(round(atan2(-e.y, length(level)) / 0.52359878), 0.0, 3.0);
-    float ca = cos(bearing * 0.78539816), sa = sin(bearing * 0.78539816);
-    float ce = cos(rise * 0.52359878), se = sin(rise * 0.52359878);
-    float x = corner.x * radius, w = corner.y - 0.5;
+    float side = level.y >= 0.0 ? 1.0 : -1.0;
     uint frame = (model * 4u + uint(rise)) * 8u + uint(bearing + 8.0) % 8u;
-    return float4(x * ca / 1.2 + 0.5, 0.5 - (w * ce - sa * se * x) / 1.2, float(frame), 1.0);
+    return float4(side * corner.x * radius / 1.2 + 0.5, 0.5 - (corner.y - 0.5) * cos(rise * 0.52359878) / 1.2,
+                  float(frame), 1.0);
 }
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
