@@ -1,6 +1,7 @@
-// The ocean's wave cascades by FFT: the spectrum advanced to the time, 256-point transforms
+// The ocean's wave cascades by FFT: the spectrum advanced to the time, N-point transforms
 // along the rows and the columns, and the packing of slopes, displacement and Jacobian.
-// The scratch holds four planes of 256 x 256 complex values, plane after plane, row by row;
+// N, the spectrum's side, is the block's first value: a power of two up to 256.
+// The scratch holds four planes of N x N complex values, plane after plane, row by row;
 // each plane carries two real fields, one in its real part and one in its imaginary part.
 
 cbuffer Wave : register(b0) {
@@ -15,8 +16,12 @@ RWTexture2D<float4> wfOut : register(u1);
 RWTexture2D<float4> wfOutA : register(u2);
 RWTexture2D<float4> wfOutB : register(u3);
 
-#define WAVE_N 256u
-#define WAVE_PLANE 65536u
+#define WAVE_MOST 256u
+
+uint waveSide()
+{
+    return min(uint(wfA.x), WAVE_MOST);
+}
 
 float2 waveMul(float2 a, float2 b)
 {
@@ -26,12 +31,13 @@ float2 waveMul(float2 a, float2 b)
 [numthreads(16, 16, 1)]
 void csWaveTime(uint3 id : SV_DispatchThreadID)
 {
-    if (id.x >= WAVE_N || id.y >= WAVE_N)
+    uint n = waveSide();
+    if (id.x >= n || id.y >= n)
         return;
     float dk = 6.28318530718 / max(0.0001, wfA.y);
-    float kx = (id.x < WAVE_N / 2u ? float(id.x) : float(id.x) - 256.0) * dk;
-    float kz = (id.y < WAVE_N / 2u ? float(id.y) : float(id.y) - 256.0) * dk;
-    float4 h0 = wfH0[uint2((id.x + WAVE_N / 2u) % WAVE_N, (id.y + WAVE_N / 2u) % WAVE_N)];
+    float kx = (id.x < n / 2u ? float(id.x) : float(id.x) - float(n)) * dk;
+    float kz = (id.y < n / 2u ? float(id.y) : float(id.y) - float(n)) * dk;
+    float4 h0 = wfH0[uint2((id.x + n / 2u) % n, (id.y + n / 2u) % n)];
     float k = sqrt(kx * kx + kz * kz);
     float omega = sqrt(max(1e-6, wfB.y * k)) * wfB.w;
     float phase = omega * wfA.z;
@@ -39,30 +45,27 @@ void csWaveTime(uint3 id : SV_DispatchThreadID)
     float2 h = waveMul(h0.xy, e) + waveMul(h0.zw, float2(e.x, -e.y));
     float chop = wfC.x;
     float q = chop / max(1e-6, k);
-    uint at = id.y * WAVE_N + id.x;
+    uint at = id.y * n + id.x;
+    uint plane = n * n;
     wfBuf[at] = waveMul(float2(-kz, kx), h);
-    wfBuf[WAVE_PLANE + at] = h * (1.0 + chop * kx / max(1e-6, k));
-    wfBuf[2u * WAVE_PLANE + at] = waveMul(float2(0.0, q * (kx * kx - kz)), h);
-    wfBuf[3u * WAVE_PLANE + at] = waveMul(float2(q * kz * kz, q * kx * kz), h);
+    wfBuf[plane + at] = h * (1.0 + chop * kx / max(1e-6, k));
+    wfBuf[2u * plane + at] = waveMul(float2(0.0, q * (kx * kx - kz)), h);
+    wfBuf[3u * plane + at] = waveMul(float2(q * kz * kz, q * kx * kz), h);
 }
 
-uint waveReversed(uint i)
-{
-    return reversebits(i) >> 24;
-}
-
-// One unnormalised inverse transform of the line whose values lie `step` apart from `first`,
+// One unnormalised inverse transform of the n values that lie `step` apart from `first`,
 // whole in one thread: a device that draws on the CPU runs a group's threads in turn between
-// its barriers, so the eight stages keep the line in the thread's own array and wait for none.
-void waveTransform(uint first, uint step)
+// its barriers, so the log2(n) stages keep the line in the thread's own array and wait for none.
+void waveTransform(uint first, uint step, uint n)
 {
-    float2 values[WAVE_N];
-    for (uint i = 0u; i < WAVE_N; ++i)
-        values[waveReversed(i)] = wfBuf[first + i * step];
-    [unroll] for (uint s = 1u; s <= 8u; ++s) {
+    float2 values[WAVE_MOST];
+    uint stages = firstbithigh(n);
+    for (uint i = 0u; i < n; ++i)
+        values[reversebits(i) >> (32u - stages)] = wfBuf[first + i * step];
+    for (uint s = 1u; s <= stages; ++s) {
         uint m = 1u << s;
         uint halfSize = m >> 1;
-        for (uint t = 0u; t < WAVE_N / 2u; ++t) {
+        for (uint t = 0u; t < n / 2u; ++t) {
             uint j = t % halfSize;
             uint i0 = ((t >> (s - 1u)) << s) + j;
             uint i1 = i0 + halfSize;
@@ -73,7 +76,7 @@ void waveTransform(uint first, uint step)
             values[i1] = u - v;
         }
     }
-    for (uint k = 0u; k < WAVE_N; ++k)
+    for (uint k = 0u; k < n; ++k)
         wfBuf[first + k * step] = values[k];
 }
 
@@ -81,26 +84,30 @@ void waveTransform(uint first, uint step)
 [numthreads(8, 1, 1)]
 void csWaveRow(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    waveTransform(group.y * WAVE_PLANE + (group.x * 8u + thread.x) * WAVE_N, 1u);
+    uint n = waveSide();
+    waveTransform(group.y * n * n + (group.x * 8u + thread.x) * n, 1u, n);
 }
 
 // Eight columns a group: group (columns / 8, plane).
 [numthreads(8, 1, 1)]
 void csWaveCol(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    waveTransform(group.y * WAVE_PLANE + group.x * 8u + thread.x, WAVE_N);
+    uint n = waveSide();
+    waveTransform(group.y * n * n + group.x * 8u + thread.x, n, n);
 }
 
 [numthreads(16, 16, 1)]
 void csWavePack(uint3 id : SV_DispatchThreadID)
 {
-    if (id.x >= WAVE_N || id.y >= WAVE_N)
+    uint n = waveSide();
+    if (id.x >= n || id.y >= n)
         return;
-    uint at = id.y * WAVE_N + id.x;
+    uint at = id.y * n + id.x;
+    uint plane = n * n;
     float2 s = wfBuf[at] * wfB.z;
-    float2 d = wfBuf[WAVE_PLANE + at];
-    float2 e = wfBuf[2u * WAVE_PLANE + at];
-    float2 f = wfBuf[3u * WAVE_PLANE + at];
+    float2 d = wfBuf[plane + at];
+    float2 e = wfBuf[2u * plane + at];
+    float2 f = wfBuf[3u * plane + at];
     float j = (1.0 + e.y) * (1.0 + f.x) - f.y * f.y;
     wfOut[id.xy] = float4(s.x, s.y, s.x * s.x + s.y * s.y, f.y);
     wfOutA[id.xy] = float4(d.y, d.x, d.x * d.x, e.y);

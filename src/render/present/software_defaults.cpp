@@ -15,6 +15,13 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   kWaterCascades, options.cascades));
         options.cascades = kWaterCascades;
     }
+    if (cpuDevice && transformsWaves_ && options.waveSide > kWaveSide) {
+        lines.push_back(strprintf("the waves' spectrum %u texels a side on a device that draws on the CPU, in place "
+                                  "of %u: the same sea's longer waves, the shortest left to the water's roughness, "
+                                  "transformed every frame at a quarter of the work",
+                                  unsigned(kWaveSide), unsigned(options.waveSide)));
+        options.waveSide = kWaveSide;
+    }
     if (cpuDevice && options.selfShadowSide > kSelfShadowSide) {
         lines.push_back(strprintf("the models' self-shadow slices %u texels a side on a device that draws on the CPU, "
                                   "in place of %u: a slice fitted around its models still holds several texels for "

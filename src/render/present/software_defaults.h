@@ -6,6 +6,10 @@
 // 256 × 256 and nine mip levels of three fields, every frame. One cascade keeps the sea's
 // large waves, with the finer bands' slope taken into the surface's roughness as a smaller
 // `modern.water_cascades` always does. A cascade count the settings name is kept as given.
+// Each cascade's spectrum and fields are 128 texels a side there in place of 256: the same
+// sea's waves down to twice the shortest a full cascade holds, with the same phases, and the
+// shorter ones' slope in the roughness; the transforms, the packing and the fields' mip
+// chains, every frame, are a quarter of the work.
 // The models' self-shadow slices, each fitted around the models it shadows, are 1024 texels
 // a side there in place of 4096: the models cover a few hundred pixels of the picture, so a
 // slice still holds several texels for each pixel they cover, while the device rasterises
@@ -31,6 +35,8 @@ class SoftwareDefaults {
 public:
     // The wave cascades a CPU device draws when the settings leave the count to the program.
     static constexpr int kWaterCascades = 1;
+    // The wave spectrum's side a CPU device transforms.
+    static constexpr uint32_t kWaveSide = 128;
     // The self-shadow slices' side in texels on a CPU device.
     static constexpr uint32_t kSelfShadowSide = 1024;
     // The self-shadow filter's taps a pixel on a CPU device.

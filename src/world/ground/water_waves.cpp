@@ -162,18 +162,24 @@ double jonswapVariance(double peak, double alpha, double g, double depth)
     return sum;
 }
 
-SpectrumSums spectrumPass(WaveField& field, const WaveInputs& inputs, double windScale, double swellScale, bool write)
+SpectrumSums spectrumPass(WaveField& field, const WaveInputs& inputs, double windScale, double swellScale, bool write,
+                          uint32_t side)
 {
     const Sea sea = seaOf(inputs);
     SpectrumSums sums;
+    side = std::min(side, kWaveSide);
+    // A smaller spectrum is the middle of the full one: its texel (z, x) is the full one's
+    // (z + margin, x + margin), with that texel's wavenumber and random pair.
+    const uint32_t margin = (kWaveSide - side) / 2;
+    const double middle = double(side / 2);
     for (uint32_t c = 0; c < kWaveCascades; ++c) {
         WaveCascade& cascade = field.cascades[c];
         const double dk = kTwoPi / cascade.size;
-        for (uint32_t z = 0; z < kWaveSide; ++z) {
-            for (uint32_t x = 0; x < kWaveSide; ++x) {
-                float* texel = write ? &cascade.spectrum[(size_t(z) * kWaveSide + x) * 4] : nullptr;
-                const double kx = (double(x) - 128.0) * dk;
-                const double kz = (double(z) - 128.0) * dk;
+        for (uint32_t z = 0; z < side; ++z) {
+            for (uint32_t x = 0; x < side; ++x) {
+                float* texel = write ? &cascade.spectrum[(size_t(z) * side + x) * 4] : nullptr;
+                const double kx = (double(x) - middle) * dk;
+                const double kz = (double(z) - middle) * dk;
                 const double k2 = kx * kx + kz * kz;
                 const double k = std::sqrt(k2);
                 const double wavelength = k2 < 1e-12 ? 0.0 : kTwoPi / k;
@@ -193,7 +199,7 @@ SpectrumSums spectrumPass(WaveField& field, const WaveInputs& inputs, double win
                 const double e = ew + es;
                 const bool dropped = wavelength < sea.smallest;
                 double re, im;
-                gaussianPair(sea.seed, c, z, x, re, im);
+                gaussianPair(sea.seed, c, z + margin, x + margin, re, im);
                 if (texel) {
                     const double amplitude = dropped ? 0.0 : std::sqrt(std::max(e, 0.0) * 0.5) * dk;
                     texel[0] = float(amplitude * re);
@@ -223,12 +229,16 @@ void buildWaveField(WaveField& field, const WaveInputs& inputs)
     field.windDirection = inputs.windDirection;
     const double swellVariance = sea.swellVariance;
     field.swellSlope = float(std::sqrt(swellVariance));
+    const uint32_t side = std::has_single_bit(inputs.side) && inputs.side >= kLeastWaveSide && inputs.side <= kWaveSide
+                              ? inputs.side
+                              : kWaveSide;
+    field.side = side;
     for (uint32_t c = 0; c < kWaveCascades; ++c) {
         WaveCascade& cascade = field.cascades[c];
         cascade.size = kBands[c].size;
         cascade.shortest = kBands[c].shortest;
         cascade.longest = kBands[c].longest;
-        cascade.spectrum.assign(size_t(kWaveSide) * kWaveSide * 4, 0.0f);
+        cascade.spectrum.assign(size_t(side) * side * 4, 0.0f);
         cascade.slopeVariance = 0;
     }
 
@@ -248,38 +258,43 @@ void buildWaveField(WaveField& field, const WaveInputs& inputs)
                         : jonswapVariance(sea.peak, alpha, kG, inputs.depth) / measured.windHeight;
         swellScale = measured.swellHeight <= 1e-30 ? 0.0 : (swellHeight * swellHeight / 16.0) / measured.swellHeight;
     }
-    const SpectrumSums written = spectrumPass(field, inputs, windScale, swellScale, true);
+    const SpectrumSums written = spectrumPass(field, inputs, windScale, swellScale, true, side);
+    // The slope the full spectra carry, and what smaller ones keep of it: the rest goes to
+    // the roughness with the waves shorter than the smallest put in.
     const double resolved = windScale * measured.windSlope + swellScale * measured.swellSlope;
+    const SpectrumSums keptSums = side == kWaveSide ? measured : spectrumPass(field, inputs, 1.0, 1.0, false, side);
+    const double kept = windScale * keptSums.windSlope + swellScale * keptSums.swellSlope;
     const double dropped = written.droppedSlope;
-    field.unresolvedSlope = float(std::max(0.0, s * s - resolved) + dropped);
-    field.resolvedSlope = float(std::max(0.0, resolved - dropped));
+    field.unresolvedSlope = float(std::max(0.0, s * s - resolved) + std::max(0.0, resolved - kept) + dropped);
+    field.resolvedSlope = float(std::max(0.0, kept - dropped));
     field.slope = float(std::sqrt(std::max(resolved, s * s)));
 
     // Each texel carries the conjugate of its mirror across the centre, so the backends can
     // animate h(k) and h(-k) from one read.
-    constexpr uint32_t kMask = kWaveSide - 1;
+    const uint32_t mask = side - 1;
+    const double middle = double(side / 2);
     double heightSum = 0;
     for (uint32_t c = 0; c < kWaveCascades; ++c) {
         WaveCascade& cascade = field.cascades[c];
         std::vector<float>& sp = cascade.spectrum;
-        for (uint32_t z = 0; z < kWaveSide; ++z) {
-            for (uint32_t x = 0; x < kWaveSide; ++x) {
-                const size_t mirror = (size_t((kWaveSide - z) & kMask) * kWaveSide + ((kWaveSide - x) & kMask)) * 4;
-                float* texel = &sp[(size_t(z) * kWaveSide + x) * 4];
+        for (uint32_t z = 0; z < side; ++z) {
+            for (uint32_t x = 0; x < side; ++x) {
+                const size_t mirror = (size_t((side - z) & mask) * side + ((side - x) & mask)) * 4;
+                float* texel = &sp[(size_t(z) * side + x) * 4];
                 texel[2] = sp[mirror];
                 texel[3] = -sp[mirror + 1];
             }
         }
         const double dk = kTwoPi / cascade.size;
         double slopeSum = 0;
-        for (uint32_t z = 0; z < kWaveSide; ++z) {
-            for (uint32_t x = 0; x < kWaveSide; ++x) {
-                const float* texel = &sp[(size_t(z) * kWaveSide + x) * 4];
+        for (uint32_t z = 0; z < side; ++z) {
+            for (uint32_t x = 0; x < side; ++x) {
+                const float* texel = &sp[(size_t(z) * side + x) * 4];
                 double squares = 0;
                 for (int i = 0; i < 4; ++i)
                     squares += double(texel[i]) * double(texel[i]);
-                const double kx = (double(x) - 128.0) * dk;
-                const double kz = (double(z) - 128.0) * dk;
+                const double kx = (double(x) - middle) * dk;
+                const double kz = (double(z) - middle) * dk;
                 heightSum += squares;
                 slopeSum += squares * (kx * kx + kz * kz);
             }
@@ -311,6 +326,7 @@ void WaterWaves::prepare(const RendererOptions& options, const TerrainStage& sta
     inputs.jonswap = options.jonswap;
     inputs.fetch = options.fetch * 1000.0f;
     inputs.depth = stage.water.depthMean;
+    inputs.side = waveSpectrumSide(options);
     buildWaveField(field, inputs);
 
     constants = WaveConstants{};
@@ -331,24 +347,41 @@ void WaterWaves::prepare(const RendererOptions& options, const TerrainStage& sta
 
 uint64_t waveSettingsKey(const RendererOptions& options)
 {
-    const float values[] = {
-        options.windSpeed,   options.waterWind,      options.steepness, float(options.shore.seed),
-        options.swell,       options.swellLength,    options.swellDir,  options.swellBand,
-        options.swellSpread, options.smallest,       options.spread,    options.jonswap ? 1.0f : 0.0f,
-        options.fetch,       float(options.cascades)};
+    const float values[] = {options.windSpeed,
+                            options.waterWind,
+                            options.steepness,
+                            float(options.shore.seed),
+                            options.swell,
+                            options.swellLength,
+                            options.swellDir,
+                            options.swellBand,
+                            options.swellSpread,
+                            options.smallest,
+                            options.spread,
+                            options.jonswap ? 1.0f : 0.0f,
+                            options.fetch,
+                            float(options.cascades),
+                            float(waveSpectrumSide(options))};
     uint64_t key = Fnv64::start;
     for (float value : values)
         key = fnv64Step(key, std::bit_cast<uint32_t>(value));
     return key;
 }
 
+uint32_t waveSpectrumSide(const RendererOptions& options)
+{
+    const uint32_t side = options.waveSide;
+    return std::has_single_bit(side) && side >= kLeastWaveSide && side <= kWaveSide ? side : kWaveSide;
+}
+
 std::array<float, 12> waveBlock(float patchLength, float time, uint32_t cascade, const RendererOptions& options)
 {
-    return {float(kWaveSide),
+    const uint32_t side = waveSpectrumSide(options);
+    return {float(side),
             patchLength,
             time,
             float(cascade),
-            1.0f / float(kWaveSide),
+            1.0f / float(side),
             9.80665f,
             1.0f,
             std::max(options.drift, 0.0f),

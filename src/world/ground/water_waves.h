@@ -1,7 +1,8 @@
 #pragma once
 
 // The modern water's waves: an ocean spectrum in three cascades of 256 x 256 frequency
-// samples, built on the processor from the wind, the fetch, an optional swell and the
+// samples (or a smaller side: the same sea's longer waves, its shortest left to the shading's
+// roughness), built on the processor from the wind, the fetch, an optional swell and the
 // ground's mean water depth, for the backends to upload and animate.
 
 #include <array>
@@ -13,21 +14,23 @@ namespace qv {
 struct RendererOptions;
 class TerrainStage;
 
-inline constexpr uint32_t kWaveSide = 256;
+inline constexpr uint32_t kWaveSide = 256; // the spectrum's side, and the largest
+inline constexpr uint32_t kLeastWaveSide = 32;
 inline constexpr uint32_t kWaveCascades = 3;
 
 struct WaveCascade {
     float size = 0;     // metres: the square tile the spectrum covers
     float shortest = 0; // metres: the band of wavelengths it holds, shortest included
     float longest = 0;
-    // kWaveSide x kWaveSide texels of four floats, row z by column x: h0(k) as real and
-    // imaginary part, then the conjugate of h0(-k).
+    // side x side texels of four floats, row z by column x: h0(k) as real and imaginary
+    // part, then the conjugate of h0(-k).
     std::vector<float> spectrum;
     float slopeVariance = 0;
 };
 
 struct WaveField {
     std::array<WaveCascade, kWaveCascades> cascades; // largest first
+    uint32_t side = kWaveSide;                       // each spectrum's side
     float slope =
         0; // on entry the sea's slope; on return the root of the larger of its square and the resolved variance
     float swellSlope = 0;      // root of the swell's slope variance
@@ -60,6 +63,11 @@ struct WaveInputs {
     bool jonswap = true;    // else the Phillips spectrum
     float fetch = 1000;     // metres
     float depth = 0;        // metres; 0 for deep water
+    // The spectra's side: a power of two from kLeastWaveSide to kWaveSide. A smaller side
+    // keeps the middle of the full spectrum, the same waves at the same wavenumbers with the
+    // same phases, and the sea's scale is measured over the full one, so only the shortest
+    // waves of each cascade go: their slope goes to the shading's roughness.
+    uint32_t side = kWaveSide;
 };
 
 // The sums one pass over the three spectra gives.
@@ -86,9 +94,11 @@ double jonswapVariance(double peak, double alpha, double g, double depth);
 // The finite-depth (TMA) factor of a frequency in water of the given depth.
 double tmaFactor(double omega, double depth, double g);
 
-// One walk over the field's three spectra, scaling the wind and swell energies; with
-// `write` the amplitudes are written into the spectra's first two floats.
-SpectrumSums spectrumPass(WaveField& field, const WaveInputs& inputs, double windScale, double swellScale, bool write);
+// One walk over the middle `side` x `side` of the field's three spectra, scaling the wind and
+// swell energies; with `write` the amplitudes are written into the spectra's first two
+// floats (the spectra then are of that side).
+SpectrumSums spectrumPass(WaveField& field, const WaveInputs& inputs, double windScale, double swellScale, bool write,
+                          uint32_t side = kWaveSide);
 
 // Builds the whole field; the same inputs always give the same sea.
 void buildWaveField(WaveField& field, const WaveInputs& inputs);
@@ -97,7 +107,11 @@ void buildWaveField(WaveField& field, const WaveInputs& inputs);
 // float, folded in as a 64-bit word. Only compared with the key of the last build.
 uint64_t waveSettingsKey(const RendererOptions& options);
 
-// A cascade's 48-byte `cbuffer Wave` block for its transforms at a time: wfA (the side,
+// The spectrum's side the options ask for (RendererOptions::waveSide) where it is a power of
+// two from kLeastWaveSide to kWaveSide, else kWaveSide.
+uint32_t waveSpectrumSide(const RendererOptions& options);
+
+// A cascade's 48-byte `cbuffer Wave` block for its transforms at a time: wfA (the options' side,
 // the patch length, the time, the cascade), wfB (1 / side, gravity, the slopes' scale 1,
 // the drift), wfC (the chop, 0, 0, 0); drift and chop held to at least 0.
 std::array<float, 12> waveBlock(float patchLength, float time, uint32_t cascade, const RendererOptions& options);

@@ -177,6 +177,9 @@ struct RendererOptions {
     // The side in texels of each slice of the models' self-shadow map; no key names it, and a
     // device that draws on the CPU takes a smaller one (SoftwareDefaults).
     uint32_t selfShadowSide = 4096;
+    // The side of each wave cascade's spectrum, and of the fields transformed from it; no key
+    // names it, and a device that draws on the CPU takes a smaller one (SoftwareDefaults).
+    uint32_t waveSide = 256;
     bool freeze = true;
     int32_t skyTaps = 3;
     bool jonswap = true;

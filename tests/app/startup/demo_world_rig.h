@@ -147,14 +147,13 @@ protected:
     }
     void letTreesLand() { treesHeld.store(false); }
 
-    // One refresh of the race with the pad held: the last refresh's pose drawn (half way to
-    // it from the one before, as the pictures' thread draws it once that refresh's frame is
-    // out), then the console's frame handed over and presented and the host's world asked of
-    // the title and stepped.
+    // One refresh of the race with the pad held: the console's frame handed over and built,
+    // the host's world asked of the title and stepped, its pose half way from the last refresh
+    // drawn before the picture, as the pictures' thread may draw it, then the picture presented.
     void frame(uint16_t buttons)
     {
-        posesDrawn += world.drawPose(double(console.sys.frameCounter) - 0.5) ? 1 : 0;
         ASSERT_NO_FATAL_FAILURE(buildFrame(buttons));
+        posesDrawn += world.drawPose(double(console.sys.frameCounter) - 0.5) ? 1 : 0;
         presentFrame();
     }
     // The refresh's first half: the console's frame run and handed over, and built.

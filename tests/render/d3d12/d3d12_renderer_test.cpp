@@ -262,6 +262,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   textures: decoded 0 uploaded 0 missing 0; cached 0 by identity, 0 by content; 0 primitives through a palette no upload owns (0 the pack has an image for)
   internal scale 1x, MSAA 1x, 6 MB; display 0,0 320x240 15-bit; window 320x240; refresh 60 Hz; the last present held 0 refreshes
   modern.water_cascades 1 on a device that draws on the CPU, in place of 3: each cascade transforms its waves and makes their mip chains every frame (set the key to keep its own)
+  the waves' spectrum 128 texels a side on a device that draws on the CPU, in place of 256: the same sea's longer waves, the shortest left to the water's roughness, transformed every frame at a quarter of the work
   the models' self-shadow slices 1024 texels a side on a device that draws on the CPU, in place of 4096: a slice fitted around its models still holds several texels for each pixel they cover, and one drawn again rasterises a sixteenth of the texels
   the models' self-shadow filtered through 16 taps a pixel on a device that draws on the CPU, in place of 64: each tap is a read of its map at every shadowed pixel
   the ground's sun-shadow cascades 1024 texels a side on a device that draws on the CPU, in place of 2048: each is cleared and its ground, city and trees drawn again every frame

@@ -17,6 +17,10 @@ const std::string kSelfShadowLine = "the models' self-shadow slices 1024 texels 
                                     "texels for each pixel they cover, and one drawn again rasterises a sixteenth of "
                                     "the texels";
 
+const std::string kWaveSideLine = "the waves' spectrum 128 texels a side on a device that draws on the CPU, in place "
+                                  "of 256: the same sea's longer waves, the shortest left to the water's roughness, "
+                                  "transformed every frame at a quarter of the work";
+
 const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
 
@@ -25,7 +29,7 @@ const std::string kGroundLine =
     "in place of 2048: each is cleared and its ground, city and trees drawn again every "
     "frame";
 
-TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
+TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
         return "modern.water_cascades 1 on a device that draws on the CPU, in place of " + std::to_string(from) +
@@ -38,14 +42,15 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         int32_t cascades;
         int32_t drawn;
         uint32_t side;
+        uint32_t waveSide;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, {taken(3), kSelfShadowLine, kGroundLine}},
-        {true, false, 2, 1, 1024, {taken(2), kSelfShadowLine, kGroundLine}},
-        {true, false, 1, 1, 1024, {kSelfShadowLine, kGroundLine}},
-        {true, true, 3, 3, 1024, {kSelfShadowLine, kGroundLine}},
-        {false, false, 3, 3, 4096, {}},
+        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine}},
+        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine}},
+        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine}},
+        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine}},
+        {false, false, 3, 3, 4096, 256, {}},
     };
     for (const Case& c : cases) {
         SoftwareDefaults defaults;
@@ -56,6 +61,7 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneWaveCascadeUnlessTheSettingsNameThe
         defaults.apply(options, c.cpu);
         EXPECT_EQ(options.cascades, c.drawn) << c.cpu << c.asked << c.cascades;
         EXPECT_EQ(options.selfShadowSide, c.side) << c.cpu << c.asked << c.cascades;
+        EXPECT_EQ(options.waveSide, c.waveSide) << c.cpu << c.asked << c.cascades;
         EXPECT_EQ(defaults.lines(), c.lines) << c.cpu << c.asked << c.cascades;
     }
 }
@@ -69,8 +75,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kSelfShadowLine, taken, kGroundLine}},
-        {true, 16, {kSelfShadowLine, kGroundLine}},
+        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine}},
+        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -91,12 +97,9 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     defaults.apply(options, true);
     const std::string note = defaults.takeNote();
     EXPECT_EQ(note.substr(0, 46), "modern.water_cascades 1 on a device that draws");
-    EXPECT_EQ(note.substr(note.find("; ") + 2, kSelfShadowLine.size()), kSelfShadowLine);
+    EXPECT_NE(note.find("; " + kWaveSideLine + "; " + kSelfShadowLine), std::string::npos) << note;
     // Each frame's options are read afresh from the settings.
-    options.cascades = 3;
-    options.selfShadowSide = 4096;
-    options.shadowTaps = 64;
-    options.groundCascadeSide = 2048;
+    options = RendererOptions{};
     defaults.apply(options, true);
     EXPECT_EQ(defaults.takeNote(), "") << "the same choices again";
     options = RendererOptions{};
@@ -105,14 +108,16 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     EXPECT_TRUE(defaults.lines().empty());
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.selfShadowSide, 4096u);
+    EXPECT_EQ(options.waveSide, 256u);
 }
 
-TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCount)
+TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAndTheSpectrumsSide)
 {
     SoftwareDefaults defaults(false);
     RendererOptions options;
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
+    EXPECT_EQ(options.waveSide, 256u);
     EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine}));
 }
 

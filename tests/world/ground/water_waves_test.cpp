@@ -168,6 +168,51 @@ TEST(WaterWavesTest, PhillipsSeasAreScaledToTheirSlopeAndTheSwellTakesItsShare)
     EXPECT_NEAR(still.slope, in.slope, 1e-5);
 }
 
+// A smaller spectrum is the full one's middle: the same amplitudes at the same wavenumbers,
+// the sea's scale measured as for the full one, and the slope of the waves it lacks added to
+// the roughness; a side that is no power of two in range is taken as the full one.
+TEST(WaterWavesTest, ASmallerSideKeepsTheFullSpectrumsMiddleAndLeavesTheRestToTheRoughness)
+{
+    WaveInputs in = windSea();
+    WaveField full;
+    buildWaveField(full, in);
+    for (const uint32_t side : {128u, 64u}) {
+        SCOPED_TRACE(side);
+        in.side = side;
+        WaveField small;
+        buildWaveField(small, in);
+        ASSERT_EQ(small.side, side);
+        const uint32_t margin = (kWaveSide - side) / 2;
+        for (uint32_t c = 0; c < kWaveCascades; ++c) {
+            const std::vector<float>& kept = small.cascades[c].spectrum;
+            ASSERT_EQ(kept.size(), size_t(side) * side * 4);
+            size_t differ = 0;
+            // Each texel but the first row and column, whose mirror lies outside the middle.
+            for (uint32_t z = 1; z < side; ++z)
+                for (uint32_t x = 1; x < side; ++x)
+                    for (int i = 0; i < 4; ++i)
+                        differ += kept[(size_t(z) * side + x) * 4 + i] !=
+                                  texelAt(full.cascades[c], z + margin, x + margin)[i];
+            EXPECT_EQ(differ, 0u) << "cascade " << c;
+            EXPECT_LT(small.cascades[c].slopeVariance, full.cascades[c].slopeVariance) << "cascade " << c;
+        }
+        EXPECT_LT(small.resolvedSlope, full.resolvedSlope);
+        EXPECT_NEAR(small.resolvedSlope + small.unresolvedSlope, full.resolvedSlope + full.unresolvedSlope,
+                    1e-6 + 1e-4 * full.unresolvedSlope);
+        EXPECT_EQ(small.slope, full.slope);
+        EXPECT_LT(small.significantHeight, full.significantHeight);
+        if (side == 128)
+            EXPECT_GT(small.significantHeight, 0.9f * full.significantHeight) << "the long waves carry the height";
+    }
+    for (const uint32_t side : {0u, 16u, 96u, 512u}) {
+        in.side = side;
+        WaveField taken;
+        buildWaveField(taken, in);
+        EXPECT_EQ(taken.side, kWaveSide) << side;
+        EXPECT_EQ(taken.cascades[0].spectrum, full.cascades[0].spectrum) << side;
+    }
+}
+
 TEST(WaterWavesTest, PrepareTakesTheSettingsAndLeavesUnusedCascadesToTheRoughness)
 {
     RendererOptions options;
@@ -205,6 +250,15 @@ TEST(WaterWavesTest, PrepareTakesTheSettingsAndLeavesUnusedCascadesToTheRoughnes
     stage.water.depthMean = 4;
     WaterWaves::prepare(options, stage, field, shallow);
     EXPECT_LT(shallow.significantHeight, deep.significantHeight);
+
+    // The options' spectrum side reaches the field, the settings' key and the transforms' block.
+    const uint64_t fullKey = waveSettingsKey(options);
+    options.waveSide = 128;
+    WaterWaves::prepare(options, stage, field, shallow);
+    EXPECT_EQ(field.side, 128u);
+    EXPECT_NE(waveSettingsKey(options), fullKey);
+    EXPECT_EQ(waveBlock(397.0f, 1.0f, 1, options)[0], 128.0f);
+    EXPECT_EQ(waveBlock(397.0f, 1.0f, 1, options)[4], 1.0f / 128.0f);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <chrono>
 
@@ -12,17 +13,16 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kScratchBytes = kWaveSide * kWaveSide * 4 * 8;
 constexpr uint32_t kBlockBytes = 48;
-constexpr uint32_t kFieldLevels = 9;
 
-// The texture made, or the device's words after the part's own ("...: reason").
-bool makeTexture(D3D12Gpu& gpu, DXGI_FORMAT format, uint32_t levels, bool fields, D3D12Texture& out,
+// The texture of the spectrum's side made, or the device's words after the part's own
+// ("...: reason").
+bool makeTexture(D3D12Gpu& gpu, uint32_t side, DXGI_FORMAT format, uint32_t levels, bool fields, D3D12Texture& out,
                  std::string& refusal)
 {
     D3D12TextureDesc desc;
-    desc.width = kWaveSide;
-    desc.height = kWaveSide;
+    desc.width = side;
+    desc.height = side;
     desc.mipLevels = levels;
     desc.format = format;
     desc.shaderView = true;
@@ -53,23 +53,27 @@ bool D3D12WaveSpectrum::makeWaveSpectrum(D3D12Gpu& gpu, const RendererOptions& o
         ++refused_;
         return false;
     };
+    // Each field has a level for every halving of the side down to one texel.
+    const uint32_t side = field_.side;
+    const uint32_t levels = uint32_t(std::bit_width(side));
     for (uint32_t i = 0; i < constants_.cascadeCount && i < kWaveCascades; ++i) {
         Cascade& c = cascades_[i];
         c = Cascade{};
         std::string refusal;
         const std::vector<float>& spectrum = field_.cascades[i].spectrum;
         const void* level = spectrum.data();
-        const uint32_t pitch = kWaveSide * 16;
-        if (spectrum.size() != size_t(kWaveSide) * kWaveSide * 4 ||
-            !makeTexture(gpu, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, false, c.amplitudes, refusal) ||
+        const uint32_t pitch = side * 16;
+        if (spectrum.size() != size_t(side) * side * 4 ||
+            !makeTexture(gpu, side, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, false, c.amplitudes, refusal) ||
             !gpu.uploadMips(c.amplitudes, &level, &pitch, 1, nullptr))
             return refuse(withReason("the spectrum's amplitudes were refused", refusal));
-        if (!gpu.createGpuBuffer(c.scratch, kScratchBytes, 8, true, &refusal))
+        // Four planes of side x side complex values of two floats.
+        if (!gpu.createGpuBuffer(c.scratch, side * side * 4 * 8, 8, true, &refusal))
             return refuse("the transform's scratch was refused: " + refusal);
-        if (!makeTexture(gpu, DXGI_FORMAT_R16G16B16A16_FLOAT, kFieldLevels, true, c.slope, refusal))
+        if (!makeTexture(gpu, side, DXGI_FORMAT_R16G16B16A16_FLOAT, levels, true, c.slope, refusal))
             return refuse("the slope cascades were refused: " + refusal);
-        if (!makeTexture(gpu, DXGI_FORMAT_R16G16B16A16_FLOAT, kFieldLevels, true, c.shape, refusal) ||
-            !makeTexture(gpu, DXGI_FORMAT_R16G16B16A16_FLOAT, kFieldLevels, true, c.fold, refusal))
+        if (!makeTexture(gpu, side, DXGI_FORMAT_R16G16B16A16_FLOAT, levels, true, c.shape, refusal) ||
+            !makeTexture(gpu, side, DXGI_FORMAT_R16G16B16A16_FLOAT, levels, true, c.fold, refusal))
             return refuse("the displacement cascades were refused: " + refusal);
     }
     if (sampler_ == 0) {
@@ -103,7 +107,10 @@ void D3D12WaveSpectrum::drawWaterWaves(D3D12Gpu& gpu, D3D12DrawState& drawState,
     event("water waves");
     const DrawBindings saved = drawState.bindings();
     drawState.clearBindings();
-    static constexpr uint32_t groups[4][2] = {{16, 16}, {32, 4}, {32, 4}, {16, 16}};
+    // The time and pack programs run a thread a texel in groups of 16 x 16; the transforms a
+    // line a thread, eight lines a group, for each of the four planes.
+    const uint32_t side = field_.side;
+    const uint32_t groups[4][2] = {{side / 16, side / 16}, {side / 8, 4}, {side / 8, 4}, {side / 16, side / 16}};
     for (uint32_t i = 0; i < constants_.cascadeCount && i < kWaveCascades; ++i) {
         if (!active_[i])
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 // The advanced water's wave spectrum on the Direct3D 12 device: up to three cascades, each
 // its amplitudes uploaded from the wave field the processor builds, a transform scratch and
-// three packed fields with their mip chains. Made again when a keyed wave setting changes;
+// three packed fields with their mip chains, all of the field's side. Made again when a keyed wave setting changes;
 // once a drawn frame each active cascade is advanced to the frame's time, transformed back
 // to space and packed. A failed build stays off for the ground renderer's life.
 
@@ -26,8 +26,8 @@ class D3D12WaveSpectrum {
 public:
     struct Cascade {
         D3D12Texture amplitudes; // waveH0_: R32G32B32A32_FLOAT, one level
-        D3D12Texture scratch;    // waveScratch_: four planes of 256 x 256 complex values
-        D3D12Texture slope;      // waveSlope_: R16G16B16A16_FLOAT, nine levels
+        D3D12Texture scratch;    // waveScratch_: four planes of side x side complex values
+        D3D12Texture slope;      // waveSlope_: R16G16B16A16_FLOAT, down to 1 x 1
         D3D12Texture shape;      // waveShape_
         D3D12Texture fold;       // waveFold_
     };

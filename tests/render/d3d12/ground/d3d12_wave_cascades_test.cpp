@@ -5,11 +5,14 @@
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/pipelines/d3d12_mip_chain_rig.h"
 #include "render/image/wave_twin.h"
+#include "render/present/software_defaults.h"
 #include "render/shaders/shader_sources.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 namespace qv::test {
 namespace {
@@ -23,81 +26,97 @@ protected:
         options.spectrumWaves = true;
         options.cascades = 3;
         const char* entries[4] = {"csWaveTime", "csWaveRow", "csWaveCol", "csWavePack"};
-        std::array<const D3D12Program*, 4> made{};
         for (size_t i = 0; i < 4; ++i) {
             std::vector<uint8_t> code;
             std::string error;
             ASSERT_TRUE(compileShaderText(buildShaderSources(7), entries[i], "cs_5_0", 0, code, error)) << error;
-            made[i] = r.programs.addProgram(std::move(code), &error);
-            ASSERT_NE(made[i], nullptr) << error;
+            programs[i] = r.programs.addProgram(std::move(code), &error);
+            ASSERT_NE(programs[i], nullptr) << error;
         }
-        waves.setPrograms(made);
+        waves.setPrograms(programs);
     }
 
-    std::vector<uint8_t> scratch(uint32_t cascade)
+    std::vector<uint8_t> scratch(const D3D12WaveSpectrum& spectrum, uint32_t cascade)
     {
         std::vector<uint8_t> bytes;
         std::string failure;
-        auto& buffer = const_cast<D3D12Texture&>(waves.cascade(cascade).scratch);
+        auto& buffer = const_cast<D3D12Texture&>(spectrum.cascade(cascade).scratch);
         EXPECT_TRUE(readBuffer(r.rig.gpu, buffer, 0, buffer.byteSize, bytes, failure)) << failure;
         return bytes;
     }
 
+    std::array<const D3D12Program*, 4> programs{};
     RendererOptions options;
     TerrainStage stage{TerrainStageTasks{}};
     D3D12WaveSpectrum waves;
 };
 
-TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
+// At the full side and at the smaller one a device that draws on the CPU takes, whose
+// textures, levels, groups and planes all follow the field's side.
+TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessorAtEachSide)
 {
     options.drift = 1.5f;
     options.chop = 0.8f;
-    ASSERT_TRUE(waves.makeWaveSpectrum(r.rig.gpu, options, stage)) << waves.reason();
-    ASSERT_EQ(waves.cascadeCount(), 3u);
-    waves.setActive(0, true);
-    waves.setActive(1, true); // the third stays inactive
-    const float time = 7.25f;
-    waves.drawWaterWaves(r.rig.gpu, state, r.pipelines, chain, time, options);
-    EXPECT_EQ(waves.cascadesTransformed(), 2u);
-    EXPECT_EQ(waves.frames(), 1u);
-    EXPECT_EQ(waves.failures(), 0u);
-    EXPECT_EQ(chain.chainsMade(), 6u) << "three fields' chains for each cascade transformed";
-    EXPECT_EQ(waves.lastBlocks()[1][1], waves.constants().cascadeSizes[1]);
-    EXPECT_EQ(waves.lastBlocks()[0][2], time);
-    EXPECT_EQ(waves.lastBlocks()[0][7], 1.5f);
-    EXPECT_EQ(waves.lastBlocks()[0][8], 0.8f);
+    for (const uint32_t side : {kWaveSide, SoftwareDefaults::kWaveSide}) {
+        SCOPED_TRACE(side);
+        options.waveSide = side;
+        D3D12WaveSpectrum spectrum;
+        spectrum.setPrograms(programs);
+        ASSERT_TRUE(spectrum.makeWaveSpectrum(r.rig.gpu, options, stage)) << spectrum.reason();
+        ASSERT_EQ(spectrum.cascadeCount(), 3u);
+        ASSERT_EQ(spectrum.field().side, side);
+        spectrum.setActive(0, true);
+        spectrum.setActive(1, true); // the third stays inactive
+        const float time = 7.25f;
+        const uint64_t chainsBefore = chain.chainsMade();
+        spectrum.drawWaterWaves(r.rig.gpu, state, r.pipelines, chain, time, options);
+        EXPECT_EQ(spectrum.cascadesTransformed(), 2u);
+        EXPECT_EQ(spectrum.frames(), 1u);
+        EXPECT_EQ(spectrum.failures(), 0u);
+        EXPECT_EQ(chain.chainsMade() - chainsBefore, 6u) << "three fields' chains for each cascade transformed";
+        EXPECT_EQ(spectrum.lastBlocks()[1][0], float(side));
+        EXPECT_EQ(spectrum.lastBlocks()[1][1], spectrum.constants().cascadeSizes[1]);
+        EXPECT_EQ(spectrum.lastBlocks()[0][2], time);
+        EXPECT_EQ(spectrum.lastBlocks()[0][7], 1.5f);
+        EXPECT_EQ(spectrum.lastBlocks()[0][8], 0.8f);
+        EXPECT_EQ(spectrum.cascade(0).slope.width, side);
+        EXPECT_EQ(spectrum.cascade(0).slope.mipLevels, uint32_t(std::bit_width(side)));
 
-    for (uint32_t c = 0; c < 2; ++c) {
-        WaveTwin twin;
-        twin.evaluate(waves.field().cascades[c].spectrum, waves.constants().cascadeSizes[c], time, 1.5f, 0.8f);
-        twin.transformAll();
-        const std::vector<uint8_t> bytes = scratch(c);
-        ASSERT_EQ(bytes.size(), size_t(4) * 65536 * 8);
-        const auto* got = reinterpret_cast<const float*>(bytes.data());
-        for (uint32_t p = 0; p < 4; ++p) {
-            const WaveTwin::Distance d = twin.planeDistance(p, got + size_t(p) * 65536 * 2);
-            EXPECT_GT(d.largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
-            EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
+        const size_t texels = size_t(side) * side;
+        for (uint32_t c = 0; c < 2; ++c) {
+            WaveTwin twin;
+            twin.side = side;
+            twin.evaluate(spectrum.field().cascades[c].spectrum, spectrum.constants().cascadeSizes[c], time, 1.5f,
+                          0.8f);
+            twin.transformAll();
+            const std::vector<uint8_t> bytes = scratch(spectrum, c);
+            ASSERT_EQ(bytes.size(), 4 * texels * 8);
+            const auto* got = reinterpret_cast<const float*>(bytes.data());
+            for (uint32_t p = 0; p < 4; ++p) {
+                const WaveTwin::Distance d = twin.planeDistance(p, got + size_t(p) * texels * 2);
+                EXPECT_GT(d.largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
+                EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
+            }
+            // The packed fields, as half floats, written by csWavePack as storage textures.
+            std::vector<uint8_t> slope, fold;
+            uint32_t width = 0, rows = 0;
+            std::string failure;
+            ASSERT_TRUE(readSubresource(r.rig.gpu, const_cast<D3D12Texture&>(spectrum.cascade(c).slope), 0, 8, slope,
+                                        width, rows, failure))
+                << failure;
+            ASSERT_TRUE(readSubresource(r.rig.gpu, const_cast<D3D12Texture&>(spectrum.cascade(c).fold), 0, 8, fold,
+                                        width, rows, failure))
+                << failure;
+            ASSERT_EQ(slope.size(), 8 * texels);
+            const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
+                                                     reinterpret_cast<const uint16_t*>(fold.data()));
+            EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";
         }
-        // The packed fields, as half floats, written by csWavePack as storage textures.
-        std::vector<uint8_t> slope, fold;
-        uint32_t width = 0, rows = 0;
-        std::string failure;
-        ASSERT_TRUE(readSubresource(r.rig.gpu, const_cast<D3D12Texture&>(waves.cascade(c).slope), 0, 8, slope, width,
-                                    rows, failure))
-            << failure;
-        ASSERT_TRUE(readSubresource(r.rig.gpu, const_cast<D3D12Texture&>(waves.cascade(c).fold), 0, 8, fold, width,
-                                    rows, failure))
-            << failure;
-        ASSERT_EQ(slope.size(), size_t(8) * 65536);
-        const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
-                                                 reinterpret_cast<const uint16_t*>(fold.data()));
-        EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";
+        EXPECT_EQ(executor->skipped(), 0u) << "every dispatch and chain draw ran";
+        const std::vector<uint8_t> idle = scratch(spectrum, 2);
+        EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](uint8_t b) { return b == 0; }))
+            << "an inactive cascade is not transformed";
     }
-    EXPECT_EQ(executor->skipped(), 0u) << "every dispatch and chain draw ran";
-    const std::vector<uint8_t> idle = scratch(2);
-    EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](uint8_t b) { return b == 0; }))
-        << "an inactive cascade is not transformed";
 }
 
 TEST_F(D3D12WaveSpectrumTest, BuiltOnceForItsKeyAndItsCascadesHeldToOneToThree)
