@@ -275,6 +275,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void buildFrame(const FrameInput& input);
     // The console's display area the frame is built for.
     ConsoleDisplay consoleDisplay() const;
+    // A pose of the host's world between console frames: its stage taken by the scene.
+    void takePose(const FrameInput& input);
     // A frame built over one never drawn shows its own world's rectangle, not the display's.
     void showOwnWorld();
     // The whole of video memory as a picture, after the stream of frames was broken.

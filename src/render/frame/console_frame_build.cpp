@@ -369,8 +369,11 @@ void ConsoleFrameBuilder::takePose(const StageFrame& stage, SceneResolve& scene,
     // sky fit's camera), the held draws move to the stage's drawing offset, and the picture is
     // the frame built last, the title's 2D and 3D as its draws and their capture made them: a
     // pose has no capture to rebuild the title's 3D from, and the title's world is not the
-    // stage's to draw.
-    scene.takeStageFrame(stage, options.depth);
+    // stage's to draw. Nor is the ground's frame the pose's to begin again: the frame built
+    // last found the ground's visible parts, camera and counts its picture draws by, and on a
+    // backend that draws its pictures later (Direct3D 12 on the pictures' thread) a pose may
+    // come between that frame's build and its picture.
+    scene.takeStageFrame(stage, options.depth, StageTakeFor::pose);
     scene.heldDraws.moveTo(stage.projection.offset[0], stage.projection.offset[1]);
     scene.heldDraws.missingTextures = 0;
     ++scene.heldDraws.redraws;

@@ -432,8 +432,9 @@ public:
     // Sets the scene up from a stage folder's frame in place of the captured draws: the
     // ground, the atmosphere, the frame's sun and the folder's recorded sun, the models'
     // carried poses, the haze, the sky dome and the sky fit's camera. depthAvailable is the
-    // frame's own flag, passed on to the terrain stage.
-    void takeStageFrame(const StageFrame& stageFrame, bool depthAvailable);
+    // frame's own flag, passed on to the terrain stage; a pose leaves the ground's frame as
+    // the frame built last began it.
+    void takeStageFrame(const StageFrame& stageFrame, bool depthAvailable, StageTakeFor takenFor = StageTakeFor::frame);
     // The ground a stage names, asked of the terrain stage with the stage's camera, projection,
     // level and time: a stage folder's frame and the title's world described by the host alike.
     void takeStageGround(const StageFrame& stageFrame, bool depthAvailable);

@@ -169,7 +169,7 @@ void SceneResolve::takeStageGround(const StageFrame& stageFrame, bool depthAvail
     ground.requestDepth = depthAvailable;
 }
 
-void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable)
+void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvailable, StageTakeFor takenFor)
 {
     StageTake& take = stageTake;
     ++take.taken;
@@ -207,7 +207,8 @@ void SceneResolve::takeStageFrame(const StageFrame& stageFrame, bool depthAvaila
     atmosphere.setMedium(stage.environment);
     if (stage.hasSky)
         atmosphere.takeSkyRecord(&stage.sky);
-    takeStageGround(stage, depthAvailable);
+    if (takenFor == StageTakeFor::frame)
+        takeStageGround(stage, depthAvailable);
     // The atmosphere keeps the stage's camera as it keeps a captured frame's: a placed one
     // when it holds a medium, else any with its rotation.
     atmosphere.hasCamera = false;

@@ -27,6 +27,12 @@ struct StageCamera {
     const char* message = "no camera with a rotation and a position in the folder";
 };
 
+// What a stage frame is taken for: a frame of its own, or a pose of the host's world between
+// two console frames, which keeps the ground's frame the console frame built last began: that
+// frame's picture, drawn from the ground's visible parts, camera and counts, may still be to
+// come when the pose is taken.
+enum class StageTakeFor : uint8_t { frame, pose };
+
 struct StageTake {
     SunLight sun;
     FolderSun folderSun;

@@ -505,11 +505,20 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // rules.
     const std::string report = renderer->info("frame");
     EXPECT_NE(report.find("  sky record: yes\n"), std::string::npos) << report;
-    // The poses the host's world drew between building a refresh and presenting it leave the
-    // frame as it was built: Direct3D 12 takes no stage of theirs, so the picture keeps the
-    // stage folder's world the frame drew (the checks of the world's pixels above and below).
+    // Every pose the host's world drew between building a refresh and presenting it took the
+    // world's stage, its sun placed by the stage's medium behind the camera too, and kept the
+    // frame built last, whose picture keeps the stage folder's world the frame drew (the checks
+    // of the world's pixels above and below).
+    const std::string poses = std::to_string(posesDrawn);
     EXPECT_GT(posesDrawn, 40u);
-    EXPECT_NE(report.find("  stage take: no stage frame taken\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  stage take: " + poses + " stage frames taken, the last (frame "), std::string::npos)
+        << report;
+    EXPECT_NE(report.find(") the host world's stage of the title: the sun out of the stage camera's view; "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("; no dome projected; no sky fit; " + poses + " poses drawn from the frame built last"),
+              std::string::npos)
+        << report;
     // Its haze and fog band are the race's own, read from the fog the race loads the GTE
     // from: the folder's, which the build wrote from the same race.
     ASSERT_TRUE(folder.hasHaze && folder.hasFogBand);

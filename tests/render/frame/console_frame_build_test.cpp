@@ -691,6 +691,12 @@ TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBui
     ASSERT_TRUE(groundAtMarker) << "the title draws no ground of its own: the ground stands at the marker";
     ASSERT_FALSE(built.empty());
     ASSERT_GT(frame.builder.batches3D, 0u) << "the title's linked triangle";
+    // The ground's frame as the console frame began it: its picture may be drawn after the pose.
+    const TerrainStage& terrain = *frame.scene->terrain;
+    const GroundCamera groundCamera = terrain.camera;
+    const bool cameraTaken = terrain.cameraTaken, noGround = terrain.worldHasNoGround;
+    const uint32_t groundPrimitives = terrain.groundPrimitives;
+    ASSERT_FALSE(noGround);
 
     auto stage = std::make_unique<StageFrame>();
     stage->source = StageSource::titleWorld;
@@ -742,6 +748,13 @@ TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBui
     ASSERT_EQ(frame.builder.batches.size(), built.size());
     EXPECT_EQ(frame.builder.vertices.size(), vertices);
     EXPECT_EQ(frame.builder.groundAtMarker, groundAtMarker) << "the tile pass draws the pose by it";
+    // The pose's stage names no ground and the title holds none, but the ground's frame is the
+    // built frame's: still there, seen from that frame's camera, its counts kept.
+    EXPECT_EQ(terrain.worldHasNoGround, noGround);
+    EXPECT_EQ(terrain.cameraTaken, cameraTaken);
+    EXPECT_EQ(terrain.groundPrimitives, groundPrimitives);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(terrain.camera.position[i], groundCamera.position[i]) << i;
     for (size_t i = 0; i < built.size(); ++i) {
         EXPECT_EQ(frame.builder.batches[i].sequence, built[i].sequence) << i;
         EXPECT_EQ(frame.builder.batches[i].firstVertex, built[i].firstVertex) << i;

@@ -31,6 +31,10 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
     if (!gpu.device() || chain.failed())
         return;
     held = input.movie != nullptr;
+    if (input.inBetween && !held) {
+        takePose(input);
+        return;
+    }
     const bool published = input.gpu != nullptr;
     if (!published && !held)
         return;
