@@ -14,6 +14,20 @@ void EmitterOutput::clear()
     lamps.clear();
 }
 
+void flamesOfGlows(const std::vector<EmitterGlow>& glows, std::vector<EffectFlame>& flames)
+{
+    flames.clear();
+    for (const EmitterGlow& glow : glows) {
+        EffectFlame& flame = flames.emplace_back();
+        std::copy_n(glow.position, 3, flame.position);
+        std::copy_n(glow.direction, 3, flame.axis);
+        flame.radius = glow.radius;
+        flame.length = glow.size;
+        std::copy_n(glow.colour, 3, flame.colour);
+        flame.intensity = 1.0f;
+    }
+}
+
 bool runEmitters(const ModelPose& pose, const std::string& package, const std::vector<ModelEmitter>& emitters,
                  uint64_t key, double age, EmitterOutput& out)
 {

@@ -4,6 +4,7 @@
 // glow of a smoking emitter, the flash of a light that has just come on and the lamp every
 // lit emitter is, each carried from the model's own units into the world.
 
+#include "render/model_pass/effect_flames.h"
 #include "render/scene/model_catalogue.h"
 
 #include <cstddef>
@@ -49,6 +50,10 @@ struct EmitterOutput {
     std::vector<EmitterFlash> flashes;
     std::vector<EmitterLamp> lamps;
 };
+
+// Each smoking emitter's glow as the frame's flame: a cone at its exit along its direction,
+// at full intensity, in place of what flames held.
+void flamesOfGlows(const std::vector<EmitterGlow>& glows, std::vector<EffectFlame>& flames);
 
 // A frame draws no more flashes than this.
 constexpr size_t flashLimit = 32;

@@ -827,6 +827,8 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     modern.sunMode = SunMode::modern;
     modern.skyMode = SkyMode::modern;
     modern.terrainMode = TerrainMode::modern;
+    // The car drawn as its model, as the modern mode's own file has it.
+    modern.objectsMode = LayerMode::modern;
     modern.depth = true;
     modern.fog = true;
     raceOptions = modern;
@@ -866,6 +868,34 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     EXPECT_GT(green, bare * 3 / 4) << "the ground's grass where the title leaves it bare: " << green << " of " << bare;
     EXPECT_GT(road, band / 20) << "the road over it";
     EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+
+    // The car's exhaust burns its package's flame at the car's back, added over the picture by
+    // the effects' pass: yellow and orange on and just below the car's lower rows, where the
+    // car's green (lit or in its shade, far greener than the grass), the road's grey and the
+    // walls' red have none.
+    const std::string models = renderer->info("models");
+    EXPECT_NE(models.find("  smoke and flames: "), std::string::npos) << models;
+    EXPECT_NE(models.find(", 1 flame, "), std::string::npos) << models;
+    uint32_t top = height, bottom = 0, left = width, right = 0;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = picture[size_t(y) * width + x];
+            const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+            if (g >= 0x90 && r * 4 < g && b * 4 < g) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    ASSERT_LT(top, bottom) << "the car's green in the picture";
+    uint32_t flame = 0;
+    for (uint32_t y = (top + bottom) / 2; y < std::min(height, bottom + (bottom - top) / 2 + 1); ++y)
+        for (uint32_t x = left; x <= right; ++x) {
+            const uint32_t pixel = picture[size_t(y) * width + x];
+            const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+            flame += r >= 0xB0 && g >= 0x80 && b * 2 < r ? 1 : 0;
+        }
+    EXPECT_GE(flame, 12u) << "the exhaust's flame at the back of the car in rows " << top << ".." << bottom
+                          << ", columns " << left << ".." << right;
 }
 
 } // namespace

@@ -247,16 +247,8 @@ void D3D11ModelPass::drawSmokeFlamesStreaks(D3d11Device* lentDevice, D3d11Contex
 
     std::array<uint32_t, 5> perKind{};
     const uint32_t count = collectFrameStreaks(frame, perKind);
-    flameRows.clear();
-    for (const EffectFlame& flame : frame.flames) {
-        if (!(flame.intensity > 0.0f) || !(flame.length > 0.0f))
-            continue;
-        flameRows.push_back({float(flame.position[0] - frame.eye[0]), float(flame.position[1] - frame.eye[1]),
-                             float(flame.position[2] - frame.eye[2]), flame.radius});
-        flameRows.push_back({flame.axis[0], flame.axis[1], flame.axis[2], flame.length});
-        flameRows.push_back({flame.colour[0], flame.colour[1], flame.colour[2], flame.intensity});
-    }
-    const uint32_t flames = uint32_t(flameRows.size() / 3);
+    flameRecords(frame.flames, frame.eye, flameRows);
+    const uint32_t flames = uint32_t(flameRows.size());
     if (count == 0 && smoke == 0 && flames == 0)
         return;
     if (!ensureResources()) {

@@ -4,6 +4,7 @@
 // copies and node rows, and the effects the world hands it.
 
 #include "platform/gfx/d3d11_objects.h"
+#include "render/model_pass/effect_flames.h"
 #include "render/model_pass/shadow_slice_fit.h"
 #include "render/model_pass/shadow_slice_reach.h"
 #include "render/shaders/float4.h"
@@ -86,19 +87,6 @@ struct D3D11PlacedModel {
     // primitive's block takes; none: the pass's own block.
     const PlacedModelView* view = nullptr;
 };
-
-// A flame of the frame's effects, 64 bytes: its base in world units, its axis (up unless
-// given: the world's y points down), radius and length, its colour and intensity.
-struct EffectFlame {
-    double position[3] = {};
-    float axis[3] = {0, -1, 0};
-    float radius = 0.0f;
-    float length = 0.0f;
-    float colour[3] = {};
-    float intensity = 0.0f;
-    float spare = 0.0f;
-};
-static_assert(sizeof(EffectFlame) == 64, "a flame record is 64 bytes");
 
 struct D3D11ModelFrame {
     std::array<float, 4> viewport{};  // x, y, width, height

@@ -281,7 +281,7 @@ public:
     std::vector<std::pair<double, uint32_t>> smokeOrder;
     std::array<uint32_t, 2> smokeDrawn{}; // puffs and ribbons, in the last frame with effects
     EffectBuffer flameBuffer;
-    std::vector<Float4> flameRows; // three a flame, its base relative to the camera
+    std::vector<FlameRecord> flameRows; // its base relative to the camera
     uint32_t flamesDrawn = 0;
     EffectBuffer streakBuffer;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> atlasTexture;

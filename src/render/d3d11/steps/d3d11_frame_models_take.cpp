@@ -9,6 +9,7 @@
 #include "render/frame/frame_models_lend.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/model_pass/world_streaks.h"
+#include "render/scene/model_emitters.h"
 #include "world/host/host_world.h"
 #include "world/host/prim_atlas.h"
 
@@ -35,16 +36,7 @@ void D3D11Renderer::Impl::takeObjectModels()
     frameModels.ribbons = resolver.trailRibbons;
     frameModels.effectOrigin = resolver.trailOrigin;
     // Each smoking motor that burns is a flame cone at its exit, along its direction.
-    frameModels.flames.clear();
-    for (const EmitterGlow& glow : resolver.emitted.glows) {
-        EffectFlame& flame = frameModels.flames.emplace_back();
-        std::copy_n(glow.position, 3, flame.position);
-        std::copy_n(glow.direction, 3, flame.axis);
-        flame.radius = glow.radius;
-        flame.length = glow.size;
-        std::copy_n(glow.colour, 3, flame.colour);
-        flame.intensity = 1.0f;
-    }
+    flamesOfGlows(resolver.emitted.glows, frameModels.flames);
     frameModels.exhausts.clear();
     frameModels.exhaustModels = models.exhausts;
     frameModels.seconds = resolver.clock.seconds;

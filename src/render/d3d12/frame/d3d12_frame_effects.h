@@ -5,6 +5,7 @@
 // jets. The trails step draws the first four after the models; a frame with none of them
 // draws no trails.
 
+#include "render/model_pass/effect_flames.h"
 #include "render/model_pass/frame_exhausts.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/trail_records.h"
@@ -23,8 +24,8 @@ struct D3D12FrameEffects {
     std::vector<TrailRecord> puffs;
     std::vector<TrailRecord> ribbons;
     std::array<double, 3> origin{};
-    // Three rows: position from the eye and radius, axis and length, colour and intensity.
-    std::vector<std::array<std::array<float, 4>, 3>> flames;
+    // The smoking motors' flames in the world, placed from the eye when they are drawn.
+    std::vector<EffectFlame> flames;
     std::vector<Streak> streaks;
     std::span<const uint8_t> atlas; // RGBA8, of the image held for the frame
     std::shared_ptr<const PrimAtlasImage> atlasImage;

@@ -1,12 +1,13 @@
 // The hand-over of the frame's smoke to the trails step: the records the models' trails
-// left this frame, placed from the point the resolve placed them from; of the stage's lamp
-// streaks and flares and the title's effect primitives seen by the camera, with their
-// atlas; and of the placed models' exhaust jets, made into the exhausts when a model frame
-// is prepared.
+// left this frame, placed from the point the resolve placed them from, and the flames of the
+// smoking motors that burn; of the stage's lamp streaks and flares and the title's effect
+// primitives seen by the camera, with their atlas; and of the placed models' exhaust jets,
+// made into the exhausts when a model frame is prepared.
 #include "render/d3d12/d3d12_impl.h"
 
 #include "render/frame/frame_models_objects.h"
 #include "render/model_pass/world_streaks.h"
+#include "render/scene/model_emitters.h"
 #include "world/host/prim_atlas.h"
 #include "world/stage/stage_frame.h"
 
@@ -17,6 +18,7 @@ void D3D12Renderer::Impl::takeFrameEffects(const StageFrame* stage)
     frameEffects.puffs.clear();
     frameEffects.ribbons.clear();
     frameEffects.origin = {};
+    frameEffects.flames.clear();
     frameEffects.exhaustModels.clear();
     frameEffects.exhausts.clear();
     frameEffects.streaks.clear();
@@ -38,6 +40,7 @@ void D3D12Renderer::Impl::takeFrameEffects(const StageFrame* stage)
     frameEffects.puffs = resolver.trailPuffs;
     frameEffects.ribbons = resolver.trailRibbons;
     frameEffects.origin = resolver.trailOrigin;
+    flamesOfGlows(resolver.emitted.glows, frameEffects.flames);
     frameEffects.exhaustModels = resolve.objectModels->exhausts;
     frameEffects.seconds = resolver.clock.seconds;
 }

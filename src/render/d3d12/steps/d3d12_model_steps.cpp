@@ -3,6 +3,7 @@
 // their own (the trails, the early top level).
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "render/model_pass/effect_flames.h"
 #include "render/model_pass/model_pass_lighting.h"
 #include "render/pass_prep/water_block.h"
 #include "render/scene/model_water.h"
@@ -172,7 +173,9 @@ void D3D12Renderer::Impl::drawModelTrails()
     frame.puffs = &effects.puffs;
     frame.ribbons = &effects.ribbons;
     frame.origin = effects.origin;
-    frame.flames = effects.flames;
+    std::vector<FlameRecord> flames;
+    flameRecords(effects.flames, frame.eye, flames);
+    frame.flames = flames;
     frame.streaks = &effects.streaks;
     frame.atlas = effects.atlas;
     frame.atlasWidth = effects.atlasWidth;

@@ -172,6 +172,44 @@ protected:
         return impl;
     }
 
+    // A started renderer drawing the scene's depth and the title's objects as their models,
+    // named by the catalogue given.
+    D3D12Renderer::Impl& startWithObjects(ModelCatalogue& catalogue)
+    {
+        RendererOptions options;
+        options.depth = true;
+        options.objectsMode = LayerMode::modern;
+        renderer_ = make({}, {}, options);
+        start(*renderer_);
+        D3D12Renderer::Impl& impl = renderer_->impl();
+        impl.planes.setOptions(options);
+        impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+        impl.resolve.objectModels->catalogue = &catalogue;
+        return impl;
+    }
+    D3D12Renderer& renderer() { return *renderer_; }
+
+    // The models seen from the smoking body's frame's camera: its place and its turn down -z.
+    static void seeFromTheSmokingFrame(CameraSource& camera)
+    {
+        aimModelCamera(camera);
+        camera.lensH = 120;
+        std::copy(std::begin(turnedCamera), std::end(turnedCamera), camera.rotation);
+        camera.position[2] = 2;
+    }
+
+    // The trails step drawn with no refusal and its work run; its drawing said nothing of
+    // itself.
+    static void drawTrailsAndRun(D3D12Renderer::Impl& impl)
+    {
+        impl.drawModelTrails();
+        ASSERT_NE(impl.models, nullptr);
+        EXPECT_EQ(impl.models->state().smoke, "");
+        EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+        impl.gpu.submit(false);
+        impl.gpu.finish();
+    }
+
     // The console's picture cleared to a colour, its work run.
     static void clearPicture(D3D12Renderer::Impl& impl, const float (&colour)[4])
     {
@@ -226,7 +264,12 @@ TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroug
 
     const uint64_t before = redAround(impl, 150, 110, 20);
     // A flame ten units ahead, burning upwards.
-    impl.frameEffects.flames.push_back({{{0, 0, 10, 1}, {0, -1, 0, 3}, {1, 0.5f, 0.2f, 4}}});
+    EffectFlame& flame = impl.frameEffects.flames.emplace_back();
+    flame.position[2] = 10;
+    flame.radius = 1;
+    flame.length = 3;
+    flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.2f;
+    flame.intensity = 4;
     impl.drawModelTrails();
     ASSERT_NE(impl.models, nullptr);
     EXPECT_TRUE(impl.modelTrailsDrawn);
@@ -263,16 +306,8 @@ uint64_t lightAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t
 // the trails step, which draws it where the body stands through the executor.
 TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAndDrawn)
 {
-    RendererOptions options;
-    options.depth = true;
-    options.objectsMode = LayerMode::modern;
-    auto renderer = make({}, {}, options);
-    start(*renderer);
-    D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
     SmokerCatalogue catalogue;
-    impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
-    impl.resolve.objectModels->catalogue = &catalogue;
+    D3D12Renderer::Impl& impl = startWithObjects(catalogue);
     SmokingBodyFrame smoking;
     testing::internal::CaptureStdout();
     impl.buildFrame(smoking.input);
@@ -283,22 +318,10 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     ASSERT_EQ(impl.frameEffects.exhaustModels.size(), 1u) << "the body's jet";
     EXPECT_EQ(impl.frameEffects.exhaustModels[0].position, (std::array<double, 3>{0, 0, -2}));
 
-    // Seen from the frame's camera: its place and its turn down -z.
-    impl.modelCamera.positioned = true;
-    impl.modelCamera.lensH = 120;
-    impl.modelCamera.screenOffset[0] = 160;
-    impl.modelCamera.screenOffset[1] = 120;
-    impl.modelCamera.groundScale = 1;
-    std::copy(std::begin(turnedCamera), std::end(turnedCamera), impl.modelCamera.rotation);
-    impl.modelCamera.position[2] = 2;
+    seeFromTheSmokingFrame(impl.modelCamera);
     clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
     const uint64_t middle = lightAround(impl, 150, 110, 20), far = lightAround(impl, 8, 8, 16);
-    impl.drawModelTrails();
-    ASSERT_NE(impl.models, nullptr);
-    EXPECT_EQ(impl.models->state().smoke, "");
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
     testing::internal::GetCapturedStdout();
     EXPECT_NE(lightAround(impl, 150, 110, 20), middle) << "the smoke covers the picture where the body stands";
     EXPECT_EQ(lightAround(impl, 8, 8, 16), far) << "and nothing far from it";
@@ -307,9 +330,9 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     // body stands and clear far from it.
     std::vector<uint32_t> words;
     uint32_t width = 0, height = 0;
-    EXPECT_FALSE(renderer->readLayer("Smoke", words, width, height)) << "names are compared exactly";
-    EXPECT_FALSE(renderer->readLayer(nullptr, words, width, height));
-    ASSERT_TRUE(renderer->readLayer("smoke", words, width, height));
+    EXPECT_FALSE(renderer().readLayer("Smoke", words, width, height)) << "names are compared exactly";
+    EXPECT_FALSE(renderer().readLayer(nullptr, words, width, height));
+    ASSERT_TRUE(renderer().readLayer("smoke", words, width, height));
     ASSERT_NE(impl.models->smokeLayer(), nullptr);
     EXPECT_EQ(width, impl.models->smokeLayer()->width);
     EXPECT_EQ(height, impl.models->smokeLayer()->height);
@@ -331,6 +354,47 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     smoking.capture->frames[1].hasWorld = false;
     impl.buildFrame(smoking.input);
     EXPECT_TRUE(impl.frameEffects.puffs.empty());
+}
+
+// A smoking motor of the title's world block burns its package's flame: the frame's build
+// hands it to the trails step, which adds its light along the motor's direction from the
+// body's place through the executor. The motor burns two units along the model's x; the body
+// stands turned a quarter turn about the world's z, so the flame rises along the world's -y:
+// up the picture.
+TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingMotorsFlameIsHandedToTheTrailsStepAndDrawn)
+{
+    SmokerCatalogue catalogue;
+    catalogue.direction = {1, 0, 0};
+    catalogue.flameLength = 2.0f;
+    catalogue.flameRadius = 0.25f;
+    catalogue.flameColour = {1.0f, 0.5f, 0.0f};
+    D3D12Renderer::Impl& impl = startWithObjects(catalogue);
+    SmokingBodyFrame smoking;
+    const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
+    testing::internal::CaptureStdout();
+    impl.buildFrame(smoking.input);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(impl.frameEffects.flames.size(), 1u);
+    const EffectFlame& flame = impl.frameEffects.flames[0];
+    EXPECT_EQ(std::vector<double>(flame.position, flame.position + 3), (std::vector<double>{0, 0, -2}));
+    EXPECT_EQ(std::vector<float>(flame.axis, flame.axis + 3), (std::vector<float>{0, -1, 0}));
+    EXPECT_FLOAT_EQ(flame.length, 2.0f);
+    EXPECT_FLOAT_EQ(flame.radius, 0.25f);
+    EXPECT_EQ(std::vector<float>(flame.colour, flame.colour + 3), (std::vector<float>{1.0f, 0.5f, 0.0f}));
+
+    seeFromTheSmokingFrame(impl.modelCamera);
+    clearPicture(impl, {0.25f, 0.5f, 0.75f, 1});
+    // Inside the flame, above the puff at its base; below the puff, and far beside it.
+    const uint64_t inside = redAround(impl, 155, 79, 10), below = redAround(impl, 155, 151, 10),
+                   beside = redAround(impl, 255, 115, 10);
+    testing::internal::CaptureStdout();
+    ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.models->effectCounts().flames, 1u);
+    EXPECT_GT(redAround(impl, 155, 79, 10), inside + 100 * 40) << "the flame's red added up the picture";
+    EXPECT_EQ(redAround(impl, 155, 151, 10), below) << "none below its base";
+    EXPECT_EQ(redAround(impl, 255, 115, 10), beside) << "nor beside it";
 }
 
 // The stage that drives a frame carries the lamp streaks its bodies left in the camera's
