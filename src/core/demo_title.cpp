@@ -58,6 +58,11 @@ std::string DemoTitle::registryPath() const
     return modelRegistry;
 }
 
+std::string DemoTitle::texturePackFolder() const
+{
+    return folder() + "/textures";
+}
+
 std::string DemoTitle::moviePackFolder() const
 {
     return folder() + "/movies";
