@@ -9,6 +9,13 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
+namespace {
+
+// The largest side of a 2D texture a Direct3D 11 device makes (feature level 11).
+constexpr uint32_t largestTextureSide = 16384;
+
+} // namespace
+
 D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
                           std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
                           std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
@@ -17,6 +24,12 @@ D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
 {
     // The model pass compiles its programs through the renderer's log.
     modelPass.shaders = shaders;
+    // The title's texture pack stands in for console textures when modern.textures asks,
+    // up to the device's largest texture side.
+    replacements.options = &options;
+    replacements.titleModule = titleModule;
+    replacements.titleTextures = true;
+    replacements.largestSide = largestTextureSide;
     scene.movies.options = &options;
     scene.movies.titleModule = titleModule;
     scene.movies.drawsMovies = true;

@@ -18,7 +18,7 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     const plat::gfx::Ref<plat::gfx::DxgiFactory> factory = plat::gfx::DxgiFactory::create();
     test::InfoDebugHost info;
     ASSERT_NO_FATAL_FAILURE(info.start(
-        "[settings]\nmode = modern\n[renderer]\nbackend = d3d11\n",
+        "[settings]\nmode = modern\n[renderer]\nbackend = d3d11\n[modern]\ntextures = modern\n",
         [&factory](HostSetup& setup) {
             std::vector<std::unique_ptr<IRenderer>> made;
             made.push_back(std::make_unique<ClassicRenderer>());
@@ -38,7 +38,9 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"presentation", "presentation: FAIL (context/shader)\n"},
         {"hud", "hud: "},
         {"overlay", "    2D: "},
-        {"textures", "  texture pack: "},
+        // The backend takes the title's pack when the setting asks for it: its first textured
+        // world frame opens it.
+        {"textures", "  texture pack: not asked for yet - the title's own texels\n"},
         {"models", "model pass: "},
         {"modeldump models", "the model pass has not drawn\n"},
         {"terraindump ground", "the advanced ground is not on the device\n"},

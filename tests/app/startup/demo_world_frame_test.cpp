@@ -28,6 +28,7 @@
 #include "render/frame_input.h"
 #include "render/model_pass/model_frame.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/pictures/vram_texels.h"
 #include "test_paths.h"
 #include "world/ground/terrain_stage.h"
 #include "world/host/host_world.h"
@@ -831,6 +832,8 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     modern.objectsMode = LayerMode::modern;
     modern.depth = true;
     modern.fog = true;
+    // The title's texture pack stands in for its textures, as the modern mode's file asks.
+    modern.modernTextures = true;
     raceOptions = modern;
     ASSERT_NO_FATAL_FAILURE(startRace());
     for (int i = 0; i < 60; ++i)
@@ -844,6 +847,43 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
                           "(0 repeated up from a smaller multiple, 0 missing, 0 refused), atlas 4096x264, read in "),
               std::string::npos)
         << report;
+    // The race's wall texture is the title's pack's, found by the key the capture gave its upload.
+    const std::string textures = renderer->info("textures");
+    EXPECT_NE(textures.find("  texture pack: title/QVDM-00001/textures (folder), 1 textures; this run 1 taken from it, "
+                            "0 refused, 0 the device would not make, 0 images that would not load; cached now 1 of "),
+              std::string::npos)
+        << textures;
+    // Its picture is the texture at twice its texels, each texel's colour kept on average over
+    // the texture, with a grain inside each texel's block.
+    ReplacementStore* pack = impl.replacements.openedStore();
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->textures.size(), 1u);
+    const ReplacementKey key = pack->textures.begin()->first;
+    const ReplacementImage* walls = nullptr;
+    for (int i = 0;
+         i < 500 && pack->textureAsync(key.key, key.palette, key.depth, &walls) == ReplacementStore::Fetch::Decoding;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(walls, nullptr) << pack->lastLoadError;
+    constexpr uint32_t wallTexels = 32, wallX = 768;
+    ASSERT_EQ(walls->width, 2 * wallTexels);
+    ASSERT_EQ(walls->height, 2 * wallTexels);
+    double titleSum[3] = {}, packSum[3] = {};
+    uint32_t varied = 0;
+    for (uint32_t y = 0; y < wallTexels; ++y)
+        for (uint32_t x = 0; x < wallTexels; ++x) {
+            const uint32_t title = consolePixel(console.sys.gpu.vram.at(wallX + x, y));
+            const size_t block = size_t(2 * y) * walls->width + 2 * x;
+            const uint32_t first = walls->pixels[block];
+            varied += first != walls->pixels[block + 1] ? 1 : 0;
+            for (int c = 0; c < 3; ++c) {
+                titleSum[c] += title >> (8 * c) & 0xFF;
+                packSum[c] += first >> (8 * c) & 0xFF;
+            }
+        }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(packSum[c] / (wallTexels * wallTexels), titleSum[c] / (wallTexels * wallTexels), 1.0) << c;
+    EXPECT_GT(varied, wallTexels * wallTexels / 2) << "the pack's grain";
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
