@@ -44,11 +44,9 @@ public:
     // The profile's "objects registry=PATH", the path within the title's folder.
     [[nodiscard]] bool readDirective(const std::vector<std::string>& words, std::string& error) override;
     std::string registryPath() const override;
-    // Its texture pack and the folder of its movie packs beside its profile, which the build
-    // writes: the race's wall texture at twice its texels (tools/demo_texture_pack.py) and a
-    // film for its intro movie (tools/demo_movie.py).
+    // Its texture pack beside its profile, which the build writes: the race's wall texture at
+    // twice its texels (tools/demo_texture_pack.py).
     std::string texturePackFolder() const override;
-    std::string moviePackFolder() const override;
     // The race's camera as the demo turned and placed it for the frame; none before the race.
     bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
     // In the far view the car is also the transform that begins with the first corner of its

@@ -1,19 +1,14 @@
 // Makes the demo title's media from generated pictures and tunes:
 //   qv_media movie OUT     the intro movie (our movie file of picture-decoder words)
-//   qv_media prints OUT    the intro movie's size ("source W H") and fingerprints, one "frame N
-//                          PRINT" line a frame: its input words as the console's picture
-//                          decoder hashes them
 //   qv_media xa OUT        the race music, an XA file of four interleaved channels of 4-bit
 //                          stereo audio at 37,800 Hz
 //   qv_media cdda OUT      the title tune as CD audio: 16-bit stereo pairs at 44,100 Hz
 //   qv_media course OUT    the race course: a ring of 48 points
 //   qv_media walls OUT     the race's wall texture: 32 x 32 texels of stone blocks
-#include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "console/mdec.h"
 #include "course_file.h"
 #include "intro_pictures.h"
 #include "movie_file.h"
@@ -24,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t movieWidth = 256;
-constexpr uint32_t movieHeight = 192;
+constexpr uint32_t movieWidth = 128;
+constexpr uint32_t movieHeight = 96;
 constexpr uint32_t movieFrames = 48;
 constexpr uint32_t movieScale = 2;
 constexpr uint32_t xaChannels = 4;
@@ -41,42 +36,14 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
     return bool(out);
 }
 
-std::vector<qv::MovieFrame> introFrames()
+std::vector<uint8_t> introMovie()
 {
     const qv::MovieTables tables = qv::movieTables();
     std::vector<qv::MovieFrame> frames;
     for (uint32_t f = 0; f < movieFrames; ++f)
         frames.push_back(
             {qv::encodeMacroblocks(qv::introPicture(f, movieFrames, movieWidth, movieHeight), tables, movieScale)});
-    return frames;
-}
-
-std::vector<uint8_t> introMovie()
-{
-    return qv::writeMovieFile(qv::movieSetupWords(qv::movieTables()), introFrames(), movieWidth, movieHeight,
-                              movieScale);
-}
-
-// The fingerprint a movie pack knows a console picture by: the decoder's hash of the words of
-// the decode that made it, taken here by the console's own decoder as the demo feeds it (one
-// 15-bit decode a frame).
-std::vector<uint8_t> introPrints()
-{
-    std::string text = "source " + std::to_string(movieWidth) + " " + std::to_string(movieHeight) + "\n";
-    qv::Mdec mdec;
-    for (const uint32_t word : qv::movieSetupWords(qv::movieTables()))
-        mdec.writeCommand(word);
-    const std::vector<qv::MovieFrame> frames = introFrames();
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        const std::vector<uint32_t> words = qv::movieFrameWords(frames[f]);
-        mdec.writeCommand(0x38000000u | uint32_t(words.size()));
-        for (const uint32_t word : words)
-            mdec.writeCommand(word);
-        char line[64];
-        std::snprintf(line, sizeof line, "frame %zu %016" PRIx64 "\n", f, mdec.decodeLog().back().inputHash);
-        text += line;
-    }
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return qv::writeMovieFile(qv::movieSetupWords(tables), frames, movieWidth, movieHeight, movieScale);
 }
 
 // Four channels, so that at single speed each gets one sector in four: 18.75 sectors a
@@ -113,15 +80,13 @@ std::vector<uint8_t> titleAudio()
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: qv_media movie|prints|xa|cdda|course|walls OUT\n");
+        std::fprintf(stderr, "usage: qv_media movie|xa|cdda|course|walls OUT\n");
         return 2;
     }
     const std::string what = argv[1];
     std::vector<uint8_t> bytes;
     if (what == "movie")
         bytes = introMovie();
-    else if (what == "prints")
-        bytes = introPrints();
     else if (what == "xa")
         bytes = raceMusic();
     else if (what == "cdda")

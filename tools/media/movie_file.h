@@ -26,10 +26,6 @@ struct MovieFrame {
     std::vector<uint16_t> halfwords;
 };
 
-// A frame's payload words as a unit of the file carries them: its halfwords two to a word, the
-// first in the low half, padded with end codes to whole DMA blocks.
-std::vector<uint32_t> movieFrameWords(const MovieFrame& frame);
-
 // The whole file: the set-up sector, then the frames in order.
 std::vector<uint8_t> writeMovieFile(const std::vector<uint32_t>& setupWords, const std::vector<MovieFrame>& frames,
                                     uint32_t width, uint32_t height, uint32_t scale);
