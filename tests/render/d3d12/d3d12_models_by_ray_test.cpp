@@ -19,6 +19,7 @@
 #include "render/d3d12/rays/d3d12_path_flags.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/d3d12/rays/d3d12_ray_wishes.h"
+#include "render/frame/console_batch.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
 #include "render/model_pass/model_material.h"
@@ -683,6 +684,47 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPas
     // Asked again before a frame ran, each still shows its own last result.
     for (size_t t = 0; t < 3; ++t)
         EXPECT_EQ(renderer->info(topics[t]), results[t]) << topics[t];
+}
+
+// The world carried through the plain upscaler at render scale 0.75: the frame draws the
+// models into the world's own set, 240x180 over the title's 320x240, and the check traces the
+// set's grid over the set's depth, the square's pixels alone, as at full scale.
+TEST_F(D3D12ModelsByRayTest, AtARenderScaleUnderOneTheCheckTracesTheWorldsOwnSet)
+{
+    const std::regex counts("([0-9]+) pixels of 240x180: ([0-9]+) agree within 1e-04 of the depth .*, ([0-9]+) "
+                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
+                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    RendererOptions options;
+    options.rtAo = true;
+    options.terrainMode = TerrainMode::modern;
+    options.upscaler = Upscaler::plain;
+    options.renderScale = 0.75f;
+    drawSquare(options, false, false);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // The frame's world: the title's models where its marker stands, no ground folder.
+    impl.resolve.noGroundFolder = true;
+    ConsoleBatch marker;
+    marker.batchKind = BatchKind::marker;
+    marker.sequence = 0;
+    impl.builder.batches = {marker};
+    impl.builder.mainView.count = 1;
+    impl.worldRect = {0, 0, 320, 240};
+    EXPECT_NE(renderer->info("rtdepth").find("asked: "), std::string::npos);
+    ++impl.framesHooked;
+    ++impl.framesBuilt;
+    impl.gpu.openCommandList();
+    impl.drawFrame();
+    impl.gpu.finish();
+    EXPECT_TRUE(impl.upscalePlan.active) << impl.upscalePlan.reason;
+    EXPECT_EQ(impl.upscalePlan.renderScale, 0.75f);
+    const std::string report = renderer->info("rtdepth");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
+    const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
+    EXPECT_GT(word(2), 500u) << "the square's 30 by 30 pixels: " << report;
+    EXPECT_LT(word(1), 1000u) << report;
+    EXPECT_LE(word(3) + word(4), word(1) / 50) << report;
+    EXPECT_EQ(word(6), 0u) << report;
 }
 
 TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothingWithoutIt)

@@ -141,8 +141,12 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     // The models' depth check compares the pixels the models draw over: the depth as it is
-    // before them tells those pixels.
+    // before them tells those pixels. Its copy reads the view's place from this frame's block,
+    // bound first (the one bound before may be another frame's, its world in the title's
+    // other buffer).
     RtDepthCheckState& modelsCheck = depthChecks_.of(RtCheckTarget::Models);
+    if (modelsCheck.asked)
+        bindFrameBlocks(frame, true);
     modelsCheck.modelsOnly = modelsCheck.asked && bindScreenDepth(frame, checkDepthBefore_);
     beginScope("models environment");
     drawEnvironment(frame);
