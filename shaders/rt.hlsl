@@ -28,13 +28,26 @@ Texture2D<float> tDepthBefore : register(t87);
 static const float kRtCheckReach = 1e30;
 
 // The first hit along the eye's ray d (a unit vector in the world's axes), in what the
-// check names: the world is its ground and its buildings.
-RtHit rtCheckTrace(float3 d)
+// check names: the world is its ground and its buildings; `ground` tells a hit of the ground.
+RtHit rtCheckTrace(float3 d, out bool ground)
 {
     uint mask = uint(rcTol.y);
     bool forest = mask == 255u;
     bool world = mask == 2u;
-    return rtTraceWith(float3(0.0, 0.0, 0.0), d, kRtCheckReach, world, world, forest, !world && !forest);
+    float3 eye = float3(0.0, 0.0, 0.0);
+#if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
+    RtHit h = rtTraceWith(eye, d, kRtCheckReach, world, world, forest, !world && !forest);
+    ground = h.hit && h.tag == RT_ID_WORLD;
+    return h;
+#else
+    ground = false;
+    if (!world)
+        return rtTraceWith(eye, d, kRtCheckReach, false, false, forest, !forest);
+    RtHit onGround = rtTraceWith(eye, d, kRtCheckReach, true, false, false, false);
+    RtHit building = rtTraceWith(eye, d, onGround.hit ? onGround.distance : kRtCheckReach, false, true, false, false);
+    ground = onGround.hit && !building.hit;
+    return building.hit ? building : onGround;
+#endif
 }
 
 void rtCheckCount(uint word)
@@ -60,8 +73,13 @@ void csModelRtDepth(uint3 id : SV_DispatchThreadID)
     if (rcTol.z > 0.5 && tDepthBefore.Load(int3(px, 0)) == drawn)
         return;
     float plane = drawn > rcDepth.x ? rcDepth.y / (drawn - rcDepth.x) : 0.0;
-    RtHit h = rtCheckTrace(d);
+    bool ground;
+    RtHit h = rtCheckTrace(d, ground);
     float ray = h.hit ? h.distance / along : 0.0;
+    // The picture's passes lay the ground's surface deeper than it lies (groundDepthShare, at
+    // the hit's height under the eye): a ground hit is compared with where they laid it.
+    if (ground)
+        ray /= groundDepthShare(d.y * h.distance);
     if (!(plane > 0.0)) {
         if (h.hit) {
             rtCheckCount(2u);

@@ -21,6 +21,8 @@ struct RtHit {
 
 // @GROUND_HEIGHT@
 
+// @GROUND_DEPTH@
+
 #if defined(QV_D3D12_DXIL) && defined(QV_RT_HARDWARE)
 // The ground's altitude (units) at a point of its height map in node coordinates. This
 // form binds no ground map by register: the height map is the heap's view mfRt3.y.

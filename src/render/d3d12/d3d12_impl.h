@@ -235,7 +235,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string askRtDepthDump(const std::string& topic);
     std::string radianceCacheTopic(bool reset);
-    std::string rtDepthText;     // the depth check's last result, kept across asks
+    // Each depth check's last result by its target, kept across asks.
+    std::array<std::string, kRtCheckTargets> rtDepthTexts;
     std::string cacheCountsText; // the radiance cache's last counts line
     // How the device rounds into eight bits, once measured.
     EightBitProbeResult rounding;

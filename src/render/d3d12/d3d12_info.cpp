@@ -330,17 +330,19 @@ std::string D3D12Renderer::Impl::askRtDepthDump(const std::string& topic)
 {
     if (gpu.device())
         createRayQueryPrograms();
+    const RtCheckTarget target = topic == "rtdepth forest"  ? RtCheckTarget::Forest
+                                 : topic == "rtdepth world" ? RtCheckTarget::World
+                                                            : RtCheckTarget::Models;
+    std::string& last = rtDepthTexts[size_t(target)];
     if (!models) {
         RtDepthCheckState none;
+        none.target = target;
         none.reason = "no model pass on this backend";
-        return rayDepthReport(none, 0, rtDepthText);
+        return rayDepthReport(none, 0, last);
     }
-    RtDepthCheckState& check = models->depthCheck();
+    RtDepthCheckState& check = models->depthCheck(target);
     check.asked = true;
-    check.target = topic == "rtdepth forest"  ? RtCheckTarget::Forest
-                   : topic == "rtdepth world" ? RtCheckTarget::World
-                                              : RtCheckTarget::Models;
-    return rayDepthReport(check, completedFence(gpu), rtDepthText);
+    return rayDepthReport(check, completedFence(gpu), last);
 }
 
 std::string D3D12Renderer::Impl::radianceCacheTopic(bool reset)

@@ -38,6 +38,7 @@ std::string psxVramShaderSource()
 {
     std::string source = text("psx_vram");
     spliceShaderMarker(source, "// @FRAME@ - b0 and its helpers (shaders/frame_view)", text("frame_view"));
+    spliceShaderMarker(source, "// @GROUND_DEPTH@ - groundDepthShare (shaders/ground_depth)", text("ground_depth"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
     spliceShaderMarker(source, "// @DISPLAY@ - where scan-out reads the displayed rectangle (shaders/display_rect)",
                        text("display_rect"));
@@ -73,6 +74,7 @@ std::string terrainShaderSource()
 {
     std::string source = rayMaskDefines() + text("terrain");
     spliceShaderMarker(source, "// @FRAME@ - b0 and its helpers (shaders/frame_view)", text("frame_view"));
+    spliceShaderMarker(source, "// @GROUND_DEPTH@ - groundDepthShare (shaders/ground_depth)", text("ground_depth"));
     spliceShaderMarker(source, "// @ATMO@", atmoPrelude());
     static constexpr std::array<std::pair<const char*, const char*>, 18> kBlocks = {{
         {"// @LOWBIAS32@", "lowbias32"},
@@ -113,12 +115,13 @@ std::string modelShaderSource()
     std::string source = rayMaskDefines() + nrdShaderBlock() + sharcShaderBlock() + rtxdiShaderBlock() + atmoPrelude() +
                          displayLightPrelude() + text("model") + text("exhaust") + text("trail");
     spliceShaderMarker(source, "// @MODEL_LAYOUT@", modelLayoutDefines());
-    static constexpr std::array<std::pair<const char*, const char*>, 14> kBlocks = {{
+    static constexpr std::array<std::pair<const char*, const char*>, 15> kBlocks = {{
         {"// @BRDF@", "brdf"},
         {"// @SCENEDEPTH_NEAREST@", "nearest_depth"},
         {"// @PATH_MATERIAL@", "path_material"},
         {"// @RT_TRACE@", "rt_trace"},
         {"// @GROUND_HEIGHT@", "ground_height"},
+        {"// @GROUND_DEPTH@", "ground_depth"},
         {"// @PATH_LAMPS@", "path_lamps"},
         {"// @GI_PROBES@", "gi_probes"},
         {"// @RT_SUN@", "rt_sun"},

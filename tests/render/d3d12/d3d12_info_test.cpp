@@ -482,8 +482,9 @@ TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
               std::string::npos)
         << models;
     renderer->info("rtdepth world");
-    EXPECT_TRUE(impl.models->depthCheck().asked);
-    EXPECT_EQ(impl.models->depthCheck().target, RtCheckTarget::World);
+    EXPECT_TRUE(impl.models->depthCheck(RtCheckTarget::World).asked);
+    EXPECT_FALSE(impl.models->depthCheck(RtCheckTarget::Models).asked) << "each target is asked apart";
+    EXPECT_FALSE(impl.models->depthCheck(RtCheckTarget::Forest).asked);
 }
 
 TEST_F(D3D12InfoTest, TheCpuTimesAreFollowedByTheNamedPartsWhichReadingClears)

@@ -19,6 +19,7 @@
 #include "render/d3d12/rays/d3d12_path_flags.h"
 #include "render/d3d12/rays/d3d12_path_report.h"
 #include "render/d3d12/rays/d3d12_ray_wishes.h"
+#include "render/frame/console_batch.h"
 #include "render/frame/frame_models_objects.h"
 #include "render/image/half_float.h"
 #include "render/model_pass/model_material.h"
@@ -49,6 +50,9 @@ constexpr Standing kFin{{{0, -0.5f, -3}, {0, 0.5f, -3}, {0, -0.5f, -2.5f}, {0, 0
 // A card facing the square a unit and a half before it, beside the eye's view of it: the
 // square's +x side (the picture's left) sees it in its reflection.
 constexpr Standing kCard{{{0.25f, -0.8f, -1.5f}, {0.25f, 0.8f, -1.5f}, {0.8f, -0.8f, -1.5f}, {0.8f, 0.8f, -1.5f}},
+                         {0, 0}};
+// A card facing the eye a unit before the square's middle, covering a fifth of it each way.
+constexpr Standing kVeil{{{0.2f, -0.2f, -2.0f}, {0.2f, 0.2f, -2.0f}, {-0.2f, -0.2f, -2.0f}, {-0.2f, 0.2f, -2.0f}},
                          {0, 0}};
 
 void addStanding(SquareModelAsset& square, std::vector<uint32_t>& indices, const Standing& standing)
@@ -202,6 +206,20 @@ protected:
         D3D12Renderer::Impl& impl = renderer->impl();
         impl.planes.setOptions(options);
         addStanding(square->catalogue.square, indices, *standing);
+        if (standingOutOfRays) {
+            // The standing piece a part of its own, of a material the package leaves out of
+            // the rays: the rasteriser draws it, the rays pass through it.
+            SquareModelAsset& asset = square->catalogue.square;
+            parts = {asset.primitive, asset.primitive};
+            parts[0].indexCount = parts[1].indexCount = 6;
+            parts[1].firstIndex = 6;
+            parts[1].material = 1;
+            parts[0].box = parts[1].box = {-1, -1, -3, 1, 1, -1};
+            materials = {asset.material, asset.material};
+            materials[1].skipRays = true;
+            asset.asset.primitives = parts;
+            asset.asset.materials = materials;
+        }
         if (finish) {
             // The square's material in full, of the metal and roughness asked: matte, its
             // red is its diffuse colour, which the light reaches.
@@ -476,6 +494,9 @@ protected:
 
     std::unique_ptr<SquareFrame> square;
     const Standing* standing = &kFin;
+    bool standingOutOfRays = false; // the standing piece a part the rays pass through
+    std::array<ModelPrimitiveView, 2> parts;
+    std::array<ModelMaterialView, 2> materials;
     std::optional<std::array<float, 2>> finish;      // the square's metal and roughness, when not its own
     bool passingDenoiser = false;                    // its light at each pixel denoised by PassingIntegration
     std::optional<std::array<float, 4>> worldColour; // the picture the world drew under the models
@@ -580,7 +601,16 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
             const unsigned long pixels = word(1), agree = word(2), nearer = word(3), farther = word(4),
                                 missed = word(6);
             EXPECT_EQ(pixels, agree + nearer + farther + missed) << report;
-            if (std::string(c.topic) == "rtdepth") {
+            // What was traced: the models' tree of the square's one part and one model; no
+            // world nor ground in this frame.
+            const bool models = std::string(c.topic) == "rtdepth";
+            EXPECT_NE(report.find(models ? "; 1 structures (1 draws in, 0 morphed, 0 left out: transparent or cut "
+                                           "out), 1 instances in the top level, 1 samples a pixel"
+                                         : "; 0 structures (0 draws in, 0 morphed, 0 left out: transparent or cut "
+                                           "out), 0 instances in the top level, 1 samples a pixel"),
+                      std::string::npos)
+                << report;
+            if (models) {
                 EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
                 EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
                 EXPECT_EQ(missed, 0u) << report;
@@ -594,6 +624,107 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
             }
         }
     }
+}
+
+// A card before the square whose material the package leaves out of the rays: the rasteriser
+// draws it, the rays pass through it to the square, so the check finds the plane nearer than
+// the ray over the card and counts the part left out. Asked of the three targets before one
+// frame, each check traces and keeps its own result: the world's and the near forest's (none
+// of either in this frame) miss every pixel the models drew, and each report shows its own
+// target's last result beside the ask, never another's (a world's ask once showed the near
+// forest's figures, traced last).
+TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPassThrough)
+{
+    const std::regex counts("([0-9]+) pixels of 320x240: ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) "
+                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
+                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    standing = &kVeil;
+    standingOutOfRays = true;
+    RendererOptions options;
+    options.rtAo = true;
+    drawSquare(options, false, false);
+    const char* heads[] = {
+        "  ray-traced depth of the models (phase 6): ", "  ray-traced depth of the world (phase 6): ",
+        "  ray-traced depth of the near forest (phase 6): "};
+    const char* topics[] = {"rtdepth", "rtdepth world", "rtdepth forest"};
+    for (size_t t = 0; t < 3; ++t)
+        EXPECT_EQ(renderer->info(topics[t]), std::string(heads[t]) +
+                                                 "asked: the next frame the models draw checks it - ask again after "
+                                                 "it\n");
+    drawAgain();
+    // Each report asks again, and gives its own check's result beside the ask.
+    std::string results[3];
+    for (size_t t = 0; t < 3; ++t) {
+        const std::string report = renderer->info(topics[t]);
+        ASSERT_EQ(report.rfind(heads[t] + std::string("asked: the next frame the models draw checks it - ask again "
+                                                      "after it; the last: "),
+                               0),
+                  0u)
+            << report;
+        results[t] = report;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
+        const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
+        if (t == 0) {
+            // The veil, 0.4 across at two units: 24 pixels a side of the square's 40.
+            EXPECT_GT(word(3), 400u) << "the plane nearer over the veil: " << report;
+            EXPECT_LT(word(3), 700u) << report;
+            EXPECT_GT(word(2), 800u) << "the square beside the veil agrees: " << report;
+            EXPECT_LE(word(4), word(1) / 50) << report;
+            EXPECT_EQ(word(6), 0u) << "the square lies behind the whole veil: " << report;
+            EXPECT_NE(report.find("; 1 structures (1 draws in, 0 morphed, 1 left out: transparent or cut out), 1 "
+                                  "instances in the top level, 1 samples a pixel\n"),
+                      std::string::npos)
+                << report;
+        } else {
+            EXPECT_EQ(word(2), 0u) << report;
+            EXPECT_GT(word(6), 1000u) << "nothing of the world or the forest to meet: " << report;
+        }
+    }
+    // Asked again before a frame ran, each still shows its own last result.
+    for (size_t t = 0; t < 3; ++t)
+        EXPECT_EQ(renderer->info(topics[t]), results[t]) << topics[t];
+}
+
+// The world carried through the plain upscaler at render scale 0.75: the frame draws the
+// models into the world's own set, 240x180 over the title's 320x240, and the check traces the
+// set's grid over the set's depth, the square's pixels alone, as at full scale.
+TEST_F(D3D12ModelsByRayTest, AtARenderScaleUnderOneTheCheckTracesTheWorldsOwnSet)
+{
+    const std::regex counts("([0-9]+) pixels of 240x180: ([0-9]+) agree within 1e-04 of the depth .*, ([0-9]+) "
+                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
+                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    RendererOptions options;
+    options.rtAo = true;
+    options.terrainMode = TerrainMode::modern;
+    options.upscaler = Upscaler::plain;
+    options.renderScale = 0.75f;
+    drawSquare(options, false, false);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    // The frame's world: the title's models where its marker stands, no ground folder.
+    impl.resolve.noGroundFolder = true;
+    ConsoleBatch marker;
+    marker.batchKind = BatchKind::marker;
+    marker.sequence = 0;
+    impl.builder.batches = {marker};
+    impl.builder.mainView.count = 1;
+    impl.worldRect = {0, 0, 320, 240};
+    EXPECT_NE(renderer->info("rtdepth").find("asked: "), std::string::npos);
+    ++impl.framesHooked;
+    ++impl.framesBuilt;
+    impl.gpu.openCommandList();
+    impl.drawFrame();
+    impl.gpu.finish();
+    EXPECT_TRUE(impl.upscalePlan.active) << impl.upscalePlan.reason;
+    EXPECT_EQ(impl.upscalePlan.renderScale, 0.75f);
+    const std::string report = renderer->info("rtdepth");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
+    const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
+    EXPECT_GT(word(2), 500u) << "the square's 30 by 30 pixels: " << report;
+    EXPECT_LT(word(1), 1000u) << report;
+    EXPECT_LE(word(3) + word(4), word(1) / 50) << report;
+    EXPECT_EQ(word(6), 0u) << report;
 }
 
 TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothingWithoutIt)

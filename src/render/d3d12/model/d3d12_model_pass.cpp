@@ -141,9 +141,13 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     studioConstants(frame.studio ? *frame.studio : defaultStudio(), state_.studio);
     state_.studioKey = studioKey({reinterpret_cast<const uint8_t*>(&state_.studio), sizeof state_.studio});
     // The models' depth check compares the pixels the models draw over: the depth as it is
-    // before them tells those pixels.
-    depthCheck_.modelsOnly = depthCheck_.asked && depthCheck_.target == RtCheckTarget::Models &&
-                             bindScreenDepth(frame, checkDepthBefore_);
+    // before them tells those pixels. Its copy reads the view's place from this frame's block,
+    // bound first (the one bound before may be another frame's, its world in the title's
+    // other buffer).
+    RtDepthCheckState& modelsCheck = depthChecks_.of(RtCheckTarget::Models);
+    if (modelsCheck.asked)
+        bindFrameBlocks(frame, true);
+    modelsCheck.modelsOnly = modelsCheck.asked && bindScreenDepth(frame, checkDepthBefore_);
     beginScope("models environment");
     drawEnvironment(frame);
     beginScope("models shadows");
@@ -178,7 +182,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);
-    if (depthCheck_.asked) {
+    if (depthChecks_.anyAsked()) {
         beginScope("models depth check");
         checkRtDepth(frame);
     }

@@ -226,10 +226,10 @@ public:
         return lightFilling(rays_.history.lightEachPixel(), occlusion_.denoisedThisFrame, occlusion_.denoisedInARow,
                             rays_.history.historyLength(), text);
     }
-    // The ray-traced depth check, run once at the end of the world's run after it was asked
-    // (depthCheck().asked); its reason stays when it could not run.
+    // The ray-traced depth checks, each run once at the end of the world's run after it was
+    // asked (depthCheck(target).asked); a reason stays when its check could not run.
     void checkRtDepth(const D3D12ModelFrame& frame);
-    RtDepthCheckState& depthCheck() { return depthCheck_; }
+    RtDepthCheckState& depthCheck(RtCheckTarget target) { return depthChecks_.of(target); }
     // The top level the world's check reads: the models and the world's when built, else the models'.
     const D3D12Texture& worldTopLevel() const;
     // The frame's tree of the placed models' triangles, staged for the programs' own ray walk.
@@ -433,7 +433,11 @@ private:
     ModelFrameLights lights_;
     D3D12RadianceCache cache_;
     std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
-    RtDepthCheckState depthCheck_;
+    // One depth check's run: its trace over the frame's depth and its counts' copy to the host, with
+    // the structures it traced.
+    void checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckState& check);
+    RtCheckStructures checkedStructures(const D3D12ModelFrame& frame, RtCheckTarget target) const;
+    RtDepthChecks depthChecks_;
     PathTracerGate pathGate_;
     ModelPathTargets pathTargets_;
     PathTracerPasses pathPasses_;

@@ -8,6 +8,7 @@
 #include "render/d3d12/model/d3d12_model_rows.h"
 #include "render/d3d12/model/d3d12_model_services.h"
 #include "render/d3d12/model/d3d12_model_top_levels.h"
+#include "render/d3d12/rays/soft_ray_models.h"
 
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@ struct D3D12ModelRays {
     bool softTreeStaged = false;
     bool softwareRays = false; // the last frame that traced walked the tree
     uint32_t softTriangles = 0;
+    SoftModelParts softParts; // what the tree took of the models
     // The ground's height and colour maps the walk marches at t84 and t85, while the frame
     // traces the ground by its maps.
     D3D12Texture* softGroundHeight = nullptr;

@@ -32,7 +32,53 @@ const D3D12Texture& D3D12ModelPass::worldTopLevel() const
 
 void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
 {
-    RtDepthCheckState& check = depthCheck_;
+    for (RtDepthCheckState& check : depthChecks_.checks)
+        if (check.asked)
+            checkRtDepth(frame, check);
+}
+
+RtCheckStructures D3D12ModelPass::checkedStructures(const D3D12ModelFrame& frame, RtCheckTarget target) const
+{
+    const uint32_t samples = uint32_t(std::max(1, frame.samples));
+    if (frame.softwareRays) {
+        RtWalkedTrees walked;
+        walked.modelsTree = rays_.softTreeStaged;
+        walked.modelParts = rays_.softParts.taken;
+        walked.morphedParts = rays_.softParts.morphed;
+        walked.partsLeftOut = rays_.softParts.leftOut;
+        walked.models = rays_.softParts.models;
+        walked.worldTree = frame.world.worldTree != nullptr;
+        walked.worldMeshes = frame.world.worldMeshes;
+        walked.ground = frame.world.groundTraced && frame.world.groundHeight != nullptr;
+        walked.forestTree = frame.world.forestTree != nullptr;
+        walked.forestCells = frame.world.forestCells;
+        walked.forestTrees = frame.world.forestTrees;
+        return walkedStructures(target, walked, samples);
+    }
+    // Through the device's top levels: the models' bottom levels and their instances, with
+    // the world's meshes (one level and one instance each) where the scene's level holds
+    // them; the near forest's tree models under the instances of its own top level.
+    const D3D12ModelTopLevels& levels = rays_.topLevels;
+    RtCheckStructures s;
+    s.samples = samples;
+    if (target == RtCheckTarget::Forest) {
+        if (frame.forestLevel) {
+            s.structures = s.drawsIn = D3D12ForestRt::treeModels;
+            s.instances = frame.world.forestSlots;
+        }
+        return s;
+    }
+    const uint32_t world = target == RtCheckTarget::World && levels.worldBuilt() ? levels.worldInstances() : 0;
+    s.structures = levels.levelSum() + world;
+    s.drawsIn = levels.geometrySum() + world;
+    s.morphed = levels.morphedSum();
+    s.leftOut = levels.leftOutSum();
+    s.instances = levels.modelInstances() + world;
+    return s;
+}
+
+void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckState& check)
+{
     check.asked = false;
     check.reason.clear();
     const D3D12Program* program = programs_.ray("csModelRtDepth");
@@ -73,7 +119,8 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
     const std::array<int32_t, 4> rect = {int32_t(screenScissor_.left), int32_t(screenScissor_.top),
                                          int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
     RtCheckBlock block = rtCheckBlock(state_.frameBlock, rect, check.target);
-    block.rcTol[2] = check.modelsOnly ? 1.0f : 0.0f;
+    const bool modelsOnly = check.target == RtCheckTarget::Models && check.modelsOnly;
+    block.rcTol[2] = modelsOnly ? 1.0f : 0.0f;
     const D3D12Texture* structure = check.target == RtCheckTarget::Models  ? &rays_.topLevels.modelsLevel()
                                     : check.target == RtCheckTarget::World ? &worldTopLevel()
                                                                            : frame.forestLevel;
@@ -106,7 +153,7 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
         s.textures[kStructureSlot] = structure && structure->resource ? const_cast<D3D12Texture*>(structure) : nullptr;
     }
     s.textures[kDepthSlot] = &checkDepth_.texture;
-    s.textures[kDepthBeforeSlot] = check.modelsOnly ? &checkDepthBefore_.texture : nullptr;
+    s.textures[kDepthBeforeSlot] = modelsOnly ? &checkDepthBefore_.texture : nullptr;
     s.texturesChanged = true;
     s.unordered[0] = &check.counts;
     const uint32_t width = uint32_t(std::max(0, rect[2] - rect[0]));
@@ -120,7 +167,7 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
     check.pending = true;
     check.fence = gpu_->lastSignaled() + 1;
     check.rect = rect;
-    check.samples = uint32_t(std::max(1, frame.samples));
+    check.structures = checkedStructures(frame, check.target);
 }
 
 } // namespace qv

@@ -13,7 +13,9 @@ namespace qv {
 void D3D12ModelPass::buildSoftRays(const D3D12ModelFrame& frame)
 {
     SoftRayTree tree;
-    rays_.softTriangles = frame.placedModels ? addPlacedModels(tree, *frame.placedModels, kModelSlots) : 0;
+    rays_.softParts = {};
+    rays_.softTriangles = frame.placedModels ? addPlacedModels(tree, *frame.placedModels, kModelSlots, &rays_.softParts)
+                                             : 0;
     rays_.softTreeStaged = false;
     std::bitset<128> movers;
     if (frame.placedModels)

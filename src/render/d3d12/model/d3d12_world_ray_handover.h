@@ -22,10 +22,12 @@ struct WorldRayHandOver {
     // made once by the world's worker, and its triangle count.
     D3D12Texture* worldTree = nullptr;
     uint32_t worldTriangles = 0;
+    uint32_t worldMeshes = 0; // its meshes that hold a triangle (the buildings', the structures')
     // Walked in software: the tree of the forest by ray's trees (stand-ins of their trunks
     // and crowns, world space) while the forest's rays are on, and how many trees it holds.
     D3D12Texture* forestTree = nullptr;
     uint32_t forestTrees = 0;
+    uint32_t forestCells = 0; // the cells those trees came from
     // The ground traced through its maps: the colour and height maps, the grid's origin
     // (x, z) and cell in world units, the height nodes and colour texels a cell, and a
     // height's offset and scale (a code's step times 65535: the map reads codes as 0..1).

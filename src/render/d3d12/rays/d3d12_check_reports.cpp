@@ -36,17 +36,20 @@ std::string rayDepthReport(RtDepthCheckState& state, uint64_t completed, std::st
         if (!readRtDepthCounts(state, completed, counts))
             counts = {};
         state.pending = false;
-        RtCheckStructures structures;
-        structures.samples = state.samples;
-        lastText = rtDepthCheckText(counts, state.rect, state.target != RtCheckTarget::Models, structures);
+        lastText = rtDepthCheckText(counts, state.rect, state.target != RtCheckTarget::Models, state.structures);
     }
     const char* head = state.target == RtCheckTarget::Forest  ? "  ray-traced depth of the near forest (phase 6): "
                        : state.target == RtCheckTarget::World ? "  ray-traced depth of the world (phase 6): "
                                                               : "  ray-traced depth of the models (phase 6): ";
     std::string text = head;
+    // The command asks before it reports, so the asked line also says why the last check could
+    // not run, where it could not.
     if (state.asked)
         return text + "asked: the next frame the models draw checks it - ask again after it" +
-               (lastText.empty() ? "" : "; the last: " + lastText) + "\n";
+               (!state.reason.empty() ? "; the last could not run: " + state.reason
+                : lastText.empty()    ? ""
+                                      : "; the last: " + lastText) +
+               "\n";
     if (state.pending)
         return text + "traced, its frame not done yet - ask again\n";
     if (!state.reason.empty())

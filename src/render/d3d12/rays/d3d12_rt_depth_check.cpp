@@ -64,6 +64,29 @@ RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>&
     return block;
 }
 
+RtCheckStructures walkedStructures(RtCheckTarget target, const RtWalkedTrees& t, uint32_t samples)
+{
+    RtCheckStructures s;
+    s.samples = samples;
+    const auto one = [](bool b) { return b ? 1u : 0u; };
+    if (target == RtCheckTarget::Models && t.modelsTree) {
+        s.structures = 1;
+        s.drawsIn = t.modelParts;
+        s.morphed = t.morphedParts;
+        s.leftOut = t.partsLeftOut;
+        s.instances = t.models;
+    } else if (target == RtCheckTarget::World) {
+        const uint32_t meshes = t.worldTree ? t.worldMeshes : 0;
+        s.structures = one(t.worldTree) + one(t.ground);
+        s.drawsIn = s.instances = meshes + one(t.ground);
+    } else if (target == RtCheckTarget::Forest && t.forestTree) {
+        s.structures = 1;
+        s.drawsIn = t.forestCells;
+        s.instances = t.forestTrees;
+    }
+    return s;
+}
+
 std::string rtDepthCheckText(const std::array<uint32_t, 16>& c, const std::array<int32_t, 4>& rect, bool world,
                              const RtCheckStructures& s)
 {

@@ -25,6 +25,7 @@ static_assert(sizeof(RtCheckBlock) == 128, "the check's block is eight registers
 
 // Which structure is checked: the models' top level, the world's, or the near forest's.
 enum class RtCheckTarget : uint8_t { Models, World, Forest };
+inline constexpr size_t kRtCheckTargets = 3;
 
 // The block from the model frame block, the rectangle (left, top, right, bottom) and the target.
 RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>& rect, RtCheckTarget target);
@@ -39,6 +40,28 @@ struct RtCheckStructures {
     uint32_t samples = 1;
 };
 
+// What a check walked in software took: the models' tree with the parts it took, the parts
+// it passed through and the models in it; the world's tree with its meshes and the ground
+// by its maps; the forest's tree with the cells its trees came from and the trees.
+struct RtWalkedTrees {
+    bool modelsTree = false;
+    uint32_t modelParts = 0;
+    uint32_t morphedParts = 0;
+    uint32_t partsLeftOut = 0;
+    uint32_t models = 0;
+    bool worldTree = false;
+    uint32_t worldMeshes = 0;
+    bool ground = false;
+    bool forestTree = false;
+    uint32_t forestCells = 0;
+    uint32_t forestTrees = 0;
+};
+
+// The structures a check of `target` walked in software: each tree, and the ground's maps, a
+// structure; the parts, meshes or cells in them drawn in; the models, meshes (the ground one
+// of them) or trees placed in them its instances.
+RtCheckStructures walkedStructures(RtCheckTarget target, const RtWalkedTrees& trees, uint32_t samples);
+
 // The check between a report's ask and its reading: what to check, why it did not run, its
 // two buffers (made on first use and kept), and the run the read-back waits for.
 struct RtDepthCheckState {
@@ -50,9 +73,22 @@ struct RtDepthCheckState {
     bool pending = false;
     uint64_t fence = 0; // the readback holds the counts once the GPU has passed it
     std::array<int32_t, 4> rect{};
-    uint32_t samples = 1;
+    RtCheckStructures structures; // those the pending check traced
     // The depth before the models drew is kept: only the pixels they drew over are compared.
     bool modelsOnly = false;
+};
+
+// A check for each target, asked, traced and read apart, so that one's result is never
+// reported as another's.
+struct RtDepthChecks {
+    std::array<RtDepthCheckState, kRtCheckTargets> checks;
+    RtDepthChecks()
+    {
+        for (size_t i = 0; i < kRtCheckTargets; ++i)
+            checks[i].target = RtCheckTarget(i);
+    }
+    RtDepthCheckState& of(RtCheckTarget target) { return checks[size_t(target)]; }
+    bool anyAsked() const { return checks[0].asked || checks[1].asked || checks[2].asked; }
 };
 
 // The sixteen counts once the GPU has passed the pending check (pending is then cleared);

@@ -47,8 +47,9 @@ bool shown(const PlacedModelView& model, const ModelPrimitiveView& p)
 
 } // namespace
 
-uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> models, size_t most)
+uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> models, size_t most, SoftModelParts* parts)
 {
+    SoftModelParts counted;
     const uint32_t before = tree.triangleCount();
     const size_t n = std::min(models.size(), most);
     std::vector<float> corners;
@@ -59,9 +60,14 @@ uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> mod
         const ModelAssetView& asset = *model.asset;
         const size_t vertices = asset.vertices.size() / ModelAssetView::vertexBytes;
         const size_t nodes = model.nodeRows.size() / kNodeFloats;
+        const uint32_t modelBefore = tree.triangleCount();
         for (const ModelPrimitiveView& p : asset.primitives) {
-            if (!shown(model, p) || passedThrough(asset, p.material))
+            if (!shown(model, p))
                 continue;
+            if (passedThrough(asset, p.material)) {
+                ++counted.leftOut;
+                continue;
+            }
             corners.clear();
             const size_t end = std::min<size_t>(size_t(p.firstIndex) + p.indexCount, asset.indices.size());
             for (size_t i = p.firstIndex; i + 3 <= end; i += 3) {
@@ -82,7 +88,16 @@ uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> mod
                 }
             }
             tree.addMesh(corners, {}, uint32_t(slot), lookOf(asset, p.material));
+            ++counted.taken;
+            counted.morphed += p.morphTargets > 0 ? 1 : 0;
         }
+        counted.models += tree.triangleCount() > modelBefore ? 1 : 0;
+    }
+    if (parts) {
+        parts->taken += counted.taken;
+        parts->morphed += counted.morphed;
+        parts->leftOut += counted.leftOut;
+        parts->models += counted.models;
     }
     return tree.triangleCount() - before;
 }

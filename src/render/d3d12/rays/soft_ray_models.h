@@ -14,7 +14,19 @@ namespace qv {
 
 struct PlacedModelView;
 
-// Adds the first `most` placed models to the tree; the triangle count added.
-uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> models, size_t most);
+// What the tree took of the models: the parts shown and taken (of them those with morph
+// targets, traced at rest), the parts shown and passed through, and the models that gave it
+// a triangle.
+struct SoftModelParts {
+    uint32_t taken = 0;
+    uint32_t morphed = 0;
+    uint32_t leftOut = 0;
+    uint32_t models = 0;
+};
+
+// Adds the first `most` placed models to the tree; the triangle count added. The parts it
+// took are added to `parts` when given.
+uint32_t addPlacedModels(SoftRayTree& tree, std::span<const PlacedModelView> models, size_t most,
+                         SoftModelParts* parts = nullptr);
 
 } // namespace qv

@@ -118,6 +118,9 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     world.buildingGrid = listed ? &terrain.worldRt().structureGrid() : nullptr;
     world.worldTree = listed ? terrain.worldRt().softTree() : nullptr;
     world.worldTriangles = listed ? terrain.worldRt().softTriangles() : 0;
+    if (world.worldTree)
+        for (size_t i = 1; i < kWorldRtParts; ++i)
+            world.worldMeshes += terrain.worldRt().triangles()[i] > 0 ? 1 : 0;
 
     // The ground traced through its colour and height maps: beside the world's structures,
     // or alone where the rays are walked in software and none are made.
@@ -176,6 +179,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         worldRays.forestTraced = worldRays.forestOn;
         world.forestTree = worldRays.forestOn ? terrain.softForest().tree() : nullptr;
         world.forestTrees = worldRays.forestOn ? terrain.softForest().trees() : 0;
+        world.forestCells = worldRays.forestOn ? terrain.forestByRay().rayCells() : 0;
     }
     if (listed && ready && wishes.forestRays) {
         if (worldRays.forestSerial != framesHooked) {

@@ -1638,7 +1638,7 @@ TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.scopeTotals().count("models depth check"), 0u) << "not asked";
 
-    RtDepthCheckState& check = d.pass.depthCheck();
+    RtDepthCheckState& check = d.pass.depthCheck(RtCheckTarget::Models);
     const auto ask = [&] {
         check.asked = true;
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);

@@ -62,6 +62,11 @@ TEST(CheckReportsTest, TheDepthCheckThroughItsStates)
     state.asked = false;
     state.reason = "no top level";
     EXPECT_EQ(rayDepthReport(state, 5, last), "  ray-traced depth of the near forest (phase 6): no top level\n");
+    // Asked again, as the command asks before it reports: the line says why the last could not run.
+    state.asked = true;
+    EXPECT_EQ(rayDepthReport(state, 5, last), "  ray-traced depth of the near forest (phase 6): asked: the next frame "
+                                              "the models draw checks it - ask again after it; the last could not "
+                                              "run: no top level\n");
 }
 
 TEST(CheckReportsTest, TheCacheCountsOfOneFrame)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -103,14 +104,24 @@ TEST(SoftRayModelsTest, ModelsPastTheMostHiddenVariantsAndGlassAreLeftOut)
     Fixture f;
     f.materials[1].glass = true;
     f.primitives[0].variant = 3;
+    f.primitives[0].morphTargets = 2;
     f.asset.materials = f.materials;
     f.asset.primitives = f.primitives;
     f.placed.asset = &f.asset;
     SoftRayTree tree;
     std::vector<PlacedModelView> models = {f.placed, f.placed};
-    EXPECT_EQ(addPlacedModels(tree, models, 1), 0u); // variant 3 not shown, the other glass
+    // What the tree took, as the depth check reports it: the parts taken (the morphed among
+    // them), the shown parts the rays pass through, the models that gave a triangle.
+    const auto counted = [](const SoftModelParts& p) {
+        return std::array<uint32_t, 4>{p.taken, p.morphed, p.leftOut, p.models};
+    };
+    SoftModelParts parts;
+    EXPECT_EQ(addPlacedModels(tree, models, 1, &parts), 0u); // variant 3 not shown, the other glass
+    EXPECT_EQ(counted(parts), (std::array<uint32_t, 4>{0, 0, 2, 0})) << "the level-1 part is not shown";
     models[1].variants = {3, 0};
-    EXPECT_EQ(addPlacedModels(tree, models, 2), 1u);
+    parts = {};
+    EXPECT_EQ(addPlacedModels(tree, models, 2, &parts), 1u);
+    EXPECT_EQ(counted(parts), (std::array<uint32_t, 4>{1, 1, 4, 1}));
     const SoftRayHit hit = SoftRayTree::trace(tree.pack(), {10.2f, 0.2f, -5.0f}, {0, 0, 1}, 100.0f);
     ASSERT_TRUE(hit.hit);
     EXPECT_EQ(hit.tag, 1u); // the second model's slot
