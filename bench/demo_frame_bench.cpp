@@ -317,6 +317,9 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
             const char* probes = std::getenv("QV_BENCH_PROBES");
             const bool probed = probes && std::string(probes) == "1";
             const std::string report = backend.info(timed ? "gputime" : probed ? "gputime probes on" : "gputime clear");
+            // The ground's passes of the first timed frame counted (vertices, primitives, pixel
+            // runs, samples passed), printed after the spans.
+            const std::string counted = backend.info("pipeline");
             if (!timed)
                 return;
             const std::vector<qv::bench::PassTime> passes = qv::bench::passTimesOf(report);
@@ -325,6 +328,8 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
             const size_t probeLines = report.find("\nprobes, ");
             if (probeLines != std::string::npos)
                 std::printf("%s", report.c_str() + probeLines + 1);
+            if (counted.find("ground pipeline, frame ") != std::string::npos)
+                std::printf("%s", counted.c_str());
             for (const qv::bench::PassTime& pass : passes)
                 if (pass.label == "top-level total")
                     state.counters["gpu_ms"] = pass.mean;

@@ -184,7 +184,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // frame's taking to its present.
     ScaleFit scaleFit;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
-    SoftwareDefaults softwareDefaults{false, false}; // no physical water, its ground cascades a fixed side
+    SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
     double frameTakenMs = 0.0;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.

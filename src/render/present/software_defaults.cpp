@@ -35,13 +35,19 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   kShadowTaps, options.shadowTaps));
         options.shadowTaps = kShadowTaps;
     }
-    if (cpuDevice && sizesGroundCascades_ && options.groundCascadeSide > kGroundCascadeSide) {
+    if (cpuDevice && drawsFolderGround_ && options.groundCascadeSide > kGroundCascadeSide) {
         lines.push_back(
             strprintf("the ground's sun-shadow cascades %u texels a side on a device that draws on the CPU, "
                       "in place of %u: each is cleared and its ground, city and trees drawn again every "
                       "frame",
                       unsigned(kGroundCascadeSide), unsigned(options.groundCascadeSide)));
         options.groundCascadeSide = kGroundCascadeSide;
+    }
+    if (cpuDevice && drawsFolderGround_ && !options.worldDepthInColour) {
+        lines.push_back("the near ground, the city and the near trees lay their depth in their colour passes on a "
+                        "device that draws on the CPU, with no depth pass of their own: the picture is the same, and "
+                        "their triangles are transformed and set up once a frame in place of twice");
+        options.worldDepthInColour = true;
     }
     if (lines != lines_) {
         lines_ = std::move(lines);

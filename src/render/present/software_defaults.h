@@ -22,6 +22,10 @@
 // ground, the city and the trees in its slice of the view): a CPU device rasterises them at
 // 1024 texels a side in place of 2048, a quarter of the texels, each cascade's fit snapped to
 // its own texel and the filter's spread kept at half a texel.
+// The near ground, the city and the near trees lay their depth in their colour passes there,
+// with no depth pass of their own: such a device spends its frame transforming
+// and setting up triangles on one thread, and a depth pass draws them all a second time to
+// spare the colour passes pixels its other threads shade; the picture is the same.
 
 #include <cstdint>
 #include <string>
@@ -45,10 +49,11 @@ public:
     static constexpr uint32_t kGroundCascadeSide = 1024;
 
     // A backend that transforms no waves (it draws no physical water) leaves the cascades'
-    // count as the settings give it, since a smaller one would spare it nothing; one whose
-    // ground cascades keep their own side leaves theirs.
-    explicit SoftwareDefaults(bool transformsWaves = true, bool sizesGroundCascades = true)
-        : transformsWaves_(transformsWaves), sizesGroundCascades_(sizesGroundCascades)
+    // count as the settings give it, since a smaller one would spare it nothing; one that
+    // draws no folder ground of its own passes (its ground cascades keep their own side, and
+    // it has no city's or trees' depth passes) leaves those.
+    explicit SoftwareDefaults(bool transformsWaves = true, bool drawsFolderGround = true)
+        : transformsWaves_(transformsWaves), drawsFolderGround_(drawsFolderGround)
     {}
 
     // Applies the device's defaults to options just read from the settings.
@@ -63,7 +68,7 @@ public:
 private:
     std::vector<std::string> lines_;
     bool transformsWaves_ = true;
-    bool sizesGroundCascades_ = true;
+    bool drawsFolderGround_ = true;
     bool changed_ = false;
 };
 

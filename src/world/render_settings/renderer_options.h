@@ -129,6 +129,10 @@ struct RendererOptions {
     // The side in texels of each of the ground's three sun-shadow cascades; no key names it,
     // and Direct3D 12 on a device that draws on the CPU takes a smaller one (SoftwareDefaults).
     uint32_t groundCascadeSide = 2048;
+    // The near ground, the city and the near trees lay their depth in their own colour passes,
+    // with no depth passes before them; no key names it, and Direct3D 12 on a device that draws on the
+    // CPU takes it (SoftwareDefaults).
+    bool worldDepthInColour = false;
     bool treeAir = true;
     bool treeCull = true;
     bool treePrepass = true;

@@ -266,6 +266,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   the models' self-shadow slices 1024 texels a side on a device that draws on the CPU, in place of 4096: a slice fitted around its models still holds several texels for each pixel they cover, and one drawn again rasterises a sixteenth of the texels
   the models' self-shadow filtered through 16 taps a pixel on a device that draws on the CPU, in place of 64: each tap is a read of its map at every shadowed pixel
   the ground's sun-shadow cascades 1024 texels a side on a device that draws on the CPU, in place of 2048: each is cleared and its ground, city and trees drawn again every frame
+  the near ground, the city and the near trees lay their depth in their colour passes on a device that draws on the CPU, with no depth pass of their own: the picture is the same, and their triangles are transformed and set up once a frame in place of twice
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
   output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0

@@ -250,6 +250,13 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     redraw();
     settings.treePrepass = true;
     EXPECT_TRUE(bytes == treesFirst) << "the trees' depth pass cuts them out otherwise than their colour";
+    // With the depth laid in colour the patches and the trees draw no depth passes (the four
+    // rows in their colour pass alone) and the picture is the pair's.
+    settings.depthInColour = true;
+    EXPECT_EQ(drawnTrees(), 4u);
+    EXPECT_EQ(terrain.counts().frame.depthGroups, 0u) << "a patch depth pass drawn";
+    settings.depthInColour = false;
+    EXPECT_TRUE(bytes == treesFirst) << "the ground and trees laying their depth in colour drew another picture";
     terrain.forestCountsRead = false;
 
     // The mask bit the near passes leave where the ground stands: stamped by the colour
@@ -264,9 +271,11 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         const D3D12_DEPTH_STENCIL_DESC plainView = frame.view;
         state.depthTarget = &masked;
         state.targetsChanged = true;
-        const auto maskShown = [&](const char* depthFirst, std::vector<uint8_t>& shown, bool treesFirst = true) {
+        const auto maskShown = [&](const char* depthFirst, std::vector<uint8_t>& shown, bool treesFirst = true,
+                                   bool inColour = false) {
             settings.depthFirst = depthFirst;
             settings.treePrepass = treesFirst;
+            settings.depthInColour = inColour;
             frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 1, false)];
             frame.mask = impl.fixedStates.maskDepth[maskDepthIndex(1, 1, false)];
             frame.viewStencil = 0;
@@ -276,6 +285,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
             const uint64_t maskDraws = terrain.counts().frame.maskGroups;
             // The mask's test: pixels whose bit equals the reference 1.
+            settings.depthInColour = false;
             settings.depthFirst = "off";
             settings.treePrepass = true;
             frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 0, true)];
@@ -295,6 +305,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         EXPECT_GT(stampedGroups, 0u);
         expectSmallGround(pixel); // the bytes are the drawn mask's
         EXPECT_TRUE(stamped == drawn) << "the stamped mask differs from the drawn one";
+        // The patches' colour laying their depth stamps the same bits, and no mask pass draws.
+        std::vector<uint8_t> inColour;
+        EXPECT_EQ(maskShown("all", inColour, true, true), stampedGroups);
+        EXPECT_TRUE(inColour == stamped) << "the mask stamped by the colour laying its depth differs";
 
         // The same three trees as the far bucket's cards, lit by the captured canopy: their
         // colour pass, laying their depth with the view's own test, stamps the mask bit as the

@@ -29,6 +29,11 @@ const std::string kGroundLine =
     "in place of 2048: each is cleared and its ground, city and trees drawn again every "
     "frame";
 
+const std::string kDepthLine = "the near ground, the city and the near trees lay their depth in their colour passes "
+                               "on a device that draws on the CPU, with no depth pass of their own: the picture is "
+                               "the same, and their triangles are transformed and set up once a frame in place of "
+                               "twice";
+
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
@@ -46,10 +51,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettings
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine}},
-        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine}},
-        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine}},
-        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine}},
+        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
+        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
+        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
+        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
         {false, false, 3, 3, 4096, 256, {}},
     };
     for (const Case& c : cases) {
@@ -75,8 +80,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine}},
-        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine}},
+        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kDepthLine}},
+        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -118,15 +123,16 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAnd
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.waveSide, 256u);
-    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine}));
+    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kDepthLine}));
 }
 
-// Direct3D 11 draws no physical water and keeps its ground cascades' side.
-TEST(SoftwareDefaultsTest, ABackendWhoseGroundCascadesKeepTheirSideIsNotToldOfAnother)
+// Direct3D 11 draws no physical water and no folder ground of its own passes: it keeps its
+// ground cascades' side and has no city's or trees' depth passes to leave out.
+TEST(SoftwareDefaultsTest, ABackendThatDrawsNoFolderGroundIsNotToldOfItsCascadesOrDepthPasses)
 {
     struct Case {
         bool cpu;
-        bool sizes;
+        bool ground;
         uint32_t side;
         uint32_t drawn;
     };
@@ -136,16 +142,19 @@ TEST(SoftwareDefaultsTest, ABackendWhoseGroundCascadesKeepTheirSideIsNotToldOfAn
                           {true, false, 2048, 2048},
                           {false, true, 2048, 2048}};
     for (const Case& c : cases) {
-        SoftwareDefaults defaults(c.sizes, c.sizes);
+        SoftwareDefaults defaults(c.ground, c.ground);
         RendererOptions options;
         options.groundCascadeSide = c.side;
         defaults.apply(options, c.cpu);
-        EXPECT_EQ(options.groundCascadeSide, c.drawn) << c.cpu << c.sizes << c.side;
+        EXPECT_EQ(options.groundCascadeSide, c.drawn) << c.cpu << c.ground << c.side;
         const std::vector<std::string>& lines = defaults.lines();
         const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
             return line.rfind("the ground's sun-shadow cascades 1024 texels a side", 0) == 0;
         });
-        EXPECT_EQ(said, c.drawn != c.side) << c.cpu << c.sizes << c.side;
+        EXPECT_EQ(said, c.drawn != c.side) << c.cpu << c.ground << c.side;
+        const bool inColour = c.cpu && c.ground;
+        EXPECT_EQ(options.worldDepthInColour, inColour) << c.cpu << c.ground << c.side;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kDepthLine), inColour ? 1 : 0) << c.cpu << c.ground;
     }
 }
 

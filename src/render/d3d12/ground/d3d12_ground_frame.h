@@ -30,6 +30,7 @@ struct TerrainPassSettings {
     bool foliageStable = false;     // modern.terrain_foliage_stable: the arena filled by identity
     bool canopyCapture = true;      // modern.terrain_canopy_capture
     uint32_t cascadeSide = 2048;    // the ground's shadow cascades' side (SoftwareDefaults)
+    bool depthInColour = false;     // the near ground, city and trees lay depth in colour (SoftwareDefaults)
 
     // 2 depth first near and far ("all" or "true"), 1 near only ("near"), else 0.
     int depthFirstLevel() const;

@@ -474,7 +474,8 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     uploadFrameArrays(gpu, frame);
     // The air the ground is seen through; its frame start ran in the frame step.
     makeHazeGrid(gpu, state, frame);
-    if (counted_.armed && !counted_.done)
+    // A counted frame whose cascades were drawn started counting with them.
+    if (counted_.armed && !counted_.done && !counting)
         startCounting(gpu, frame);
     // The picture's own draws: what its shadow cascades drew is not counted with them.
     counts_.frame = {};
@@ -540,16 +541,21 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
 
     // The depth passes in their order: the trees, the city, the buildings, the patches. Every
     // depth pass writes the nearest depth with the same stencil, so the depth they leave does
-    // not hang on their order.
+    // not hang on their order. Where the frame lays the city's and the trees' depth in their
+    // colour passes (drawn after the ground's, with the view's own test and depth writes, the
+    // trees cut out as their depth pass would), their depth passes are left out: each pixel
+    // still ends with the nearest surface's colour, depth and mask bit, while the device
+    // transforms and sets up their triangles once in place of twice.
     farTreesInColour_ = foliageEqual;
-    if (s.depth && s.treePrepass && s.normalView()) {
+    allTreesInColour_ = foliageEqual && s.depthInColour;
+    if (s.depth && s.treePrepass && s.normalView() && !allTreesInColour_) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::ForestDepth);
         countedPass(gpu, "near foliage depth", [&] { drawFoliage(gpu, state, frame, GroundPass::nearDepth()); });
         if (frame.timing)
             frame.timing->endSpan(GpuTiming::Span::ForestDepth);
     }
-    if (s.depth && s.city && frame.stage->cityDrawable() && city_.deviceObjectsMade) {
+    if (s.depth && s.city && !s.depthInColour && frame.stage->cityDrawable() && city_.deviceObjectsMade) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::CityDepth);
         camera(true);
@@ -564,25 +570,33 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         countedPass(gpu, "near buildings depth", [&] { drawBuildings(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
     }
-    if (nearDepth) {
+    // Where the frame lays depth in colour the patches' colour pass lays their depth itself,
+    // with the view's own test: the patches are drawn first of the ground's colour, so each
+    // pixel still ends with the nearest patch's colour and depth, and the pixels some patch
+    // reaches are those the pair's colour reaches.
+    const bool patchesInColour = nearDepth && s.depthInColour;
+    if (nearDepth && !patchesInColour) {
         state.depthStencil = depthPass;
         camera(true);
         countedPass(gpu, "near patches depth", [&] { drawPatches(gpu, state, frame, GroundPass::nearDepth()); });
         camera(false);
-        putViewBack(state, frame);
     }
+    if (nearDepth)
+        putViewBack(state, frame);
     // Tested equal to their own depth pass, the patches' colour reaches the pixels their mask
     // pass would: where a patch is in front of all the depth laid before it. Whatever is drawn
     // in front of it later marks the mask in its own mask pass (or clears it as it did before),
     // so the colour pass stamps the bit and the mask pass need not draw the ground again.
-    const D3D12_DEPTH_STENCIL_DESC patchStamp = maskStampRecord(equal, frame.mask);
+    const D3D12_DEPTH_STENCIL_DESC patchTest = patchesInColour ? frame.view : equal;
+    const D3D12_DEPTH_STENCIL_DESC patchStamp = maskStampRecord(patchTest, frame.mask);
     patchesStamped_ = false;
     if (nearDepth) {
-        state.depthStencil = maskFlag_ ? patchStamp : equal;
+        state.depthStencil = maskFlag_ ? patchStamp : patchTest;
         if (maskFlag_)
             state.stencilRef = 1;
         maskStamp_ = maskFlag_ ? &patchStamp : nullptr;
     }
+    // The pair's colour is shaded at the full rate, and so is the colour that lays its depth.
     equalDepth_ = nearDepth;
     countedPass(gpu, "near patches", [&] { drawPatches(gpu, state, frame, GroundPass::nearColour()); });
     equalDepth_ = false;
@@ -611,6 +625,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
         frame.timing->beginSpan(GpuTiming::Span::TerrainFoliage);
     countedPass(gpu, "near foliage", [&] { drawFoliage(gpu, state, frame, GroundPass::nearColour()); });
     farTreesInColour_ = false;
+    allTreesInColour_ = false;
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::TerrainFoliage);
     maskStamp_ = nullptr;
@@ -688,6 +703,8 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     const bool probes = frame.timing && frame.timing->probesOn();
     if (probes)
         frame.timing->probe("cascades start");
+    if (counted_.armed && !counted_.done && !counting)
+        startCounting(gpu, frame);
     bindGroundConstants(state, frame, true, &gpu);
     // The casters' depths pushed away from the sun by their slopes, so that a lit surface
     // does not shade itself between the map's texels; the state's own is put back after.
@@ -990,11 +1007,13 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         // their depth first saves their colour little and costs the device their vertices and
         // triangles twice. Their colour is drawn with the view's own depth test, as their depth
         // pass would have been, writing their depth, so the depth they leave and the pixels
-        // they win are those of the pair.
+        // they win are those of the pair. Where the frame lays every tree's depth in colour,
+        // every row goes so.
         const bool farTrees = fr.kind == kFarTreesKind;
-        if (farTreesInColour_ && mainRows && depth && !mask && farTrees)
+        const bool inColour = farTrees || allTreesInColour_;
+        if (farTreesInColour_ && mainRows && depth && !mask && inColour)
             continue;
-        const bool written = farTreesInColour_ && mainColour && farTrees;
+        const bool written = farTreesInColour_ && mainColour && inColour;
         // A canopy row cuts its cards out as the mask pass does, so it stamps as the others.
         const bool canopy = farCanopy && farTrees;
         const bool stamps = mainColour && maskStamp_;

@@ -502,6 +502,9 @@ private:
     // bucket's cards are left out of the depth pass and draw their colour with the view's
     // own depth test, laying their depth as they go.
     bool farTreesInColour_ = false;
+    // With it, where the frame lays the trees' depth in their colour pass: every row, with no
+    // depth pass of the trees at all.
+    bool allTreesInColour_ = false;
     // The near patches stamp it the same way in their colour pass after their depth pass,
     // and their mask pass then draws nothing.
     bool patchesStamped_ = false;

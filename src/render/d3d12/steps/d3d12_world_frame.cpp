@@ -40,6 +40,7 @@ TerrainPassSettings passSettings(const RendererOptions& options)
     s.earlyDepth = options.earlyDepth;
     s.buildingsFirst = options.buildingsFirst;
     s.cascadeSide = options.groundCascadeSide;
+    s.depthInColour = options.worldDepthInColour;
     s.farHoleless = options.farHoleless;
     s.show = options.terrainShow == 0 ? std::string() : std::to_string(options.terrainShow);
     s.programsB = options.terrainProgramsB;
