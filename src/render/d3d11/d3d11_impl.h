@@ -23,6 +23,7 @@
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
+#include "render/d3d11/model/d3d11_model_views.h"
 #include "render/d3d11/movie/d3d11_movie_textures.h"
 #include "render/d3d11/sky/d3d11_sky_tables.h"
 #include "render/d3d11/sun/d3d11_layer_planes.h"
@@ -199,11 +200,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void buildFrame(const FrameInput& input);
     // The console's display area the frame is built for.
     ConsoleDisplay consoleDisplay() const;
-    // The frame's placed object models and their camera into frameModels, when the host lent
-    // the scene a catalogue; without one frameModels stays as it was given.
+    // The frame's placed object models and their camera into the models handed over, when the
+    // host lent the scene a catalogue; without one they stay as they were given.
     void takeObjectModels();
     // The streaks of the camera's view of the stage that drives the frame (none: the
-    // resolve's), with the atlas their textured ones read, into frameModels.
+    // resolve's), with the atlas their textured ones read, into the models handed over.
     void takeFrameStreaks(const StageFrame* stage);
     // The lamps of the stage that drives the frame as the models' point lights: a console
     // frame's are those of the host world's last step while it draws (else the resolve's).
@@ -213,9 +214,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The metres of a unit of the drawn world: the title's newest step's, else those of its
     // first drawn body's package; 0 when neither says.
     double worldMetresPerUnit() const;
-    // Appends the streaks of a view, textured from the frame's atlas.
-    void addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
-                          std::vector<Streak>& streaks) const;
     // The host's catalogue the scene places the title's objects through; none takes it back.
     void lendCatalogue(ModelCatalogue* catalogue);
     // Draws the whole of video memory into the mirror at the internal scale, its mask bits
@@ -511,43 +509,15 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The offscreen output, which the scan-out draws when the host asks for it.
     D3D11OffscreenOutput offscreenOutput;
     D3D11ModelPass modelPass;
-    std::string insetStatus = "no inset drawn";
-    // The frame's models and effects as the frame building handed them, and what the model
-    // steps made of them this frame: the placed models with their node rows and material
-    // blocks, the frame and studio blocks, the two once-a-frame flags and the pass's line.
-    D3D11FrameModels frameModels;
-    // Placed models as the pass draws them, with the node rows and material blocks they
-    // point into: the world's, and an inset's own list.
-    struct PlacedSet {
-        std::vector<D3D11PlacedModel> models;
-        std::vector<std::vector<Float4>> nodeRows;
-        std::vector<std::vector<std::array<Float4, 43>>> materials;
-        std::vector<std::vector<D3D11MaterialViews>> views;
-        std::vector<std::vector<std::array<double, 3>>> partCentres;
-    };
-    PlacedSet worldPlaced;
-    PlacedSet insetPlaced;
-    std::vector<D3D11FramePlacedModel> insetList;
-    std::vector<uint8_t> insetFlags;
-    std::vector<Streak> insetStreaks; // of the inset's own view
-    ModelFrame modelFrameBlock;
-    ModelStudioBlock modelStudioBlock;
-    bool modelsDrawnThisFrame = false;
-    bool effectsDrawnThisFrame = false;
-    std::string modelPassLine;
+    // The frame's models as the frame building handed them, what the model steps placed of
+    // them and the blocks they filled this frame, their turns and lines.
+    D3D11ModelViews modelViews;
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
-    // Placed models as the pass draws them, seen from the eye.
-    void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
     // The frame's models, then its effects, each drawn at most once a frame; `worldDrawn`: the
     // world was drawn before them, and its depth so far is taken before their clear.
     void drawModelsOnce(bool worldDrawn = false);
-    // The order of the frame's models' marker, the console's draw the first model takes the
-    // place of (the models are drawn there, over what the console drew before it);
-    // kNoModelOrder when no model stands for a draw.
-    static constexpr uint32_t kNoModelOrder = 0xFFFFFFFF;
-    uint32_t modelOrder = kNoModelOrder;
     void drawFrameEffects();
     // The frame's models drawn again into the rectangle of the frame's inset `index`, seen
     // through the inset's camera; the model pass's line says what was drawn.

@@ -158,7 +158,7 @@ TEST_F(D3D11ModelPassRendererTest, TheRendererStartsWithAnEmptyPassNoInsetAndNoO
     const D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
     EXPECT_TRUE(impl.modelPass.handed.empty());
-    EXPECT_EQ(impl.insetStatus, "no inset drawn");
+    EXPECT_EQ(impl.modelViews.insetLine(), "no inset drawn");
     EXPECT_EQ(impl.offscreenOutput.target(), nullptr);
     EXPECT_EQ(impl.offscreenOutput.read(), nullptr);
     EXPECT_EQ(impl.offscreenOutput.copy(), nullptr);

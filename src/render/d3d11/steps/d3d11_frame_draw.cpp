@@ -267,7 +267,7 @@ void D3D11Renderer::Impl::drawFrame()
     insetView.asked = scan.drawsWorld;
     insetView.depthRect = ask.hasWorldRect ? worldRect : displayRect();
     sceneDepth.scissor = insetView.depthRect;
-    sceneDepth.camera = viewSourceOf(frameModels.camera, worldMetresPerUnit());
+    sceneDepth.camera = viewSourceOf(modelViews.handed().camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
         layerPlanes.clear(context.get(), worldRect, !collectedBefore);
@@ -277,11 +277,9 @@ void D3D11Renderer::Impl::drawFrame()
         context->clearDepthStencilView(*planes.made().depthView, gfx::kClearDepth, 0.0f, 0);
     resolveWorldRect = worldRect;
     depthWritten = false;
-    modelsDrawnThisFrame = false;
-    effectsDrawnThisFrame = false;
+    modelViews.startFrame(scan.modelOrder);
 
     const uint32_t worldOrder = scan.worldOrder;
-    modelOrder = scan.modelOrder;
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
@@ -292,7 +290,7 @@ void D3D11Renderer::Impl::drawFrame()
             drawConsoleRun();
         // The models take the place of the console's draws they stand for, at their marker,
         // over the title's 3D drawn before those, and the effects they give off go with them.
-        if (batch.batchKind == BatchKind::marker && !modelsDrawnThisFrame) {
+        if (batch.batchKind == BatchKind::marker && !modelViews.modelsTaken()) {
             drawModelsOnce(worldPassed);
             drawFrameEffects();
             // The world's depth waited for them, to hold the models the picture was drawn with.
@@ -305,11 +303,11 @@ void D3D11Renderer::Impl::drawFrame()
             // stand for draws the title makes later. Its depth, for its insets and the depth
             // topics, is taken with the models in it: past them when they come later, unless
             // the world went into a picture of the frame's own, which they are not drawn into.
-            if (modelOrder == kNoModelOrder) {
+            if (!modelViews.standForDraw()) {
                 drawModelsOnce();
                 drawFrameEffects();
             }
-            const bool modelsLater = modelOrder != kNoModelOrder && !modelsDrawnThisFrame && !inOwnTarget;
+            const bool modelsLater = modelViews.standForDraw() && !modelViews.modelsTaken() && !inOwnTarget;
             if (!modelsLater && drawSceneDepth() && !inOwnTarget)
                 rebindConsoleState();
             if (inOwnTarget)

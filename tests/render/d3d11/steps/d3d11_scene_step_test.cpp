@@ -498,7 +498,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     FrameInput second = consoleFrame(2, capture);
     second.stage = &stage;
     ASSERT_EQ(impl.takeScene(second), 3);
-    const std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
+    const std::vector<PointLight>& lights = impl.modelViews.handed().lighting.pointLights;
     ASSERT_EQ(lights.size(), 2u);
     EXPECT_EQ(lights[0].position, (std::array<double, 3>{400, -96, 0}));
     EXPECT_EQ(lights[0].range, 480.0f);
@@ -510,7 +510,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     FrameInput third = consoleFrame(3, capture);
     third.stage = &dark;
     ASSERT_EQ(impl.takeScene(third), 3);
-    EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
+    EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
 }
 
 } // namespace
