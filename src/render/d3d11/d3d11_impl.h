@@ -18,6 +18,7 @@
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
 #include "render/d3d11/frame/d3d11_console_run.h"
+#include "render/d3d11/frame/d3d11_frame_record.h"
 #include "render/d3d11/frame/d3d11_mirror_planes.h"
 #include "render/d3d11/frame/d3d11_picture_targets.h"
 #include "render/d3d11/ground/d3d11_ground.h"
@@ -413,26 +414,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     const Gpu* frameGpu = nullptr;
     const SceneCapture* frameCapture = nullptr;
 
-    // The frame's flags and counters.
-    bool framePending = false;
-    bool frameHeld = false; // set by the frame building: the pending frame waits
-    bool quietFrame = false;
-    bool frameDrawn = false;
-    bool drawAfterPresent = false;
-    bool hasMovie = false;
-    bool gpuFrame = false; // the frame comes from the console, with no movie shown over it
-    // The host's widescreen ask: the picture's width factor, at least 1.
-    bool wideAsked = false;
-    float wideScale = 1.0f;
+    // The frame in hand and the frames so far: the input's asks, the frame waiting to be
+    // drawn and whether it is quiet, the end of frame the present takes, the counts.
+    D3D11FrameRecord frameRecord;
     // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
     LedgerRect worldRect{0, 0, 1024, 512};
-    uint64_t quietFrames = 0;
-    uint64_t drawnFrames = 0;
-    uint64_t framesBuilt = 0; // frames the scene step has built
-    uint64_t frameNumber = 0;
-    double frameDrawMs = 0;
-    double scanOutMs = 0;
-    double presentMs = 0;
 
     // The GPU-frame wait.
     GpuFrameWait gpuWait;

@@ -193,7 +193,7 @@ void D3D11Renderer::show()
 void D3D11Renderer::hide()
 {
     impl_->presentWindow.hide();
-    impl_->frameDrawn = false;
+    impl_->frameRecord.forgetEnded();
 }
 
 bool D3D11Renderer::busy(std::string* reason)

@@ -140,7 +140,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       b.adapterAsked ? "asked for by performance" : "the default adapter");
     text += windowLines(b);
     text += formatCut(512, "  world clock: %.3f s; %llu frames built against %llu guest vblanks\n",
-                      b.scene.stage.worldClock, ull(b.framesBuilt), ull(b.frameCounter));
+                      b.scene.stage.worldClock, ull(b.frameRecord.framesBuilt()), ull(b.frameCounter));
     text += textureLines(b);
     SceneSizeAsk sizes;
     sizes.windowWidth = b.chain.buffer().width;
@@ -164,14 +164,14 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     gate.eventQuery = b.gpuWait.ready();
     text += b.chain.framesInFlightLines(gate);
     // A quiet frame is drawn after its present; every other frame before, under the picture.
-    text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
+    text += presentsThatDrewReport(b.frameRecord.quietFrames(), b.frameRecord.drawnFrames());
     text += scaleLine(b);
     text += frameLedgerStatus(b.scene.ledger, b.displayRect());
     text += picturesStatus(b.scene.pictures.counts);
     const bool nativeOnDisplay = b.scene.pictures.classifyRect(b.displayRect()) >= 0;
     const D3D11PictureTargets::Set& own = b.pictureTargets.set();
     text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height,
-                           b.pictureTargets.status(), aspectNote(o, b.wideAsked));
+                           b.pictureTargets.status(), aspectNote(o, b.frameRecord.wideAsked()));
     DepthPlaneDescription plane;
     plane.float32 = b.planes.depthFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = b.planes.made().depth != nullptr;

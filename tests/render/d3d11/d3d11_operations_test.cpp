@@ -452,7 +452,7 @@ TEST_F(D3D11OperationsTest, TheResolvedStageIsCopiedOnceAFrameWasBuilt)
     stage.scenery.resize(1);
     EXPECT_FALSE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.scenery.size(), 1u); // left as it was
-    impl.framesBuilt = 1;
+    impl.frameRecord.built();
     EXPECT_TRUE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.cameras.size(), 2u);
     EXPECT_TRUE(stage.scenery.empty());
@@ -723,7 +723,7 @@ TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAM
             renderer->addModels({distinctPackage()});
             renderer->takeModels({distinctPackage()});
         }
-        impl.hasMovie = c.movie;
+        impl.frameRecord.askMovie(c.movie);
         impl.workOffModels();
         for (const D3D11ModelPass::UploadList* list : {&impl.modelPass.added, &impl.modelPass.loaded}) {
             EXPECT_EQ(list->taken, c.taken);
@@ -764,10 +764,10 @@ TEST_F(D3D11OperationsTest, ThePaintsTheModelsWearAreMadeAtTheFramesEndWithinThe
 
     SteppingClock clock(2'000'000);
     plat::ScopedClock installed(clock);
-    impl.hasMovie = true;
+    impl.frameRecord.askMovie(true);
     impl.workOffModels();
     EXPECT_EQ(pass.paintCache.entries.size(), 0u) << "a movie takes the frame";
-    impl.hasMovie = false;
+    impl.frameRecord.askMovie(false);
     impl.workOffModels();
     EXPECT_EQ(pass.paintQueue.handled(), 2u);
     EXPECT_EQ(pass.paintCache.entries.size(), 2u);

@@ -93,7 +93,7 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         return 3;
     }
     lastConsoleFrame = input.frame;
-    framePending = false;
+    frameRecord.dropWaiting();
     return 1;
 }
 
@@ -143,8 +143,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     const MainView& view = builder.mainView;
     worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
                                              : LedgerRect{};
-    framePending = true;
-    ++framesBuilt;
+    frameRecord.built();
     buildMs += monotonicMs() - start;
     if (!input.inBetween)
         static_cast<void>(scene.updateWorldFlags());

@@ -94,16 +94,16 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     EXPECT_EQ(impl.reseeds, 1u) << "the first frame after the hook";
     EXPECT_EQ(impl.textureCache.capture, &capture);
     EXPECT_EQ(impl.takeScene(consoleFrame(10, capture)), 3);
-    EXPECT_TRUE(impl.framePending);
+    EXPECT_TRUE(impl.frameRecord.waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(12, capture)), 1) << "frame 11 was skipped";
-    EXPECT_FALSE(impl.framePending);
+    EXPECT_FALSE(impl.frameRecord.waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 3);
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 1) << "a repeated frame";
     EXPECT_EQ(impl.takeScene(consoleFrame(14, otherCapture)), 1) << "another capture";
     EXPECT_EQ(impl.textureCache.capture, &otherCapture);
     EXPECT_EQ(impl.takeScene(consoleFrame(15, otherCapture)), 3);
     EXPECT_EQ(impl.reseeds, 4u);
-    EXPECT_EQ(impl.framesBuilt, 3u);
+    EXPECT_EQ(impl.frameRecord.framesBuilt(), 3u);
 
     // Without a capture nothing is built and the next frame reseeds. New planes take video
     // memory in whole too, and a frame in sequence is still built over it.
