@@ -17,6 +17,7 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
+#include "render/d3d11/frame/d3d11_console_draw.h"
 #include "render/d3d11/frame/d3d11_console_run.h"
 #include "render/d3d11/frame/d3d11_frame_record.h"
 #include "render/d3d11/frame/d3d11_mirror_planes.h"
@@ -448,17 +449,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t reseeds = 0;
     // The sprite-profile textures the frame builder hands out as handles.
     D3D11ProfileTextures profileTextures;
-    // The frame's own images, made from pixels while it is built; image n is entry n - 1.
-    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
+    // The frame's own images, its vertex buffer, the Frame block uploaded last and the blank
+    // texel.
+    D3D11ConsoleDraw consoleDraw;
 
-    // The frame drawing: the vertex buffer, the view draws are made through and the last
-    // Frame block uploaded, the frame's flags and the plan of its picture.
-    plat::gfx::Ref<plat::gfx::D3d11Buffer> vertexBuffer;
-    uint32_t vertexCapacity = 0;
+    // The frame drawing: the view draws are made through, the frame's flags and the plan of
+    // its picture.
     DisplayMap consoleView;
     DisplayMap ownMap;
-    std::array<float, 12> lastFrameBlock{};
-    bool frameBlockSet = false;
     bool ownPicture = false;
     uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
     bool inOwnTarget = false;
@@ -477,8 +475,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t skippedPasses = 0; // texture passes whose texture holds no texel of their kind
     std::string worldCoverLine;
     uint64_t worldCoverLines = 0;
-    // Bound in place of a texture for passes that sample none: one transparent texel.
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blankTexture;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

@@ -9,7 +9,6 @@
 #include "render/frame/batch_list_world.h"
 #include "render/frame/console_pass.h"
 #include "render/frame/wide_batch.h"
-#include "render/pictures/bgra_texture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,14 +98,13 @@ void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
                                          map.offsetY,
                                          coverageShift(options),
                                          0.0f};
-    if (frameBlockSet && block == lastFrameBlock)
+    if (!consoleDraw.frameBlockDue(block))
         return;
     // The draws joined so far are drawn under the state they were joined in: before any of it
     // changes.
     drawConsoleRun();
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
-    lastFrameBlock = block;
-    frameBlockSet = true;
+    consoleDraw.noteFrameBlock(block);
 }
 
 void D3D11Renderer::Impl::uploadVertices()
@@ -115,23 +113,10 @@ void D3D11Renderer::Impl::uploadVertices()
     if (vertices.empty())
         return;
     drawConsoleRun();
-    if (vertices.size() > vertexCapacity || !vertexBuffer) {
-        gfx::D3d11BufferDesc desc;
-        const uint32_t count = uint32_t(2 * vertices.size() + 4096);
-        desc.byteWidth = count * kConsoleVertexBytes;
-        desc.usage = gfx::D3d11Usage::Dynamic;
-        desc.bindFlags = gfx::kBindVertexBuffer;
-        desc.cpuAccess = gfx::kCpuWrite;
-        vertexBuffer.reset();
-        vertexCapacity = 0;
-        if (gfx::failed(device->createBuffer(desc, nullptr, vertexBuffer)))
-            return;
-        vertexCapacity = count;
-    }
-    uploadBuffer(vertexBuffer.get(), vertices.data(), vertices.size() * sizeof(ConsoleVertex));
-    gfx::D3d11Buffer* buffer = vertexBuffer.get();
-    const uint32_t stride = kConsoleVertexBytes, offset = 0;
-    context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
+    if (!consoleDraw.fitVertices(*device, vertices.size()))
+        return;
+    uploadBuffer(consoleDraw.vertices(), vertices.data(), vertices.size() * sizeof(ConsoleVertex));
+    consoleDraw.bindVertices(*context);
 }
 
 void D3D11Renderer::Impl::bindConsoleState()
@@ -178,7 +163,7 @@ void D3D11Renderer::Impl::bindConsoleState()
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
     if (skyTables.made())
         skyTables.bind(*context);
-    frameBlockSet = false;
+    consoleDraw.forgetFrameBlock();
     setFrameConstants(consoleView);
     if (samples > 1 && !inOwnTarget)
         mirrorMultisampled = true;
@@ -195,7 +180,7 @@ void D3D11Renderer::Impl::drawFrame()
     const uint32_t scale = std::max(options.internalScale, 1u);
     consoleView = videoMemoryMap(scale);
     ownMap = consoleView;
-    frameBlockSet = false;
+    consoleDraw.forgetFrameBlock();
     setFrameConstants(consoleView);
     uploadAtmoBlock();
 
@@ -468,8 +453,8 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
         const BatchPass& pass = state.passes[i];
         gfx::D3d11ShaderResourceView* texture = static_cast<gfx::D3d11ShaderResourceView*>(
             passConsoleTexture(batch, pass));
-        if (const uint32_t image = passImage(batch, pass, frameImages.size()))
-            texture = frameImages[image - 1].get();
+        if (const uint32_t image = passImage(batch, pass, consoleDraw.imageCount()))
+            texture = consoleDraw.image(image);
         drawConsoleBatch(batch, pass, texture, mayJoin);
     }
 }
@@ -498,14 +483,10 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
 
     // A pass without a texture or a feedback picture samples a blank texel there, so that
     // the program's textures are always views (a zero fbMap keeps it from being read).
-    if (!blankTexture) {
-        const uint32_t clear = 0;
-        blankTexture = createBgraTexture(*device, &clear, 1, 1);
-    }
     if (!texture)
-        texture = blankTexture.get();
+        texture = consoleDraw.blankTexture(*device);
     if (!feedback)
-        feedback = blankTexture.get();
+        feedback = consoleDraw.blankTexture(*device);
     gfx::D3d11ShaderResourceView* next = batch.nextTexture
                                              ? static_cast<gfx::D3d11ShaderResourceView*>(batch.nextTexture->view)
                                              : nullptr;
@@ -587,8 +568,8 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     const ScaledCopy passes = scaledCopy(batch, float(needW) / float(consoleCopies.replayWidth()),
                                          float(needH) / float(consoleCopies.replayHeight()));
     drawConsoleBatch(passes.picture, passes.picturePass, consoleCopies.replayView());
-    const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
-    drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
+    const uint32_t image = passImage(batch, passes.maskPass, consoleDraw.imageCount());
+    drawConsoleBatch(batch, passes.maskPass, consoleDraw.image(image));
     ++copiesReplayed;
     return true;
 }

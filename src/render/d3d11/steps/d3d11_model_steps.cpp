@@ -138,9 +138,7 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
 void D3D11Renderer::Impl::rebindConsoleState()
 {
     bindConsoleState();
-    gfx::D3d11Buffer* buffer = vertexBuffer.get();
-    const uint32_t stride = 40, offset = 0;
-    context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
+    consoleDraw.bindVertices(*context);
 }
 
 void D3D11Renderer::Impl::drawModelsOnce(bool worldDrawn)

@@ -130,7 +130,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
 {
     lastConsoleFrame = input.frame;
     const double start = monotonicMs();
-    frameImages.clear();
+    consoleDraw.clearImages();
     builder.build(input, consoleDisplay(), frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
     takeFrameStreaks(input.stage);
@@ -173,8 +173,8 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
         return;
     builder.batches.clear();
     builder.vertices.clear();
-    frameImages.clear();
-    frameImages.push_back(picture);
+    consoleDraw.clearImages();
+    static_cast<void>(consoleDraw.addImage(picture));
     const DrawCmd whole;
     ConsoleBatch& batch = builder.addBatch(BatchKind::upload, nullptr, whole);
     batch.picture = 1;
@@ -189,7 +189,7 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
     drawBatch(builder.batches.front());
     builder.batches.clear();
     builder.vertices.clear();
-    frameImages.clear();
+    consoleDraw.clearImages();
     ++reseeds;
 }
 

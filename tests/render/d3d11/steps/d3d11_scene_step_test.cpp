@@ -323,7 +323,7 @@ TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFoun
     EXPECT_EQ(impl.addImage(image, 2, 2), 1);
     EXPECT_EQ(impl.addImage(image, 1, 4), 2);
     EXPECT_EQ(impl.addImage(image, 0, 4), 0);
-    EXPECT_EQ(impl.frameImages.size(), 2u);
+    EXPECT_EQ(impl.consoleDraw.imageCount(), 2u);
 }
 
 TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhichReadBacksCropTo)
