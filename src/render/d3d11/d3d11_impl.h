@@ -248,7 +248,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
     // The 2D path of one batch: its words into video memory, the ledger's pictures it
     // covers, and where it is drawn.
-    void drawTwoD(const ConsoleBatch& batch, uint32_t index);
+    void drawTwoD(const ConsoleBatch& batch);
     // The scene's depth cleared, the own picture's as well while the frame draws one, so what
     // follows is drawn over what came before as the console draws it.
     void clearSceneDepth();
@@ -449,8 +449,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     uint64_t reseeds = 0;
     // The sprite-profile textures the frame builder hands out as handles.
     D3D11ProfileTextures profileTextures;
-    // The frame's own images, its vertex buffer, the Frame block uploaded last and the blank
-    // texel.
+    // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
+    // texel and the draws' counts.
     D3D11ConsoleDraw consoleDraw;
 
     // The frame drawing: the view draws are made through, the frame's flags and the plan of
@@ -466,15 +466,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool depthWritten = false;
     PictureResult picturePlan;
     LedgerRect resolveWorldRect;
-    // Counters of the drawing, and the report line of the last console draw over the world.
-    uint64_t uploadsCut = 0;
-    uint64_t movedToMirror = 0;
-    uint64_t drawnInBoth = 0;
-    uint64_t copiesReplayed = 0;
-    uint64_t passesAdjusted = 0;
-    uint64_t skippedPasses = 0; // texture passes whose texture holds no texel of their kind
-    std::string worldCoverLine;
-    uint64_t worldCoverLines = 0;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;

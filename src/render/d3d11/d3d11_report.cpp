@@ -207,12 +207,13 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += formatCut(512,
                       "  VRAM copies %llu (%llu replayed at the internal scale)  page-wrapping textured primitives "
                       "%llu\n",
-                      ull(f.flaggedUploads), ull(b.copiesReplayed), ull(f.wrappingDraws));
+                      ull(f.flaggedUploads), ull(b.consoleDraw.counts().copiesReplayed), ull(f.wrappingDraws));
     text += formatCut(512,
                       "  console draws: last frame %u passes drawn with the one before them in one draw (the same "
                       "state over the vertices that follow), %llu over the run; %llu texture passes not drawn, their "
                       "texture holding no texel they keep\n",
-                      b.consoleRun.joinedLastFrame, ull(b.consoleRun.joined), ull(b.skippedPasses));
+                      b.consoleRun.joinedLastFrame, ull(b.consoleRun.joined),
+                      ull(b.consoleDraw.counts().skippedPasses));
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
                       ull(f.overflowVertices), ull(b.textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {
@@ -231,7 +232,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
                           ull(b.skyTables.renders()), ull(b.skyTables.readBacks()), b.skyTables.correctionRows(),
-                          ull(b.passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
+                          ull(b.consoleDraw.counts().passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
                           b.skyTables.status().c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);

@@ -466,14 +466,14 @@ TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame
     EXPECT_EQ(w.patchList.buffer->desc().byteWidth, 600u * 16);
     EXPECT_EQ(w.forestCells.count, 40u);
     // A pass block smaller than its 64 bytes takes what fits and counts a cut write.
-    const uint64_t cut = impl->uploadsCut;
+    const uint64_t cut = impl->consoleDraw.counts().uploadsCut;
     gfx::Ref<gfx::D3d11Buffer> small;
     const gfx::D3d11BufferDesc desc{32, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
     ASSERT_TRUE(gfx::succeeded(impl->device->createBuffer(desc, nullptr, small)));
     std::swap(small, w.passBlock);
     impl->ground.setPassConstants(impl->groundFace(), 2, 1, 0, 7);
     std::swap(small, w.passBlock);
-    EXPECT_EQ(impl->uploadsCut, cut + 1);
+    EXPECT_EQ(impl->consoleDraw.counts().uploadsCut, cut + 1);
 }
 
 TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)

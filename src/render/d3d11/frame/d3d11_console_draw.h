@@ -1,8 +1,9 @@
 #pragma once
 // What the frame's console draws are made with beside the device's programs and states: the
 // frame's own images (made from pixels while it is built), the vertex buffer the frame's
-// vertices are uploaded into, the Frame block uploaded last, and the one transparent texel
-// bound in place of a texture for passes that sample none.
+// vertices are uploaded into, the Frame block uploaded last, the one transparent texel
+// bound in place of a texture for passes that sample none, and what the draws did over the
+// run.
 
 #include "platform/gfx/d3d11_objects.h"
 
@@ -49,7 +50,31 @@ public:
     // One transparent texel, made at the first ask; null when the device refuses it.
     plat::gfx::D3d11ShaderResourceView* blankTexture(plat::gfx::D3d11Device& device);
 
+    // What the console draws did over the run: uploads cut to their buffer's size, 2D batches
+    // of a picture of the frame's own drawn in the mirror instead or in both, copies replayed
+    // at the internal scale, backdrop passes drawn without the sky's medium the resolve routed
+    // them to, and texture passes not drawn as their texture holds no texel they keep.
+    struct Counts {
+        uint64_t uploadsCut = 0;
+        uint64_t movedToMirror = 0;
+        uint64_t drawnInBoth = 0;
+        uint64_t copiesReplayed = 0;
+        uint64_t passesAdjusted = 0;
+        uint64_t skippedPasses = 0;
+    };
+    const Counts& counts() const { return counts_; }
+    void noteUploadCut() { ++counts_.uploadsCut; }
+    void noteMovedToMirror() { ++counts_.movedToMirror; }
+    void noteDrawnInBoth() { ++counts_.drawnInBoth; }
+    void noteCopyReplayed() { ++counts_.copiesReplayed; }
+    void notePasses(uint32_t adjusted, uint32_t skipped)
+    {
+        counts_.passesAdjusted += adjusted;
+        counts_.skippedPasses += skipped;
+    }
+
 private:
+    Counts counts_;
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> images_;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> vertices_;
     uint32_t capacity_ = 0;

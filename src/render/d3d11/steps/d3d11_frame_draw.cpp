@@ -11,7 +11,6 @@
 #include "render/frame/wide_batch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -43,15 +42,6 @@ LedgerRect batchRect(const ConsoleBatch& batch)
     return {batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]};
 }
 
-const char* batchName(const ConsoleBatch& batch)
-{
-    if (isCopy(batch))
-        return "copy";
-    if (batch.batchKind == BatchKind::upload)
-        return "upload";
-    return batch.batchKind == BatchKind::fill ? "fill" : "2D primitive";
-}
-
 // The frame's camera as the scene-depth pass draws its rows from it.
 ViewSource viewSourceOf(const CameraSource& camera, double worldMetresPerUnit)
 {
@@ -75,7 +65,7 @@ void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* byt
         return;
     if (length > buffer->desc().byteWidth) {
         length = buffer->desc().byteWidth;
-        ++uploadsCut;
+        consoleDraw.noteUploadCut();
     }
     gfx::D3d11Mapped mapped;
     if (gfx::failed(context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
@@ -317,7 +307,7 @@ void D3D11Renderer::Impl::drawFrame()
             break;
         default:
             if (batch.vertexCount > 0)
-                drawTwoD(batch, index);
+                drawTwoD(batch);
             break;
         }
     }
@@ -362,7 +352,7 @@ void D3D11Renderer::Impl::clearSceneDepth()
         context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth, 0.0f, 0);
 }
 
-void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
+void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch)
 {
     const bool copy = isCopy(batch);
     const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
@@ -387,17 +377,7 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
         followed = scene.carryPictureByCopy(source, rect, frameSerial, *this);
     }
     if (!followed) {
-        const uint64_t worldsBefore = scene.ledger.counts.worldsReplaced;
         noteVideoMemoryWrite(rect, pinned);
-        if (scene.ledger.counts.worldsReplaced != worldsBefore) {
-            char line[161];
-            std::snprintf(line, sizeof line, "%s %u (order %u) at %d,%d..%d,%d, the world at %d,%d..%d,%d%s",
-                          batchName(batch), index, batch.sequence, rect.x0, rect.y0, rect.x1, rect.y1, worldRect.x0,
-                          worldRect.y0, worldRect.x1, worldRect.y1,
-                          inOwnTarget ? ", drawing it in its own target" : "");
-            worldCoverLine = line;
-            ++worldCoverLines;
-        }
     }
 
     if (inOwnTarget && !pinned) {
@@ -407,10 +387,10 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
         }
         const bool straddles = rect.overlaps(worldRect);
         if (straddles) {
-            ++drawnInBoth;
+            consoleDraw.noteDrawnInBoth();
             drawBatch(batch);
         } else {
-            ++movedToMirror;
+            consoleDraw.noteMovedToMirror();
         }
         inOwnTarget = false;
         bindConsoleState();
@@ -436,7 +416,6 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
     if (isCopy(batch) && replayCopyAtScale(batch))
         return;
     const BatchDrawState state = batchDrawState(batch, options.depth, atmosphereOn);
-    passesAdjusted += state.atmosphereAsGradient;
     // A pass its texture's texels cannot reach is not drawn. A batch of two passes draws
     // both over each of its pixels before the next batch: its passes join nothing.
     bool draws[2] = {};
@@ -445,7 +424,7 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
         draws[i] = passDrawsTexels(batch, state.passes[i]);
         drawn += draws[i] ? 1 : 0;
     }
-    skippedPasses += state.passCount - drawn;
+    consoleDraw.notePasses(state.atmosphereAsGradient, state.passCount - drawn);
     mayJoin = mayJoin && drawn == 1;
     for (uint32_t i = 0; i < state.passCount; ++i) {
         if (!draws[i])
@@ -570,7 +549,7 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     drawConsoleBatch(passes.picture, passes.picturePass, consoleCopies.replayView());
     const uint32_t image = passImage(batch, passes.maskPass, consoleDraw.imageCount());
     drawConsoleBatch(batch, passes.maskPass, consoleDraw.image(image));
-    ++copiesReplayed;
+    consoleDraw.noteCopyReplayed();
     return true;
 }
 

@@ -209,13 +209,13 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
         batch.clip[1] = c.rect.y0;
         batch.clip[2] = c.rect.x1;
         batch.clip[3] = c.rect.y1;
-        impl.movedToMirror = impl.drawnInBoth = 0;
+        const D3D11ConsoleDraw::Counts before = impl.consoleDraw.counts();
         impl.inOwnTarget = true;
         impl.bindConsoleState();
         impl.uploadVertices();
-        impl.drawTwoD(builder.batches.front(), 0);
-        EXPECT_EQ(impl.movedToMirror, c.moved);
-        EXPECT_EQ(impl.drawnInBoth, c.both);
+        impl.drawTwoD(builder.batches.front());
+        EXPECT_EQ(impl.consoleDraw.counts().movedToMirror - before.movedToMirror, c.moved);
+        EXPECT_EQ(impl.consoleDraw.counts().drawnInBoth - before.drawnInBoth, c.both);
         EXPECT_TRUE(impl.inOwnTarget) << "the own target is bound again";
     }
     impl.leaveOwnTarget();
@@ -461,7 +461,7 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
         copy.pixelRect[1] = uint16_t(c.toY);
         copy.pixelRect[2] = uint16_t(c.source.x1 - c.source.x0);
         copy.pixelRect[3] = uint16_t(c.source.y1 - c.source.y0);
-        impl.drawTwoD(copy, 0);
+        impl.drawTwoD(copy);
         EXPECT_EQ(scene.pictures.counts.carried, c.carried);
     }
     EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
