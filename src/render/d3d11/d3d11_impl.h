@@ -179,16 +179,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // probed once per device.
     uint32_t largestSampleCount();
     uint32_t largestSamples = 0;
-    // Why the scale in force is not the asked one (empty when it is), and the warning about
-    // a refused texture-filter word.
+    // Why the scale in force is not the asked one (empty when it is).
     std::string targetStatus;
-    TextureFilterWarning filterWarning;
-    // The scale left to the window, fitted to the frame time measured from a console
-    // frame's taking to its present.
-    ScaleFit scaleFit;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
     SoftwareDefaults softwareDefaults{false, false}; // no physical water, its ground cascades a fixed side
-    double frameTakenMs = 0.0;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
@@ -240,9 +234,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
     // rectangle; null without a mirror or for an empty rectangle.
     plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
-    // The mirror's rectangle a feedback batch reads, and the staging texture of a copy
-    // redrawn at the internal scale.
-    D3D11ConsoleCopies consoleCopies;
     // A batch drawn into a widened picture: rated by how it meets the display's columns and
     // drawn through the pieces its rating gives.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
@@ -265,8 +256,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void keepPictureCopy(bool toOffscreen);
     // Copies the composed picture for a read-back, when a copy of it is owed.
     void takePictureCopy();
-    enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
-    PictureCopy pictureCopyOwed = PictureCopy::none;
     // The plan's picture scaled into its rectangle of the target by the scan-out program,
     // inside the region.
     void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
@@ -289,7 +278,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // from a picture slot when the display shows one), when modern.depth and
     // debug.depth_show ask for it; whether it was drawn.
     bool drawDepthView(const DisplayFit::Rect& out, bool fromSlot);
-    uint64_t depthViewsDrawn = 0;
     // The host's interface over the back buffer, when the host gave one to draw, and a copy
     // of the picture with it for read-backs.
     void drawHostInterface(bool toOffscreen);
@@ -380,19 +368,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
 
     // Programs and states made with the device.
     std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
-    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
     std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
     std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
     std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
     plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
     std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
-    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
     plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
     plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
-    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
     D3D11MipChain mipChain;
 
     // The GPU clock and the timing ledger over it; the clock's queries are made at the
@@ -435,17 +418,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     ReplacementSource replacements;
 
     // The scene step: the frame builder, the frame counter (every input that reaches the
-    // builder or the hook) and its value for the frame in hand, the last console frame
-    // drawn or reseeded, the capture the cache was hooked on, and what the report reads.
+    // builder or the hook) and its value for the frame in hand, and the mirror's reseeds.
     ConsoleFrameBuilder builder;
     uint64_t frameCounter = 0;
     uint64_t frameSerial = 0;
-    uint64_t lastConsoleFrame = 0;
-    bool displayOn = false;
-    const Gpu* builtGpu = nullptr;
-    const SceneCapture* hookedCapture = nullptr;
-    double buildMs = 0.0;
-    double textureMs = 0.0;
     uint64_t reseeds = 0;
     // The sprite-profile textures the frame builder hands out as handles.
     D3D11ProfileTextures profileTextures;
@@ -460,12 +436,9 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool ownPicture = false;
     uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
     bool inOwnTarget = false;
-    bool ownTargetUsed = false;
     bool secondDraw = false; // the batch is being drawn again into the own picture
-    bool mirrorMultisampled = false;
     bool depthWritten = false;
     PictureResult picturePlan;
-    LedgerRect resolveWorldRect;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
@@ -516,6 +489,33 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     D3D11Ground ground;
     // What the ground's verbs reach of the hub.
     D3D11GroundFace groundFace();
+
+private:
+    // The warning about a refused texture-filter word, and the scale left to the window,
+    // fitted to the frame time measured from a console frame's taking (its time here, 0 for
+    // none) to its present.
+    TextureFilterWarning filterWarning;
+    ScaleFit scaleFit;
+    double frameTakenMs = 0.0;
+    // The mirror's rectangle a feedback batch reads, and the staging texture of a copy
+    // redrawn at the internal scale.
+    D3D11ConsoleCopies consoleCopies;
+    // Which picture a read-back copies next, when a copy of it is owed.
+    enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
+    PictureCopy pictureCopyOwed = PictureCopy::none;
+    // States made with the device that only the hub's steps bind, and the raw plane's view.
+    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
+    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
+    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
+    // The scene step's last console frame drawn or reseeded, the console whose frame was
+    // built last (none for a movie's), and the capture the cache was hooked on.
+    uint64_t lastConsoleFrame = 0;
+    const Gpu* builtGpu = nullptr;
+    const SceneCapture* hookedCapture = nullptr;
+    // Whether the mirror's multisampled twin was drawn since its last resolve.
+    bool mirrorMultisampled = false;
 };
 
 } // namespace qv

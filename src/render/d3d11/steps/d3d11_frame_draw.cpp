@@ -233,7 +233,6 @@ void D3D11Renderer::Impl::drawFrame()
 
     gpuTiming.beginSpan(GpuTiming::Span::Scene);
     inOwnTarget = ownPicture;
-    ownTargetUsed = false;
     insetView.doneThisFrame = false;
     sceneDepth.overEarlier = false;
     // The world's depth is resolved once the world is drawn, over the rectangle the title drew
@@ -250,7 +249,6 @@ void D3D11Renderer::Impl::drawFrame()
     uploadVertices();
     if (options.depth && planes.made().depthView)
         context->clearDepthStencilView(*planes.made().depthView, gfx::kClearDepth, 0.0f, 0);
-    resolveWorldRect = worldRect;
     depthWritten = false;
     modelViews.startFrame(scan.modelOrder);
 
@@ -405,7 +403,6 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch)
         bindConsoleState();
         inOwnTarget = false;
         secondDraw = true;
-        ownTargetUsed = true;
         drawBatch(batch);
         bindConsoleState();
     }
