@@ -178,7 +178,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The most samples both the colour and a depth format of the planes can be drawn with,
     // probed once per device.
     uint32_t largestSampleCount();
-    uint32_t largestSamples = 0;
     // Why the scale in force is not the asked one (empty when it is).
     std::string targetStatus;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
@@ -319,18 +318,13 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
-    // The frame's map of console pixels onto the targets it draws into: the plane map, set
-    // at the start of each drawn frame, or the map of the frame's own picture.
-    DisplayMap frameMap;
     // The scene-depth pass and the views its depth was drawn under.
     SceneDepthPass sceneDepth;
     // Where each resolve of the world's depth went, for the depth probe and dump.
     ResolveRecords depthResolves;
-    InsetView insetView{&scene.ledger};
 
-    // The physical sky's tables, and whether the frame shades with them.
+    // The physical sky's tables.
     D3D11SkyTables skyTables;
-    bool atmosphereOn = false;
     // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
     // states and sky block.
     void prepareAtmosphere();
@@ -360,23 +354,13 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     int32_t hostWidth = 0, hostHeight = 0;
     int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
     bool offscreen = false;
-    bool hostUiDrawn = false;
-    // Where the host shows the picture in its window, and its interface's draw function,
-    // as the last frame input gave them.
-    int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
+    // The host interface's draw function, as the last frame input gave it.
     std::function<void()> drawHostUi;
 
     // Programs and states made with the device.
     std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
     std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
-    D3D11MipChain mipChain;
 
     // The GPU clock and the timing ledger over it; the clock's queries are made at the
     // first end of frame that finds a device.
@@ -418,26 +402,19 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     ReplacementSource replacements;
 
     // The scene step: the frame builder, the frame counter (every input that reaches the
-    // builder or the hook) and its value for the frame in hand, and the mirror's reseeds.
+    // builder or the hook) and the mirror's reseeds.
     ConsoleFrameBuilder builder;
     uint64_t frameCounter = 0;
-    uint64_t frameSerial = 0;
     uint64_t reseeds = 0;
-    // The sprite-profile textures the frame builder hands out as handles.
-    D3D11ProfileTextures profileTextures;
     // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
     // texel and the draws' counts.
     D3D11ConsoleDraw consoleDraw;
 
-    // The frame drawing: the view draws are made through, the frame's flags and the plan of
-    // its picture.
-    DisplayMap consoleView;
+    // The frame drawing: the map of its own picture, its flags and the plan of its picture.
     DisplayMap ownMap;
     bool ownPicture = false;
-    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
-    bool inOwnTarget = false;
+    uint32_t ownSlot = 0;    // the picture slot the frame draws into, 0 or 1
     bool secondDraw = false; // the batch is being drawn again into the own picture
-    bool depthWritten = false;
     PictureResult picturePlan;
 
     // The CPU time of each presented frame, by phase.
@@ -452,8 +429,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool overlayTarget(void** view, uint32_t* width, uint32_t* height) const;
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
-    // The offscreen output, which the scan-out draws when the host asks for it.
-    D3D11OffscreenOutput offscreenOutput;
     D3D11ModelPass modelPass;
     // The frame's models as the frame building handed them, what the model steps placed of
     // them and the blocks they filled this frame, their turns and lines.
@@ -491,6 +466,41 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     D3D11GroundFace groundFace();
 
 private:
+    // The device tests' look inside the hub.
+    friend struct D3D11HubProbe;
+
+    // The most samples the planes can be drawn with, probed once a device (0: not yet).
+    uint32_t largestSamples = 0;
+    // The frame's map of console pixels onto the targets it draws into: the plane map, set
+    // at the start of each drawn frame, or the map of the frame's own picture.
+    DisplayMap frameMap;
+    // The view the frame's console draws are made through, whether they go into the frame's
+    // own picture, and whether the models wrote the scene's depth.
+    DisplayMap consoleView;
+    bool inOwnTarget = false;
+    bool depthWritten = false;
+    // The frame's insets' view of the world's depth.
+    InsetView insetView{&scene.ledger};
+    // Whether the frame shades with the physical sky's tables.
+    bool atmosphereOn = false;
+    // Whether the host's interface was drawn over the picture, and where the host shows the
+    // picture in its window, as the last frame input gave it.
+    bool hostUiDrawn = false;
+    int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
+    // The console's blend, depth and sampler states, and the mip chain's programs.
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
+    D3D11MipChain mipChain;
+    // The frame counter's value for the frame in hand.
+    uint64_t frameSerial = 0;
+    // The sprite-profile textures the frame builder hands out as handles.
+    D3D11ProfileTextures profileTextures;
+    // The offscreen output, which the scan-out draws when the host asks for it.
+    D3D11OffscreenOutput offscreenOutput;
     // The warning about a refused texture-filter word, and the scale left to the window,
     // fitted to the frame time measured from a console frame's taking (its time here, 0 for
     // none) to its present.

@@ -7,6 +7,7 @@
 #include "platform/gfx/d3d11_shared.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -171,9 +172,9 @@ TEST_F(D3D11FrameRoadTest, TheHostsPictureAndInterfaceAndTheHudTextAreKept)
     input.hudShown = true;
     renderer->takeFrame(input);
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(
-        (std::array<int32_t, 4>{impl.hostPictureX, impl.hostPictureY, impl.hostPictureWidth, impl.hostPictureHeight}),
-        (std::array<int32_t, 4>{-4, 6, 800, 600}));
+    EXPECT_EQ((std::array<int32_t, 4>{D3D11HubProbe::hostPictureX(impl), D3D11HubProbe::hostPictureY(impl),
+                                      D3D11HubProbe::hostPictureWidth(impl), D3D11HubProbe::hostPictureHeight(impl)}),
+              (std::array<int32_t, 4>{-4, 6, 800, 600}));
     EXPECT_EQ(impl.hostWidth, 1024);
     EXPECT_EQ(impl.hostHeight, 768);
     EXPECT_TRUE(impl.offscreen);
@@ -200,7 +201,7 @@ TEST_F(D3D11FrameRoadTest, AnInputWithNeitherGpuNorMovieChangesNothingButTheMovi
     renderer->takeFrame(input);
     const D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_FALSE(impl.frameRecord.movie());
-    EXPECT_EQ(impl.hostPictureWidth, 0);
+    EXPECT_EQ(D3D11HubProbe::hostPictureWidth(impl), 0);
     EXPECT_FALSE(impl.offscreen);
     EXPECT_FALSE(impl.frameRecord.waiting());
     EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);

@@ -6,6 +6,7 @@
 // writes the golden picture again.
 #include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/pass_prep/kept_title_cell.h"
 #include "temp_folder.h"
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
         ASSERT_TRUE(makeTargetTexture(impl->device.get(), kFolderPictureWidth, kFolderPictureHeight,
                                       DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
-        DisplayMap& map = impl->frameMap;
+        DisplayMap& map = D3D11HubProbe::frameMap(*impl);
         map = DisplayMap{};
         map.width = float(kFolderPictureWidth);
         map.height = float(kFolderPictureHeight);

@@ -7,6 +7,7 @@
 #include "dump_listing.h"
 #include "formats/bmp_reader.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "temp_folder.h"
@@ -92,7 +93,7 @@ protected:
         world.sequence = 1;
         impl->builder.batches = {world};
         impl->drawFrame();
-        ASSERT_TRUE(impl->atmosphereOn) << impl->skyTables.status();
+        ASSERT_TRUE(D3D11HubProbe::atmosphereOn(*impl)) << impl->skyTables.status();
         ASSERT_TRUE(test::groundState(impl->ground).stand.captured) << test::groundState(impl->ground).stand.status;
         EXPECT_EQ(impl->executor->skipped(), 0u);
     }

@@ -4,6 +4,7 @@
 // the frame's flames are added once; a frame that cannot project a model says why.
 #include "base/format_text.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/dump_listing.h"
 #include "render/d3d11/studio_model_fixture.h"
@@ -106,7 +107,7 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
     EXPECT_EQ(status.modelsDrawn, 1);
     EXPECT_TRUE(impl->modelPass.reflectionMade);
     EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
-    EXPECT_TRUE(impl->depthWritten);
+    EXPECT_TRUE(D3D11HubProbe::depthWritten(*impl));
     EXPECT_EQ(impl->modelPass.lightingText, "the studio 'neutral': 4 boxes, the key as the directional light");
 
     // Above the horizon beside the model: the console's picture, untouched.

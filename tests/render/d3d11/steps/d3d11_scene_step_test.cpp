@@ -4,6 +4,7 @@
 // scan-out's sampler.
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/device/vram_region_copy.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -210,13 +211,13 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
         batch.clip[2] = c.rect.x1;
         batch.clip[3] = c.rect.y1;
         const D3D11ConsoleDraw::Counts before = impl.consoleDraw.counts();
-        impl.inOwnTarget = true;
+        D3D11HubProbe::inOwnTarget(impl) = true;
         impl.bindConsoleState();
         impl.uploadVertices();
         impl.drawTwoD(builder.batches.front());
         EXPECT_EQ(impl.consoleDraw.counts().movedToMirror - before.movedToMirror, c.moved);
         EXPECT_EQ(impl.consoleDraw.counts().drawnInBoth - before.drawnInBoth, c.both);
-        EXPECT_TRUE(impl.inOwnTarget) << "the own target is bound again";
+        EXPECT_TRUE(D3D11HubProbe::inOwnTarget(impl)) << "the own target is bound again";
     }
     impl.leaveOwnTarget();
     // Only the batches drawn in the mirror are there; the one inside the world is the own
@@ -373,12 +374,12 @@ TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
     impl.options.internalScale = 2;
     impl.displayWidth = 320;
     impl.displayHeight = 240;
-    EXPECT_EQ(impl.outputSampler(1280, 960), impl.pointSampler.get());
-    EXPECT_EQ(impl.outputSampler(1280, 720), impl.linearSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::pointSampler(impl).get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::linearSampler(impl).get());
     impl.options.outputFilter = OutputFilter::linear;
-    EXPECT_EQ(impl.outputSampler(1280, 960), impl.linearSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::linearSampler(impl).get());
     impl.options.outputFilter = OutputFilter::nearest;
-    EXPECT_EQ(impl.outputSampler(1280, 720), impl.pointSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::pointSampler(impl).get());
 }
 
 // A frame whose plan opens a new picture (the plan names no slot then) draws into the slot
@@ -408,7 +409,7 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     gfx::D3d11Texture2D* colour = impl.pictureTargets.slot(impl.ownSlot).colour.get();
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
-    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, impl.frameSerial);
+    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, D3D11HubProbe::frameSerial(impl));
 }
 
 } // namespace
@@ -465,7 +466,7 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
         EXPECT_EQ(scene.pictures.counts.carried, c.carried);
     }
     EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
-    EXPECT_EQ(scene.pictures.slots[1].stamp, impl.frameSerial);
+    EXPECT_EQ(scene.pictures.slots[1].stamp, D3D11HubProbe::frameSerial(impl));
     ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
     EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(1).colour, 10, 10) & 0xFFFFFFu,
               texelAt(impl, *impl.pictureTargets.slot(0).colour, 10, 10) & 0xFFFFFFu);

@@ -1,4 +1,5 @@
 // The frame's targets set up from the options read each frame, on the software device.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 
@@ -139,7 +140,7 @@ TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
     setUp(impl);
     ASSERT_TRUE(impl.planes.made().mirror);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, nullptr));
-    EXPECT_EQ(impl.largestSamples, 8u);
+    EXPECT_EQ(D3D11HubProbe::largestSamples(impl), 8u);
     renderer->stop();
     start(*renderer);
     EXPECT_FALSE(impl.planes.made().mirror);
