@@ -120,8 +120,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     plat::gfx::Ref<plat::gfx::D3d11Device> executorDevice;
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
-    // The run's stop, handed to the executor as it opens.
-    plat::gfx::DeviceWaitStop* waitStop = nullptr;
+    // The run's stop, handed to the executor now and as it opens.
+    void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
 
     // start and stop, and the window they make.
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
@@ -211,6 +211,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     double worldMetresPerUnit() const;
     // The host's catalogue the scene places the title's objects through; none takes it back.
     void lendCatalogue(ModelCatalogue* catalogue);
+    // The host's side of the modern world, read from frame to frame.
+    void lendWorld(const HostWorld& world) { hostWorld = &world; }
     // Draws the whole of video memory into the mirror at the internal scale, its mask bits
     // into the stencil.
     void reseedMirror(const Gpu& gpu);
@@ -265,8 +267,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool drawMovieScanOut(plat::gfx::D3d11RenderTargetView& target, const plat::gfx::D3d11Rect& region, uint32_t width,
                           uint32_t height);
     bool drawMoviePicture(ScanOutPlan& plan);
-    // The film's scan-out state and textures.
-    D3D11MovieTextures movie;
     // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
     // the last flag is handed to the stage.
     void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
@@ -313,8 +313,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     std::unique_ptr<BackendSettings> settings;
     std::unique_ptr<RendererOptionsSource> optionsSource;
     TitleModule* titleModule = nullptr;
-    // The host's side of the modern world; null when the host keeps none.
-    const HostWorld* hostWorld = nullptr;
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
@@ -350,13 +348,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The swap chain, its back buffer and its present state.
     D3D11Chain chain;
 
-    // The host's picture size, and where the picture lies inside the back buffer.
-    int32_t hostWidth = 0, hostHeight = 0;
-    int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
-    bool offscreen = false;
-    // The host interface's draw function, as the last frame input gave it.
-    std::function<void()> drawHostUi;
-
     // Programs and states made with the device.
     std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
     std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
@@ -378,9 +369,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The renderer's options.
     RendererOptions options;
 
-    // What the last frame input lent of the console machine, until forgetFrame.
-    const Gpu* frameGpu = nullptr;
-    const SceneCapture* frameCapture = nullptr;
+    // Forgets what the last frame input lent of the console machine.
+    void forgetFrame();
 
     // The frame in hand and the frames so far: the input's asks, the frame waiting to be
     // drawn and whether it is quiet, the end of frame the present takes, the counts.
@@ -415,7 +405,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool ownPicture = false;
     uint32_t ownSlot = 0;    // the picture slot the frame draws into, 0 or 1
     bool secondDraw = false; // the batch is being drawn again into the own picture
-    PictureResult picturePlan;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
@@ -468,6 +457,25 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
 private:
     // The device tests' look inside the hub.
     friend struct D3D11HubProbe;
+
+    // The run's stop, handed to the executor as it opens.
+    plat::gfx::DeviceWaitStop* waitStop = nullptr;
+    // The host's side of the modern world; null when the host keeps none.
+    const HostWorld* hostWorld = nullptr;
+    // What the last frame input lent of the console machine, until forgetFrame.
+    const Gpu* frameGpu = nullptr;
+    const SceneCapture* frameCapture = nullptr;
+    // The host's picture size, where the picture lies inside the back buffer, whether it is
+    // drawn offscreen, and the host interface's draw function, as the last frame input gave
+    // them.
+    int32_t hostWidth = 0, hostHeight = 0;
+    int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+    bool offscreen = false;
+    std::function<void()> drawHostUi;
+    // The plan of the frame's picture, made as the frame's drawing begins.
+    PictureResult picturePlan;
+    // The film's scan-out state and textures.
+    D3D11MovieTextures movie;
 
     // The most samples the planes can be drawn with, probed once a device (0: not yet).
     uint32_t largestSamples = 0;

@@ -19,6 +19,7 @@
 #include "core/demo_title.h"
 #include "core/title_profile.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -553,7 +554,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     const MirrorPicture lit = readMirror(impl);
 
     // The same frame without the world: no lamp lights the model.
-    impl.hostWorld = nullptr;
+    D3D11HubProbe::hostWorld(impl) = nullptr;
     impl.buildFrame(input);
     EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
     impl.drawFrame();

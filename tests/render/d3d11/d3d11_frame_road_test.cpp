@@ -175,11 +175,11 @@ TEST_F(D3D11FrameRoadTest, TheHostsPictureAndInterfaceAndTheHudTextAreKept)
     EXPECT_EQ((std::array<int32_t, 4>{D3D11HubProbe::hostPictureX(impl), D3D11HubProbe::hostPictureY(impl),
                                       D3D11HubProbe::hostPictureWidth(impl), D3D11HubProbe::hostPictureHeight(impl)}),
               (std::array<int32_t, 4>{-4, 6, 800, 600}));
-    EXPECT_EQ(impl.hostWidth, 1024);
-    EXPECT_EQ(impl.hostHeight, 768);
-    EXPECT_TRUE(impl.offscreen);
-    ASSERT_TRUE(impl.drawHostUi);
-    impl.drawHostUi();
+    EXPECT_EQ(D3D11HubProbe::hostWidth(impl), 1024);
+    EXPECT_EQ(D3D11HubProbe::hostHeight(impl), 768);
+    EXPECT_TRUE(D3D11HubProbe::offscreen(impl));
+    ASSERT_TRUE(D3D11HubProbe::drawHostUi(impl));
+    D3D11HubProbe::drawHostUi(impl)();
     EXPECT_EQ(drawn, 1);
     EXPECT_TRUE(impl.scene.hud.captionSet);
     EXPECT_EQ(impl.scene.hud.caption, "LAP 2/3");
@@ -202,7 +202,7 @@ TEST_F(D3D11FrameRoadTest, AnInputWithNeitherGpuNorMovieChangesNothingButTheMovi
     const D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_FALSE(impl.frameRecord.movie());
     EXPECT_EQ(D3D11HubProbe::hostPictureWidth(impl), 0);
-    EXPECT_FALSE(impl.offscreen);
+    EXPECT_FALSE(D3D11HubProbe::offscreen(impl));
     EXPECT_FALSE(impl.frameRecord.waiting());
     EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);
 }

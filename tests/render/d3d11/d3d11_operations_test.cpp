@@ -136,12 +136,12 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
     ASSERT_EQ(impl.chain.buffer().height, 240u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        impl.hostWidth = c.hostWidth;
-        impl.hostHeight = c.hostHeight;
-        impl.pictureX = c.x;
-        impl.pictureY = c.y;
-        impl.pictureWidth = c.width;
-        impl.pictureHeight = c.height;
+        D3D11HubProbe::hostWidth(impl) = c.hostWidth;
+        D3D11HubProbe::hostHeight(impl) = c.hostHeight;
+        D3D11HubProbe::pictureX(impl) = c.x;
+        D3D11HubProbe::pictureY(impl) = c.y;
+        D3D11HubProbe::pictureWidth(impl) = c.width;
+        D3D11HubProbe::pictureHeight(impl) = c.height;
         markBackBuffer(impl);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
@@ -186,7 +186,7 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
             impl.context->updateSubresource(D3D11HubProbe::offscreenOutput(impl).target()->resource(), 0, nullptr,
                                             words.data(), 64 * 4, 0);
         }
-        impl.offscreen = c.asked;
+        D3D11HubProbe::offscreen(impl) = c.asked;
         // The back buffer's copy taken, then the offscreen picture's owed as a scan-out into
         // it leaves it.
         markBackBuffer(impl);
@@ -246,12 +246,12 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.hostWidth = 320;
-    impl.hostHeight = 240;
-    impl.pictureX = 10;
-    impl.pictureY = 10;
-    impl.pictureWidth = 50;
-    impl.pictureHeight = 50;
+    D3D11HubProbe::hostWidth(impl) = 320;
+    D3D11HubProbe::hostHeight(impl) = 240;
+    D3D11HubProbe::pictureX(impl) = 10;
+    D3D11HubProbe::pictureY(impl) = 10;
+    D3D11HubProbe::pictureWidth(impl) = 50;
+    D3D11HubProbe::pictureHeight(impl) = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.drawn << c.copy);
         D3D11HubProbe::hostUiDrawn(impl) = c.drawn;

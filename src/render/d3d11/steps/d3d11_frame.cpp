@@ -98,6 +98,12 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
     }
 }
 
+void D3D11Renderer::Impl::forgetFrame()
+{
+    frameGpu = nullptr;
+    frameCapture = nullptr;
+}
+
 const SunBodyRecord& D3D11Renderer::Impl::displayedFrameRecord() const
 {
     return displayedSunBody(scene, displayRect());

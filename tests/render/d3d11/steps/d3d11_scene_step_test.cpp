@@ -179,11 +179,11 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     ASSERT_TRUE(impl.ensureTarget({320, 240}, nullptr));
     ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
     impl.worldRect = {0, 0, 320, 200};
-    impl.picturePlan = {};
-    impl.picturePlan.plan.hasPicture = true;
-    impl.picturePlan.plan.slot = 0;
+    D3D11HubProbe::picturePlan(impl) = {};
+    D3D11HubProbe::picturePlan(impl).plan.hasPicture = true;
+    D3D11HubProbe::picturePlan(impl).plan.slot = 0;
     impl.ownPicture = true;
-    impl.ownMap = impl.picturePlan.plan.map;
+    impl.ownMap = D3D11HubProbe::picturePlan(impl).plan.map;
     ConsoleFrameBuilder& builder = impl.builder;
     struct Case {
         const char* name;
@@ -351,10 +351,10 @@ TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhi
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
     // The 4:3 rectangle stepped down to the display's height, in the middle.
-    EXPECT_EQ(impl.pictureX, int32_t(impl.chain.buffer().width - 320) / 2);
-    EXPECT_EQ(impl.pictureY, int32_t(impl.chain.buffer().height - 240) / 2);
-    EXPECT_EQ(impl.pictureWidth, 320);
-    EXPECT_EQ(impl.pictureHeight, 240);
+    EXPECT_EQ(D3D11HubProbe::pictureX(impl), int32_t(impl.chain.buffer().width - 320) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureY(impl), int32_t(impl.chain.buffer().height - 240) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureWidth(impl), 320);
+    EXPECT_EQ(D3D11HubProbe::pictureHeight(impl), 240);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -402,8 +402,9 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     marker.batchKind = BatchKind::marker;
     marker.sequence = after;
     impl.drawFrame();
-    ASSERT_TRUE(impl.picturePlan.plan.hasPicture) << "the modern world without ground has a picture of its own";
-    EXPECT_EQ(impl.picturePlan.plan.slot, -1) << "a new picture, not one continued";
+    ASSERT_TRUE(D3D11HubProbe::picturePlan(impl).plan.hasPicture)
+        << "the modern world without ground has a picture of its own";
+    EXPECT_EQ(D3D11HubProbe::picturePlan(impl).plan.slot, -1) << "a new picture, not one continued";
     ASSERT_TRUE(impl.ownPicture);
     EXPECT_EQ(int32_t(impl.ownSlot), impl.scene.pictures.current);
     gfx::D3d11Texture2D* colour = impl.pictureTargets.slot(impl.ownSlot).colour.get();
