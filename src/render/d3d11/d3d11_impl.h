@@ -309,10 +309,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
 
-    // Settings, the title, and the owner's shader log.
+    // Settings and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
-    std::unique_ptr<RendererOptionsSource> optionsSource;
-    TitleModule* titleModule = nullptr;
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
@@ -457,6 +455,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
 private:
     // The device tests' look inside the hub.
     friend struct D3D11HubProbe;
+
+    // Where the renderer's options are read from, and the title.
+    std::unique_ptr<RendererOptionsSource> optionsSource;
+    TitleModule* titleModule = nullptr;
 
     // The run's stop, handed to the executor as it opens.
     plat::gfx::DeviceWaitStop* waitStop = nullptr;
