@@ -112,6 +112,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
     ~Impl() override;
 
+private:
     // The executor that runs the device's work on Vulkan, installed while the device lives
     // (none when "renderer.executor" is off or there is no Vulkan device), and the device
     // it is installed into, held while the scope lasts. Declared first so that they go
@@ -120,6 +121,8 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     plat::gfx::Ref<plat::gfx::D3d11Device> executorDevice;
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
+
+public:
     // The run's stop, handed to the executor now and as it opens.
     void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
 

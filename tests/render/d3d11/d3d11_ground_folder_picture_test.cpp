@@ -105,7 +105,7 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     // whose programs read them.
     ASSERT_EQ(stage.constants.tSun[3], 1.0f);
     const std::vector<uint8_t> picture = drawn();
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
     const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context,
@@ -169,7 +169,7 @@ TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGr
         ++impl->frameCounter;
         stage.cityConstants.cCtl[0] = 0;
         const std::vector<uint32_t> plain = pictureWords(drawn());
-        EXPECT_EQ(impl->executor->skipped(), 0u);
+        EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
         const test::KeptCellPicture seen = test::readKeptCell(paved, plain, kFolderPictureWidth, kFolderPictureHeight);
         EXPECT_GT(seen.grey, seen.judged * 9 / 10)
             << "the title kind's asphalt at cell " << cell->column << ", " << cell->row << ", own kind " << ownKind;

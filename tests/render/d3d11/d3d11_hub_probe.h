@@ -78,6 +78,10 @@ struct D3D11HubProbe {
     static const auto& picturePlan(const Hub& hub) { return hub.picturePlan; }
     static auto& movie(Hub& hub) { return hub.movie; }
     static const auto& movie(const Hub& hub) { return hub.movie; }
+    static auto& executor(Hub& hub) { return hub.executor; }
+    static const auto& executor(const Hub& hub) { return hub.executor; }
+    static auto& executorScope(Hub& hub) { return hub.executorScope; }
+    static const auto& executorScope(const Hub& hub) { return hub.executorScope; }
 };
 
 } // namespace qv

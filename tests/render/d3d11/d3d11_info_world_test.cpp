@@ -95,7 +95,7 @@ protected:
         impl->drawFrame();
         ASSERT_TRUE(D3D11HubProbe::atmosphereOn(*impl)) << impl->skyTables.status();
         ASSERT_TRUE(test::groundState(impl->ground).stand.captured) << test::groundState(impl->ground).stand.status;
-        EXPECT_EQ(impl->executor->skipped(), 0u);
+        EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     }
 
     std::string ask(const std::string& words) { return rendererInfoCommand(*impl, words); }

@@ -924,7 +924,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
                 tree += pixel(px, py) != skyWord && !near(pixel(px, py), groundWord);
         EXPECT_GT(tree, all / 5) << "the tree at " << x << ": " << tree << " of " << all;
     }
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     // The same frame drawn again gives the very same pixels.
     EXPECT_EQ(drawn(), first);
     for (const std::string& message : impl->device->messages())
@@ -989,7 +989,7 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
                 tree += pixel(px, py) != 0xFFFF0000u && pixel(px, py) != 0xFF408040u;
         EXPECT_GT(tree, all / 2) << "the tree at " << x << ": " << tree << " of " << all;
     }
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("dispatch"), std::string::npos) << message;
 }

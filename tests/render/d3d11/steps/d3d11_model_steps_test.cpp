@@ -455,8 +455,8 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("; 0 paints 0.0 MB (idle ones let go past 256 MB); ");
     // The adapter's own memory: what the executor's images and buffers hold for the device,
     // of the budget its Vulkan device gives.
-    ASSERT_TRUE(impl->executor);
-    const gfx::VideoMemoryInfo local = impl->executor->videoMemory(gfx::MemorySegment::Local);
+    ASSERT_TRUE(D3D11HubProbe::executor(*impl));
+    const gfx::VideoMemoryInfo local = D3D11HubProbe::executor(*impl)->videoMemory(gfx::MemorySegment::Local);
     EXPECT_GT(local.currentUsage, 0u);
     EXPECT_GT(local.budget, local.currentUsage);
     // As the report of the frame drawn last says, while no work came after it.
