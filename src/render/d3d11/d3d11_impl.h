@@ -1,8 +1,10 @@
 #pragma once
-// The Direct3D 11 backend's one record of state: the window pair, the device group, the
-// swap chain and its back buffer, the programs and states made with the device, the raw
-// plane, the frame's flags and counters and the waits. The frame-building side of the
-// shared frame code reaches it through ConsoleFrameBackend.
+// The Direct3D 11 backend's hub: the window pair, the device group and the programs and
+// states made with it, and the objects of each concern (the chain, the planes and picture
+// targets, the frame record, the console draw, the model pass and its views, the ground,
+// the HUD, the sky and the sun), with the frame's steps that drive them; what only those
+// steps reach is private. The frame-building side of the shared frame code reaches it
+// through ConsoleFrameBackend.
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
