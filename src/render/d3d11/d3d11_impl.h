@@ -1,8 +1,10 @@
 #pragma once
-// The Direct3D 11 backend's one record of state: the window pair, the device group, the
-// swap chain and its back buffer, the programs and states made with the device, the raw
-// plane, the frame's flags and counters and the waits. The frame-building side of the
-// shared frame code reaches it through ConsoleFrameBackend.
+// The Direct3D 11 backend's hub: the window pair, the device group and the programs and
+// states made with it, and the objects of each concern (the chain, the planes and picture
+// targets, the frame record, the console draw, the model pass and its views, the ground,
+// the HUD, the sky and the sun), with the frame's steps that drive them; what only those
+// steps reach is private. The frame-building side of the shared frame code reaches it
+// through ConsoleFrameBackend.
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -17,12 +19,15 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
+#include "render/d3d11/frame/d3d11_console_draw.h"
 #include "render/d3d11/frame/d3d11_console_run.h"
+#include "render/d3d11/frame/d3d11_frame_record.h"
 #include "render/d3d11/frame/d3d11_mirror_planes.h"
 #include "render/d3d11/frame/d3d11_picture_targets.h"
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/d3d11/hud/d3d11_hud.h"
 #include "render/d3d11/model/d3d11_model_door.h"
+#include "render/d3d11/model/d3d11_model_views.h"
 #include "render/d3d11/movie/d3d11_movie_textures.h"
 #include "render/d3d11/sky/d3d11_sky_tables.h"
 #include "render/d3d11/sun/d3d11_layer_planes.h"
@@ -109,6 +114,7 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
     ~Impl() override;
 
+private:
     // The executor that runs the device's work on Vulkan, installed while the device lives
     // (none when "renderer.executor" is off or there is no Vulkan device), and the device
     // it is installed into, held while the scope lasts. Declared first so that they go
@@ -117,8 +123,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     plat::gfx::Ref<plat::gfx::D3d11Device> executorDevice;
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
-    // The run's stop, handed to the executor as it opens.
-    plat::gfx::DeviceWaitStop* waitStop = nullptr;
+
+public:
+    // The run's stop, handed to the executor now and as it opens.
+    void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
 
     // start and stop, and the window they make.
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
@@ -175,17 +183,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The most samples both the colour and a depth format of the planes can be drawn with,
     // probed once per device.
     uint32_t largestSampleCount();
-    uint32_t largestSamples = 0;
-    // Why the scale in force is not the asked one (empty when it is), and the warning about
-    // a refused texture-filter word.
+    // Why the scale in force is not the asked one (empty when it is).
     std::string targetStatus;
-    TextureFilterWarning filterWarning;
-    // The scale left to the window, fitted to the frame time measured from a console
-    // frame's taking to its present.
-    ScaleFit scaleFit;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
     SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
-    double frameTakenMs = 0.0;
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
@@ -199,11 +200,11 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void buildFrame(const FrameInput& input);
     // The console's display area the frame is built for.
     ConsoleDisplay consoleDisplay() const;
-    // The frame's placed object models and their camera into frameModels, when the host lent
-    // the scene a catalogue; without one frameModels stays as it was given.
+    // The frame's placed object models and their camera into the models handed over, when the
+    // host lent the scene a catalogue; without one they stay as they were given.
     void takeObjectModels();
     // The streaks of the camera's view of the stage that drives the frame (none: the
-    // resolve's), with the atlas their textured ones read, into frameModels.
+    // resolve's), with the atlas their textured ones read, into the models handed over.
     void takeFrameStreaks(const StageFrame* stage);
     // The lamps of the stage that drives the frame as the models' point lights: a console
     // frame's are those of the host world's last step while it draws (else the resolve's).
@@ -213,11 +214,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The metres of a unit of the drawn world: the title's newest step's, else those of its
     // first drawn body's package; 0 when neither says.
     double worldMetresPerUnit() const;
-    // Appends the streaks of a view, textured from the frame's atlas.
-    void addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
-                          std::vector<Streak>& streaks) const;
     // The host's catalogue the scene places the title's objects through; none takes it back.
     void lendCatalogue(ModelCatalogue* catalogue);
+    // The host's side of the modern world, read from frame to frame.
+    void lendWorld(const HostWorld& world) { hostWorld = &world; }
     // Draws the whole of video memory into the mirror at the internal scale, its mask bits
     // into the stencil.
     void reseedMirror(const Gpu& gpu);
@@ -240,15 +240,12 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
     // rectangle; null without a mirror or for an empty rectangle.
     plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
-    // The mirror's rectangle a feedback batch reads, and the staging texture of a copy
-    // redrawn at the internal scale.
-    D3D11ConsoleCopies consoleCopies;
     // A batch drawn into a widened picture: rated by how it meets the display's columns and
     // drawn through the pieces its rating gives.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
     // The 2D path of one batch: its words into video memory, the ledger's pictures it
     // covers, and where it is drawn.
-    void drawTwoD(const ConsoleBatch& batch, uint32_t index);
+    void drawTwoD(const ConsoleBatch& batch);
     // The scene's depth cleared, the own picture's as well while the frame draws one, so what
     // follows is drawn over what came before as the console draws it.
     void clearSceneDepth();
@@ -265,8 +262,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void keepPictureCopy(bool toOffscreen);
     // Copies the composed picture for a read-back, when a copy of it is owed.
     void takePictureCopy();
-    enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
-    PictureCopy pictureCopyOwed = PictureCopy::none;
     // The plan's picture scaled into its rectangle of the target by the scan-out program,
     // inside the region.
     void drawPlainPicture(plat::gfx::D3d11RenderTargetView& target, const DisplayPlan& plan,
@@ -277,8 +272,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool drawMovieScanOut(plat::gfx::D3d11RenderTargetView& target, const plat::gfx::D3d11Rect& region, uint32_t width,
                           uint32_t height);
     bool drawMoviePicture(ScanOutPlan& plan);
-    // The film's scan-out state and textures.
-    D3D11MovieTextures movie;
     // The recreated HUD over the target for the canvas, when the HUD stage has one to draw;
     // the last flag is handed to the stage.
     void drawHud(const CanvasLayout& layout, plat::gfx::D3d11RenderTargetView& target, uint32_t width, uint32_t height,
@@ -289,7 +282,6 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // from a picture slot when the display shows one), when modern.depth and
     // debug.depth_show ask for it; whether it was drawn.
     bool drawDepthView(const DisplayFit::Rect& out, bool fromSlot);
-    uint64_t depthViewsDrawn = 0;
     // The host's interface over the back buffer, when the host gave one to draw, and a copy
     // of the picture with it for read-backs.
     void drawHostInterface(bool toOffscreen);
@@ -322,27 +314,18 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
 
-    // Settings, the title, and the owner's shader log.
+    // Settings and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
-    std::unique_ptr<RendererOptionsSource> optionsSource;
-    TitleModule* titleModule = nullptr;
-    // The host's side of the modern world; null when the host keeps none.
-    const HostWorld* hostWorld = nullptr;
     ShaderLogHandle shaders;
     FactoryMaker makeFactory;
     SceneResolve scene;
-    // The frame's map of console pixels onto the targets it draws into: the plane map, set
-    // at the start of each drawn frame, or the map of the frame's own picture.
-    DisplayMap frameMap;
     // The scene-depth pass and the views its depth was drawn under.
     SceneDepthPass sceneDepth;
     // Where each resolve of the world's depth went, for the depth probe and dump.
     ResolveRecords depthResolves;
-    InsetView insetView{&scene.ledger};
 
-    // The physical sky's tables, and whether the frame shades with them.
+    // The physical sky's tables.
     D3D11SkyTables skyTables;
-    bool atmosphereOn = false;
     // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
     // states and sky block.
     void prepareAtmosphere();
@@ -368,32 +351,10 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The swap chain, its back buffer and its present state.
     D3D11Chain chain;
 
-    // The host's picture size, and where the picture lies inside the back buffer.
-    int32_t hostWidth = 0, hostHeight = 0;
-    int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
-    bool offscreen = false;
-    bool hostUiDrawn = false;
-    // Where the host shows the picture in its window, and its interface's draw function,
-    // as the last frame input gave them.
-    int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
-    std::function<void()> drawHostUi;
-
     // Programs and states made with the device.
     std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
-    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
     std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
-    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
-    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
-    D3D11MipChain mipChain;
 
     // The GPU clock and the timing ledger over it; the clock's queries are made at the
     // first end of frame that finds a device.
@@ -411,30 +372,14 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     // The renderer's options.
     RendererOptions options;
 
-    // What the last frame input lent of the console machine, until forgetFrame.
-    const Gpu* frameGpu = nullptr;
-    const SceneCapture* frameCapture = nullptr;
+    // Forgets what the last frame input lent of the console machine.
+    void forgetFrame();
 
-    // The frame's flags and counters.
-    bool framePending = false;
-    bool frameHeld = false; // set by the frame building: the pending frame waits
-    bool quietFrame = false;
-    bool frameDrawn = false;
-    bool drawAfterPresent = false;
-    bool hasMovie = false;
-    bool gpuFrame = false; // the frame comes from the console, with no movie shown over it
-    // The host's widescreen ask: the picture's width factor, at least 1.
-    bool wideAsked = false;
-    float wideScale = 1.0f;
+    // The frame in hand and the frames so far: the input's asks, the frame waiting to be
+    // drawn and whether it is quiet, the end of frame the present takes, the counts.
+    D3D11FrameRecord frameRecord;
     // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
     LedgerRect worldRect{0, 0, 1024, 512};
-    uint64_t quietFrames = 0;
-    uint64_t drawnFrames = 0;
-    uint64_t framesBuilt = 0; // frames the scene step has built
-    uint64_t frameNumber = 0;
-    double frameDrawMs = 0;
-    double scanOutMs = 0;
-    double presentMs = 0;
 
     // The GPU-frame wait.
     GpuFrameWait gpuWait;
@@ -450,51 +395,19 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     ReplacementSource replacements;
 
     // The scene step: the frame builder, the frame counter (every input that reaches the
-    // builder or the hook) and its value for the frame in hand, the last console frame
-    // drawn or reseeded, the capture the cache was hooked on, and what the report reads.
+    // builder or the hook) and the mirror's reseeds.
     ConsoleFrameBuilder builder;
     uint64_t frameCounter = 0;
-    uint64_t frameSerial = 0;
-    uint64_t lastConsoleFrame = 0;
-    bool displayOn = false;
-    const Gpu* builtGpu = nullptr;
-    const SceneCapture* hookedCapture = nullptr;
-    double buildMs = 0.0;
-    double textureMs = 0.0;
     uint64_t reseeds = 0;
-    // The sprite-profile textures the frame builder hands out as handles.
-    D3D11ProfileTextures profileTextures;
-    // The frame's own images, made from pixels while it is built; image n is entry n - 1.
-    std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> frameImages;
+    // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
+    // texel and the draws' counts.
+    D3D11ConsoleDraw consoleDraw;
 
-    // The frame drawing: the vertex buffer, the view draws are made through and the last
-    // Frame block uploaded, the frame's flags and the plan of its picture.
-    plat::gfx::Ref<plat::gfx::D3d11Buffer> vertexBuffer;
-    uint32_t vertexCapacity = 0;
-    DisplayMap consoleView;
+    // The frame drawing: the map of its own picture, its flags and the plan of its picture.
     DisplayMap ownMap;
-    std::array<float, 12> lastFrameBlock{};
-    bool frameBlockSet = false;
     bool ownPicture = false;
-    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
-    bool inOwnTarget = false;
-    bool ownTargetUsed = false;
+    uint32_t ownSlot = 0;    // the picture slot the frame draws into, 0 or 1
     bool secondDraw = false; // the batch is being drawn again into the own picture
-    bool mirrorMultisampled = false;
-    bool depthWritten = false;
-    PictureResult picturePlan;
-    LedgerRect resolveWorldRect;
-    // Counters of the drawing, and the report line of the last console draw over the world.
-    uint64_t uploadsCut = 0;
-    uint64_t movedToMirror = 0;
-    uint64_t drawnInBoth = 0;
-    uint64_t copiesReplayed = 0;
-    uint64_t passesAdjusted = 0;
-    uint64_t skippedPasses = 0; // texture passes whose texture holds no texel of their kind
-    std::string worldCoverLine;
-    uint64_t worldCoverLines = 0;
-    // Bound in place of a texture for passes that sample none: one transparent texel.
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blankTexture;
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
@@ -508,46 +421,16 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     bool overlayTarget(void** view, uint32_t* width, uint32_t* height) const;
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
-    // The offscreen output, which the scan-out draws when the host asks for it.
-    D3D11OffscreenOutput offscreenOutput;
     D3D11ModelPass modelPass;
-    std::string insetStatus = "no inset drawn";
-    // The frame's models and effects as the frame building handed them, and what the model
-    // steps made of them this frame: the placed models with their node rows and material
-    // blocks, the frame and studio blocks, the two once-a-frame flags and the pass's line.
-    D3D11FrameModels frameModels;
-    // Placed models as the pass draws them, with the node rows and material blocks they
-    // point into: the world's, and an inset's own list.
-    struct PlacedSet {
-        std::vector<D3D11PlacedModel> models;
-        std::vector<std::vector<Float4>> nodeRows;
-        std::vector<std::vector<std::array<Float4, 43>>> materials;
-        std::vector<std::vector<D3D11MaterialViews>> views;
-        std::vector<std::vector<std::array<double, 3>>> partCentres;
-    };
-    PlacedSet worldPlaced;
-    PlacedSet insetPlaced;
-    std::vector<D3D11FramePlacedModel> insetList;
-    std::vector<uint8_t> insetFlags;
-    std::vector<Streak> insetStreaks; // of the inset's own view
-    ModelFrame modelFrameBlock;
-    ModelStudioBlock modelStudioBlock;
-    bool modelsDrawnThisFrame = false;
-    bool effectsDrawnThisFrame = false;
-    std::string modelPassLine;
+    // The frame's models as the frame building handed them, what the model steps placed of
+    // them and the blocks they filled this frame, their turns and lines.
+    D3D11ModelViews modelViews;
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
-    // Placed models as the pass draws them, seen from the eye.
-    void placeModels(const std::vector<D3D11FramePlacedModel>& list, const std::array<double, 3>& eye, PlacedSet& out);
     // The frame's models, then its effects, each drawn at most once a frame; `worldDrawn`: the
     // world was drawn before them, and its depth so far is taken before their clear.
     void drawModelsOnce(bool worldDrawn = false);
-    // The order of the frame's models' marker, the console's draw the first model takes the
-    // place of (the models are drawn there, over what the console drew before it);
-    // kNoModelOrder when no model stands for a draw.
-    static constexpr uint32_t kNoModelOrder = 0xFFFFFFFF;
-    uint32_t modelOrder = kNoModelOrder;
     void drawFrameEffects();
     // The frame's models drawn again into the rectangle of the frame's inset `index`, seen
     // through the inset's camera; the model pass's line says what was drawn.
@@ -573,6 +456,91 @@ struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11Groun
     D3D11Ground ground;
     // What the ground's verbs reach of the hub.
     D3D11GroundFace groundFace();
+
+private:
+    // The device tests' look inside the hub.
+    friend struct D3D11HubProbe;
+
+    // Where the renderer's options are read from, and the title.
+    std::unique_ptr<RendererOptionsSource> optionsSource;
+    TitleModule* titleModule = nullptr;
+
+    // The run's stop, handed to the executor as it opens.
+    plat::gfx::DeviceWaitStop* waitStop = nullptr;
+    // The host's side of the modern world; null when the host keeps none.
+    const HostWorld* hostWorld = nullptr;
+    // What the last frame input lent of the console machine, until forgetFrame.
+    const Gpu* frameGpu = nullptr;
+    const SceneCapture* frameCapture = nullptr;
+    // The host's picture size, where the picture lies inside the back buffer, whether it is
+    // drawn offscreen, and the host interface's draw function, as the last frame input gave
+    // them.
+    int32_t hostWidth = 0, hostHeight = 0;
+    int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+    bool offscreen = false;
+    std::function<void()> drawHostUi;
+    // The plan of the frame's picture, made as the frame's drawing begins.
+    PictureResult picturePlan;
+    // The film's scan-out state and textures.
+    D3D11MovieTextures movie;
+
+    // The most samples the planes can be drawn with, probed once a device (0: not yet).
+    uint32_t largestSamples = 0;
+    // The frame's map of console pixels onto the targets it draws into: the plane map, set
+    // at the start of each drawn frame, or the map of the frame's own picture.
+    DisplayMap frameMap;
+    // The view the frame's console draws are made through, whether they go into the frame's
+    // own picture, and whether the models wrote the scene's depth.
+    DisplayMap consoleView;
+    bool inOwnTarget = false;
+    bool depthWritten = false;
+    // The frame's insets' view of the world's depth.
+    InsetView insetView{&scene.ledger};
+    // Whether the frame shades with the physical sky's tables.
+    bool atmosphereOn = false;
+    // Whether the host's interface was drawn over the picture, and where the host shows the
+    // picture in its window, as the last frame input gave it.
+    bool hostUiDrawn = false;
+    int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
+    // The console's blend, depth and sampler states, and the mip chain's programs.
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
+    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
+    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
+    D3D11MipChain mipChain;
+    // The frame counter's value for the frame in hand.
+    uint64_t frameSerial = 0;
+    // The sprite-profile textures the frame builder hands out as handles.
+    D3D11ProfileTextures profileTextures;
+    // The offscreen output, which the scan-out draws when the host asks for it.
+    D3D11OffscreenOutput offscreenOutput;
+    // The warning about a refused texture-filter word, and the scale left to the window,
+    // fitted to the frame time measured from a console frame's taking (its time here, 0 for
+    // none) to its present.
+    TextureFilterWarning filterWarning;
+    ScaleFit scaleFit;
+    double frameTakenMs = 0.0;
+    // The mirror's rectangle a feedback batch reads, and the staging texture of a copy
+    // redrawn at the internal scale.
+    D3D11ConsoleCopies consoleCopies;
+    // Which picture a read-back copies next, when a copy of it is owed.
+    enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
+    PictureCopy pictureCopyOwed = PictureCopy::none;
+    // States made with the device that only the hub's steps bind, and the raw plane's view.
+    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
+    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
+    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
+    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
+    // The scene step's last console frame drawn or reseeded, the console whose frame was
+    // built last (none for a movie's), and the capture the cache was hooked on.
+    uint64_t lastConsoleFrame = 0;
+    const Gpu* builtGpu = nullptr;
+    const SceneCapture* hookedCapture = nullptr;
+    // Whether the mirror's multisampled twin was drawn since its last resolve.
+    bool mirrorMultisampled = false;
 };
 
 } // namespace qv

@@ -212,7 +212,7 @@ std::string modelTopic(const D3D11Renderer::Impl& backend)
         record.budget = local.budget;
     }
     return modelPassReport(record) + modelEffectsLine(record) +
-           insetsReport(insetSky(backend.scene), backend.insetStatus);
+           insetsReport(insetSky(backend.scene), backend.modelViews.insetLine());
 }
 
 InfoWordSources sharedSources(D3D11Renderer::Impl& backend)

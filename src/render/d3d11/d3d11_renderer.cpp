@@ -48,7 +48,7 @@ void D3D11Renderer::readStagesFrom(StageFolderSource& folders)
 
 void D3D11Renderer::readWorldFrom(const HostWorld& world)
 {
-    impl_->hostWorld = &world;
+    impl_->lendWorld(world);
 }
 
 D3D11Renderer::~D3D11Renderer()
@@ -89,8 +89,7 @@ void D3D11Renderer::flush()
 
 void D3D11Renderer::forgetFrame()
 {
-    impl_->frameGpu = nullptr;
-    impl_->frameCapture = nullptr;
+    impl_->forgetFrame();
 }
 
 void D3D11Renderer::present(const PresentAsk& ask)
@@ -180,9 +179,7 @@ void D3D11Renderer::lendCatalogue(ModelCatalogue* catalogue)
 
 void D3D11Renderer::lendWaitStop(plat::gfx::DeviceWaitStop* stop)
 {
-    impl_->waitStop = stop;
-    if (impl_->executor)
-        impl_->executor->stopWaitsWith(stop);
+    impl_->lendWaitStop(stop);
 }
 
 void D3D11Renderer::show()
@@ -193,7 +190,7 @@ void D3D11Renderer::show()
 void D3D11Renderer::hide()
 {
     impl_->presentWindow.hide();
-    impl_->frameDrawn = false;
+    impl_->frameRecord.forgetEnded();
 }
 
 bool D3D11Renderer::busy(std::string* reason)

@@ -140,7 +140,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                       b.adapterAsked ? "asked for by performance" : "the default adapter");
     text += windowLines(b);
     text += formatCut(512, "  world clock: %.3f s; %llu frames built against %llu guest vblanks\n",
-                      b.scene.stage.worldClock, ull(b.framesBuilt), ull(b.frameCounter));
+                      b.scene.stage.worldClock, ull(b.frameRecord.framesBuilt()), ull(b.frameCounter));
     text += textureLines(b);
     SceneSizeAsk sizes;
     sizes.windowWidth = b.chain.buffer().width;
@@ -164,14 +164,14 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     gate.eventQuery = b.gpuWait.ready();
     text += b.chain.framesInFlightLines(gate);
     // A quiet frame is drawn after its present; every other frame before, under the picture.
-    text += presentsThatDrewReport(b.quietFrames, b.drawnFrames);
+    text += presentsThatDrewReport(b.frameRecord.quietFrames(), b.frameRecord.drawnFrames());
     text += scaleLine(b);
     text += frameLedgerStatus(b.scene.ledger, b.displayRect());
     text += picturesStatus(b.scene.pictures.counts);
     const bool nativeOnDisplay = b.scene.pictures.classifyRect(b.displayRect()) >= 0;
     const D3D11PictureTargets::Set& own = b.pictureTargets.set();
     text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height,
-                           b.pictureTargets.status(), aspectNote(o, b.wideAsked));
+                           b.pictureTargets.status(), aspectNote(o, b.frameRecord.wideAsked()));
     DepthPlaneDescription plane;
     plane.float32 = b.planes.depthFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = b.planes.made().depth != nullptr;
@@ -207,12 +207,13 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += formatCut(512,
                       "  VRAM copies %llu (%llu replayed at the internal scale)  page-wrapping textured primitives "
                       "%llu\n",
-                      ull(f.flaggedUploads), ull(b.copiesReplayed), ull(f.wrappingDraws));
+                      ull(f.flaggedUploads), ull(b.consoleDraw.counts().copiesReplayed), ull(f.wrappingDraws));
     text += formatCut(512,
                       "  console draws: last frame %u passes drawn with the one before them in one draw (the same "
                       "state over the vertices that follow), %llu over the run; %llu texture passes not drawn, their "
                       "texture holding no texel they keep\n",
-                      b.consoleRun.joinedLastFrame, ull(b.consoleRun.joined), ull(b.skippedPasses));
+                      b.consoleRun.joinedLastFrame, ull(b.consoleRun.joined),
+                      ull(b.consoleDraw.counts().skippedPasses));
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
                       ull(f.overflowVertices), ull(b.textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {
@@ -231,7 +232,7 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
                           ull(b.skyTables.renders()), ull(b.skyTables.readBacks()), b.skyTables.correctionRows(),
-                          ull(b.passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
+                          ull(b.consoleDraw.counts().passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
                           b.skyTables.status().c_str());
     if (o.sunMode == SunMode::advanced) {
         text += sunShowLines(b);

@@ -19,8 +19,8 @@ constexpr uint32_t largestTextureSide = 16384;
 D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
                           std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
                           std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
-    : settings(std::move(settings)), optionsSource(std::move(optionsSource)),
-      titleModule(titleModule), shaders{&shaderCacheFolder(), std::move(shaderLog)}, makeFactory(std::move(makeFactory))
+    : settings(std::move(settings)), shaders{&shaderCacheFolder(), std::move(shaderLog)},
+      makeFactory(std::move(makeFactory)), optionsSource(std::move(optionsSource)), titleModule(titleModule)
 {
     // The model pass compiles its programs through the renderer's log.
     modelPass.shaders = shaders;

@@ -22,6 +22,7 @@
 #include <set>
 // After the test framework: the X headers define macros such as None that it uses as names.
 #include "app/real_window.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 
 namespace qv {
 namespace {
@@ -77,9 +78,9 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
             auto& impl = static_cast<D3D11Renderer&>(renderer).impl();
             EXPECT_GE(impl.chain.presents(), 30u);
             EXPECT_FALSE(impl.deviceLost());
-            ASSERT_EQ(bool(impl.executorScope), c.runs) << c.setting;
+            ASSERT_EQ(bool(D3D11HubProbe::executorScope(impl)), c.runs) << c.setting;
             if (c.runs) {
-                EXPECT_EQ(impl.executor->skipped(), 0u);
+                EXPECT_EQ(D3D11HubProbe::executor(impl)->skipped(), 0u);
             }
             // lavapipe draws on the CPU: the models' self-shadow takes that device's taps, and the log says so.
             EXPECT_EQ(impl.options.shadowTaps, c.runs ? SoftwareDefaults::kShadowTaps : 64) << c.setting;

@@ -19,6 +19,7 @@
 #include "core/demo_title.h"
 #include "core/title_profile.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -371,7 +372,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         if (impl.options.objectsMode == LayerMode::game) {
             EXPECT_EQ(report.reason, "a body the title draws itself (body 0)");
             EXPECT_EQ(resolver.worldBodyTexts[0], "modern.objects is console");
-            EXPECT_TRUE(impl.frameModels.placed.empty());
+            EXPECT_TRUE(impl.modelViews.handed().placed.empty());
             if (frame == 29) {
                 impl.drawFrame();
                 EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
@@ -413,12 +414,12 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         EXPECT_NEAR(pose.rotation[6], forward[0], 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[7], 0.0, 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[8], forward[1], 0.01) << "frame " << frame;
-        ASSERT_EQ(impl.frameModels.placed.size(), resolver.models.size());
+        ASSERT_EQ(impl.modelViews.handed().placed.size(), resolver.models.size());
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
     // The models are drawn through the race's camera, the world pass's own: no ground of the
     // engine's is drawn in this mode.
-    EXPECT_STREQ(impl.frameModels.camera.source, "the world pass's");
+    EXPECT_STREQ(impl.modelViews.handed().camera.source, "the world pass's");
     // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
     EXPECT_EQ(resolver.trailCount, 1u);
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
@@ -445,8 +446,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         << section;
     // And it burns its package's flame (0.6 m at full exhaust, orange, as wide as the exhaust's
     // 0.1 m) at the smoke's exit, pointing back from the car along its heading.
-    ASSERT_EQ(impl.frameModels.flames.size(), 1u);
-    const EffectFlame& flame = impl.frameModels.flames[0];
+    ASSERT_EQ(impl.modelViews.handed().flames.size(), 1u);
+    const EffectFlame& flame = impl.modelViews.handed().flames[0];
     EXPECT_NEAR(flame.length, 0.6 * exhaustOpen * 16.0, 1e-3);
     EXPECT_NEAR(flame.radius, 0.1 * 16.0, 1e-4);
     EXPECT_NEAR(flame.colour[1], 0.45 * exhaustOpen, 1e-4);
@@ -457,7 +458,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
+    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
+        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size()));
     EXPECT_EQ(impl.modelPass.flamesDrawn, 1u) << impl.modelPass.effectStatus;
     const ColourPixels model = pixelsOf(impl, 1);
@@ -527,7 +529,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     EXPECT_EQ(askedWidths.back(), impl.chain.buffer().width);
     const std::vector<StageLight>& lamps = world.stage().lights;
     ASSERT_EQ(lamps.size(), 9u) << "the stage folder's lamps along the course and by its start";
-    std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
+    std::vector<PointLight>& lights = impl.modelViews.handed().lighting.pointLights;
     ASSERT_EQ(lights.size(), lamps.size());
     for (size_t i = 0; i < lamps.size(); ++i) {
         EXPECT_EQ(lights[i].position,
@@ -541,7 +543,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
         << impl.modelPass.lightingText;
     // The car has set off within the floodlight's reach, which stands to its right (+x).
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelPassLine;
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelViews.line();
     ASSERT_NE(carModelOf(resolver), nullptr);
     const ModelPose& pose = carModelOf(resolver)->pose;
     const StageLight& flood = lamps.back();
@@ -552,11 +554,11 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     const MirrorPicture lit = readMirror(impl);
 
     // The same frame without the world: no lamp lights the model.
-    impl.hostWorld = nullptr;
+    D3D11HubProbe::hostWorld(impl) = nullptr;
     impl.buildFrame(input);
-    EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
+    EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
     impl.drawFrame();
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelPassLine;
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelViews.line();
     const MirrorPicture dark = readMirror(impl);
 
     // The model's pixels (its green) in the box of the console's car, and how much brighter
@@ -760,8 +762,9 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
         << section;
 
     impl.drawFrame();
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 3) << impl.modelPassLine;
+    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
+        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
+    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 3) << impl.modelViews.line();
     EXPECT_GT(yellowPixels(readMirror(impl)), 100u) << "the board's model in the picture";
 
     renderer->lendCatalogue(nullptr);
@@ -840,7 +843,8 @@ TEST_F(DemoCarModelTest, TheCarsModelCoversTheCarsScreenBoxInEveryPictureAtEithe
                     ++all;
                 }
             EXPECT_GT(green * 2, all) << "frame " << frame << ": " << green << " of " << all << " pixels of the box "
-                                      << x0 << "," << y0 << ".." << x1 << "," << y1 << " green; " << impl.modelPassLine;
+                                      << x0 << "," << y0 << ".." << x1 << "," << y1 << " green; "
+                                      << impl.modelViews.line();
             ++one.checked;
         }
     }

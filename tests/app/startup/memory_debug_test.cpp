@@ -6,6 +6,7 @@
 #include "app/startup/host_d3d11.h"
 #include "app/startup/info_debug_host.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/display/classic_renderer.h"
@@ -57,9 +58,10 @@ TEST(MemoryDebugTest, TheDirect3D11DevicesWorkHoldsVideoMemoryOfTheSoftwareAdapt
     ASSERT_TRUE(std::regex_match(reply, figures, shape)) << reply;
 
     auto& backend = static_cast<D3D11Renderer&>(*info.host.presentation.current());
-    ASSERT_TRUE(backend.impl().executor) << "the device's work runs on Vulkan";
-    const gfx::VideoMemoryInfo local = backend.impl().executor->videoMemory(gfx::MemorySegment::Local);
-    const gfx::VideoMemoryInfo nonLocal = backend.impl().executor->videoMemory(gfx::MemorySegment::NonLocal);
+    ASSERT_TRUE(D3D11HubProbe::executor(backend.impl())) << "the device's work runs on Vulkan";
+    const gfx::VideoMemoryInfo local = D3D11HubProbe::executor(backend.impl())->videoMemory(gfx::MemorySegment::Local);
+    const gfx::VideoMemoryInfo nonLocal =
+        D3D11HubProbe::executor(backend.impl())->videoMemory(gfx::MemorySegment::NonLocal);
     EXPECT_GT(local.currentUsage + nonLocal.currentUsage, 0u);
     EXPECT_EQ(figures[1], megabytes(local.currentUsage, "%.1f"));
     EXPECT_EQ(figures[2], megabytes(local.budget, "%.0f"));

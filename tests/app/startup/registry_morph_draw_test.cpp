@@ -63,9 +63,9 @@ protected:
         posed.asset = asset;
         posed.morphWeights = {weight};
         const PosedDrawFiller filler(std::move(posed));
-        impl->frameModels.placed[0].view.filler = &filler;
+        impl->modelViews.handed().placed[0].view.filler = &filler;
         const std::vector<uint8_t> drawn = draw();
-        impl->frameModels.placed[0].view.filler = nullptr;
+        impl->modelViews.handed().placed[0].view.filler = nullptr;
         return drawn;
     }
 
@@ -116,9 +116,9 @@ TEST_F(RegistryMorphDrawTest, ThePosesNozzlesReachTheDrawBlockAsCavitiesFromTheE
 {
     // Two units per metre, the camera at (1, 2, 3); nozzles of the package's pose in model
     // units, the third never a cavity.
-    impl->frameModels.camera.position[0] = 1.0f;
-    impl->frameModels.camera.position[1] = 2.0f;
-    impl->frameModels.camera.position[2] = 3.0f;
+    impl->modelViews.handed().camera.position[0] = 1.0f;
+    impl->modelViews.handed().camera.position[1] = 2.0f;
+    impl->modelViews.handed().camera.position[2] = 3.0f;
     PlacedModel posed;
     posed.asset = asset;
     posed.morphWeights = {0.0f};
@@ -133,9 +133,9 @@ TEST_F(RegistryMorphDrawTest, ThePosesNozzlesReachTheDrawBlockAsCavitiesFromTheE
     posed.nozzles = {nozzle, nozzle, nozzle};
     posed.nozzles[1].axis[2] = 0.0f; // an axis of length 0 is left as it is
     const KeptBlockFiller filler(std::move(posed));
-    impl->frameModels.placed[0].view.filler = &filler;
+    impl->modelViews.handed().placed[0].view.filler = &filler;
     static_cast<void>(draw());
-    impl->frameModels.placed[0].view.filler = nullptr;
+    impl->modelViews.handed().placed[0].view.filler = nullptr;
     ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
 
     ModelDraw block;
@@ -221,7 +221,7 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
     auto paint = std::make_shared<ModelPaintView>();
     paint->painted = true;
     paint->pictures = {red.view};
-    impl->frameModels.placed[0].view.paint = paint;
+    impl->modelViews.handed().placed[0].view.paint = paint;
     const std::vector<uint8_t> painted = draw();
     const std::array<int, 3> reddened = at(painted, 160, 110);
     EXPECT_GT(reddened[0], 60) << "the paint's red";
@@ -232,7 +232,7 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
 
     // A paint not made yet leaves the model's own picture.
     auto unpainted = std::make_shared<ModelPaintView>();
-    impl->frameModels.placed[0].view.paint = unpainted;
+    impl->modelViews.handed().placed[0].view.paint = unpainted;
     const std::array<int, 3> back = at(draw(), 160, 110);
     EXPECT_GT(back[1], 2 * back[0]) << "green again";
 }

@@ -88,7 +88,7 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     // the shown one) falls to about 10 dB, and one moved by the 2D corners' half pixel to 31.
     EXPECT_GE(lowest, 19.5);
     EXPECT_GE(lowestWithinAPixel, 32.5);
-    EXPECT_GT(impl.framesBuilt, 70u) << "the frames after the first are built in sequence";
+    EXPECT_GT(impl.frameRecord.framesBuilt(), 70u) << "the frames after the first are built in sequence";
     EXPECT_EQ(impl.reseeds, 1u);
 }
 

@@ -4,6 +4,7 @@
 // fills up, and the same trees kept when the forest map leaves a cell fewer placements to try.
 #include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/world_fixture.h"
 #include "render/pass_prep/float4_buffer.h"
@@ -113,7 +114,7 @@ protected:
             for (size_t t = 0; t < buckets[b].size(); ++t)
                 std::memcpy(buckets[b][t].data(), all.data() + (forestKindFirstSlot(b) + t) * 64, 64);
         }
-        EXPECT_EQ(impl->executor->skipped(), 0u);
+        EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
         for (const std::string& message : impl->device->messages())
             ADD_FAILURE() << message;
     }

@@ -4,6 +4,7 @@
 // the culled trees and the draw arguments its programs write.
 #include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -234,7 +235,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     }
     EXPECT_EQ(pixel(1, 1), clearWord) << "the sky above the trees";
     EXPECT_EQ(pixel(kSide / 2 - 12, kSide - 2), clearWord) << "the ground between two trees";
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
 }
 
 TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)

@@ -2,6 +2,7 @@
 // the plane bound beside the mirror, cleared whole only after a frame that did not collect;
 // and the scan-out composing through the post chain when the sun's chain ran, over a larger
 // window with the pixels of the general composite.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/sun/sun_show.h"
 #include "renderer_fixture.h"
@@ -97,8 +98,8 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
             if (record.args.kind == gfx::WorkKind::Draw &&
                 record.state.renderTargets[0].get() == impl.chain.buffer().view.get()) {
                 programs.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
-                EXPECT_EQ(record.state.viewports.at(0).x, float(impl.pictureX));
-                EXPECT_EQ(record.state.viewports.at(0).width, float(impl.pictureWidth));
+                EXPECT_EQ(record.state.viewports.at(0).x, float(D3D11HubProbe::pictureX(impl)));
+                EXPECT_EQ(record.state.viewports.at(0).width, float(D3D11HubProbe::pictureWidth(impl)));
             }
         return programs;
     };
@@ -154,9 +155,9 @@ TEST_F(D3D11FrameLayersTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     // covers (452, 340)-(812, 580) of the window.
     ASSERT_EQ(width, 1264u);
     ASSERT_EQ(height, 921u);
-    ASSERT_EQ(impl.pictureX, 152);
-    ASSERT_EQ(impl.pictureY, 100);
-    ASSERT_EQ(impl.pictureWidth, 960);
+    ASSERT_EQ(D3D11HubProbe::pictureX(impl), 152);
+    ASSERT_EQ(D3D11HubProbe::pictureY(impl), 100);
+    ASSERT_EQ(D3D11HubProbe::pictureWidth(impl), 960);
     struct Case {
         uint32_t x, y;
         uint32_t expected;

@@ -99,8 +99,8 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
     input.gpu = &gpu;
     input.capture = capture.get();
     impl.buildFrame(input);
-    ASSERT_EQ(impl.frameModels.placed.size(), 1u);
-    const PlacedModelView& view = impl.frameModels.placed[0].view;
+    ASSERT_EQ(impl.modelViews.handed().placed.size(), 1u);
+    const PlacedModelView& view = impl.modelViews.handed().placed[0].view;
     for (size_t k = 0; k < 3; ++k)
         EXPECT_NEAR(view.sphereCentre[k], k == 2 ? -3.0 : 0.0, 1e-6) << k;
     EXPECT_NEAR(view.sphereRadius, std::sqrt(0.5), 1e-6);
@@ -126,7 +126,7 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
         }
         const auto pixel = drawOverConsole(impl);
         const D3D11ModelPass& pass = impl.modelPass;
-        ASSERT_TRUE(pass.worldStatus.drawn) << pass.worldStatus.reason << " / " << impl.modelPassLine;
+        ASSERT_TRUE(pass.worldStatus.drawn) << pass.worldStatus.reason << " / " << impl.modelViews.line();
         ASSERT_EQ(pass.sliceIndices[0], 0);
         EXPECT_EQ(pass.worldStatus.shadowDraws, f.drawn) << f.what;
         EXPECT_EQ(pass.worldStatus.shadowClears, f.drawn) << f.what;
@@ -183,8 +183,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0, 1}));
     uint32_t part = 0;
     EXPECT_EQ(impl.scene.classifyDraw(gpu.publishedDraws[0], part), DrawRoute::hidden);
-    ASSERT_EQ(impl.frameModels.placed.size(), 1u);
-    const PlacedModelView& view = impl.frameModels.placed[0].view;
+    ASSERT_EQ(impl.modelViews.handed().placed.size(), 1u);
+    const PlacedModelView& view = impl.modelViews.handed().placed[0].view;
     EXPECT_EQ(view.asset, &catalogue.square.asset);
     EXPECT_EQ(view.filler, filler.get()) << "the pose's filler of its draw blocks";
     for (int i = 0; i < 3; ++i)
@@ -192,7 +192,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     const std::array<float, 9> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (size_t i = 0; i < 9; ++i)
         EXPECT_NEAR(view.basis[i], identity[i], 1e-6f) << i;
-    const CameraSource& camera = impl.frameModels.camera;
+    const CameraSource& camera = impl.modelViews.handed().camera;
     EXPECT_TRUE(camera.positioned);
     EXPECT_FLOAT_EQ(camera.lensH, 120.0f);
     EXPECT_EQ((std::array{camera.screenOffset[0], camera.screenOffset[1]}), (std::array{160.0f, 120.0f}));
@@ -202,7 +202,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     // Drawn after the world's batch over the console's picture: the square's red at the
     // display's centre, the console's colour beside it.
     const auto at = drawOverConsole(impl);
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn) << impl.modelPass.worldStatus.reason << " / " << impl.modelPassLine;
+    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
+        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
     EXPECT_GT(filler->filled, 0) << "it filled the square's blocks";
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
@@ -214,7 +215,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     impl.options.depth = false;
     impl.buildFrame(input);
     EXPECT_EQ(resolver.reports.at(0).reason, "modern.depth is off: a model is drawn into the scene's depth");
-    EXPECT_TRUE(impl.frameModels.placed.empty());
+    EXPECT_TRUE(impl.modelViews.handed().placed.empty());
 
     EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0})) << "no model: the console draws it";
     impl.options.depth = true;
@@ -232,7 +233,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     // A frame whose kept frame holds no object record lends no model.
     kept.objects.clear();
     impl.buildFrame(input);
-    EXPECT_TRUE(impl.frameModels.placed.empty());
+    EXPECT_TRUE(impl.modelViews.handed().placed.empty());
     EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0}));
 }
 
@@ -254,23 +255,23 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     EXPECT_EQ(resolver.trailCount, 1u);
     // Its one puff, half its life old: 0.9111 of its size across, four units ahead of the
     // camera it is placed from.
-    ASSERT_EQ(impl.frameModels.puffs.size(), 1u);
-    EXPECT_TRUE(impl.frameModels.ribbons.empty());
-    EXPECT_EQ(impl.frameModels.effectOrigin, (std::array<double, 3>{0, 0, 2}));
-    const TrailRecord& puff = impl.frameModels.puffs[0];
+    ASSERT_EQ(impl.modelViews.handed().puffs.size(), 1u);
+    EXPECT_TRUE(impl.modelViews.handed().ribbons.empty());
+    EXPECT_EQ(impl.modelViews.handed().effectOrigin, (std::array<double, 3>{0, 0, 2}));
+    const TrailRecord& puff = impl.modelViews.handed().puffs[0];
     EXPECT_EQ(puff.rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
     EXPECT_FLOAT_EQ(puff.rows[1][0], -std::log(1.0f - 0.53f * 0.5451f));
     EXPECT_FLOAT_EQ(puff.rows[1][2], 1.0f);
     // The body is among the placed models at its place, with no model to draw: its package
     // lends none. Its axes are the body's turned a half turn about its z.
-    ASSERT_EQ(impl.frameModels.placed.size(), 1u);
-    const PlacedModelView& body = impl.frameModels.placed[0].view;
+    ASSERT_EQ(impl.modelViews.handed().placed.size(), 1u);
+    const PlacedModelView& body = impl.modelViews.handed().placed[0].view;
     EXPECT_EQ(body.asset, nullptr);
     EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, -2}));
     EXPECT_EQ(body.basis, (std::array<float, 9>{0, -1, 0, 1, 0, 0, 0, 0, 1}));
     // Its jet goes with it to the exhausts.
-    ASSERT_EQ(impl.frameModels.exhaustModels.size(), 1u);
-    const ExhaustModel& jets = impl.frameModels.exhaustModels[0];
+    ASSERT_EQ(impl.modelViews.handed().exhaustModels.size(), 1u);
+    const ExhaustModel& jets = impl.modelViews.handed().exhaustModels[0];
     EXPECT_EQ(jets.model, 0u);
     EXPECT_EQ(jets.position, body.position);
     EXPECT_EQ(jets.basis, body.basis);
@@ -302,8 +303,8 @@ TEST_F(D3D11FrameObjectModelsTest, ASmokingMotorsFlameIsDrawnAlongItsDirectionFr
     catalogue.flameColour = {1.0f, 0.5f, 0.0f};
     buildSmokingFrame(impl, catalogue);
 
-    ASSERT_EQ(impl.frameModels.flames.size(), 1u);
-    const EffectFlame& flame = impl.frameModels.flames[0];
+    ASSERT_EQ(impl.modelViews.handed().flames.size(), 1u);
+    const EffectFlame& flame = impl.modelViews.handed().flames[0];
     EXPECT_EQ(std::vector<double>(flame.position, flame.position + 3), (std::vector<double>{0, 0, -2}));
     EXPECT_EQ(std::vector<float>(flame.axis, flame.axis + 3), (std::vector<float>{0, -1, 0}));
     EXPECT_FLOAT_EQ(flame.length, 2.0f);

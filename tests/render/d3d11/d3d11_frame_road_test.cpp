@@ -7,6 +7,7 @@
 #include "platform/gfx/d3d11_shared.h"
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -126,8 +127,8 @@ TEST_F(D3D11FrameRoadTest, TheDisplayRectangleComesFromTheGpuOrTheMovie)
         EXPECT_EQ((std::array<int32_t, 4>{impl.displayX, impl.displayY, impl.displayWidth, impl.displayHeight}),
                   c.display);
         EXPECT_EQ(impl.displayColour24, c.colour24);
-        EXPECT_EQ(impl.hasMovie, c.movie.has_value());
-        EXPECT_EQ(impl.gpuFrame, !c.movie.has_value());
+        EXPECT_EQ(impl.frameRecord.movie(), c.movie.has_value());
+        EXPECT_EQ(impl.frameRecord.consoleFrame(), !c.movie.has_value());
     }
 }
 
@@ -147,8 +148,8 @@ TEST_F(D3D11FrameRoadTest, TheScaleIsAtLeastOneAndOnlyWhenAsked)
         input.wide = c.wide;
         input.widen = c.widen;
         renderer->takeFrame(input);
-        EXPECT_EQ(renderer->impl().wideAsked, c.wide);
-        EXPECT_EQ(renderer->impl().wideScale, c.scale);
+        EXPECT_EQ(renderer->impl().frameRecord.wideAsked(), c.wide);
+        EXPECT_EQ(renderer->impl().frameRecord.wideScale(), c.scale);
     }
 }
 
@@ -171,18 +172,18 @@ TEST_F(D3D11FrameRoadTest, TheHostsPictureAndInterfaceAndTheHudTextAreKept)
     input.hudShown = true;
     renderer->takeFrame(input);
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(
-        (std::array<int32_t, 4>{impl.hostPictureX, impl.hostPictureY, impl.hostPictureWidth, impl.hostPictureHeight}),
-        (std::array<int32_t, 4>{-4, 6, 800, 600}));
-    EXPECT_EQ(impl.hostWidth, 1024);
-    EXPECT_EQ(impl.hostHeight, 768);
-    EXPECT_TRUE(impl.offscreen);
-    ASSERT_TRUE(impl.drawHostUi);
-    impl.drawHostUi();
+    EXPECT_EQ((std::array<int32_t, 4>{D3D11HubProbe::hostPictureX(impl), D3D11HubProbe::hostPictureY(impl),
+                                      D3D11HubProbe::hostPictureWidth(impl), D3D11HubProbe::hostPictureHeight(impl)}),
+              (std::array<int32_t, 4>{-4, 6, 800, 600}));
+    EXPECT_EQ(D3D11HubProbe::hostWidth(impl), 1024);
+    EXPECT_EQ(D3D11HubProbe::hostHeight(impl), 768);
+    EXPECT_TRUE(D3D11HubProbe::offscreen(impl));
+    ASSERT_TRUE(D3D11HubProbe::drawHostUi(impl));
+    D3D11HubProbe::drawHostUi(impl)();
     EXPECT_EQ(drawn, 1);
     EXPECT_TRUE(impl.scene.hud.captionSet);
     EXPECT_EQ(impl.scene.hud.caption, "LAP 2/3");
-    EXPECT_EQ(impl.frameNumber, 7u);
+    EXPECT_EQ(impl.frameRecord.number(), 7u);
 
     input.hudShown = false;
     renderer->takeFrame(input);
@@ -199,11 +200,11 @@ TEST_F(D3D11FrameRoadTest, AnInputWithNeitherGpuNorMovieChangesNothingButTheMovi
     input.offscreen = true;
     renderer->takeFrame(input);
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_FALSE(impl.hasMovie);
-    EXPECT_EQ(impl.hostPictureWidth, 0);
-    EXPECT_FALSE(impl.offscreen);
-    EXPECT_FALSE(impl.framePending);
-    EXPECT_EQ(impl.framesBuilt, 0u);
+    EXPECT_FALSE(impl.frameRecord.movie());
+    EXPECT_EQ(D3D11HubProbe::hostPictureWidth(impl), 0);
+    EXPECT_FALSE(D3D11HubProbe::offscreen(impl));
+    EXPECT_FALSE(impl.frameRecord.waiting());
+    EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);
 }
 
 TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
@@ -232,8 +233,8 @@ TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
         if (c.capture && !c.movie)
             seedBefore(*renderer, input);
         renderer->takeFrame(input);
-        EXPECT_EQ(renderer->impl().framesBuilt, c.built ? 1u : 0u);
-        EXPECT_EQ(renderer->impl().framePending, c.built);
+        EXPECT_EQ(renderer->impl().frameRecord.framesBuilt(), c.built ? 1u : 0u);
+        EXPECT_EQ(renderer->impl().frameRecord.waiting(), c.built);
     }
 }
 
@@ -260,12 +261,12 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         gpu.publishedDraws = c.draws;
         seedBefore(*renderer, consoleFrame());
         renderer->takeFrame(consoleFrame());
-        EXPECT_EQ(impl.quietFrame, c.quiet);
+        EXPECT_EQ(impl.frameRecord.quiet(), c.quiet);
 
         EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-        EXPECT_EQ(impl.quietFrames, c.quiet ? 1u : 0u);
-        EXPECT_EQ(impl.drawnFrames, c.quiet ? 0u : 1u);
-        EXPECT_EQ(impl.drawAfterPresent, c.quiet);
+        EXPECT_EQ(impl.frameRecord.quietFrames(), c.quiet ? 1u : 0u);
+        EXPECT_EQ(impl.frameRecord.drawnFrames(), c.quiet ? 0u : 1u);
+        EXPECT_EQ(impl.frameRecord.drawAfterPresent(), c.quiet);
 
         // The present marks the frame's end; a frame drawn after it marks that drawing too.
         const uint64_t marked = impl.gpuWait.framesMarked;
@@ -323,7 +324,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameHandsItsModelPosesOnAfterItsPresent)
     gpu.publishedDraws = {};
     seedBefore(*renderer, consoleFrame());
     renderer->takeFrame(consoleFrame());
-    ASSERT_TRUE(impl.quietFrame);
+    ASSERT_TRUE(impl.frameRecord.quiet());
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_EQ(objects.counts().framesDrawn, 0u) << "not drawn before its present";
     renderer->present(PresentAsk{});
@@ -340,7 +341,7 @@ TEST_F(D3D11FrameRoadTest, PresentWithNoNewFrameStillEndsTheFrameAndPresents)
     renderer->present(PresentAsk{});
     const D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.chain.swapChain()->presents(), 2u);
-    EXPECT_EQ(impl.drawnFrames + impl.quietFrames, 0u);
+    EXPECT_EQ(impl.frameRecord.drawnFrames() + impl.frameRecord.quietFrames(), 0u);
     EXPECT_EQ(impl.gpuTiming.framesIssued(), 2u);
 }
 
@@ -356,10 +357,10 @@ TEST_F(D3D11FrameRoadTest, PresentRightAfterPrerenderDoesNotDrawAgain)
     const D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.drawnFrames, 1u);
+    EXPECT_EQ(impl.frameRecord.drawnFrames(), 1u);
     EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
     EXPECT_EQ(impl.chain.swapChain()->presents(), 1u);
-    EXPECT_FALSE(impl.frameDrawn);
+    EXPECT_FALSE(impl.frameRecord.endedForPresent());
 }
 
 TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
@@ -380,7 +381,7 @@ TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
         renderer->impl().presentWindow.clientSize(nowWidth, nowHeight);
         EXPECT_EQ(nowWidth, otherThread ? width : width + 80);
         EXPECT_EQ(nowHeight, otherThread ? height : height + 60);
-        EXPECT_EQ(renderer->impl().framesBuilt, 1u);
+        EXPECT_EQ(renderer->impl().frameRecord.framesBuilt(), 1u);
         window.moveTo(before);
     }
 }
@@ -398,12 +399,12 @@ TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
 
     gpu.publishedDisplay.width = 256;
     renderer->takeFrame(consoleFrame());
-    EXPECT_EQ(impl.framesBuilt, 0u);
+    EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);
     EXPECT_EQ(impl.displayWidth, 320);
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.chain.swapChain()->presents(), presents);
-    EXPECT_EQ(impl.drawnFrames + impl.quietFrames, 0u);
+    EXPECT_EQ(impl.frameRecord.drawnFrames() + impl.frameRecord.quietFrames(), 0u);
 }
 
 TEST(QuietFrameTest, AFrameIsQuietOnlyWhenNothingLandsOnTheDisplay)

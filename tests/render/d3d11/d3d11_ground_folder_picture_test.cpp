@@ -6,6 +6,7 @@
 // writes the golden picture again.
 #include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/pass_prep/kept_title_cell.h"
 #include "temp_folder.h"
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
         ASSERT_TRUE(makeTargetTexture(impl->device.get(), kFolderPictureWidth, kFolderPictureHeight,
                                       DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
-        DisplayMap& map = impl->frameMap;
+        DisplayMap& map = D3D11HubProbe::frameMap(*impl);
         map = DisplayMap{};
         map.width = float(kFolderPictureWidth);
         map.height = float(kFolderPictureHeight);
@@ -104,7 +105,7 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     // whose programs read them.
     ASSERT_EQ(stage.constants.tSun[3], 1.0f);
     const std::vector<uint8_t> picture = drawn();
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
     const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context,
@@ -168,7 +169,7 @@ TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGr
         ++impl->frameCounter;
         stage.cityConstants.cCtl[0] = 0;
         const std::vector<uint32_t> plain = pictureWords(drawn());
-        EXPECT_EQ(impl->executor->skipped(), 0u);
+        EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
         const test::KeptCellPicture seen = test::readKeptCell(paved, plain, kFolderPictureWidth, kFolderPictureHeight);
         EXPECT_GT(seen.grey, seen.judged * 9 / 10)
             << "the title kind's asphalt at cell " << cell->column << ", " << cell->row << ", own kind " << ownKind;

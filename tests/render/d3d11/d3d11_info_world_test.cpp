@@ -7,6 +7,7 @@
 #include "dump_listing.h"
 #include "formats/bmp_reader.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "temp_folder.h"
@@ -92,9 +93,9 @@ protected:
         world.sequence = 1;
         impl->builder.batches = {world};
         impl->drawFrame();
-        ASSERT_TRUE(impl->atmosphereOn) << impl->skyTables.status();
+        ASSERT_TRUE(D3D11HubProbe::atmosphereOn(*impl)) << impl->skyTables.status();
         ASSERT_TRUE(test::groundState(impl->ground).stand.captured) << test::groundState(impl->ground).stand.status;
-        EXPECT_EQ(impl->executor->skipped(), 0u);
+        EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     }
 
     std::string ask(const std::string& words) { return rendererInfoCommand(*impl, words); }

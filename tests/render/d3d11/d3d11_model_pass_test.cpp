@@ -2,6 +2,7 @@
 // the first use of its programs, and what it lets go of.
 #include "platform/clock_backend.h"
 #include "platform/fake_clock.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/d3d11/package_identity.h"
@@ -158,12 +159,12 @@ TEST_F(D3D11ModelPassRendererTest, TheRendererStartsWithAnEmptyPassNoInsetAndNoO
     const D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
     EXPECT_TRUE(impl.modelPass.handed.empty());
-    EXPECT_EQ(impl.insetStatus, "no inset drawn");
-    EXPECT_EQ(impl.offscreenOutput.target(), nullptr);
-    EXPECT_EQ(impl.offscreenOutput.read(), nullptr);
-    EXPECT_EQ(impl.offscreenOutput.copy(), nullptr);
-    EXPECT_EQ(impl.offscreenOutput.width(), 0u);
-    EXPECT_EQ(impl.offscreenOutput.height(), 0u);
+    EXPECT_EQ(impl.modelViews.insetLine(), "no inset drawn");
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).target(), nullptr);
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).read(), nullptr);
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).width(), 0u);
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).height(), 0u);
     std::string reason = "left from before";
     EXPECT_FALSE(renderer->busy(&reason));
     EXPECT_EQ(reason, "");
@@ -185,17 +186,17 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         ASSERT_FALSE(gfx::failed(impl.device->createRenderTargetView(*smoke.texture, nullptr, smoke.targetView)));
         ASSERT_FALSE(gfx::failed(impl.device->createShaderResourceView(*smoke.texture, nullptr, smoke.shaderView)));
         smoke.width = smoke.height = 8;
-        ASSERT_TRUE(impl.offscreenOutput.fit(impl.device.get(), 8, 8));
-        ASSERT_NE(impl.offscreenOutput.copy(), nullptr);
+        ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 8, 8));
+        ASSERT_NE(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
 
         renderer->stop();
         EXPECT_EQ(smoke.texture.get(), nullptr);
         EXPECT_EQ(smoke.targetView.get(), nullptr);
         EXPECT_EQ(smoke.shaderView.get(), nullptr);
         EXPECT_EQ(smoke.width, 0u);
-        EXPECT_EQ(impl.offscreenOutput.target(), nullptr);
-        EXPECT_EQ(impl.offscreenOutput.copy(), nullptr);
-        EXPECT_EQ(impl.offscreenOutput.height(), 0u);
+        EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).target(), nullptr);
+        EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
+        EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).height(), 0u);
         EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);

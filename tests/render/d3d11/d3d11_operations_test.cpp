@@ -4,6 +4,7 @@
 #include "platform/clock_backend.h"
 #include "platform/fake_clock.h"
 #include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/package_identity.h"
@@ -135,12 +136,12 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
     ASSERT_EQ(impl.chain.buffer().height, 240u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        impl.hostWidth = c.hostWidth;
-        impl.hostHeight = c.hostHeight;
-        impl.pictureX = c.x;
-        impl.pictureY = c.y;
-        impl.pictureWidth = c.width;
-        impl.pictureHeight = c.height;
+        D3D11HubProbe::hostWidth(impl) = c.hostWidth;
+        D3D11HubProbe::hostHeight(impl) = c.hostHeight;
+        D3D11HubProbe::pictureX(impl) = c.x;
+        D3D11HubProbe::pictureY(impl) = c.y;
+        D3D11HubProbe::pictureWidth(impl) = c.width;
+        D3D11HubProbe::pictureHeight(impl) = c.height;
         markBackBuffer(impl);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
@@ -170,22 +171,22 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
     D3D11Renderer::Impl& impl = renderer->impl();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        impl.offscreenOutput.release();
+        D3D11HubProbe::offscreenOutput(impl).release();
         if (c.made) {
             // Its target, target view and shader view, then the staging copy.
             if (c.copyRefused)
                 impl.device->script().refuseCallNumber(4);
-            ASSERT_TRUE(impl.offscreenOutput.fit(impl.device.get(), 64, 48));
+            ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 64, 48));
             impl.device->script().clear();
-            ASSERT_EQ(impl.offscreenOutput.copy() == nullptr, c.copyRefused);
+            ASSERT_EQ(D3D11HubProbe::offscreenOutput(impl).copy() == nullptr, c.copyRefused);
             std::vector<uint32_t> words(64 * 48);
             for (uint32_t y = 0; y < 48; ++y)
                 for (uint32_t x = 0; x < 64; ++x)
                     words[size_t(y) * 64 + x] = mark(x, y) ^ 0x00FF00FFu;
-            impl.context->updateSubresource(impl.offscreenOutput.target()->resource(), 0, nullptr, words.data(), 64 * 4,
-                                            0);
+            impl.context->updateSubresource(D3D11HubProbe::offscreenOutput(impl).target()->resource(), 0, nullptr,
+                                            words.data(), 64 * 4, 0);
         }
-        impl.offscreen = c.asked;
+        D3D11HubProbe::offscreen(impl) = c.asked;
         // The back buffer's copy taken, then the offscreen picture's owed as a scan-out into
         // it leaves it.
         markBackBuffer(impl);
@@ -245,15 +246,15 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
     };
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.hostWidth = 320;
-    impl.hostHeight = 240;
-    impl.pictureX = 10;
-    impl.pictureY = 10;
-    impl.pictureWidth = 50;
-    impl.pictureHeight = 50;
+    D3D11HubProbe::hostWidth(impl) = 320;
+    D3D11HubProbe::hostHeight(impl) = 240;
+    D3D11HubProbe::pictureX(impl) = 10;
+    D3D11HubProbe::pictureY(impl) = 10;
+    D3D11HubProbe::pictureWidth(impl) = 50;
+    D3D11HubProbe::pictureHeight(impl) = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.drawn << c.copy);
-        impl.hostUiDrawn = c.drawn;
+        D3D11HubProbe::hostUiDrawn(impl) = c.drawn;
         // The host's interface drawn over the picture is copied (salted), then the picture
         // itself is the one owed to the read-back copy.
         ASSERT_TRUE(impl.makeBackBufferView(nullptr));
@@ -424,22 +425,22 @@ TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItIsMade)
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
     EXPECT_EQ(view, nullptr);
 
-    EXPECT_FALSE(impl.offscreenOutput.fit(impl.device.get(), 40, 0)) << "no size, no output";
+    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 40, 0)) << "no size, no output";
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
-    ASSERT_TRUE(impl.offscreenOutput.fit(impl.device.get(), 40, 30));
+    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 40, 30));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, nullptr));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, &width, nullptr));
     EXPECT_EQ(width, 40u);
     EXPECT_EQ(height, 0u);
     EXPECT_TRUE(renderer->overlayTarget(&view, &width, &height));
     EXPECT_NE(view, nullptr);
-    EXPECT_EQ(view, impl.offscreenOutput.read());
+    EXPECT_EQ(view, D3D11HubProbe::offscreenOutput(impl).read());
     EXPECT_EQ(height, 30u);
 
     // A stop lets the offscreen output go with the rest.
     renderer->stop();
-    EXPECT_EQ(impl.offscreenOutput.read(), nullptr);
-    EXPECT_EQ(impl.offscreenOutput.width(), 0u);
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).read(), nullptr);
+    EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).width(), 0u);
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
 }
 
@@ -452,7 +453,7 @@ TEST_F(D3D11OperationsTest, TheResolvedStageIsCopiedOnceAFrameWasBuilt)
     stage.scenery.resize(1);
     EXPECT_FALSE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.scenery.size(), 1u); // left as it was
-    impl.framesBuilt = 1;
+    impl.frameRecord.built();
     EXPECT_TRUE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.cameras.size(), 2u);
     EXPECT_TRUE(stage.scenery.empty());
@@ -723,7 +724,7 @@ TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAM
             renderer->addModels({distinctPackage()});
             renderer->takeModels({distinctPackage()});
         }
-        impl.hasMovie = c.movie;
+        impl.frameRecord.askMovie(c.movie);
         impl.workOffModels();
         for (const D3D11ModelPass::UploadList* list : {&impl.modelPass.added, &impl.modelPass.loaded}) {
             EXPECT_EQ(list->taken, c.taken);
@@ -764,10 +765,10 @@ TEST_F(D3D11OperationsTest, ThePaintsTheModelsWearAreMadeAtTheFramesEndWithinThe
 
     SteppingClock clock(2'000'000);
     plat::ScopedClock installed(clock);
-    impl.hasMovie = true;
+    impl.frameRecord.askMovie(true);
     impl.workOffModels();
     EXPECT_EQ(pass.paintCache.entries.size(), 0u) << "a movie takes the frame";
-    impl.hasMovie = false;
+    impl.frameRecord.askMovie(false);
     impl.workOffModels();
     EXPECT_EQ(pass.paintQueue.handled(), 2u);
     EXPECT_EQ(pass.paintCache.entries.size(), 2u);

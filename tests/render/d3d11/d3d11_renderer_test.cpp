@@ -6,6 +6,7 @@
 #include "platform/gfx/dxgi_swap_chain.h"
 #include "platform/window_fake.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -143,7 +144,7 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         EXPECT_GT(factory->tally()->live(), liveBefore);
         EXPECT_TRUE(renderer->impl().gpuClock.working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 1u);
-        EXPECT_TRUE(renderer->impl().mipChain.ready());
+        EXPECT_TRUE(D3D11HubProbe::mipChain(renderer->impl()).ready());
         renderer->stop();
         EXPECT_FALSE(renderer->impl().gpuClock.working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 0u);

@@ -1,6 +1,7 @@
 // The scene-depth pass drawn through the Vulkan executor: the frame's depth resolved into
 // the resolved plane or a picture slot's depth copy under the frame's map and scissor, the
 // view rows it was drawn with kept in the inset view, and the cases that draw nothing.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "renderer_fixture.h"
 #include "temp_folder.h"
@@ -96,11 +97,11 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
         impl.context->clearDepthStencilView(*impl.planes.made().depthView, gfx::kClearDepth, c.depth, 0);
 
-        impl.frameMap = planeMap(2);
+        D3D11HubProbe::frameMap(impl) = planeMap(2);
         impl.sceneDepth.scissor = {16, 8, 336, 248};
         impl.sceneDepth.camera = groundCamera();
-        impl.insetView.depthRect = {0, 0, 320, 240};
-        impl.insetView.asked = true;
+        D3D11HubProbe::insetView(impl).depthRect = {0, 0, 320, 240};
+        D3D11HubProbe::insetView(impl).asked = true;
         impl.scene.ledger.open({0, 0, 320, 240}, false, true, 7);
         EXPECT_EQ(renderer->info("depth 100 50"), "no resolved depth yet\n");
         ASSERT_TRUE(impl.drawSceneDepth());
@@ -113,16 +114,16 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
 
         // The rows it was drawn with: the lens and centre in plane pixels, the depth
         // rectangle through the map, the samples and scale, kept under the frame's world.
-        const ViewRows& rows = impl.insetView.rows();
+        const ViewRows& rows = D3D11HubProbe::insetView(impl).rows();
         EXPECT_EQ(rows[3], (std::array<float, 4>{0.0f, 0.0f, -100.0f, 2.0f}));
         EXPECT_EQ(rows[4], (std::array<float, 4>{512.0f, 320.0f, 240.0f, 0.0625f}));
         EXPECT_EQ(rows[5], (std::array<float, 4>{0.0f, 0.0f, 640.0f, 480.0f}));
         EXPECT_EQ(rows[6], (std::array<float, 4>{1.0f, float(c.samples), 1.0f, 2.0f}));
         EXPECT_EQ(rows[7], (std::array<float, 4>{0.0f, 0.0f, 2.0f, 2.0f}));
-        EXPECT_EQ(impl.insetView.label(), "the ground's camera");
-        EXPECT_EQ(impl.insetView.lastId(), 0u);
-        ASSERT_EQ(impl.insetView.kept().size(), 1u);
-        EXPECT_EQ(impl.insetView.kept()[0].world, impl.scene.ledger.currentWorld);
+        EXPECT_EQ(D3D11HubProbe::insetView(impl).label(), "the ground's camera");
+        EXPECT_EQ(D3D11HubProbe::insetView(impl).lastId(), 0u);
+        ASSERT_EQ(D3D11HubProbe::insetView(impl).kept().size(), 1u);
+        EXPECT_EQ(D3D11HubProbe::insetView(impl).kept()[0].world, impl.scene.ledger.currentWorld);
 
         // The depth topic reads the resolve back at a console pixel through its record: the
         // plane's texel under the pixel's centre at twice its scale, the view from the rows it was drawn with.
@@ -162,21 +163,21 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     DisplayMap map = planeMap(2);
     map.targetWidth = 640;
     map.targetHeight = 480;
-    impl.frameMap = map;
+    D3D11HubProbe::frameMap(impl) = map;
     impl.scene.picturePlan.hasPicture = true;
     impl.scene.picturePlan.map = map;
     impl.scene.pictures.current = 1;
     impl.sceneDepth.scissor = {0, 0, 160, 240};
     impl.sceneDepth.camera = groundCamera();
-    impl.insetView.asked = true;
+    D3D11HubProbe::insetView(impl).asked = true;
     ASSERT_TRUE(impl.drawSceneDepth());
 
     const std::vector<float> texels = readFloats(impl, *impl.pictureTargets.slot(1).depthCopy);
     ASSERT_EQ(texels.size(), 640u * 480u);
     EXPECT_EQ(misses(texels, 640, {0, 0, 320, 480}, 0.75f, 0.0f).first, 0u);
     EXPECT_EQ(texels[size_t(100) * 640 + 400], 0.0f) << "right of the scissor";
-    EXPECT_EQ(impl.insetView.lastId(), 2u) << "slot 1's view";
-    EXPECT_EQ(impl.insetView.viewsWithId(), 1u);
+    EXPECT_EQ(D3D11HubProbe::insetView(impl).lastId(), 2u) << "slot 1's view";
+    EXPECT_EQ(D3D11HubProbe::insetView(impl).viewsWithId(), 1u);
     EXPECT_FALSE(impl.planes.made().resolved) << "the plane's depth is left alone";
 }
 
@@ -201,14 +202,14 @@ TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
         std::string reason;
         ASSERT_TRUE(impl.planes.made().mirror || impl.createPlanes(&reason)) << reason;
         if (!c.source)
-            impl.insetView.source = nullptr;
-        impl.insetView.asked = c.asked;
-        impl.insetView.doneThisFrame = c.done;
+            D3D11HubProbe::insetView(impl).source = nullptr;
+        D3D11HubProbe::insetView(impl).asked = c.asked;
+        D3D11HubProbe::insetView(impl).doneThisFrame = c.done;
         impl.scene.picturePlan.hasPicture = c.ownPicture;
         EXPECT_FALSE(impl.drawSceneDepth());
-        EXPECT_TRUE(impl.insetView.doneThisFrame);
+        EXPECT_TRUE(D3D11HubProbe::insetView(impl).doneThisFrame);
         EXPECT_EQ(impl.sceneDepth.refused, c.refused);
-        EXPECT_EQ(impl.insetView.viewsSet(), 0u);
+        EXPECT_EQ(D3D11HubProbe::insetView(impl).viewsSet(), 0u);
     }
 }
 

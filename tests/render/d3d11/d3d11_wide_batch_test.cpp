@@ -2,6 +2,7 @@
 // columns edge to edge is stretched over the whole picture; a sprite inside them is drawn
 // where the console drew it; the title's rules repeat a draw across the picture's sides and
 // stretch another over the picture's rows, and a rule naming a texture takes only its draws.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/frame/console_rect_batch.h"
@@ -59,7 +60,7 @@ void drawWidened(D3D11Renderer::Impl& impl, const DisplayMap& wide)
 {
     impl.bindConsoleState();
     impl.uploadVertices();
-    impl.consoleView = wide;
+    D3D11HubProbe::consoleView(impl) = wide;
     const gfx::D3d11Viewport viewport{0.0f, 0.0f, 1024.0f, 512.0f, 0.0f, 1.0f};
     impl.context->setViewports(1, &viewport);
     impl.setFrameConstants(wide);

@@ -4,6 +4,7 @@
 // ground's passes, read from the work the device recorded.
 #include "d3d11_ground_probe.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/ground/world_pass_tables.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/world_fixture.h"
@@ -143,8 +144,8 @@ protected:
                                         w.cover.view));
         // A colour target and a depth with stencil as big as the frame's map.
         gfx::D3d11Texture2DDesc depthDesc;
-        depthDesc.width = impl->frameMap.targetWidth;
-        depthDesc.height = impl->frameMap.targetHeight;
+        depthDesc.width = D3D11HubProbe::frameMap(*impl).targetWidth;
+        depthDesc.height = D3D11HubProbe::frameMap(*impl).targetHeight;
         depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
         depthDesc.bindFlags = gfx::kBindDepthStencil;
         ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
@@ -223,8 +224,8 @@ protected:
                 return found == names.end() ? std::string("-") : found->second;
             };
             std::string depthName = "?";
-            for (size_t i = 0; i < impl->depthStates.size(); ++i)
-                if (record.state.depthStencilState.get() == impl->depthStates[i].get())
+            for (size_t i = 0; i < D3D11HubProbe::depthStates(*impl).size(); ++i)
+                if (record.state.depthStencilState.get() == D3D11HubProbe::depthStates(*impl)[i].get())
                     depthName = "d" + std::to_string(i);
             if (record.state.depthStencilState.get() == test::groundState(impl->ground).cascadeDepth.get())
                 depthName = "cascade";
@@ -280,9 +281,9 @@ protected:
         block.tSH[0] = {0, 0, 0, 0};
         stage.x0 = stage.y0 = 0;
         stage.x1 = stage.y1 = 95;
-        impl->frameMap = DisplayMap{};
-        impl->frameMap.width = impl->frameMap.height = 96;
-        impl->frameMap.targetWidth = impl->frameMap.targetHeight = 96;
+        D3D11HubProbe::frameMap(*impl) = DisplayMap{};
+        D3D11HubProbe::frameMap(*impl).width = D3D11HubProbe::frameMap(*impl).height = 96;
+        D3D11HubProbe::frameMap(*impl).targetWidth = D3D11HubProbe::frameMap(*impl).targetHeight = 96;
         gfx::D3d11Texture2DDesc depthDesc;
         depthDesc.width = depthDesc.height = kSide;
         depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
@@ -466,14 +467,14 @@ TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame
     EXPECT_EQ(w.patchList.buffer->desc().byteWidth, 600u * 16);
     EXPECT_EQ(w.forestCells.count, 40u);
     // A pass block smaller than its 64 bytes takes what fits and counts a cut write.
-    const uint64_t cut = impl->uploadsCut;
+    const uint64_t cut = impl->consoleDraw.counts().uploadsCut;
     gfx::Ref<gfx::D3d11Buffer> small;
     const gfx::D3d11BufferDesc desc{32, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
     ASSERT_TRUE(gfx::succeeded(impl->device->createBuffer(desc, nullptr, small)));
     std::swap(small, w.passBlock);
     impl->ground.setPassConstants(impl->groundFace(), 2, 1, 0, 7);
     std::swap(small, w.passBlock);
-    EXPECT_EQ(impl->uploadsCut, cut + 1);
+    EXPECT_EQ(impl->consoleDraw.counts().uploadsCut, cut + 1);
 }
 
 TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
@@ -574,15 +575,15 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
             EXPECT_EQ(sharedFaults(record), std::vector<std::string>{}) << "the tiles' draws bind as the world's";
             const gfx::D3d11Shader* pixel = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
             std::string depthName = "?";
-            for (size_t i = 0; i < impl->depthStates.size(); ++i)
-                if (record.state.depthStencilState.get() == impl->depthStates[i].get())
+            for (size_t i = 0; i < D3D11HubProbe::depthStates(*impl).size(); ++i)
+                if (record.state.depthStencilState.get() == D3D11HubProbe::depthStates(*impl)[i].get())
                     depthName = "d" + std::to_string(i);
             const gfx::D3d11BlendState* blend = record.state.blend.get();
             out.push_back(std::string(pixel == w.tilePrograms[1].get() ? "psTile" : "?") + " " + depthName + " " +
-                          (blend == impl->consoleBlend[0].get() ? "opaque"
-                           : blend == impl->alphaBlend[0].get() ? "alpha"
-                           : blend == impl->noColourBlend.get() ? "none"
-                                                                : "?") +
+                          (blend == D3D11HubProbe::consoleBlend(*impl)[0].get() ? "opaque"
+                           : blend == D3D11HubProbe::alphaBlend(*impl)[0].get() ? "alpha"
+                           : blend == D3D11HubProbe::noColourBlend(*impl).get() ? "none"
+                                                                                : "?") +
                           (record.state.indexBuffer.get() == w.chunkIndices.get() ? " second" : " first") + " " +
                           std::to_string(record.args.startVertex) + "/" + std::to_string(record.args.baseVertex));
         }
@@ -710,10 +711,10 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     TerrainStage& terrain = *impl->scene.terrain;
     terrain.x0 = terrain.y0 = 0;
     terrain.x1 = terrain.y1 = 95;
-    impl->frameMap = DisplayMap{};
-    impl->frameMap.width = impl->frameMap.height = kSide;
-    impl->frameMap.targetWidth = impl->frameMap.targetHeight = kSide;
-    impl->setFrameConstants(impl->frameMap);
+    D3D11HubProbe::frameMap(*impl) = DisplayMap{};
+    D3D11HubProbe::frameMap(*impl).width = D3D11HubProbe::frameMap(*impl).height = kSide;
+    D3D11HubProbe::frameMap(*impl).targetWidth = D3D11HubProbe::frameMap(*impl).targetHeight = kSide;
+    impl->setFrameConstants(D3D11HubProbe::frameMap(*impl));
     w.passes.tileGround = true;
     impl->options.depth = true;
     gfx::D3d11Context& context = *impl->context;
@@ -923,7 +924,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
                 tree += pixel(px, py) != skyWord && !near(pixel(px, py), groundWord);
         EXPECT_GT(tree, all / 5) << "the tree at " << x << ": " << tree << " of " << all;
     }
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     // The same frame drawn again gives the very same pixels.
     EXPECT_EQ(drawn(), first);
     for (const std::string& message : impl->device->messages())
@@ -988,7 +989,7 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
                 tree += pixel(px, py) != 0xFFFF0000u && pixel(px, py) != 0xFF408040u;
         EXPECT_GT(tree, all / 2) << "the tree at " << x << ": " << tree << " of " << all;
     }
-    EXPECT_EQ(impl->executor->skipped(), 0u);
+    EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     for (const std::string& message : impl->device->messages())
         EXPECT_EQ(message.find("dispatch"), std::string::npos) << message;
 }

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(impl->planes.made().mirror);
         scale = std::max(impl->options.internalScale, 1u);
 
-        D3D11FrameModels& models = impl->frameModels;
+        D3D11FrameModels& models = impl->modelViews.handed();
         models.camera.positioned = true;
         const float turned[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
         std::copy_n(turned, 9, models.camera.rotation);
@@ -56,7 +56,7 @@ protected:
         placed.view.sphereCentre = {0, 0, -3};
         placed.view.sphereRadius = 0.75;
         placed.materials = std::span(&full, 1);
-        impl->frameModels.placed = {placed};
+        impl->modelViews.handed().placed = {placed};
     }
 
     // The console's picture in one colour, then the frame drawn; the mirror read back.

@@ -59,7 +59,6 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
     context->draw(3, 0);
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, kDepthSlot, 1, &none);
-    ++depthViewsDrawn;
     return true;
 }
 

@@ -34,4 +34,11 @@ void D3D11Renderer::Impl::installExecutor()
               heldBack.empty() ? "" : "; ", heldBack.c_str());
 }
 
+void D3D11Renderer::Impl::lendWaitStop(plat::gfx::DeviceWaitStop* stop)
+{
+    waitStop = stop;
+    if (executor)
+        executor->stopWaitsWith(stop);
+}
+
 } // namespace qv

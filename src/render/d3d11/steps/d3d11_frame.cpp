@@ -26,7 +26,7 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
         takePose(input);
         return;
     }
-    hasMovie = input.movie != nullptr;
+    frameRecord.askMovie(input.movie != nullptr);
     if (!input.gpu && !input.movie)
         return;
     frameTakenMs = input.gpu && !input.movie ? monotonicMs() : 0.0;
@@ -39,11 +39,9 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
     hostWidth = input.hostUiWidth;
     hostHeight = input.hostUiHeight;
 
-    wideAsked = input.wide;
-    wideScale = input.wide ? std::max(input.widen, 1.0f) : 1.0f;
-    scene.pictureAsk.asked = wideAsked;
-    scene.pictureAsk.widthFactor = wideScale;
-    gpuFrame = input.gpu && !input.movie;
+    frameRecord.ask(input.wide, input.widen, input.gpu && !input.movie);
+    scene.pictureAsk.asked = frameRecord.wideAsked();
+    scene.pictureAsk.widthFactor = frameRecord.wideScale();
     scene.hud.captionSet = input.hudShown;
     scene.hud.caption = input.hudShown && input.hudText ? *input.hudText : std::string();
     frameGpu = input.gpu;
@@ -56,7 +54,7 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
         scene.titlePicture.forget();
     }
 
-    if (gpuFrame) {
+    if (frameRecord.consoleFrame()) {
         const GpuDisplayState& display = input.gpu->publishedDisplay;
         displayX = display.startX;
         displayY = display.startY;
@@ -92,12 +90,18 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
         }
     }
     if (input.gpu && input.capture)
-        frameNumber = input.frame;
+        frameRecord.takeNumber(input.frame);
 
     if (takeScene(input) == 3) {
-        quietFrame = isQuietFrame(input.gpu, displayRect(), worldRect);
+        frameRecord.setQuiet(isQuietFrame(input.gpu, displayRect(), worldRect));
         updateTextureCache();
     }
+}
+
+void D3D11Renderer::Impl::forgetFrame()
+{
+    frameGpu = nullptr;
+    frameCapture = nullptr;
 }
 
 const SunBodyRecord& D3D11Renderer::Impl::displayedFrameRecord() const
@@ -128,27 +132,14 @@ void D3D11Renderer::Impl::endFrame()
 
     updateShowStages();
 
-    const double drawStart = monotonicMs();
-    if (framePending && !frameHeld) {
-        if (quietFrame) {
-            ++quietFrames;
-        } else {
-            ++drawnFrames;
-            drawFrame();
-        }
-        framePending = false;
-    }
-    frameDrawMs += monotonicMs() - drawStart;
-
-    const double scanStart = monotonicMs();
+    if (frameRecord.takeWaiting())
+        drawFrame();
     scanOut();
-    scanOutMs += monotonicMs() - scanStart;
 
     if (gpuTiming.frameOpen())
         gpuTiming.endFrame();
 
-    frameDrawn = true;
-    drawAfterPresent = quietFrame;
+    frameRecord.ended();
 }
 
 bool D3D11Renderer::Impl::chainAfterRetry()
@@ -164,13 +155,13 @@ void D3D11Renderer::Impl::present(const PresentAsk& ask)
 {
     if (!device || !parent || deviceLost() || !chainAfterRetry())
         return;
-    if (!frameDrawn) {
+    if (!frameRecord.endedForPresent()) {
         endFrame();
-        if (!frameDrawn)
+        if (!frameRecord.endedForPresent())
             return;
     }
-    frameDrawn = false;
-    presentFrame(ask, drawAfterPresent);
+    frameRecord.forgetEnded();
+    presentFrame(ask, frameRecord.drawAfterPresent());
     if (frameTakenMs > 0.0)
         scaleFit.measured(std::max(monotonicMs() - frameTakenMs, gpuTiming.lastFrameMs()));
     frameTakenMs = 0.0;
@@ -180,11 +171,11 @@ bool D3D11Renderer::Impl::prerender()
 {
     if (!device || !parent || deviceLost() || !chainAfterRetry())
         return false;
-    if (!frameDrawn) {
+    if (!frameRecord.endedForPresent()) {
         endFrame();
         context->flush();
     }
-    return frameDrawn;
+    return frameRecord.endedForPresent();
 }
 
 } // namespace qv

@@ -9,10 +9,8 @@
 #include "render/frame/batch_list_world.h"
 #include "render/frame/console_pass.h"
 #include "render/frame/wide_batch.h"
-#include "render/pictures/bgra_texture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -44,15 +42,6 @@ LedgerRect batchRect(const ConsoleBatch& batch)
     return {batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]};
 }
 
-const char* batchName(const ConsoleBatch& batch)
-{
-    if (isCopy(batch))
-        return "copy";
-    if (batch.batchKind == BatchKind::upload)
-        return "upload";
-    return batch.batchKind == BatchKind::fill ? "fill" : "2D primitive";
-}
-
 // The frame's camera as the scene-depth pass draws its rows from it.
 ViewSource viewSourceOf(const CameraSource& camera, double worldMetresPerUnit)
 {
@@ -76,7 +65,7 @@ void D3D11Renderer::Impl::uploadBuffer(gfx::D3d11Buffer* buffer, const void* byt
         return;
     if (length > buffer->desc().byteWidth) {
         length = buffer->desc().byteWidth;
-        ++uploadsCut;
+        consoleDraw.noteUploadCut();
     }
     gfx::D3d11Mapped mapped;
     if (gfx::failed(context->map(*buffer, 0, gfx::D3d11MapKind::WriteDiscard, mapped)))
@@ -99,14 +88,13 @@ void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
                                          map.offsetY,
                                          coverageShift(options),
                                          0.0f};
-    if (frameBlockSet && block == lastFrameBlock)
+    if (!consoleDraw.frameBlockDue(block))
         return;
     // The draws joined so far are drawn under the state they were joined in: before any of it
     // changes.
     drawConsoleRun();
     uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
-    lastFrameBlock = block;
-    frameBlockSet = true;
+    consoleDraw.noteFrameBlock(block);
 }
 
 void D3D11Renderer::Impl::uploadVertices()
@@ -115,23 +103,10 @@ void D3D11Renderer::Impl::uploadVertices()
     if (vertices.empty())
         return;
     drawConsoleRun();
-    if (vertices.size() > vertexCapacity || !vertexBuffer) {
-        gfx::D3d11BufferDesc desc;
-        const uint32_t count = uint32_t(2 * vertices.size() + 4096);
-        desc.byteWidth = count * kConsoleVertexBytes;
-        desc.usage = gfx::D3d11Usage::Dynamic;
-        desc.bindFlags = gfx::kBindVertexBuffer;
-        desc.cpuAccess = gfx::kCpuWrite;
-        vertexBuffer.reset();
-        vertexCapacity = 0;
-        if (gfx::failed(device->createBuffer(desc, nullptr, vertexBuffer)))
-            return;
-        vertexCapacity = count;
-    }
-    uploadBuffer(vertexBuffer.get(), vertices.data(), vertices.size() * sizeof(ConsoleVertex));
-    gfx::D3d11Buffer* buffer = vertexBuffer.get();
-    const uint32_t stride = kConsoleVertexBytes, offset = 0;
-    context->setVertexBuffers(0, 1, &buffer, &stride, &offset);
+    if (!consoleDraw.fitVertices(*device, vertices.size()))
+        return;
+    uploadBuffer(consoleDraw.vertices(), vertices.data(), vertices.size() * sizeof(ConsoleVertex));
+    consoleDraw.bindVertices(*context);
 }
 
 void D3D11Renderer::Impl::bindConsoleState()
@@ -178,7 +153,7 @@ void D3D11Renderer::Impl::bindConsoleState()
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
     if (skyTables.made())
         skyTables.bind(*context);
-    frameBlockSet = false;
+    consoleDraw.forgetFrameBlock();
     setFrameConstants(consoleView);
     if (samples > 1 && !inOwnTarget)
         mirrorMultisampled = true;
@@ -195,7 +170,7 @@ void D3D11Renderer::Impl::drawFrame()
     const uint32_t scale = std::max(options.internalScale, 1u);
     consoleView = videoMemoryMap(scale);
     ownMap = consoleView;
-    frameBlockSet = false;
+    consoleDraw.forgetFrameBlock();
     setFrameConstants(consoleView);
     uploadAtmoBlock();
 
@@ -258,7 +233,6 @@ void D3D11Renderer::Impl::drawFrame()
 
     gpuTiming.beginSpan(GpuTiming::Span::Scene);
     inOwnTarget = ownPicture;
-    ownTargetUsed = false;
     insetView.doneThisFrame = false;
     sceneDepth.overEarlier = false;
     // The world's depth is resolved once the world is drawn, over the rectangle the title drew
@@ -267,7 +241,7 @@ void D3D11Renderer::Impl::drawFrame()
     insetView.asked = scan.drawsWorld;
     insetView.depthRect = ask.hasWorldRect ? worldRect : displayRect();
     sceneDepth.scissor = insetView.depthRect;
-    sceneDepth.camera = viewSourceOf(frameModels.camera, worldMetresPerUnit());
+    sceneDepth.camera = viewSourceOf(modelViews.handed().camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
         layerPlanes.clear(context.get(), worldRect, !collectedBefore);
@@ -275,13 +249,10 @@ void D3D11Renderer::Impl::drawFrame()
     uploadVertices();
     if (options.depth && planes.made().depthView)
         context->clearDepthStencilView(*planes.made().depthView, gfx::kClearDepth, 0.0f, 0);
-    resolveWorldRect = worldRect;
     depthWritten = false;
-    modelsDrawnThisFrame = false;
-    effectsDrawnThisFrame = false;
+    modelViews.startFrame(scan.modelOrder);
 
     const uint32_t worldOrder = scan.worldOrder;
-    modelOrder = scan.modelOrder;
     bool worldPassed = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
@@ -292,7 +263,7 @@ void D3D11Renderer::Impl::drawFrame()
             drawConsoleRun();
         // The models take the place of the console's draws they stand for, at their marker,
         // over the title's 3D drawn before those, and the effects they give off go with them.
-        if (batch.batchKind == BatchKind::marker && !modelsDrawnThisFrame) {
+        if (batch.batchKind == BatchKind::marker && !modelViews.modelsTaken()) {
             drawModelsOnce(worldPassed);
             drawFrameEffects();
             // The world's depth waited for them, to hold the models the picture was drawn with.
@@ -305,11 +276,11 @@ void D3D11Renderer::Impl::drawFrame()
             // stand for draws the title makes later. Its depth, for its insets and the depth
             // topics, is taken with the models in it: past them when they come later, unless
             // the world went into a picture of the frame's own, which they are not drawn into.
-            if (modelOrder == kNoModelOrder) {
+            if (!modelViews.standForDraw()) {
                 drawModelsOnce();
                 drawFrameEffects();
             }
-            const bool modelsLater = modelOrder != kNoModelOrder && !modelsDrawnThisFrame && !inOwnTarget;
+            const bool modelsLater = modelViews.standForDraw() && !modelViews.modelsTaken() && !inOwnTarget;
             if (!modelsLater && drawSceneDepth() && !inOwnTarget)
                 rebindConsoleState();
             if (inOwnTarget)
@@ -334,7 +305,7 @@ void D3D11Renderer::Impl::drawFrame()
             break;
         default:
             if (batch.vertexCount > 0)
-                drawTwoD(batch, index);
+                drawTwoD(batch);
             break;
         }
     }
@@ -379,7 +350,7 @@ void D3D11Renderer::Impl::clearSceneDepth()
         context->clearDepthStencilView(*pictureTargets.set().depthView, gfx::kClearDepth, 0.0f, 0);
 }
 
-void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
+void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch)
 {
     const bool copy = isCopy(batch);
     const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
@@ -404,17 +375,7 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
         followed = scene.carryPictureByCopy(source, rect, frameSerial, *this);
     }
     if (!followed) {
-        const uint64_t worldsBefore = scene.ledger.counts.worldsReplaced;
         noteVideoMemoryWrite(rect, pinned);
-        if (scene.ledger.counts.worldsReplaced != worldsBefore) {
-            char line[161];
-            std::snprintf(line, sizeof line, "%s %u (order %u) at %d,%d..%d,%d, the world at %d,%d..%d,%d%s",
-                          batchName(batch), index, batch.sequence, rect.x0, rect.y0, rect.x1, rect.y1, worldRect.x0,
-                          worldRect.y0, worldRect.x1, worldRect.y1,
-                          inOwnTarget ? ", drawing it in its own target" : "");
-            worldCoverLine = line;
-            ++worldCoverLines;
-        }
     }
 
     if (inOwnTarget && !pinned) {
@@ -424,10 +385,10 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
         }
         const bool straddles = rect.overlaps(worldRect);
         if (straddles) {
-            ++drawnInBoth;
+            consoleDraw.noteDrawnInBoth();
             drawBatch(batch);
         } else {
-            ++movedToMirror;
+            consoleDraw.noteMovedToMirror();
         }
         inOwnTarget = false;
         bindConsoleState();
@@ -442,7 +403,6 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch, uint32_t index)
         bindConsoleState();
         inOwnTarget = false;
         secondDraw = true;
-        ownTargetUsed = true;
         drawBatch(batch);
         bindConsoleState();
     }
@@ -453,7 +413,6 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
     if (isCopy(batch) && replayCopyAtScale(batch))
         return;
     const BatchDrawState state = batchDrawState(batch, options.depth, atmosphereOn);
-    passesAdjusted += state.atmosphereAsGradient;
     // A pass its texture's texels cannot reach is not drawn. A batch of two passes draws
     // both over each of its pixels before the next batch: its passes join nothing.
     bool draws[2] = {};
@@ -462,7 +421,7 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
         draws[i] = passDrawsTexels(batch, state.passes[i]);
         drawn += draws[i] ? 1 : 0;
     }
-    skippedPasses += state.passCount - drawn;
+    consoleDraw.notePasses(state.atmosphereAsGradient, state.passCount - drawn);
     mayJoin = mayJoin && drawn == 1;
     for (uint32_t i = 0; i < state.passCount; ++i) {
         if (!draws[i])
@@ -470,8 +429,8 @@ void D3D11Renderer::Impl::drawBatch(const ConsoleBatch& batch, bool mayJoin)
         const BatchPass& pass = state.passes[i];
         gfx::D3d11ShaderResourceView* texture = static_cast<gfx::D3d11ShaderResourceView*>(
             passConsoleTexture(batch, pass));
-        if (const uint32_t image = passImage(batch, pass, frameImages.size()))
-            texture = frameImages[image - 1].get();
+        if (const uint32_t image = passImage(batch, pass, consoleDraw.imageCount()))
+            texture = consoleDraw.image(image);
         drawConsoleBatch(batch, pass, texture, mayJoin);
     }
 }
@@ -500,14 +459,10 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
 
     // A pass without a texture or a feedback picture samples a blank texel there, so that
     // the program's textures are always views (a zero fbMap keeps it from being read).
-    if (!blankTexture) {
-        const uint32_t clear = 0;
-        blankTexture = createBgraTexture(*device, &clear, 1, 1);
-    }
     if (!texture)
-        texture = blankTexture.get();
+        texture = consoleDraw.blankTexture(*device);
     if (!feedback)
-        feedback = blankTexture.get();
+        feedback = consoleDraw.blankTexture(*device);
     gfx::D3d11ShaderResourceView* next = batch.nextTexture
                                              ? static_cast<gfx::D3d11ShaderResourceView*>(batch.nextTexture->view)
                                              : nullptr;
@@ -589,9 +544,9 @@ bool D3D11Renderer::Impl::replayCopyAtScale(const ConsoleBatch& batch)
     const ScaledCopy passes = scaledCopy(batch, float(needW) / float(consoleCopies.replayWidth()),
                                          float(needH) / float(consoleCopies.replayHeight()));
     drawConsoleBatch(passes.picture, passes.picturePass, consoleCopies.replayView());
-    const uint32_t image = passImage(batch, passes.maskPass, frameImages.size());
-    drawConsoleBatch(batch, passes.maskPass, image ? frameImages[image - 1].get() : nullptr);
-    ++copiesReplayed;
+    const uint32_t image = passImage(batch, passes.maskPass, consoleDraw.imageCount());
+    drawConsoleBatch(batch, passes.maskPass, consoleDraw.image(image));
+    consoleDraw.noteCopyReplayed();
     return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include "render/frame/frame_models_lend.h"
 #include "render/frame/frame_models_objects.h"
-#include "render/model_pass/world_streaks.h"
 #include "render/scene/model_emitters.h"
 #include "world/host/host_world.h"
 #include "world/host/prim_atlas.h"
@@ -19,6 +18,7 @@ namespace qv {
 
 void D3D11Renderer::Impl::takeObjectModels()
 {
+    D3D11FrameModels& frameModels = modelViews.handed();
     std::vector<PlacedModelView> views;
     std::vector<std::vector<NodeTransform>> nodes;
     if (!lentObjectModels(scene, frameModels.camera, views, nodes))
@@ -44,11 +44,12 @@ void D3D11Renderer::Impl::takeObjectModels()
 
 void D3D11Renderer::Impl::takeFrameStreaks(const StageFrame* stage)
 {
+    D3D11FrameModels& frameModels = modelViews.handed();
     const StageFrame& views = stage ? *stage : scene.stage;
     const std::shared_ptr<const PrimAtlasImage>& atlas = views.effectAtlas;
     frameModels.atlas = atlas && atlas->whole() ? atlas : nullptr;
     frameModels.streaks.clear();
-    addStreaksOfView(views.streakQuads, views.effectDraws, frameModels.streaks);
+    modelViews.addStreaksOfView(views.streakQuads, views.effectDraws, frameModels.streaks);
 }
 
 const StageFrame* D3D11Renderer::Impl::drawnWorldStage() const
@@ -71,6 +72,7 @@ double D3D11Renderer::Impl::worldMetresPerUnit() const
 
 void D3D11Renderer::Impl::takeStageLights(const StageFrame* stage)
 {
+    D3D11FrameModels& frameModels = modelViews.handed();
     // The models are lit by the stage's lamps; the frame's block takes the nearest of them. A
     // console frame of the modern world is lit by the lamps of the world's last step.
     const StageFrame* world = stage ? stage : drawnWorldStage();
@@ -83,15 +85,9 @@ void D3D11Renderer::Impl::takeStageLights(const StageFrame* stage)
                           {lamp.colour[0], lamp.colour[1], lamp.colour[2]}});
 }
 
-void D3D11Renderer::Impl::addStreaksOfView(std::span<const StreakWorldQuad> quads, std::span<const EffectDraw> draws,
-                                           std::vector<Streak>& streaks) const
-{
-    const PrimAtlasImage* atlas = frameModels.atlas.get();
-    addViewStreaks(quads, draws, atlas ? atlas->width : 0, atlas ? atlas->height : 0, streaks);
-}
-
 void D3D11Renderer::Impl::lendCatalogue(ModelCatalogue* catalogue)
 {
+    D3D11FrameModels& frameModels = modelViews.handed();
     // What was taken points into the catalogue that was lent.
     if (lendObjectCatalogue(scene, catalogue))
         frameModels.placed.clear();

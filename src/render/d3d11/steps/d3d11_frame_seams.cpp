@@ -51,8 +51,7 @@ int D3D11Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> image = createBgraTexture(*device, pixels, width, height);
     if (!image)
         return 0;
-    frameImages.push_back(std::move(image));
-    return int(frameImages.size());
+    return consoleDraw.addImage(std::move(image));
 }
 
 int D3D11Renderer::Impl::textureHandle(const void* source, unsigned kind)

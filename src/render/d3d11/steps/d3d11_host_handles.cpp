@@ -36,7 +36,7 @@ bool D3D11Renderer::Impl::overlayTarget(void** view, uint32_t* width, uint32_t* 
 
 bool D3D11Renderer::Impl::resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const
 {
-    if (framesBuilt == 0)
+    if (frameRecord.framesBuilt() == 0)
         return false;
     std::vector<ReportedModel> placed;
     reportedStage(scene, stage, models ? *models : placed);

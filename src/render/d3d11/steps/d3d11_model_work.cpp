@@ -38,7 +38,7 @@ void D3D11Renderer::Impl::workOffModels()
     modelPass.device = device.get();
     modelPass.context = context.get();
     // A movie picture takes the frame; the uploads wait for the game's pictures.
-    const double budgetMs = hasMovie ? 0.0 : kUploadBudgetMs;
+    const double budgetMs = frameRecord.movie() ? 0.0 : kUploadBudgetMs;
     workOffList(modelPass.added, budgetMs, [this](const ModelPackage& package) { modelPass.makeGpuCopies(package); });
     workOffList(modelPass.loaded, budgetMs, [this](const ModelPackage& package) { modelPass.addToStore(package); });
     // Then the paints the frame's models wear, ahead of the frames that draw them.

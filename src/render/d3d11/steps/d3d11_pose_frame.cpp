@@ -11,7 +11,7 @@ namespace qv {
 void D3D11Renderer::Impl::takePose(const FrameInput& input)
 {
     // Nothing to pose before a console frame has been built.
-    if (!input.stage || framesBuilt == 0 || builder.batches.empty())
+    if (!input.stage || frameRecord.framesBuilt() == 0 || builder.batches.empty())
         return;
     // The scene takes the world's stage for the pose; the frame built last stays the picture.
     builder.build(input, consoleDisplay(), frameSerial, scene, options, nullptr, *this);
@@ -21,8 +21,7 @@ void D3D11Renderer::Impl::takePose(const FrameInput& input)
         displayX = worldRect.x0;
         displayY = worldRect.y0;
     }
-    framePending = true;
-    quietFrame = false;
+    frameRecord.posed();
 }
 
 } // namespace qv

@@ -6,9 +6,7 @@
 // resolves are not lost for that frame.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "base/time_units.h"
 #include "console/gpu.h"
-#include "platform/clock.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/frame/frame_models_objects.h"
@@ -32,8 +30,6 @@ constexpr uint32_t kVramHeight = 512;
 
 int D3D11Renderer::Impl::takeScene(const FrameInput& input)
 {
-    if (!input.inBetween)
-        displayOn = input.gpu && input.gpu->publishedDisplay.enabled;
     if (input.inBetween) {
         frameSerial = ++frameCounter;
         buildFrame(input);
@@ -59,7 +55,6 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     if (!input.gpu->publishedDraws.empty())
         textureCache.swapDrawIds();
 
-    const double stageStart = monotonicMs();
     textureCache.update(
         replacements, frameSerial,
         [this](const uint32_t* pixels, int width, int height) {
@@ -72,7 +67,6 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         },
         // A draw that reads a film's frame as its texture gets the decoded frame over its texels.
         std::bind_front(&MoviePacks::makeMovieTexture, &scene.movies));
-    textureMs += monotonicMs() - stageStart;
 
     if (input.movie) {
         planes.owesReseed();
@@ -84,16 +78,14 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         buildFrame(input);
         return 3;
     }
-    const double reseedStart = monotonicMs();
     reseedMirror(*input.gpu);
-    textureMs += monotonicMs() - reseedStart;
     planes.reseeded();
     if (inSequence) {
         buildFrame(input);
         return 3;
     }
     lastConsoleFrame = input.frame;
-    framePending = false;
+    frameRecord.dropWaiting();
     return 1;
 }
 
@@ -129,8 +121,7 @@ ConsoleDisplay D3D11Renderer::Impl::consoleDisplay() const
 void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
 {
     lastConsoleFrame = input.frame;
-    const double start = monotonicMs();
-    frameImages.clear();
+    consoleDraw.clearImages();
     builder.build(input, consoleDisplay(), frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
     takeFrameStreaks(input.stage);
@@ -143,9 +134,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     const MainView& view = builder.mainView;
     worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
                                              : LedgerRect{};
-    framePending = true;
-    ++framesBuilt;
-    buildMs += monotonicMs() - start;
+    frameRecord.built();
     if (!input.inBetween)
         static_cast<void>(scene.updateWorldFlags());
 }
@@ -174,8 +163,8 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
         return;
     builder.batches.clear();
     builder.vertices.clear();
-    frameImages.clear();
-    frameImages.push_back(picture);
+    consoleDraw.clearImages();
+    static_cast<void>(consoleDraw.addImage(picture));
     const DrawCmd whole;
     ConsoleBatch& batch = builder.addBatch(BatchKind::upload, nullptr, whole);
     batch.picture = 1;
@@ -190,7 +179,7 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
     drawBatch(builder.batches.front());
     builder.batches.clear();
     builder.vertices.clear();
-    frameImages.clear();
+    consoleDraw.clearImages();
     ++reseeds;
 }
 

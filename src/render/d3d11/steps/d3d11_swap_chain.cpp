@@ -62,17 +62,13 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     const bool paced = chain.paced();
     if (paced)
         gpuWait.markFrame(*context);
-    const double presentStart = monotonicMs();
     presentTimings.startPhase(PresentTimings::Phase::Present);
     const bool vsync = settings && settings->yesNo(setting::displayVsync);
     chain.present(ask, vsync);
     presentTimings.stopPhase(PresentTimings::Phase::Present);
-    presentMs += monotonicMs() - presentStart;
     if (drawAfter) {
         // A quiet frame is drawn here, after its present.
-        const double drawStart = monotonicMs();
         drawFrame();
-        frameDrawMs += monotonicMs() - drawStart;
         if (gpuTiming.frameOpen())
             gpuTiming.endFrame();
         if (paced) {
@@ -80,7 +76,7 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
             context->flush();
         }
     }
-    presentTimings.record(chain.countPresent(), frameNumber);
+    presentTimings.record(chain.countPresent(), frameRecord.number());
 }
 
 bool D3D11Renderer::Impl::waitForRoom(double milliseconds)

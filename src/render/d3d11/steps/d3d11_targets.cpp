@@ -60,7 +60,7 @@ void D3D11Renderer::Impl::setupTargets()
     ask.budgetBytes = std::max(kTwoGiB, (adapterMb << 20) / 2);
     // The modern world's wide picture is counted against the budget only when it is drawn:
     // a console picture, no movie, while the host world's last step drew the world.
-    const bool worldPicture = gpuFrame && drawnWorldStage() != nullptr;
+    const bool worldPicture = frameRecord.consoleFrame() && drawnWorldStage() != nullptr;
     ask.outputWidth = worldPicture ? width : 0;
     ask.outputHeight = worldPicture ? height : 0;
     std::string reason;

@@ -1,5 +1,6 @@
 // The debug view of the scene's depth: drawn over the output rectangle from the depth the
 // world on display was resolved into, only when the depth and the view are asked for.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 
@@ -22,7 +23,7 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
     impl.scene.ledger.open({0, 0, 320, 240}, false, true, 1);
     ViewRows rows{};
     rows[7] = {0.0f, 0.0f, 1.0f, 1.0f};
-    impl.insetView.set(rows, "the camera", 0);
+    D3D11HubProbe::insetView(impl).set(rows, "the camera", 0);
     const DisplayFit::Rect out{10, 20, 640, 480};
 
     struct Case {

@@ -1,6 +1,7 @@
 // The physical sky's tables on the Direct3D 11 backend: rendered on the first frame, again
 // only for the inputs that changed, the sky table read back once a fit asks for it, and the
 // correction table made for its row count.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "world/atmosphere/atmo_table_watch.h"
@@ -77,10 +78,10 @@ TEST_F(D3D11AtmosphereTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
     // The frame shades with the tables once they and the correction table exist.
     impl->setupTargets();
     impl->drawFrame();
-    EXPECT_TRUE(impl->atmosphereOn);
+    EXPECT_TRUE(D3D11HubProbe::atmosphereOn(*impl));
     impl->options.skyMode = SkyMode::modern;
     impl->drawFrame();
-    EXPECT_FALSE(impl->atmosphereOn);
+    EXPECT_FALSE(D3D11HubProbe::atmosphereOn(*impl));
 }
 
 TEST_F(D3D11AtmosphereTest, WithoutACorrectionTableTheFrameShadesWithoutTheAtmosphere)
@@ -90,7 +91,7 @@ TEST_F(D3D11AtmosphereTest, WithoutACorrectionTableTheFrameShadesWithoutTheAtmos
     impl->drawFrame();
     EXPECT_TRUE(impl->skyTables.made());
     EXPECT_FALSE(impl->skyTables.correctionTable());
-    EXPECT_FALSE(impl->atmosphereOn);
+    EXPECT_FALSE(D3D11HubProbe::atmosphereOn(*impl));
 }
 
 TEST_F(D3D11AtmosphereTest, AFitThatAsksForItsSkyTableHasItReadBackOnce)

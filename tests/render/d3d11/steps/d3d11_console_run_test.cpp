@@ -102,11 +102,11 @@ TEST_F(D3D11ConsoleRunTest, ATexturePassThatKeepsNoneOfItsTexturesTexelsIsNotDra
         impl.bindConsoleState();
         impl.uploadVertices();
         static_cast<void>(impl.context->takeRecords());
-        const uint64_t skippedBefore = impl.skippedPasses;
+        const uint64_t skippedBefore = impl.consoleDraw.counts().skippedPasses;
         impl.drawBatch(batch, true);
         impl.drawConsoleRun();
         EXPECT_EQ(impl.context->takeRecords().size(), known ? 1u : 2u);
-        EXPECT_EQ(impl.skippedPasses - skippedBefore, known ? 1u : 0u);
+        EXPECT_EQ(impl.consoleDraw.counts().skippedPasses - skippedBefore, known ? 1u : 0u);
         std::vector<uint8_t> rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
         ASSERT_GE(rows.size(), size_t(1024) * 16 * 4);
         // Every third texel is transparent, the others drawn.

@@ -1,6 +1,7 @@
 // Framebuffer feedback over the executor: a sprite that reads a picture drawn earlier in
 // video memory samples a copy of the mirror's region, bound at t47 with the transform from
 // the view it is drawn under into the copy.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -50,7 +51,7 @@ void bindTwiceView(D3D11Renderer::Impl& impl)
     view.targetHeight = 1024;
     impl.bindConsoleState();
     impl.uploadVertices();
-    impl.consoleView = view;
+    D3D11HubProbe::consoleView(impl) = view;
     const gfx::D3d11Viewport viewport{0.0f, 0.0f, 2048.0f, 1024.0f, 0.0f, 1.0f};
     impl.context->setViewports(1, &viewport);
     impl.setFrameConstants(view);

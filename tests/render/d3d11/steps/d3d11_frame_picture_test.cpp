@@ -3,6 +3,7 @@
 // real targets made for it, the slot recorded at its end, and writes that drop a held picture.
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame/world_frames.h"
@@ -68,29 +69,29 @@ TEST_F(D3D11FramePictureTest, FramesInTwoBuffersDrawIntoTheTwoSlots)
     // Without a world the frame draws under the plane map.
     PictureInput none;
     EXPECT_EQ(impl.beginPicture(none).kind, PictureKind::none);
-    EXPECT_EQ(impl.frameMap.targetWidth, 2048u);
-    EXPECT_EQ(impl.frameMap.scaleX, 2.0f);
-    EXPECT_TRUE(impl.frameMap.exact());
+    EXPECT_EQ(D3D11HubProbe::frameMap(impl).targetWidth, 2048u);
+    EXPECT_EQ(D3D11HubProbe::frameMap(impl).scaleX, 2.0f);
+    EXPECT_TRUE(D3D11HubProbe::frameMap(impl).exact());
 
     // A world in buffer A: its picture at the asked size, drawn into slot 0 under the
     // picture's map, whose offsets move buffer A's corner to the target's.
-    impl.insetView.doneThisFrame = true;
+    D3D11HubProbe::insetView(impl).doneThisFrame = true;
     const PictureResult first = impl.beginPicture(worldFrame(kBufferA, 100));
     EXPECT_EQ(first.kind, PictureKind::modern);
-    EXPECT_FALSE(impl.insetView.doneThisFrame) << "a new frame may draw its scene depth";
+    EXPECT_FALSE(D3D11HubProbe::insetView(impl).doneThisFrame) << "a new frame may draw its scene depth";
     EXPECT_EQ(impl.scene.pictures.current, 0);
-    EXPECT_EQ(impl.frameMap.targetWidth, 640u);
+    EXPECT_EQ(D3D11HubProbe::frameMap(impl).targetWidth, 640u);
     ASSERT_TRUE(impl.pictureTargets.set().depth);
     EXPECT_EQ(impl.pictureTargets.set().depth->desc().width, 640u);
     ASSERT_TRUE(impl.pictureTargets.slot(0).colour);
-    EXPECT_EQ(impl.frameMap.toTargetRect(0, 0, 320, 240), (DisplayMap::TargetRect{0, 0, 640, 480}));
+    EXPECT_EQ(D3D11HubProbe::frameMap(impl).toTargetRect(0, 0, 320, 240), (DisplayMap::TargetRect{0, 0, 640, 480}));
     impl.endPicture(kBufferA, 100);
     EXPECT_EQ(impl.scene.pictures.findPicture(kBufferA), 0);
 
     // Buffer B's frame goes into slot 1; its map moves buffer B's rows to the top.
     impl.beginPicture(worldFrame(kBufferB, 101));
     EXPECT_EQ(impl.scene.pictures.current, 1);
-    EXPECT_EQ(impl.frameMap.toTargetRect(0, 256, 320, 496), (DisplayMap::TargetRect{0, 0, 640, 480}));
+    EXPECT_EQ(D3D11HubProbe::frameMap(impl).toTargetRect(0, 256, 320, 496), (DisplayMap::TargetRect{0, 0, 640, 480}));
     impl.endPicture(kBufferB, 101);
     ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
     EXPECT_EQ(impl.scene.pictures.slots[1].stamp, 101u);

@@ -2,6 +2,7 @@
 // executor: the HUD's shapes land in the picture's canvas and are cut at its edges.
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
@@ -68,12 +69,12 @@ TEST_F(D3D11HudPassTest, TheHudIsDrawnOverThePictureAndCutAtItsCanvas)
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(impl.readSourcePicture(pixels, width, height));
-    const int32_t left = impl.pictureX, top = impl.pictureY;
-    const int32_t right = left + impl.pictureWidth, bottom = top + impl.pictureHeight;
+    const int32_t left = D3D11HubProbe::pictureX(impl), top = D3D11HubProbe::pictureY(impl);
+    const int32_t right = left + D3D11HubProbe::pictureWidth(impl), bottom = top + D3D11HubProbe::pictureHeight(impl);
     ASSERT_GT(left, 0);
     ASSERT_EQ(bottom, int32_t(height));
     // The square's top edge, console line 200, in output rows.
-    const int32_t edge = top + 200 * impl.pictureHeight / 240;
+    const int32_t edge = top + 200 * D3D11HubProbe::pictureHeight(impl) / 240;
     const auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y) * width + size_t(x)] & 0xFFFFFFu; };
     // Over the picture's bottom rows the square is white; beside the picture, in the bands
     // the canvas leaves, and above the square nothing is drawn.

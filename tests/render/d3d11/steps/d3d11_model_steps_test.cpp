@@ -4,6 +4,7 @@
 // the frame's flames are added once; a frame that cannot project a model says why.
 #include "base/format_text.h"
 #include "platform/gfx/vk/vulkan_executor.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/dump_listing.h"
 #include "render/d3d11/studio_model_fixture.h"
@@ -91,7 +92,7 @@ protected:
         asset.levels = 2;
         asset.primitives = levels;
         asset.materials = views;
-        impl->frameModels.placed[0].materials = parts;
+        impl->modelViews.handed().placed[0].materials = parts;
     }
     std::array<ModelPrimitiveView, 2> levels{};
     std::array<ModelMaterialView, 2> views{};
@@ -102,11 +103,11 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
 {
     const std::vector<uint8_t> picture = draw();
     const D3D11ModelPass::Status& status = impl->modelPass.worldStatus;
-    ASSERT_TRUE(status.drawn) << status.reason << " / " << impl->modelPassLine;
+    ASSERT_TRUE(status.drawn) << status.reason << " / " << impl->modelViews.line();
     EXPECT_EQ(status.modelsDrawn, 1);
     EXPECT_TRUE(impl->modelPass.reflectionMade);
     EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
-    EXPECT_TRUE(impl->depthWritten);
+    EXPECT_TRUE(D3D11HubProbe::depthWritten(*impl));
     EXPECT_EQ(impl->modelPass.lightingText, "the studio 'neutral': 4 boxes, the key as the directional light");
 
     // Above the horizon beside the model: the console's picture, untouched.
@@ -151,7 +152,8 @@ TEST_F(D3D11ModelStepsTest, GlassPartsAreDrawnFarthestFirstByTheirBoundsCarriedB
     EXPECT_EQ(impl->modelPass.worldStatus.glassDraws, 2);
 
     // Node 1 carries the first part 20 units farther: it is drawn first now.
-    impl->frameModels.placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
+    impl->modelViews.handed().placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+                                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
     asset.serial = 8; // a new copy for the new primitives' nodes
     draw();
     EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 0, false}, {0, 1, false}}));
@@ -185,7 +187,7 @@ TEST_F(D3D11ModelStepsTest, AMorphTargetMovesTheModelByItsWeightThroughTheVertex
     asset.streamRows = rows;
     primitive.morphTargets = 1;
     MorphFiller filler;
-    impl->frameModels.placed[0].view.filler = &filler;
+    impl->modelViews.handed().placed[0].view.filler = &filler;
     const auto isModel = [](const std::array<int, 3>& c) { return c[0] > 40 && c[0] > 3 * c[1]; };
 
     filler.weight = 0.0f;
@@ -278,7 +280,7 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     impl->context->takeRecords();
     draw();
     EXPECT_EQ(baseOfShading(), cached("normals"));
-    impl->frameModels.lighting.exactFilter = true;
+    impl->modelViews.handed().lighting.exactFilter = true;
     draw();
     EXPECT_EQ(baseOfShading(), cached("paint"));
 }
@@ -346,7 +348,7 @@ TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeaves
     primitive.paintSheet = true;
     full.slots[0].texture = 0;
     full.facts.baseColour = {1, 1, 1, 1};
-    impl->frameModels.placed[0].materials = std::span(&full, 1);
+    impl->modelViews.handed().placed[0].materials = std::span(&full, 1);
 
     // What each case draws: red, the paint's grey, or green laid half over the grey.
     enum class Look { red, bare, halfGreen };
@@ -363,7 +365,7 @@ TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeaves
         {-1, true, "sheet", Look::halfGreen}, // none worn: the paint sheet's own picture
     };
     for (const Case& c : cases) {
-        impl->frameModels.placed[0].view.livery = c.livery;
+        impl->modelViews.handed().placed[0].view.livery = c.livery;
         primitive.paintSheet = c.paintSheet;
         impl->context->takeRecords();
         const std::array<int, 3> colour = at(draw(), 160, 120);
@@ -401,12 +403,12 @@ TEST_F(D3D11ModelStepsTest, TheFramesWaterReachesTheModelsOnlyWhereAPartMeetsIt)
         {"the console's own water", WaterMode::game, true, 0.0f},
     };
     // The camera's metres a unit (a frame without them has no water for its models).
-    impl->frameModels.camera.groundScale = 0.25f;
+    impl->modelViews.handed().camera.groundScale = 0.25f;
     for (const Case& c : cases) {
         impl->options.waterMode = c.mode;
         full.facts.water = c.water;
         draw();
-        const ModelFrame& block = impl->modelFrameBlock;
+        const ModelFrame& block = impl->modelViews.frameBlock();
         EXPECT_EQ(block.mfWater[0][0], c.first) << c.what;
         if (c.first == 0.0f) {
             for (const Float4& row : block.mfWater)
@@ -453,8 +455,8 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("; 0 paints 0.0 MB (idle ones let go past 256 MB); ");
     // The adapter's own memory: what the executor's images and buffers hold for the device,
     // of the budget its Vulkan device gives.
-    ASSERT_TRUE(impl->executor);
-    const gfx::VideoMemoryInfo local = impl->executor->videoMemory(gfx::MemorySegment::Local);
+    ASSERT_TRUE(D3D11HubProbe::executor(*impl));
+    const gfx::VideoMemoryInfo local = D3D11HubProbe::executor(*impl)->videoMemory(gfx::MemorySegment::Local);
     EXPECT_GT(local.currentUsage, 0u);
     EXPECT_GT(local.budget, local.currentUsage);
     // As the report of the frame drawn last says, while no work came after it.
@@ -572,10 +574,10 @@ TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirH
         int hazes;
     };
     for (const Case& c : {Case{true, 8.0f, 1, 1}, Case{true, 0.0f, 1, 0}, Case{false, 8.0f, 0, 0}}) {
-        impl->frameModels.exhaustModels.clear();
-        impl->frameModels.exhausts.clear();
+        impl->modelViews.handed().exhaustModels.clear();
+        impl->modelViews.handed().exhausts.clear();
         if (c.jets) {
-            ExhaustModel& model = impl->frameModels.exhaustModels.emplace_back();
+            ExhaustModel& model = impl->modelViews.handed().exhaustModels.emplace_back();
             model.position = {0, 0, -2};
             PlacedExhaust& jet = model.exhausts.emplace_back();
             jet.axis = {0, 0, -1};
@@ -600,18 +602,18 @@ TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirH
 TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTheEye)
 {
     // The model's jet two units ahead of the camera at (0, 0, 1), burning down -z.
-    impl->frameModels.camera.position[2] = 1.0f;
-    ExhaustModel& model = impl->frameModels.exhaustModels.emplace_back();
+    impl->modelViews.handed().camera.position[2] = 1.0f;
+    ExhaustModel& model = impl->modelViews.handed().exhaustModels.emplace_back();
     model.position = {0, 0, -1};
     PlacedExhaust& jet = model.exhausts.emplace_back();
     jet.axis = {0, 0, -1};
     jet.state = test::burningNozzle();
-    impl->frameModels.seconds = 2.0;
+    impl->modelViews.handed().seconds = 2.0;
     (void)impl->context->takeRecords();
     draw();
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
-    ASSERT_EQ(impl->frameModels.exhausts.size(), 1u);
-    const ModelExhaustBlock& block = impl->frameModels.exhausts[0];
+    ASSERT_EQ(impl->modelViews.handed().exhausts.size(), 1u);
+    const ModelExhaustBlock& block = impl->modelViews.handed().exhausts[0];
     EXPECT_EQ(block.meExit, (Float4{0, 0, -2, 0.2f}));
     EXPECT_EQ(block.meJet[3], 120.0f * float(scale)) << "the focal length in the picture's pixels";
     EXPECT_EQ(block.meGas[3], 2.0f);
@@ -623,8 +625,8 @@ TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTh
     EXPECT_EQ(flames, 1);
 
     // A frame whose models carry no jets has no exhausts.
-    impl->frameModels.exhaustModels.clear();
-    impl->frameModels.exhausts.clear();
+    impl->modelViews.handed().exhaustModels.clear();
+    impl->modelViews.handed().exhausts.clear();
     draw();
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0);
 }
@@ -632,7 +634,7 @@ TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTh
 TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAsksForIt)
 {
     const std::vector<uint8_t> plain = draw();
-    impl->frameModels.lighting.switchD = true;
+    impl->modelViews.handed().lighting.switchD = true;
     const std::vector<uint8_t> backed = draw();
     // The sky's corner shows the lighting environment in place of the console's picture; the
     // model stays in front of it.
@@ -652,16 +654,16 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     photo.width = photo.height = 2;
     for (int i = 0; i < 4; ++i)
         photo.pixels.insert(photo.pixels.end(), {0, 255, 0, 255});
-    impl->frameModels.photo = &photo;
-    impl->frameModels.photoName = "field";
-    impl->frameModels.photoIdentity = 1;
+    impl->modelViews.handed().photo = &photo;
+    impl->modelViews.handed().photoName = "field";
+    impl->modelViews.handed().photoIdentity = 1;
     const std::vector<uint8_t> behind = draw();
     EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind");
     EXPECT_EQ(at(behind, 20, 20), (std::array<int, 3>{0, 255, 0}));
     EXPECT_EQ(at(behind, 160, 120), at(plain, 160, 120));
 
     // A blend of a quarter keeps a quarter of the model under three quarters of the photo.
-    impl->frameModels.lighting.photoValue = 0.25f;
+    impl->modelViews.handed().lighting.photoValue = 0.25f;
     const std::vector<uint8_t> over = draw();
     EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind, over the model at 0.750000");
     const std::array<int, 3> model = at(plain, 160, 120);
@@ -673,8 +675,8 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     // A photo that cannot be decoded leaves the backdrop out.
     ImageFile broken;
     broken.bytes = {1, 2, 3};
-    impl->frameModels.photo = &broken;
-    impl->frameModels.photoIdentity = 2;
+    impl->modelViews.handed().photo = &broken;
+    impl->modelViews.handed().photoIdentity = 2;
     const std::vector<uint8_t> none = draw();
     EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "none");
     EXPECT_EQ(at(none, 20, 20), (std::array<int, 3>{64, 128, 191}));
@@ -718,7 +720,7 @@ TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherW
 {
     // Level 0 red, level 1 the same square in blue, which a cross-fade brings in.
     redAndBlueLevels();
-    PlacedModelView& view = impl->frameModels.placed[0].view;
+    PlacedModelView& view = impl->modelViews.handed().placed[0].view;
     // The reds and blues of an 8x8 block at the model's middle.
     const auto counts = [&](const std::vector<uint8_t>& picture) {
         std::array<int, 2> n{};
@@ -778,21 +780,21 @@ TEST_F(D3D11ModelStepsTest, TheModelViewSettingReachesThePassAndItsWireframeDraw
 
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
-    impl->frameModels.camera.positioned = false;
+    impl->modelViews.handed().camera.positioned = false;
     const std::vector<uint8_t> picture = draw();
-    EXPECT_EQ(impl->modelPassLine, "not drawn: the frame's depth has no camera to project a model by (" +
-                                       std::string(impl->frameModels.camera.source) + ")");
+    EXPECT_EQ(impl->modelViews.line(), "not drawn: the frame's depth has no camera to project a model by (" +
+                                           std::string(impl->modelViews.handed().camera.source) + ")");
     EXPECT_EQ(at(picture, 160, 120), (std::array<int, 3>{64, 128, 191}));
 
-    impl->frameModels.camera.positioned = true;
+    impl->modelViews.handed().camera.positioned = true;
     impl->options.depth = false;
     draw();
-    EXPECT_EQ(impl->modelPassLine, "not drawn: modern.depth is off: a model is drawn into the scene's depth");
+    EXPECT_EQ(impl->modelViews.line(), "not drawn: modern.depth is off: a model is drawn into the scene's depth");
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
 {
-    impl->frameModels.placed.clear();
+    impl->modelViews.handed().placed.clear();
     EffectFlame flame;
     flame.position[2] = -3.0;
     flame.axis[0] = 0, flame.axis[1] = -1, flame.axis[2] = 0; // up: world y points down
@@ -800,7 +802,7 @@ TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
     flame.length = 0.6f;
     flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.1f;
     flame.intensity = 4.0f;
-    impl->frameModels.flames = {flame};
+    impl->modelViews.handed().flames = {flame};
     const std::vector<uint8_t> picture = draw();
     EXPECT_EQ(impl->modelPass.flamesDrawn, 1u) << impl->modelPass.effectStatus;
     // Added over the picture where the flame stands, and nowhere near the corner.
@@ -838,7 +840,7 @@ std::vector<const gfx::D3d11BlendState*> streakDraws(D3D11Renderer::Impl& impl, 
 // where it stands, one instanced draw for each blend kind among them.
 TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyStand)
 {
-    impl->frameModels.placed.clear();
+    impl->modelViews.handed().placed.clear();
     StageFrame stage;
     stage.source = StageSource::stageFolder;
     // In the middle a white opaque quad whose texels are the green atlas's; a red one adding
@@ -854,10 +856,10 @@ TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyS
     input.frame = 1;
     input.stage = &stage;
     impl->buildFrame(input);
-    ASSERT_EQ(impl->frameModels.streaks.size(), 3u) << "the invalid one is left out";
-    EXPECT_TRUE(impl->frameModels.streaks[0].flagR);
-    EXPECT_EQ(impl->frameModels.streaks[0].uv[3], (std::array<float, 2>{1, 1}));
-    EXPECT_EQ(impl->frameModels.atlas, atlas);
+    ASSERT_EQ(impl->modelViews.handed().streaks.size(), 3u) << "the invalid one is left out";
+    EXPECT_TRUE(impl->modelViews.handed().streaks[0].flagR);
+    EXPECT_EQ(impl->modelViews.handed().streaks[0].uv[3], (std::array<float, 2>{1, 1}));
+    EXPECT_EQ(impl->modelViews.handed().atlas, atlas);
 
     ConsoleBatch world;
     world.batchKind = BatchKind::ground;
@@ -886,14 +888,14 @@ TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyS
     // its white; a stage without primitives leaves the frame without streaks.
     atlas->texels.resize(12);
     impl->buildFrame(input);
-    EXPECT_EQ(impl->frameModels.atlas, nullptr);
-    EXPECT_FALSE(impl->frameModels.streaks[0].flagR);
+    EXPECT_EQ(impl->modelViews.handed().atlas, nullptr);
+    EXPECT_FALSE(impl->modelViews.handed().streaks[0].flagR);
     impl->builder.batches = {world};
     EXPECT_EQ(at(draw(), 160, 120), (std::array<int, 3>{255, 255, 255}));
     stage.effectDraws.clear();
     impl->buildFrame(input);
-    EXPECT_TRUE(impl->frameModels.streaks.empty());
-    EXPECT_FALSE(impl->frameModels.hasEffects());
+    EXPECT_TRUE(impl->modelViews.handed().streaks.empty());
+    EXPECT_FALSE(impl->modelViews.handed().hasEffects());
 }
 
 } // namespace
@@ -923,7 +925,7 @@ StageInset& showInset(D3D11Renderer::Impl& impl)
 {
     StageInset inset;
     inset.camera.hasRotation = true;
-    std::copy_n(impl.frameModels.camera.rotation, 9, inset.camera.rotation);
+    std::copy_n(impl.modelViews.handed().camera.rotation, 9, inset.camera.rotation);
     inset.lens = 120.0f;
     inset.centreX = 50.0f;
     inset.centreY = 50.0f;
@@ -948,7 +950,12 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     const D3D11ModelPass::Status& drawn = impl->modelPass.insetStatus;
     ASSERT_TRUE(drawn.drawn) << drawn.reason;
     EXPECT_EQ(drawn.modelsDrawn, 1);
-    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 0 quads of its lamps and effects into inset 0");
+    // The models' report says what the last inset drew.
+    EXPECT_TRUE(renderer->info("models").ends_with(
+        "\n  insets: 1, the last drew 1 models and 0 quads of its lamps and effects into inset 0; their sky the "
+        "backdrop's colour\n"))
+        << renderer->info("models");
     EXPECT_TRUE(world.drawn);
     EXPECT_EQ(world.modelsDrawn, 1);
     EXPECT_EQ(world.floor, "at 0.500000 (world y), its map from below 512 square");
@@ -962,7 +969,7 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
 
     // An inset whose own list hides the model draws none of it; an index past the insets
     // draws nothing and leaves the line the world's.
-    const HidingLists lists(impl->frameModels.placed);
+    const HidingLists lists(impl->modelViews.handed().placed);
     impl->scene.insetLists = &lists;
     const std::vector<uint8_t> hidden = draw();
     EXPECT_TRUE(impl->modelPass.insetStatus.drawn);
@@ -979,9 +986,9 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     EXPECT_NEAR(at(noInset, 160, 120)[0], inWorld[0], 3);
     impl->builder.batches.push_back(second);
     impl->builder.batches.back().extraIndex = 3;
-    impl->modelPassLine = "kept";
+    impl->modelViews.note("kept");
     draw();
-    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 0 quads of its lamps and effects into the picture");
+    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 0 quads of its lamps and effects into the picture");
 }
 
 // An inset draws the streaks of its own view, from the frame's atlas, over its picture; the
@@ -995,7 +1002,7 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheStreaksOfItsOwnView)
     const std::vector<uint8_t> picture = draw();
     ASSERT_TRUE(impl->modelPass.insetStatus.drawn) << impl->modelPass.insetStatus.reason;
     EXPECT_EQ(impl->modelPass.insetStatus.streaksDrawn, 1);
-    EXPECT_EQ(impl->modelPassLine, "drew 1 models and 1 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 1 quads of its lamps and effects into inset 0");
     EXPECT_EQ(impl->modelPass.streaksDrawn, 0u) << "the frame's view has none";
     const std::array<int, 3> before = at(bare, 20, 45), lit = at(picture, 20, 45);
     EXPECT_NEAR(lit[0], std::min(before[0] + 128, 255), 2);

@@ -6,6 +6,7 @@
 #include "console/writer_mark.h"
 #include "fixture_files.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/movie/movie_fixtures.h"
@@ -86,12 +87,12 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     impl.setupTargets();
     impl.options.modernMovies = true;
     placeDecode();
-    impl.frameGpu = gpu.get();
-    impl.frameCapture = capture.get();
+    D3D11HubProbe::frameGpu(impl) = gpu.get();
+    D3D11HubProbe::frameCapture(impl) = capture.get();
 
     // The first refresh asks the decoder for the frame; it shows once decoded.
     impl.scanOut();
-    EXPECT_EQ(impl.movie.pictures(), 0u);
+    EXPECT_EQ(D3D11HubProbe::movie(impl).pictures(), 0u);
     EXPECT_EQ(impl.scene.movies.framesLate, 1u);
     impl.scene.movies.decoder.waitUntilIdle();
 
@@ -105,15 +106,15 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     impl.context->takeRecords();
     impl.scanOut();
     EXPECT_EQ(programsDrawn(), std::vector<std::string>{"psMovie"}) << "no console picture, no depth view";
-    EXPECT_EQ(impl.movie.pictures(), 1u);
+    EXPECT_EQ(D3D11HubProbe::movie(impl).pictures(), 1u);
     EXPECT_EQ(impl.scene.movies.vsyncsShown, 1u);
     // The 8 x 8 film fills the output's height, centred; the console's 32 x 16 display is
     // stretched over it.
     const int32_t side = int32_t(std::min(impl.chain.buffer().width, impl.chain.buffer().height));
     const int32_t left = (int32_t(impl.chain.buffer().width) - side) / 2;
-    EXPECT_EQ(impl.pictureX, left);
-    EXPECT_EQ(impl.pictureWidth, side);
-    EXPECT_EQ(impl.pictureHeight, side);
+    EXPECT_EQ(D3D11HubProbe::pictureX(impl), left);
+    EXPECT_EQ(D3D11HubProbe::pictureWidth(impl), side);
+    EXPECT_EQ(D3D11HubProbe::pictureHeight(impl), side);
     // The target pixel at the middle of console pixel (x, y).
     const auto at = [&](double x, double y) {
         return size_t(left + (x + 0.5) * side / 32.0) + size_t((y + 0.5) * side / 16.0) * impl.chain.buffer().width;

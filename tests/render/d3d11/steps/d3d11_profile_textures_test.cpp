@@ -1,5 +1,6 @@
 // The sprite-profile textures: one per profile address and form, made once, handed out as
 // stable handles, and bound by a batch that names them.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -34,7 +35,7 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     EXPECT_EQ(impl.textureHandle(nullptr, 0), 0);
 
     // The plain form with outlines: 48 x 65 floats, read back as the shader reads them.
-    gfx::D3d11ShaderResourceView* view = impl.profileTextures.texture(uint64_t(plain));
+    gfx::D3d11ShaderResourceView* view = D3D11HubProbe::profileTextures(impl).texture(uint64_t(plain));
     ASSERT_NE(view, nullptr);
     const auto textureOf = [](gfx::D3d11ShaderResourceView* of) {
         return static_cast<gfx::D3d11Texture2D*>(&of->resource());
@@ -46,9 +47,9 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     float texel[4];
     std::memcpy(texel, bytes.data() + (33 * 48 + 1) * 16, sizeof texel);
     EXPECT_FLOAT_EQ(texel[0], 2.5f);
-    EXPECT_EQ(textureOf(impl.profileTextures.texture(uint64_t(premultiplied)))->desc().height, 1u);
-    EXPECT_EQ(impl.profileTextures.texture(0), nullptr);
-    EXPECT_EQ(impl.profileTextures.texture(9), nullptr);
+    EXPECT_EQ(textureOf(D3D11HubProbe::profileTextures(impl).texture(uint64_t(premultiplied)))->desc().height, 1u);
+    EXPECT_EQ(D3D11HubProbe::profileTextures(impl).texture(0), nullptr);
+    EXPECT_EQ(D3D11HubProbe::profileTextures(impl).texture(9), nullptr);
 
     // A batch naming both handles draws with them at t2 and t3.
     impl.setupTargets();
@@ -72,7 +73,7 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
         drawn = true;
         EXPECT_EQ(record.state.stage(gfx::ShaderStage::Pixel).resources[2].get(), view);
         EXPECT_EQ(record.state.stage(gfx::ShaderStage::Pixel).resources[3].get(),
-                  impl.profileTextures.texture(uint64_t(premultiplied)));
+                  D3D11HubProbe::profileTextures(impl).texture(uint64_t(premultiplied)));
     }
     EXPECT_TRUE(drawn);
 }

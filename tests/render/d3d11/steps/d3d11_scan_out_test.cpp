@@ -4,6 +4,7 @@
 // last, black where the picture is not, and without the host's interface over it.
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/display/vram_pattern.h"
@@ -66,18 +67,19 @@ TEST_F(D3D11ScanOutTest, TheWindowShowsTheDisplayRectangleWhereverItStarts)
         // Where the scan-out put the picture: a whole multiple of the display, so that each
         // window pixel shows one texel.
         const D3D11Renderer::Impl& impl = renderer->impl();
-        const int32_t scale = impl.pictureWidth / 320;
+        const int32_t scale = D3D11HubProbe::pictureWidth(impl) / 320;
         ASSERT_GE(scale, 2);
-        ASSERT_EQ(impl.pictureWidth, 320 * scale);
-        ASSERT_EQ(impl.pictureHeight, 240 * scale);
-        ASSERT_GE(impl.pictureX, 0);
-        ASSERT_GE(impl.pictureY, 0);
-        ASSERT_LE(uint32_t(impl.pictureX + impl.pictureWidth), width);
-        ASSERT_LE(uint32_t(impl.pictureY + impl.pictureHeight), height);
+        ASSERT_EQ(D3D11HubProbe::pictureWidth(impl), 320 * scale);
+        ASSERT_EQ(D3D11HubProbe::pictureHeight(impl), 240 * scale);
+        ASSERT_GE(D3D11HubProbe::pictureX(impl), 0);
+        ASSERT_GE(D3D11HubProbe::pictureY(impl), 0);
+        ASSERT_LE(uint32_t(D3D11HubProbe::pictureX(impl) + D3D11HubProbe::pictureWidth(impl)), width);
+        ASSERT_LE(uint32_t(D3D11HubProbe::pictureY(impl) + D3D11HubProbe::pictureHeight(impl)), height);
         uint32_t wrong = 0;
-        for (int32_t y = 0; y < impl.pictureHeight; ++y)
-            for (int32_t x = 0; x < impl.pictureWidth; ++x) {
-                const uint32_t shown = pixels[size_t(impl.pictureY + y) * width + size_t(impl.pictureX + x)] &
+        for (int32_t y = 0; y < D3D11HubProbe::pictureHeight(impl); ++y)
+            for (int32_t x = 0; x < D3D11HubProbe::pictureWidth(impl); ++x) {
+                const uint32_t shown = pixels[size_t(D3D11HubProbe::pictureY(impl) + y) * width +
+                                              size_t(D3D11HubProbe::pictureX(impl) + x)] &
                                        0xFFFFFFu;
                 const uint32_t texel = test::patternXrgb(uint32_t(x / scale), uint32_t(y / scale));
                 if (shown != texel && wrong++ < 4)
@@ -120,12 +122,13 @@ PictureCheck checkPicture(const D3D11Renderer::Impl& impl, const std::vector<uin
                           uint32_t height, uint32_t shift)
 {
     PictureCheck check;
-    const int32_t scale = std::max(impl.pictureWidth / 320, 1);
+    const int32_t scale = std::max(D3D11HubProbe::pictureWidth(impl) / 320, 1);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t shown = pixels[size_t(y) * width + x] & 0xFFFFFFu;
-            const int32_t px = int32_t(x) - impl.pictureX, py = int32_t(y) - impl.pictureY;
-            if (px < 0 || py < 0 || px >= impl.pictureWidth || py >= impl.pictureHeight)
+            const int32_t px = int32_t(x) - D3D11HubProbe::pictureX(impl),
+                          py = int32_t(y) - D3D11HubProbe::pictureY(impl);
+            if (px < 0 || py < 0 || px >= D3D11HubProbe::pictureWidth(impl) || py >= D3D11HubProbe::pictureHeight(impl))
                 check.outsideLit += shown != 0;
             else
                 check.insideWrong += shown != test::patternXrgb(uint32_t(px / scale) + shift, uint32_t(py / scale));
@@ -192,7 +195,9 @@ TEST_F(D3D11ScanOutTest, AReadBackIsTheLastFramePresentedBlackAroundItsPicture)
                 ASSERT_TRUE(renderer->readPicture(pixels, width, height));
                 ASSERT_EQ(pixels.size(), size_t(width) * height);
                 if (c.offscreen)
-                    ASSERT_EQ(size_t(impl.pictureWidth) * impl.pictureHeight, pixels.size()) << "the output filled";
+                    ASSERT_EQ(size_t(D3D11HubProbe::pictureWidth(impl)) * D3D11HubProbe::pictureHeight(impl),
+                              pixels.size())
+                        << "the output filled";
                 const PictureCheck check = checkPicture(impl, pixels, width, height, shift);
                 EXPECT_EQ(check.outsideLit, 0u) << "frame " << frame << ", read " << read;
                 EXPECT_EQ(check.insideWrong, 0u) << "frame " << frame << ", read " << read;
@@ -201,7 +206,10 @@ TEST_F(D3D11ScanOutTest, AReadBackIsTheLastFramePresentedBlackAroundItsPicture)
                 std::vector<uint32_t> window;
                 uint32_t width = 0, height = 0;
                 ASSERT_TRUE(renderer->readSourcePicture(window, width, height));
-                EXPECT_EQ(window[size_t(impl.pictureY) * width + size_t(impl.pictureX)] & 0xFFFFFFu, 0xFF0000u)
+                EXPECT_EQ(
+                    window[size_t(D3D11HubProbe::pictureY(impl)) * width + size_t(D3D11HubProbe::pictureX(impl))] &
+                        0xFFFFFFu,
+                    0xFF0000u)
                     << "the window as the host's interface left it";
             }
         }

@@ -4,6 +4,7 @@
 // scan-out's sampler.
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/device/vram_region_copy.h"
 #include "render/d3d11/renderer_fixture.h"
@@ -94,16 +95,16 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     EXPECT_EQ(impl.reseeds, 1u) << "the first frame after the hook";
     EXPECT_EQ(impl.textureCache.capture, &capture);
     EXPECT_EQ(impl.takeScene(consoleFrame(10, capture)), 3);
-    EXPECT_TRUE(impl.framePending);
+    EXPECT_TRUE(impl.frameRecord.waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(12, capture)), 1) << "frame 11 was skipped";
-    EXPECT_FALSE(impl.framePending);
+    EXPECT_FALSE(impl.frameRecord.waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 3);
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 1) << "a repeated frame";
     EXPECT_EQ(impl.takeScene(consoleFrame(14, otherCapture)), 1) << "another capture";
     EXPECT_EQ(impl.textureCache.capture, &otherCapture);
     EXPECT_EQ(impl.takeScene(consoleFrame(15, otherCapture)), 3);
     EXPECT_EQ(impl.reseeds, 4u);
-    EXPECT_EQ(impl.framesBuilt, 3u);
+    EXPECT_EQ(impl.frameRecord.framesBuilt(), 3u);
 
     // Without a capture nothing is built and the next frame reseeds. New planes take video
     // memory in whole too, and a frame in sequence is still built over it.
@@ -178,11 +179,11 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     ASSERT_TRUE(impl.ensureTarget({320, 240}, nullptr));
     ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
     impl.worldRect = {0, 0, 320, 200};
-    impl.picturePlan = {};
-    impl.picturePlan.plan.hasPicture = true;
-    impl.picturePlan.plan.slot = 0;
+    D3D11HubProbe::picturePlan(impl) = {};
+    D3D11HubProbe::picturePlan(impl).plan.hasPicture = true;
+    D3D11HubProbe::picturePlan(impl).plan.slot = 0;
     impl.ownPicture = true;
-    impl.ownMap = impl.picturePlan.plan.map;
+    impl.ownMap = D3D11HubProbe::picturePlan(impl).plan.map;
     ConsoleFrameBuilder& builder = impl.builder;
     struct Case {
         const char* name;
@@ -209,14 +210,14 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
         batch.clip[1] = c.rect.y0;
         batch.clip[2] = c.rect.x1;
         batch.clip[3] = c.rect.y1;
-        impl.movedToMirror = impl.drawnInBoth = 0;
-        impl.inOwnTarget = true;
+        const D3D11ConsoleDraw::Counts before = impl.consoleDraw.counts();
+        D3D11HubProbe::inOwnTarget(impl) = true;
         impl.bindConsoleState();
         impl.uploadVertices();
-        impl.drawTwoD(builder.batches.front(), 0);
-        EXPECT_EQ(impl.movedToMirror, c.moved);
-        EXPECT_EQ(impl.drawnInBoth, c.both);
-        EXPECT_TRUE(impl.inOwnTarget) << "the own target is bound again";
+        impl.drawTwoD(builder.batches.front());
+        EXPECT_EQ(impl.consoleDraw.counts().movedToMirror - before.movedToMirror, c.moved);
+        EXPECT_EQ(impl.consoleDraw.counts().drawnInBoth - before.drawnInBoth, c.both);
+        EXPECT_TRUE(D3D11HubProbe::inOwnTarget(impl)) << "the own target is bound again";
     }
     impl.leaveOwnTarget();
     // Only the batches drawn in the mirror are there; the one inside the world is the own
@@ -323,7 +324,7 @@ TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFoun
     EXPECT_EQ(impl.addImage(image, 2, 2), 1);
     EXPECT_EQ(impl.addImage(image, 1, 4), 2);
     EXPECT_EQ(impl.addImage(image, 0, 4), 0);
-    EXPECT_EQ(impl.frameImages.size(), 2u);
+    EXPECT_EQ(impl.consoleDraw.imageCount(), 2u);
 }
 
 TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhichReadBacksCropTo)
@@ -350,10 +351,10 @@ TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhi
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
     // The 4:3 rectangle stepped down to the display's height, in the middle.
-    EXPECT_EQ(impl.pictureX, int32_t(impl.chain.buffer().width - 320) / 2);
-    EXPECT_EQ(impl.pictureY, int32_t(impl.chain.buffer().height - 240) / 2);
-    EXPECT_EQ(impl.pictureWidth, 320);
-    EXPECT_EQ(impl.pictureHeight, 240);
+    EXPECT_EQ(D3D11HubProbe::pictureX(impl), int32_t(impl.chain.buffer().width - 320) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureY(impl), int32_t(impl.chain.buffer().height - 240) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureWidth(impl), 320);
+    EXPECT_EQ(D3D11HubProbe::pictureHeight(impl), 240);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -373,12 +374,12 @@ TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
     impl.options.internalScale = 2;
     impl.displayWidth = 320;
     impl.displayHeight = 240;
-    EXPECT_EQ(impl.outputSampler(1280, 960), impl.pointSampler.get());
-    EXPECT_EQ(impl.outputSampler(1280, 720), impl.linearSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::pointSampler(impl).get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::linearSampler(impl).get());
     impl.options.outputFilter = OutputFilter::linear;
-    EXPECT_EQ(impl.outputSampler(1280, 960), impl.linearSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::linearSampler(impl).get());
     impl.options.outputFilter = OutputFilter::nearest;
-    EXPECT_EQ(impl.outputSampler(1280, 720), impl.pointSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::pointSampler(impl).get());
 }
 
 // A frame whose plan opens a new picture (the plan names no slot then) draws into the slot
@@ -401,14 +402,15 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     marker.batchKind = BatchKind::marker;
     marker.sequence = after;
     impl.drawFrame();
-    ASSERT_TRUE(impl.picturePlan.plan.hasPicture) << "the modern world without ground has a picture of its own";
-    EXPECT_EQ(impl.picturePlan.plan.slot, -1) << "a new picture, not one continued";
+    ASSERT_TRUE(D3D11HubProbe::picturePlan(impl).plan.hasPicture)
+        << "the modern world without ground has a picture of its own";
+    EXPECT_EQ(D3D11HubProbe::picturePlan(impl).plan.slot, -1) << "a new picture, not one continued";
     ASSERT_TRUE(impl.ownPicture);
     EXPECT_EQ(int32_t(impl.ownSlot), impl.scene.pictures.current);
     gfx::D3d11Texture2D* colour = impl.pictureTargets.slot(impl.ownSlot).colour.get();
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
-    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, impl.frameSerial);
+    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, D3D11HubProbe::frameSerial(impl));
 }
 
 } // namespace
@@ -461,11 +463,11 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
         copy.pixelRect[1] = uint16_t(c.toY);
         copy.pixelRect[2] = uint16_t(c.source.x1 - c.source.x0);
         copy.pixelRect[3] = uint16_t(c.source.y1 - c.source.y0);
-        impl.drawTwoD(copy, 0);
+        impl.drawTwoD(copy);
         EXPECT_EQ(scene.pictures.counts.carried, c.carried);
     }
     EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
-    EXPECT_EQ(scene.pictures.slots[1].stamp, impl.frameSerial);
+    EXPECT_EQ(scene.pictures.slots[1].stamp, D3D11HubProbe::frameSerial(impl));
     ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
     EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(1).colour, 10, 10) & 0xFFFFFFu,
               texelAt(impl, *impl.pictureTargets.slot(0).colour, 10, 10) & 0xFFFFFFu);
@@ -498,7 +500,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     FrameInput second = consoleFrame(2, capture);
     second.stage = &stage;
     ASSERT_EQ(impl.takeScene(second), 3);
-    const std::vector<PointLight>& lights = impl.frameModels.lighting.pointLights;
+    const std::vector<PointLight>& lights = impl.modelViews.handed().lighting.pointLights;
     ASSERT_EQ(lights.size(), 2u);
     EXPECT_EQ(lights[0].position, (std::array<double, 3>{400, -96, 0}));
     EXPECT_EQ(lights[0].range, 480.0f);
@@ -510,7 +512,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     FrameInput third = consoleFrame(3, capture);
     third.stage = &dark;
     ASSERT_EQ(impl.takeScene(third), 3);
-    EXPECT_TRUE(impl.frameModels.lighting.pointLights.empty());
+    EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The frame's targets set up from the options read each frame, on the software device.
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
 
@@ -139,7 +140,7 @@ TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
     setUp(impl);
     ASSERT_TRUE(impl.planes.made().mirror);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, nullptr));
-    EXPECT_EQ(impl.largestSamples, 8u);
+    EXPECT_EQ(D3D11HubProbe::largestSamples(impl), 8u);
     renderer->stop();
     start(*renderer);
     EXPECT_FALSE(impl.planes.made().mirror);
@@ -174,21 +175,21 @@ TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        impl.hostWidth = c.hostWidth;
-        impl.hostHeight = c.hostHeight;
-        impl.offscreen = c.offscreen;
+        D3D11HubProbe::hostWidth(impl) = c.hostWidth;
+        D3D11HubProbe::hostHeight(impl) = c.hostHeight;
+        D3D11HubProbe::offscreen(impl) = c.offscreen;
         EXPECT_EQ(impl.outputSize(), std::make_pair(c.width, c.height));
     }
 
     // The reference height is that of the tallest 4:3 picture in the output.
-    impl.hostWidth = 100;
-    impl.hostHeight = 50;
-    impl.offscreen = false;
+    D3D11HubProbe::hostWidth(impl) = 100;
+    D3D11HubProbe::hostHeight(impl) = 50;
+    D3D11HubProbe::offscreen(impl) = false;
     impl.adapterMb = 16384;
     impl.displayHeight = 224;
     setUp(impl);
-    impl.hostWidth = 100;
-    impl.hostHeight = 90;
+    D3D11HubProbe::hostWidth(impl) = 100;
+    D3D11HubProbe::hostHeight(impl) = 90;
     impl.adapterMb = 0;
     setUp(impl);
     ASSERT_EQ(source->asks.size(), 2u);

@@ -1,0 +1,87 @@
+#pragma once
+// The device tests' look inside the Direct3D 11 hub: the frame's maps and flags, the states
+// made with the device, what the host's frame input lent and the objects only the hub's steps
+// reach, which no code of the renderer outside the hub reads.
+#include "render/d3d11/d3d11_impl.h"
+
+namespace qv {
+
+struct D3D11HubProbe {
+    using Hub = D3D11Renderer::Impl;
+    static auto& largestSamples(Hub& hub) { return hub.largestSamples; }
+    static const auto& largestSamples(const Hub& hub) { return hub.largestSamples; }
+    static auto& frameMap(Hub& hub) { return hub.frameMap; }
+    static const auto& frameMap(const Hub& hub) { return hub.frameMap; }
+    static auto& consoleView(Hub& hub) { return hub.consoleView; }
+    static const auto& consoleView(const Hub& hub) { return hub.consoleView; }
+    static auto& inOwnTarget(Hub& hub) { return hub.inOwnTarget; }
+    static const auto& inOwnTarget(const Hub& hub) { return hub.inOwnTarget; }
+    static auto& depthWritten(Hub& hub) { return hub.depthWritten; }
+    static const auto& depthWritten(const Hub& hub) { return hub.depthWritten; }
+    static auto& insetView(Hub& hub) { return hub.insetView; }
+    static const auto& insetView(const Hub& hub) { return hub.insetView; }
+    static auto& atmosphereOn(Hub& hub) { return hub.atmosphereOn; }
+    static const auto& atmosphereOn(const Hub& hub) { return hub.atmosphereOn; }
+    static auto& hostUiDrawn(Hub& hub) { return hub.hostUiDrawn; }
+    static const auto& hostUiDrawn(const Hub& hub) { return hub.hostUiDrawn; }
+    static auto& hostPictureX(Hub& hub) { return hub.hostPictureX; }
+    static const auto& hostPictureX(const Hub& hub) { return hub.hostPictureX; }
+    static auto& hostPictureY(Hub& hub) { return hub.hostPictureY; }
+    static const auto& hostPictureY(const Hub& hub) { return hub.hostPictureY; }
+    static auto& hostPictureWidth(Hub& hub) { return hub.hostPictureWidth; }
+    static const auto& hostPictureWidth(const Hub& hub) { return hub.hostPictureWidth; }
+    static auto& hostPictureHeight(Hub& hub) { return hub.hostPictureHeight; }
+    static const auto& hostPictureHeight(const Hub& hub) { return hub.hostPictureHeight; }
+    static auto& consoleBlend(Hub& hub) { return hub.consoleBlend; }
+    static const auto& consoleBlend(const Hub& hub) { return hub.consoleBlend; }
+    static auto& alphaBlend(Hub& hub) { return hub.alphaBlend; }
+    static const auto& alphaBlend(const Hub& hub) { return hub.alphaBlend; }
+    static auto& noColourBlend(Hub& hub) { return hub.noColourBlend; }
+    static const auto& noColourBlend(const Hub& hub) { return hub.noColourBlend; }
+    static auto& depthStates(Hub& hub) { return hub.depthStates; }
+    static const auto& depthStates(const Hub& hub) { return hub.depthStates; }
+    static auto& pointSampler(Hub& hub) { return hub.pointSampler; }
+    static const auto& pointSampler(const Hub& hub) { return hub.pointSampler; }
+    static auto& linearSampler(Hub& hub) { return hub.linearSampler; }
+    static const auto& linearSampler(const Hub& hub) { return hub.linearSampler; }
+    static auto& mipChain(Hub& hub) { return hub.mipChain; }
+    static const auto& mipChain(const Hub& hub) { return hub.mipChain; }
+    static auto& frameSerial(Hub& hub) { return hub.frameSerial; }
+    static const auto& frameSerial(const Hub& hub) { return hub.frameSerial; }
+    static auto& profileTextures(Hub& hub) { return hub.profileTextures; }
+    static const auto& profileTextures(const Hub& hub) { return hub.profileTextures; }
+    static auto& offscreenOutput(Hub& hub) { return hub.offscreenOutput; }
+    static const auto& offscreenOutput(const Hub& hub) { return hub.offscreenOutput; }
+    static auto& hostWorld(Hub& hub) { return hub.hostWorld; }
+    static const auto& hostWorld(const Hub& hub) { return hub.hostWorld; }
+    static auto& frameGpu(Hub& hub) { return hub.frameGpu; }
+    static const auto& frameGpu(const Hub& hub) { return hub.frameGpu; }
+    static auto& frameCapture(Hub& hub) { return hub.frameCapture; }
+    static const auto& frameCapture(const Hub& hub) { return hub.frameCapture; }
+    static auto& hostWidth(Hub& hub) { return hub.hostWidth; }
+    static const auto& hostWidth(const Hub& hub) { return hub.hostWidth; }
+    static auto& hostHeight(Hub& hub) { return hub.hostHeight; }
+    static const auto& hostHeight(const Hub& hub) { return hub.hostHeight; }
+    static auto& pictureX(Hub& hub) { return hub.pictureX; }
+    static const auto& pictureX(const Hub& hub) { return hub.pictureX; }
+    static auto& pictureY(Hub& hub) { return hub.pictureY; }
+    static const auto& pictureY(const Hub& hub) { return hub.pictureY; }
+    static auto& pictureWidth(Hub& hub) { return hub.pictureWidth; }
+    static const auto& pictureWidth(const Hub& hub) { return hub.pictureWidth; }
+    static auto& pictureHeight(Hub& hub) { return hub.pictureHeight; }
+    static const auto& pictureHeight(const Hub& hub) { return hub.pictureHeight; }
+    static auto& offscreen(Hub& hub) { return hub.offscreen; }
+    static const auto& offscreen(const Hub& hub) { return hub.offscreen; }
+    static auto& drawHostUi(Hub& hub) { return hub.drawHostUi; }
+    static const auto& drawHostUi(const Hub& hub) { return hub.drawHostUi; }
+    static auto& picturePlan(Hub& hub) { return hub.picturePlan; }
+    static const auto& picturePlan(const Hub& hub) { return hub.picturePlan; }
+    static auto& movie(Hub& hub) { return hub.movie; }
+    static const auto& movie(const Hub& hub) { return hub.movie; }
+    static auto& executor(Hub& hub) { return hub.executor; }
+    static const auto& executor(const Hub& hub) { return hub.executor; }
+    static auto& executorScope(Hub& hub) { return hub.executorScope; }
+    static const auto& executorScope(const Hub& hub) { return hub.executorScope; }
+};
+
+} // namespace qv
