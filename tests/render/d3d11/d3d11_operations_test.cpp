@@ -453,7 +453,7 @@ TEST_F(D3D11OperationsTest, TheResolvedStageIsCopiedOnceAFrameWasBuilt)
     stage.scenery.resize(1);
     EXPECT_FALSE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.scenery.size(), 1u); // left as it was
-    impl.frameRecord.built();
+    impl.frameRecord.built(0.0);
     EXPECT_TRUE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.cameras.size(), 2u);
     EXPECT_TRUE(stage.scenery.empty());

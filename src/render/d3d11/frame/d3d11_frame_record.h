@@ -3,7 +3,8 @@
 // movie over the console's display, a frame from the console with none over it, the
 // widescreen ask and its width factor, the console frame's number), whether a built frame
 // waits to be drawn and whether it is quiet (drawn after its present), whether the end of
-// frame ran for the present to come, and the frames built, drawn and left quiet.
+// frame ran for the present to come, and the frames built and drawn (with the time each
+// took) and left quiet.
 
 #include <algorithm>
 #include <cstdint>
@@ -28,10 +29,11 @@ public:
     // A frame built from the console's draws waits to be drawn, and is counted; a pose
     // between console frames waits as well, never quiet; a console frame taken afresh
     // without a build leaves none waiting.
-    void built()
+    void built(double buildMs)
     {
         waiting_ = true;
         ++built_;
+        buildMs_ += buildMs;
     }
     void posed()
     {
@@ -54,6 +56,9 @@ public:
         ++drawnFrames_;
         return true;
     }
+    // A frame drawn, taking this long (the window benchmark reads the sum as the executor's
+    // share).
+    void drew(double drawMs) { drawMs_ += drawMs; }
     // The end of frame ran: the present that follows draws the quiet frame after it.
     void ended()
     {
@@ -74,6 +79,9 @@ public:
     bool endedForPresent() const { return ended_; }
     bool drawAfterPresent() const { return drawAfterPresent_; }
     uint64_t framesBuilt() const { return built_; }
+    // The time the scene step spent building them, in all (the frame benchmark reads it).
+    double buildMs() const { return buildMs_; }
+    double drawMs() const { return drawMs_; }
     uint64_t drawnFrames() const { return drawnFrames_; }
     uint64_t quietFrames() const { return quietFrames_; }
 
@@ -88,6 +96,8 @@ private:
     bool ended_ = false;
     bool drawAfterPresent_ = false;
     uint64_t built_ = 0; // frames the scene step has built
+    double buildMs_ = 0.0;
+    double drawMs_ = 0.0;
     uint64_t drawnFrames_ = 0;
     uint64_t quietFrames_ = 0;
 };

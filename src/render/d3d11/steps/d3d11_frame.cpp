@@ -132,8 +132,11 @@ void D3D11Renderer::Impl::endFrame()
 
     updateShowStages();
 
-    if (frameRecord.takeWaiting())
+    if (frameRecord.takeWaiting()) {
+        const double drawStart = monotonicMs();
         drawFrame();
+        frameRecord.drew(monotonicMs() - drawStart);
+    }
     scanOut();
 
     if (gpuTiming.frameOpen())

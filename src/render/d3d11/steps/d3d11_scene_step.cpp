@@ -6,6 +6,7 @@
 // resolves are not lost for that frame.
 #include "render/d3d11/d3d11_impl.h"
 
+#include "base/time_units.h"
 #include "console/gpu.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d11/device/d3d11_device_door.h"
@@ -121,6 +122,7 @@ ConsoleDisplay D3D11Renderer::Impl::consoleDisplay() const
 void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
 {
     lastConsoleFrame = input.frame;
+    const double start = monotonicMs();
     consoleDraw.clearImages();
     builder.build(input, consoleDisplay(), frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
@@ -134,7 +136,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     const MainView& view = builder.mainView;
     worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
                                              : LedgerRect{};
-    frameRecord.built();
+    frameRecord.built(monotonicMs() - start);
     if (!input.inBetween)
         static_cast<void>(scene.updateWorldFlags());
 }

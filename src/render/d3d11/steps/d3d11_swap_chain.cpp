@@ -68,7 +68,9 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     presentTimings.stopPhase(PresentTimings::Phase::Present);
     if (drawAfter) {
         // A quiet frame is drawn here, after its present.
+        const double drawStart = monotonicMs();
         drawFrame();
+        frameRecord.drew(monotonicMs() - drawStart);
         if (gpuTiming.frameOpen())
             gpuTiming.endFrame();
         if (paced) {
