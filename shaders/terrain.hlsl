@@ -959,7 +959,25 @@ struct FoliagePixel {
     float4 light : TEXCOORD3; // the point in the model's light volumes, the species
     float4 tree : TEXCOORD4;  // the tree's foot (y down) and its kind from 1
     float3 tint : TEXCOORD5;  // the species' leaf colour
+    float4 picture : TEXCOORD6; // on a single-card level: the baked view's u, v and slice, 1
 };
+
+// Where a single card's corner lies in its model's baked views: the view nearest the eye's
+// way (eight bearings, four elevations of 30 degrees, seen from the tree's middle in the
+// model's own frame), the whole view across the card (a unit of height across 1.2 of the
+// picture, x in crown radii of `radius` heights), mirrored when the eye is behind the card,
+// so a card seen aslant shows the whole tree narrowed rather than the middle of its crown.
+float4 cardPicture(float4 A, float4 B, float2 turn, float3 corner, uint model, float radius)
+{
+    float3 e = tCam.xyz - float3(A.x, A.y - 0.5 * B.x, A.z);
+    float2 level = float2(e.x * turn.x + e.z * turn.y, e.z * turn.x - e.x * turn.y);
+    float bearing = round(atan2(level.x, level.y) / 0.78539816);
+    float rise = clamp(round(atan2(-e.y, length(level)) / 0.52359878), 0.0, 3.0);
+    float side = level.y >= 0.0 ? 1.0 : -1.0;
+    uint frame = (model * 4u + uint(rise)) * 8u + uint(bearing + 8.0) % 8u;
+    return float4(side * corner.x * radius / 1.2 + 0.5, 0.5 - (corner.y - 0.5) * cos(rise * 0.52359878) / 1.2,
+                  float(frame), 1.0);
+}
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
 // (tPass.w), vertices a model (tPass2.x) and the level's first vertex (tPass3.w). A tree is
@@ -1000,12 +1018,24 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     o.tree = float4(A.xyz, D.y);
     // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
     o.tint = tTreeKind[species * 2u + 1u].rgb;
+    o.picture = tPass2.y >= 2.0 ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
     return o;
+}
+
+// A single card shows its model's baked view: red the grey seen, green where wood was seen,
+// alpha the coverage; the leaves take the species' colour and the wood the bark's mean.
+float4 cardAlbedo(FoliagePixel p)
+{
+    float4 seen = tTreeColourViews.Sample(tBarkSmp, p.picture.xyz);
+    float3 wood = tBark.SampleLevel(tBarkSmp, float2(0.5, 0.5), 16.0).rgb * 2.0;
+    return float4(lerp(p.tint, wood, seen.g) * seen.r, seen.a);
 }
 
 // The card's leaf or the wood's bark, tinted by the species; alpha is the leaf's coverage.
 float4 foliageAlbedo(FoliagePixel p)
 {
+    if (p.picture.w >= 0.5)
+        return cardAlbedo(p);
     float4 leaf = tLeaf.Sample(tBarkSmp, p.card.xy);
     float4 bark = tBark.Sample(tBarkSmp, p.card.xy);
     if (p.card.z >= 0.5)
@@ -1017,6 +1047,8 @@ float4 foliageAlbedo(FoliagePixel p)
 // The passes that only cut the trees out read no bark and no species.
 float foliageCoverage(FoliagePixel p)
 {
+    if (p.picture.w >= 0.5)
+        return tTreeColourViews.Sample(tBarkSmp, p.picture.xyz).a;
     float leaf = tLeaf.Sample(tBarkSmp, p.card.xy).a;
     return p.card.z >= 0.5 ? leaf : 1.0;
 }
