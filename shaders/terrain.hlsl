@@ -965,18 +965,17 @@ struct FoliagePixel {
 // Where a single card's corner lies in its model's baked views: the view nearest the eye's
 // way (eight bearings, four elevations of 30 degrees, seen from the tree's middle in the
 // model's own frame), the whole view across the card (a unit of height across 1.2 of the
-// picture, x in crown radii of `radius` heights), mirrored when the eye is behind the card,
-// so a card seen aslant shows the whole tree narrowed rather than the middle of its crown.
+// picture, x in crown radii of `radius` heights). The card faces the eye, so the view spans
+// it as the bake laid the view out.
 float4 cardPicture(float4 A, float4 B, float2 turn, float3 corner, uint model, float radius)
 {
     float3 e = tCam.xyz - float3(A.x, A.y - 0.5 * B.x, A.z);
     float2 level = float2(e.x * turn.x + e.z * turn.y, e.z * turn.x - e.x * turn.y);
     float bearing = round(atan2(level.x, level.y) / 0.78539816);
     float rise = clamp(round(atan2(-e.y, length(level)) / 0.52359878), 0.0, 3.0);
-    float side = level.y >= 0.0 ? 1.0 : -1.0;
     uint frame = (model * 4u + uint(rise)) * 8u + uint(bearing + 8.0) % 8u;
-    return float4(side * corner.x * radius / 1.2 + 0.5, 0.5 - (corner.y - 0.5) * cos(rise * 0.52359878) / 1.2,
-                  float(frame), 1.0);
+    return float4(corner.x * radius / 1.2 + 0.5, 0.5 - (corner.y - 0.5) * cos(rise * 0.52359878) / 1.2, float(frame),
+                  1.0);
 }
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
@@ -1005,21 +1004,38 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float4 r1 = tFMesh[v + 1u];
     float4 r2 = tFMesh[v + 2u];
     float2 turn = dot(C.zw, C.zw) > 0.0 ? normalize(C.zw) : float2(1.0, 0.0);
+    // A single card turns about the upright to face the eye, so that it is never seen
+    // edge-on; the tree's own turn picks the baked view it shows.
+    bool card = tPass2.y >= 2.0;
+    float2 toEye = tCam.xz - A.xz;
+    float2 placed = card && dot(toEye, toEye) > 0.0 ? normalize(float2(toEye.y, -toEye.x)) : turn;
     float3 m = r0.xyz;
-    float3 local = float3(m.x * turn.x - m.z * turn.y, m.y, m.x * turn.y + m.z * turn.x);
+    float3 local = float3(m.x * placed.x - m.z * placed.y, m.y, m.x * placed.y + m.z * placed.x);
     float3 n = r1.xyz;
     FoliagePixel o;
     o.world = A.xyz + local * float3(A.w, -B.x, A.w);
     o.pos = groundClip(o.world);
-    o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
+    o.normal = float3(n.x * placed.x - n.z * placed.y, n.y, n.x * placed.y + n.z * placed.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
     // The nine models' volumes lie one after another along z.
     o.light = float4(m.x * 0.5 + 0.5, 1.0 - m.y, (float(model) + m.z * 0.5 + 0.5) / 9.0, float(species));
     o.tree = float4(A.xyz, D.y);
     // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
     o.tint = tTreeKind[species * 2u + 1u].rgb;
-    o.picture = tPass2.y >= 2.0 ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
+    o.picture = card ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
     return o;
+}
+
+// A single card's coverage from its view's alpha. A view's mips average the tree's cut-out
+// with the bare picture round it, so a tree a few pixels high would fall under the cut and go;
+// the alpha is raised a quarter for each level the pixel reads below the view's own.
+float cardCoverage(FoliagePixel p, float alpha)
+{
+    uint side, height, views, levels;
+    tTreeColourViews.GetDimensions(0, side, height, views, levels);
+    float2 dx = ddx(p.picture.xy) * float(side), dy = ddy(p.picture.xy) * float(side);
+    float level = max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0);
+    return alpha * (1.0 + 0.25 * level);
 }
 
 // A single card shows its model's baked view: red the grey seen, green where wood was seen,
@@ -1028,7 +1044,7 @@ float4 cardAlbedo(FoliagePixel p)
 {
     float4 seen = tTreeColourViews.Sample(tBarkSmp, p.picture.xyz);
     float3 wood = tBark.SampleLevel(tBarkSmp, float2(0.5, 0.5), 16.0).rgb * 2.0;
-    return float4(lerp(p.tint, wood, seen.g) * seen.r, seen.a);
+    return float4(lerp(p.tint, wood, seen.g) * seen.r, cardCoverage(p, seen.a));
 }
 
 // The card's leaf or the wood's bark, tinted by the species; alpha is the leaf's coverage.
@@ -1048,7 +1064,7 @@ float4 foliageAlbedo(FoliagePixel p)
 float foliageCoverage(FoliagePixel p)
 {
     if (p.picture.w >= 0.5)
-        return tTreeColourViews.Sample(tBarkSmp, p.picture.xyz).a;
+        return cardCoverage(p, tTreeColourViews.Sample(tBarkSmp, p.picture.xyz).a);
     float leaf = tLeaf.Sample(tBarkSmp, p.card.xy).a;
     return p.card.z >= 0.5 ? leaf : 1.0;
 }

@@ -157,13 +157,19 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_GT(terrain.counts().frame.foliageColour, 0u);
 
     // The same three trees a little further off, in the intermediate bucket, drawn as single
-    // cards: each shows its baked view, a crown of leaves over its trunk, so the middle of
-    // each crown (1.5 units either side, 6 to 9 up) is leaf-coloured against the sky, and the
-    // card is cut out where its view is bare: beside the trunk, under the crown (1 to 2 units
-    // either side, 1.5 to 3 up), the ground behind shows through.
+    // cards and turned a quarter, so that a card standing at its tree's turn would be seen
+    // edge-on: each faces the eye and shows its baked view, a crown of leaves over its trunk,
+    // so the middle of each crown (1.5 units either side, 6 to 9 up) is leaf-coloured against
+    // the sky, and the card is cut out where its view is bare: beside the trunk, under the
+    // crown (1 to 2 units either side, 1.5 to 3 up), the ground behind shows through.
     {
+        std::vector<float> turned = trees;
+        for (size_t t = 0; t < 3; ++t) {
+            turned[t * 16 + 10] = 0; // the cosine and sine of a quarter turn
+            turned[t * 16 + 11] = 1;
+        }
         ASSERT_TRUE(
-            gpu.updateBuffer(forest.culled, uint64_t(forestKindFirstSlot(1)) * 64, trees.data(), trees.size() * 4));
+            gpu.updateBuffer(forest.culled, uint64_t(forestKindFirstSlot(1)) * 64, turned.data(), turned.size() * 4));
         std::array<uint32_t, 80> cardArguments{};
         for (size_t row = 0; row < 16; ++row) {
             const std::array<uint32_t, 4>& slot = forest.slots[row];
