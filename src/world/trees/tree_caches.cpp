@@ -19,7 +19,8 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the cache files are written as the memory holds them");
 
-constexpr char kImpostorMagic[8] = {'Q', 'T', 'R', 'I', 'M', 'P', 'I', '1'};
+// The second layout shades the views' leaves as the full model does; a file of the first is baked again.
+constexpr char kImpostorMagic[8] = {'Q', 'T', 'R', 'I', 'M', 'P', 'I', '2'};
 constexpr char kLightingMagic[8] = {'T', 'R', 'L', 'I', 'G', 'H', 'T', '1'};
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
