@@ -960,6 +960,7 @@ struct FoliagePixel {
     float4 tree : TEXCOORD4;  // the tree's foot (y down) and its kind from 1
     float3 tint : TEXCOORD5;  // the species' leaf colour
     float4 picture : TEXCOORD6; // on a single-card level: the baked view's u, v and slice, 1
+    float2 turn : TEXCOORD7;    // the cosine and sine of the tree's own turn
 };
 
 // Where a single card's corner lies in its model's baked views: the view nearest the eye's
@@ -1023,6 +1024,7 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
     o.tint = tTreeKind[species * 2u + 1u].rgb;
     o.picture = card ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
+    o.turn = turn;
     return o;
 }
 
@@ -1069,6 +1071,16 @@ float foliageCoverage(FoliagePixel p)
     return p.card.z >= 0.5 ? leaf : 1.0;
 }
 
+// The normal a tree is lit by: a single card's is its baked view's, which the bake took from
+// the full model in the model's own frame, turned as its tree is; the mesh's its own.
+float3 foliageNormal(FoliagePixel p)
+{
+    if (p.picture.w < 0.5)
+        return normalize(p.normal);
+    float3 n = tTreeNormalViews.Sample(tBarkSmp, p.picture.xyz).xyz * 2.0 - 1.0;
+    return normalize(float3(n.x * p.turn.x - n.z * p.turn.y, n.y, n.x * p.turn.y + n.z * p.turn.x) + 1e-6);
+}
+
 // Lit by the sun and the sky, as far as the tree's own light volumes let them through.
 float4 foliageLit(FoliagePixel p)
 {
@@ -1076,7 +1088,7 @@ float4 foliageLit(FoliagePixel p)
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
     return terrainDrawn(
-        terrainShade(albedo.rgb, p.world, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
+        terrainShade(albedo.rgb, p.world, foliageNormal(p), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target
@@ -1153,7 +1165,7 @@ float4 psFoliage(FoliagePixel p) : SV_Target
 RrTargets foliageLitRr(FoliagePixel p)
 {
     float4 colour = foliageLit(p);
-    rrNote(foliageAlbedo(p).rgb, 0.04, normalize(p.normal), 0.8, length(p.world - tCam.xyz));
+    rrNote(foliageAlbedo(p).rgb, 0.04, foliageNormal(p), 0.8, length(p.world - tCam.xyz));
     return rrTargets(colour);
 }
 
