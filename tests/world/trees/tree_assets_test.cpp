@@ -185,7 +185,7 @@ TEST(TreeCachesTest, FilesRoundTripAndRefuseAnotherKeyOrLayout)
 {
     test::TempFolder temp;
     const uint64_t key = 0x0123456789abcdefull;
-    EXPECT_EQ(impostorCacheName(key), "impostors-0123456789abcdef.cache");
+    EXPECT_EQ(impostorCacheName(key), "impostors-0123456789abcdef-r2.cache");
     EXPECT_EQ(lightingCacheName(key), "lighting-0123456789abcdef-r1.cache");
 
     TreeImpostors impostors = patternImpostors();
