@@ -959,7 +959,25 @@ struct FoliagePixel {
     float4 light : TEXCOORD3; // the point in the model's light volumes, the species
     float4 tree : TEXCOORD4;  // the tree's foot (y down) and its kind from 1
     float3 tint : TEXCOORD5;  // the species' leaf colour
+    float4 picture : TEXCOORD6; // on a single-card level: the baked view's u, v and slice, 1
+    float2 turn : TEXCOORD7;    // the cosine and sine of the tree's own turn
 };
+
+// Where a single card's corner lies in its model's baked views: the view nearest the eye's
+// way (eight bearings, four elevations of 30 degrees, seen from the tree's middle in the
+// model's own frame), the whole view across the card (a unit of height across 1.2 of the
+// picture, x in crown radii of `radius` heights). The card faces the eye, so the view spans
+// it as the bake laid the view out.
+float4 cardPicture(float4 A, float4 B, float2 turn, float3 corner, uint model, float radius)
+{
+    float3 e = tCam.xyz - float3(A.x, A.y - 0.5 * B.x, A.z);
+    float2 level = float2(e.x * turn.x + e.z * turn.y, e.z * turn.x - e.x * turn.y);
+    float bearing = round(atan2(level.x, level.y) / 0.78539816);
+    float rise = clamp(round(atan2(-e.y, length(level)) / 0.52359878), 0.0, 3.0);
+    uint frame = (model * 4u + uint(rise)) * 8u + uint(bearing + 8.0) % 8u;
+    return float4(corner.x * radius / 1.2 + 0.5, 0.5 - (corner.y - 0.5) * cos(rise * 0.52359878) / 1.2, float(frame),
+                  1.0);
+}
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
 // (tPass.w), vertices a model (tPass2.x) and the level's first vertex (tPass3.w). A tree is
@@ -987,25 +1005,55 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float4 r1 = tFMesh[v + 1u];
     float4 r2 = tFMesh[v + 2u];
     float2 turn = dot(C.zw, C.zw) > 0.0 ? normalize(C.zw) : float2(1.0, 0.0);
+    // A single card turns about the upright to face the eye, so that it is never seen
+    // edge-on; the tree's own turn picks the baked view it shows.
+    bool card = tPass2.y >= 2.0;
+    float2 toEye = tCam.xz - A.xz;
+    float2 placed = card && dot(toEye, toEye) > 0.0 ? normalize(float2(toEye.y, -toEye.x)) : turn;
     float3 m = r0.xyz;
-    float3 local = float3(m.x * turn.x - m.z * turn.y, m.y, m.x * turn.y + m.z * turn.x);
+    float3 local = float3(m.x * placed.x - m.z * placed.y, m.y, m.x * placed.y + m.z * placed.x);
     float3 n = r1.xyz;
     FoliagePixel o;
     o.world = A.xyz + local * float3(A.w, -B.x, A.w);
     o.pos = groundClip(o.world);
-    o.normal = float3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
+    o.normal = float3(n.x * placed.x - n.z * placed.y, n.y, n.x * placed.y + n.z * placed.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
     // The nine models' volumes lie one after another along z.
     o.light = float4(m.x * 0.5 + 0.5, 1.0 - m.y, (float(model) + m.z * 0.5 + 0.5) / 9.0, float(species));
     o.tree = float4(A.xyz, D.y);
     // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
     o.tint = tTreeKind[species * 2u + 1u].rgb;
+    o.picture = card ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
+    o.turn = turn;
     return o;
+}
+
+// A single card's coverage from its view's alpha. A view's mips average the tree's cut-out
+// with the bare picture round it, so a tree a few pixels high would fall under the cut and go;
+// the alpha is raised a quarter for each level the pixel reads below the view's own.
+float cardCoverage(FoliagePixel p, float alpha)
+{
+    uint side, height, views, levels;
+    tTreeColourViews.GetDimensions(0, side, height, views, levels);
+    float2 dx = ddx(p.picture.xy) * float(side), dy = ddy(p.picture.xy) * float(side);
+    float level = max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0);
+    return alpha * (1.0 + 0.25 * level);
+}
+
+// A single card shows its model's baked view: red the grey seen, green where wood was seen,
+// alpha the coverage; the leaves take the species' colour and the wood the bark's mean.
+float4 cardAlbedo(FoliagePixel p)
+{
+    float4 seen = tTreeColourViews.Sample(tBarkSmp, p.picture.xyz);
+    float3 wood = tBark.SampleLevel(tBarkSmp, float2(0.5, 0.5), 16.0).rgb * 2.0;
+    return float4(lerp(p.tint, wood, seen.g) * seen.r, cardCoverage(p, seen.a));
 }
 
 // The card's leaf or the wood's bark, tinted by the species; alpha is the leaf's coverage.
 float4 foliageAlbedo(FoliagePixel p)
 {
+    if (p.picture.w >= 0.5)
+        return cardAlbedo(p);
     float4 leaf = tLeaf.Sample(tBarkSmp, p.card.xy);
     float4 bark = tBark.Sample(tBarkSmp, p.card.xy);
     if (p.card.z >= 0.5)
@@ -1017,8 +1065,20 @@ float4 foliageAlbedo(FoliagePixel p)
 // The passes that only cut the trees out read no bark and no species.
 float foliageCoverage(FoliagePixel p)
 {
+    if (p.picture.w >= 0.5)
+        return cardCoverage(p, tTreeColourViews.Sample(tBarkSmp, p.picture.xyz).a);
     float leaf = tLeaf.Sample(tBarkSmp, p.card.xy).a;
     return p.card.z >= 0.5 ? leaf : 1.0;
+}
+
+// The normal a tree is lit by: a single card's is its baked view's, which the bake took from
+// the full model in the model's own frame, turned as its tree is; the mesh's its own.
+float3 foliageNormal(FoliagePixel p)
+{
+    if (p.picture.w < 0.5)
+        return normalize(p.normal);
+    float3 n = tTreeNormalViews.Sample(tBarkSmp, p.picture.xyz).xyz * 2.0 - 1.0;
+    return normalize(float3(n.x * p.turn.x - n.z * p.turn.y, n.y, n.x * p.turn.y + n.z * p.turn.x) + 1e-6);
 }
 
 // Lit by the sun and the sky, as far as the tree's own light volumes let them through.
@@ -1028,7 +1088,7 @@ float4 foliageLit(FoliagePixel p)
     clip(albedo.a - 0.5);
     float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
     return terrainDrawn(
-        terrainShade(albedo.rgb, p.world, normalize(p.normal), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
+        terrainShade(albedo.rgb, p.world, foliageNormal(p), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target
@@ -1105,7 +1165,7 @@ float4 psFoliage(FoliagePixel p) : SV_Target
 RrTargets foliageLitRr(FoliagePixel p)
 {
     float4 colour = foliageLit(p);
-    rrNote(foliageAlbedo(p).rgb, 0.04, normalize(p.normal), 0.8, length(p.world - tCam.xyz));
+    rrNote(foliageAlbedo(p).rgb, 0.04, foliageNormal(p), 0.8, length(p.world - tCam.xyz));
     return rrTargets(colour);
 }
 

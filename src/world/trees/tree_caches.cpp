@@ -19,7 +19,9 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the cache files are written as the memory holds them");
 
-constexpr char kImpostorMagic[8] = {'Q', 'T', 'R', 'I', 'M', 'P', 'I', '1'};
+// The second layout shades the views' leaves as the full model does: a file of the first is
+// baked again, and the second's files take a name of their own beside the first's.
+constexpr char kImpostorMagic[8] = {'Q', 'T', 'R', 'I', 'M', 'P', 'I', '2'};
 constexpr char kLightingMagic[8] = {'T', 'R', 'L', 'I', 'G', 'H', 'T', '1'};
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
@@ -149,7 +151,7 @@ bool writeThrough(const std::filesystem::path& path, uint64_t key, Record& recor
 std::string impostorCacheName(uint64_t key)
 {
     char name[64];
-    std::snprintf(name, sizeof name, "impostors-%016" PRIx64 ".cache", key);
+    std::snprintf(name, sizeof name, "impostors-%016" PRIx64 "-r2.cache", key);
     return name;
 }
 

@@ -127,9 +127,11 @@ void bakeImpostors(const TreeAssets& assets, const std::vector<uint32_t>& branch
                                     continue;
                             }
                             depth[pixel] = d;
+                            // Shaded as the full model's programs shade it: a leaf by its shade, the
+                            // wood by a fifth of it.
                             const float shade = w0 * v[i0].shade + w1 * v[i1].shade + w2 * v[i2].shade;
                             const float grey = (0.2126f * seen.red + 0.7152f * seen.green + 0.0722f * seen.blue) *
-                                               (0.8f + 0.2f * shade);
+                                               (leaf ? shade : 0.8f + 0.2f * shade);
                             colour[pixel] = (leaf ? 0u : 0xFFu << 8) | byteOf(grey) << 16 | byteOf(seen.alpha) << 24;
                             TreeVec nn{w0 * v[i0].normal[0] + w1 * v[i1].normal[0] + w2 * v[i2].normal[0],
                                        w0 * v[i0].normal[1] + w1 * v[i1].normal[1] + w2 * v[i2].normal[1],

@@ -156,6 +156,66 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     expectSmallForest(pixel);
     EXPECT_GT(terrain.counts().frame.foliageColour, 0u);
 
+    // The same three trees a little further off, in the intermediate bucket, drawn as single
+    // cards and turned a quarter, so that a card standing at its tree's turn would be seen
+    // edge-on: each faces the eye and shows its baked view, a crown of leaves over its trunk,
+    // so the middle of each crown (1.5 units either side, 6 to 9 up) is leaf-coloured against
+    // the sky, and the card is cut out where its view is bare: beside the trunk, under the
+    // crown (1 to 2 units either side, 1.5 to 3 up), the ground behind shows through.
+    {
+        std::vector<float> turned = trees;
+        for (size_t t = 0; t < 3; ++t) {
+            turned[t * 16 + 10] = 0; // the cosine and sine of a quarter turn
+            turned[t * 16 + 11] = 1;
+        }
+        ASSERT_TRUE(
+            gpu.updateBuffer(forest.culled, uint64_t(forestKindFirstSlot(1)) * 64, turned.data(), turned.size() * 4));
+        std::array<uint32_t, 80> cardArguments{};
+        for (size_t row = 0; row < 16; ++row) {
+            const std::array<uint32_t, 4>& slot = forest.slots[row];
+            // A flat row draws all its trees' corners as one instance, as the argument pass writes it.
+            const uint32_t trees = slot[0] == 1 ? 3u : 0u;
+            const bool flat = slot[3] != 0;
+            const uint32_t draw[5] = {flat ? slot[1] * trees : slot[1], flat ? 1u : trees, slot[2], 0, 0};
+            std::memcpy(&cardArguments[row * 5], draw, sizeof draw);
+        }
+        ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, cardArguments.data(), sizeof cardArguments));
+        clearColourTarget(gpu, target, sky);
+        clearDepthTarget(gpu, depth, true, false, 0.0f);
+        ASSERT_TRUE(terrain.drawGround(gpu, state, frame));
+        EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
+        ASSERT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
+        const auto screen = [&](float worldX, float worldY) {
+            constexpr float kDepthAt = 16;
+            return std::array<uint32_t, 2>{uint32_t((worldX / kDepthAt * 0.5f + 0.5f) * kSide),
+                                           uint32_t((0.5f - (worldY - 5) / kDepthAt * 0.5f) * kSide)};
+        };
+        for (const float x : {-8.0f, 0.0f, 8.0f}) {
+            const std::array<uint32_t, 2> from = screen(x - 1.5f, 9), to = screen(x + 1.5f, 6);
+            uint32_t leafy = 0, all = 0;
+            for (uint32_t py = from[1]; py < to[1]; ++py) {
+                for (uint32_t px = from[0]; px < to[0]; ++px, ++all) {
+                    const uint32_t w = pixel(px, py);
+                    const uint32_t r = w & 0xFF, g = (w >> 8) & 0xFF, b = (w >> 16) & 0xFF;
+                    leafy += w != kSmallGroundSky && g > r && g > b ? 1 : 0;
+                }
+            }
+            EXPECT_GT(all, 40u);
+            EXPECT_EQ(leafy, all) << "the card at " << x << " shows " << leafy << " leaf pixels of " << all;
+            for (const float side : {-1.0f, 1.0f}) {
+                const std::array<uint32_t, 2> near = screen(x + side, 3), far = screen(x + 2 * side, 1.5f);
+                uint32_t ground = 0, bare = 0;
+                for (uint32_t py = near[1]; py < far[1]; ++py) {
+                    for (uint32_t px = std::min(near[0], far[0]); px < std::max(near[0], far[0]); ++px, ++bare)
+                        ground += nearWord(pixel(px, py), kSmallGroundColour) ? 1 : 0;
+                }
+                EXPECT_GT(bare, 10u);
+                EXPECT_EQ(ground, bare) << "beside the trunk of the card at " << x << ", side " << side;
+            }
+        }
+        ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
+    }
+
     // The counted frame's table, each patch tested alone into the finished depth.
     gpu.finish();
     const std::string table = impl.infoReport("pipeline");

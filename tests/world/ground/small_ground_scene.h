@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,25 @@ inline constexpr uint32_t kSmallGroundSide = 96;
 inline constexpr uint32_t kSmallGroundSky = 0xFFFF0000u; // the clear colour
 inline constexpr uint32_t kSmallGroundColour = 0xFF408040u;
 
-// The forest's assets without their bakes: the models and pictures, one impostor frame and
-// an open lighting grid.
+// A baked view as the bake lays out a tree: a crown of leaves (grey, no wood, covered) over a
+// thin trunk of wood, bare around them (the view's u from its middle, v down from its top).
+inline std::vector<uint32_t> crownOverTrunkView()
+{
+    std::vector<uint32_t> view(size_t(kImpostorSide) * kImpostorSide, 0);
+    for (uint32_t row = 0; row < kImpostorSide; ++row) {
+        for (uint32_t column = 0; column < kImpostorSide; ++column) {
+            const float u = (float(column) + 0.5f) / kImpostorSide - 0.5f;
+            const float v = (float(row) + 0.5f) / kImpostorSide;
+            const bool crown = std::abs(u) < 0.2f && v > 0.1f && v < 0.55f;
+            const bool trunk = std::abs(u) < 0.02f && v >= 0.55f && v < 0.917f;
+            view[size_t(row) * kImpostorSide + column] = crown ? 0xFF800000u : trunk ? 0xFF80FF00u : 0;
+        }
+    }
+    return view;
+}
+
+// The forest's assets without their bakes: the models and pictures, one impostor frame (the
+// crown over its trunk, which every single card shows) and an open lighting grid.
 inline TreeAssets smallTreeAssets()
 {
     TreeAssets assets;
@@ -31,7 +49,7 @@ inline TreeAssets smallTreeAssets()
     makeDefaultBranches(kBranchesSide, assets.branchesTexels);
     assets.barkTexels.assign(size_t(kBarkSide) * kBarkSide, kBarkColour);
     assets.impostors.frames = 1;
-    assets.impostors.colourTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0xFF406020u);
+    assets.impostors.colourTexels = crownOverTrunkView();
     assets.impostors.normalTexels.assign(size_t(kImpostorSide) * kImpostorSide, 0x807FFF7Fu);
     assets.lighting.models = kTreeModels;
     assets.lighting.planeA.assign(kLightWords, 0xFFFFFFFFu);

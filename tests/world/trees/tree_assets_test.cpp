@@ -185,7 +185,7 @@ TEST(TreeCachesTest, FilesRoundTripAndRefuseAnotherKeyOrLayout)
 {
     test::TempFolder temp;
     const uint64_t key = 0x0123456789abcdefull;
-    EXPECT_EQ(impostorCacheName(key), "impostors-0123456789abcdef.cache");
+    EXPECT_EQ(impostorCacheName(key), "impostors-0123456789abcdef-r2.cache");
     EXPECT_EQ(lightingCacheName(key), "lighting-0123456789abcdef-r1.cache");
 
     TreeImpostors impostors = patternImpostors();
@@ -356,6 +356,37 @@ TEST(TreeImpostorsTest, EveryFrameShowsItsTreeWithWoodLeavesAndAnUpwardBackgroun
         EXPECT_EQ(impostors.normalTexels[f * frame], 0x807FFF7Fu) << "a corner is left uncovered";
     }
     EXPECT_GT(wood, 0u);
+}
+
+// The views are shaded as the full model's programs shade it: a leaf card's grey is its
+// picture's times its shade, the wood's its grey times four fifths and a fifth of its shade.
+TEST(TreeImpostorsTest, AViewShadesItsLeavesByTheirShadeAndItsWoodByAFifthOfIt)
+{
+    struct Case {
+        float leaf, shade;
+        uint32_t grey, wood;
+    };
+    // The wood is seen in a grey of one half.
+    const Case cases[] = {{1, 0.5f, 128, 0}, {1, 1, 255, 0}, {0, 0.5f, 115, 0xFF}};
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        SCOPED_TRACE(c.shade);
+        // Every model one triangle across the view's middle, facing every bearing's eye alike.
+        TreeAssets assets;
+        assets.modelVertices[0] = 3;
+        assets.levelIndices[0] = {0, 1, 2};
+        for (uint32_t model = 0; model < kTreeModels; ++model)
+            for (const auto& corner : {std::array<float, 2>{-0.5f, 0.1f}, {0.5f, 0.1f}, {0, 0.9f}})
+                assets.vertices.push_back(
+                    {{corner[0], corner[1], 0}, {0, 0, 1}, {0.5f, 0.5f}, c.leaf, c.shade, {}, 2, 0});
+        TreeImpostors impostors;
+        bakeImpostors(assets, white, 4, impostors, kImpostorSide);
+        const uint32_t middle = impostors.colourTexels[(kImpostorSide / 2) * kImpostorSide + kImpostorSide / 2];
+        EXPECT_EQ(middle >> 24, 0xFFu) << "covered";
+        EXPECT_EQ((middle >> 8) & 0xFF, c.wood);
+        EXPECT_NEAR(double((middle >> 16) & 0xFF), double(c.grey), 1.0);
+    }
 }
 
 TEST(TreeLightingTest, EachDirectionSeesWhatItsFiveRaysLetThrough)
