@@ -147,7 +147,7 @@ std::vector<SceneryLamp> stageLamps(const std::vector<StageLight>& lights)
 
 // The stage's lights as the frame's lamps, at the colour and code placement gave them when
 // it placed the stage's lamps.
-void takeFrameLamps(FrameObjectModels& models, const std::vector<StageLight>& lights)
+void takeFrameLamps(SceneModels& models, const std::vector<StageLight>& lights)
 {
     models.frameLamps = lights;
     if (models.lamps.size() != lights.size())
@@ -162,7 +162,7 @@ void takeFrameLamps(FrameObjectModels& models, const std::vector<StageLight>& li
 // The stage's scenery, when the frame found its place among the draws: each item whose model
 // the catalogue lends is placed there, its alternates kept apart, and the stage's lamps join
 // the frame's under its light levels (the stage's lamp dials).
-void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
+void placeFrameScenery(SceneModels& models, const SceneResolve& scene)
 {
     const std::vector<StageFrame::Scenery>& stage = scene.stage.scenery;
     if (scene.sceneryDraw == noDraw || stage.empty())
@@ -215,7 +215,7 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
 
 } // namespace
 
-void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const SceneCapture& capture,
                          const std::vector<DrawCmd>* draws)
 {
     models.placed.clear();

@@ -35,7 +35,7 @@ struct FramePlacedModel {
     std::shared_ptr<const ModelDrawFiller> filler;
 };
 
-struct FrameObjectModels {
+struct SceneModels {
     ModelCatalogue* catalogue = nullptr; // the host's; none: no object becomes a model
     ModelResolver resolver;
     CameraSource camera;
@@ -54,7 +54,7 @@ struct FrameObjectModels {
 
 // Places the objects of the kept capture frame the scene reads (emptied first); a frame
 // without a catalogue, a kept frame or object records places nothing.
-void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const SceneCapture& capture,
                          const std::vector<DrawCmd>* draws);
 
 } // namespace qv

@@ -99,8 +99,7 @@ double bodyLife(const ModelResolver& resolver, int32_t number)
 
 std::string describeStores(const SceneResolve& scene)
 {
-    const FrameObjectModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get()
-                                                                                        : nullptr;
+    const SceneModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get() : nullptr;
     if (!lent || !lent->resolver.hasTitleWorld)
         return "    stores: the title read none\n";
     const ModelResolver& resolver = lent->resolver;

@@ -64,14 +64,14 @@ struct FrameModel {
 struct WorldBodyKey {
     uint32_t model = 0;
     int32_t objectId = -1;
-    const CatalogueEntry* entry = nullptr;
+    const RegistryEntry* entry = nullptr;
 };
 
 // A world body's model whose emitters run this frame.
 struct EmitterModel {
     uint32_t model = 0;
     int32_t body = 0;
-    const CatalogueEntry* entry = nullptr;
+    const RegistryEntry* entry = nullptr;
 };
 
 // A texture window an object's draws read through a palette: the page, the palette's

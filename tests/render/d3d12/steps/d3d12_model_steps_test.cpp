@@ -271,7 +271,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.planes.setOptions(options);
     SmokerCatalogue catalogue;
-    impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+    impl.resolve.objectModels = std::make_unique<SceneModels>();
     impl.resolve.objectModels->catalogue = &catalogue;
     SmokingBodyFrame smoking;
     testing::internal::CaptureStdout();
