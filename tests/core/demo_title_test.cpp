@@ -34,13 +34,13 @@ TEST(DemoTitleTest, RegistersOnceAndClaimsOnlyItsSerial)
     rec::Runtime runtime;
     TitleModules titles;
     registerDemoTitle(runtime, titles);
-    const std::size_t registered = titles.all().size();
+    const std::size_t registered = titles.titleModules().size();
     registerDemoTitle(runtime, titles);
-    EXPECT_EQ(titles.all().size(), registered);
+    EXPECT_EQ(titles.titleModules().size(), registered);
     EXPECT_EQ(runtime.listPrograms(), DemoTitle::serial);
     TitleModule* module = titles.titleModuleFor("QVDM-00001");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
+    EXPECT_EQ(std::count(titles.titleModules().begin(), titles.titleModules().end(), module), 1);
     EXPECT_EQ(titles.discTitle("QVDM-00001"), "Quillore Demo (QVDM-00001)");
     for (const char* other : {"KVQD-58213", "QVDM-0000", "QVDM-000010", "qvdm-00001", ""})
         EXPECT_FALSE(module->claimsDisc(other)) << other;
