@@ -229,7 +229,7 @@ void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const S
     if (!models.catalogue || scene.captureDepth >= 4) {
         // Nothing is resolved: the trails leave no records this frame, and no world is read.
         models.resolver.hasTitleWorld = false;
-        models.resolver.titleWorld = TitleWorldBlock{};
+        models.resolver.titleWorld = WorldBlock{};
         models.resolver.drawnAsModel.clear();
         models.resolver.placer.leftOutParts = 0;
         models.resolver.partMaskDrawn = 0;
@@ -238,7 +238,7 @@ void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const S
         return;
     }
     const CaptureFrame& kept = capture.frames[scene.captureDepth];
-    const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
+    const WorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
     const PassCamera* camera = firstPositionedCamera(scene.passCameras);
 
     ModelResolver::Frame frame;

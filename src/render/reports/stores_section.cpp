@@ -105,7 +105,7 @@ std::string describeStores(const SceneResolve& scene)
     const ModelResolver& resolver = lent->resolver;
     if (!resolver.storesUnusable.empty())
         return "    stores: not usable - " + resolver.storesUnusable + "\n";
-    const TitleWorldBlock& world = resolver.titleWorld;
+    const WorldBlock& world = resolver.titleWorld;
     const size_t stations = std::min(world.stations.size(), stationLines);
     const size_t flying = std::min(world.bodies.size(), bodyLines);
     const size_t past = world.bodies.size() - flying;

@@ -34,7 +34,7 @@ const ObjectModel* ModelResolver::carrierModel(int32_t objectId, int32_t* index)
 
 void ModelResolver::attachAtNodes(const Frame& frame)
 {
-    const TitleWorldBlock* world = frame.world;
+    const WorldBlock* world = frame.world;
     const size_t count = world ? world->stations.size() : 0;
     stations.assign(count, StationModel{});
     attachmentTexts.assign(count, "its object is not drawn as a model");
@@ -118,7 +118,7 @@ void ModelResolver::resolve(const Frame& asked)
     const double step = clock.advance(frame.frameCounter, frame.pal, paused);
     this->paused = paused;
     hasTitleWorld = asked.world && asked.world->present;
-    titleWorld = frame.world && frame.world->present ? *frame.world : TitleWorldBlock{};
+    titleWorld = frame.world && frame.world->present ? *frame.world : WorldBlock{};
 
     reports.assign(objects.size(), ObjectReport{});
     objectModels.clear();
@@ -267,7 +267,7 @@ void ModelResolver::placeAttachments(const Frame& frame)
 
 void ModelResolver::runFrameEmitters(const Frame& frame)
 {
-    const TitleWorldBlock* world = frame.world;
+    const WorldBlock* world = frame.world;
     if (!world || !world->present || world->stop || (frame.mode != 1 && frame.mode != 2) || !frame.emittersOn) {
         trails.clear();
         partSmoke.clear();

@@ -70,7 +70,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
 
     ModelResolver& resolver = s.resolver();
     resolver.hasTitleWorld = true;
-    TitleWorldBlock& world = resolver.titleWorld;
+    WorldBlock& world = resolver.titleWorld;
     world.present = true;
     world.stations = {{5, 2, 1}, {5, 3, 0}};
     StoreBody& body = world.bodies.emplace_back();

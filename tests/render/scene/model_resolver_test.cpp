@@ -72,7 +72,7 @@ struct ResolverScene {
     test::CodeCatalogue catalogue;
     std::vector<CaptureTransform> transforms;
     std::vector<TitleObject> objects;
-    TitleWorldBlock world;
+    WorldBlock world;
     ModelResolver::Frame frame;
     ModelResolver resolver;
 };
