@@ -128,12 +128,12 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
 
 // The stage's lamps as the scenery carries them: each on its dial by its share, measured by
 // its table, facing as its side says.
-std::vector<SceneryLamp> stageLamps(const std::vector<StageLight>& lights)
+std::vector<LampRecord> stageLamps(const std::vector<StageLight>& lights)
 {
-    std::vector<SceneryLamp> lamps(lights.size());
+    std::vector<LampRecord> lamps(lights.size());
     for (size_t i = 0; i < lights.size(); ++i) {
         const StageLight& light = lights[i];
-        SceneryLamp& lamp = lamps[i];
+        LampRecord& lamp = lamps[i];
         std::copy(std::begin(light.colour), std::end(light.colour), lamp.colour);
         lamp.channel = light.dial;
         lamp.weight = light.share;
@@ -186,7 +186,7 @@ void placeFrameScenery(SceneModels& models, const SceneResolve& scene)
             for (const ModelMaterialView& material : assets[i]->materials)
                 item.materials.push_back({material.followsChannel, material.channel, material.channelWeight});
     }
-    SceneryFrame frame;
+    LightLevels frame;
     std::copy(std::begin(scene.stage.environment.lampDial), std::end(scene.stage.environment.lampDial),
               frame.lightLevels);
     frame.stageLampTables = scene.stage.lampBeam.size();

@@ -44,7 +44,7 @@ struct SceneModels {
     std::vector<ExhaustModel> exhausts;
     // The stage's scenery lamps under the frame's light levels, coded for the stage's lamp
     // beam table, and the stage's measured lamp tables, which the frame takes with them.
-    std::vector<SceneryLamp> lamps;
+    std::vector<LampRecord> lamps;
     std::vector<std::shared_ptr<const LampTable>> lampTables;
     // The frame's lamps for the model passes: every light of the stage (its own and its
     // bodies'), in its order, at the colour and lamp code (as its beam code) the scenery's
