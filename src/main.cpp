@@ -32,7 +32,7 @@ struct TitleRegistration {
     TitleRegistration()
     {
         qv::registerDemoTitle(hostObjects.runtime, hostObjects.setup.titles);
-        qv::registerQuilloreModule(hostObjects.setup.titles);
+        qv::registerTitleModule(hostObjects.setup.titles);
     }
 } titleRegistration;
 

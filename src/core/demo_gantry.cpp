@@ -6,7 +6,7 @@
 #include "core/car_record.h"
 #include "core/demo_title.h"
 #include "core/title_object.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "cpu/bus.h"
 
 namespace qv {

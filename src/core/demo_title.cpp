@@ -10,7 +10,7 @@
 #include "core/demo_gantry.h"
 #include "core/game_camera.h"
 #include "core/title_object.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "cpu/bus.h"
 
 namespace qv {
@@ -120,7 +120,7 @@ void DemoTitle::carModel(const Bus& memory, const CapturedTransform& transform, 
         car.viewRotation[i] = float(transform.rotation[i]) / 4096.0f;
 }
 
-bool DemoTitle::worldBlock(const Bus& memory, TitleWorldBlock& out)
+bool DemoTitle::worldBlock(const Bus& memory, WorldBlock& out)
 {
     DemoCar car;
     uint64_t key = 0;

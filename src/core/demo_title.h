@@ -61,7 +61,7 @@ public:
     // The race's world: its car as body 0, at its place in the world and turned as the demo
     // draws it, with its velocity and how far round the lap it is, and the station under
     // its gantry's beam where it hangs the timing board; none before the race.
-    bool worldBlock(const Bus& memory, TitleWorldBlock& out) override;
+    bool worldBlock(const Bus& memory, WorldBlock& out) override;
     // The race's world for the host's world to draw (demo_world.cpp): the race's camera, the
     // car as its one body, standing on the ground by its wheels, the stage folder the
     // build writes beside the demo's profile and the map of its ground for the ground's

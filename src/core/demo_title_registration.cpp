@@ -16,7 +16,7 @@ const rec::LiftedProgram& demo();
 void registerDemoTitle(rec::Runtime& runtime, TitleModules& titles)
 {
     runtime.registerProgram(&lifted::demo());
-    for (TitleModule* module : titles.all())
+    for (TitleModule* module : titles.titleModules())
         if (dynamic_cast<DemoTitle*>(module))
             return;
     titles.keep(std::make_unique<DemoTitle>());

@@ -84,9 +84,9 @@ uint32_t QuilloreModule::routinesOfGroup(uint8_t group) const
     return count;
 }
 
-void registerQuilloreModule(TitleModules& titles)
+void registerTitleModule(TitleModules& titles)
 {
-    for (TitleModule* module : titles.all())
+    for (TitleModule* module : titles.titleModules())
         if (dynamic_cast<QuilloreModule*>(module))
             return;
     titles.keep(std::make_unique<QuilloreModule>());

@@ -191,6 +191,6 @@ private:
 };
 
 // Adds the title's single module to the titles once (a second call adds nothing).
-void registerQuilloreModule(TitleModules& titles);
+void registerTitleModule(TitleModules& titles);
 
 } // namespace qv

@@ -243,7 +243,7 @@ bool TitleModule::acceptsTitlePicture(uint64_t)
 {
     return false;
 }
-bool TitleModule::worldBlock(const Bus&, TitleWorldBlock&)
+bool TitleModule::worldBlock(const Bus&, WorldBlock&)
 {
     return false;
 }

@@ -38,7 +38,7 @@ struct TitleFogBand;
 struct TitleLight;
 struct TitleMemory;
 struct TitleWorld;
-struct TitleWorldBlock;
+struct WorldBlock;
 struct VramRect;
 
 // Reads one file of the disc by its path into bytes; false when it cannot.
@@ -162,9 +162,9 @@ public:
     virtual void titlePictureRects(std::vector<VramRect>& rects, uint32_t displayX, uint32_t displayY);
     // Whether the picture whose silhouette hash is given is one of the title's.
     virtual bool acceptsTitlePicture(uint64_t hash);
-    // The title's world block of the frame (core/title_world_block.h), asked by the capture
+    // The title's world block of the frame (core/world_block.h), asked by the capture
     // at the frame's first transform; false when the title writes none (the default).
-    virtual bool worldBlock(const Bus& memory, TitleWorldBlock& out);
+    virtual bool worldBlock(const Bus& memory, WorldBlock& out);
 };
 
 } // namespace qv

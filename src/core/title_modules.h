@@ -27,7 +27,7 @@ public:
     TitleModule* titleModuleFor(const std::string& serial) const;
     // The claiming module's title name and the serial in brackets, or the serial alone.
     std::string discTitle(const std::string& serial) const;
-    const std::vector<TitleModule*>& all() const { return modules; }
+    const std::vector<TitleModule*>& titleModules() const { return modules; }
 
 private:
     std::vector<TitleModule*> modules;

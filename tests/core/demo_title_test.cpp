@@ -23,7 +23,7 @@
 #include "core/title_object.h"
 #include "core/title_profile.h"
 #include "core/title_world.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "cpu/bus.h"
 
 namespace qv {
@@ -34,13 +34,13 @@ TEST(DemoTitleTest, RegistersOnceAndClaimsOnlyItsSerial)
     rec::Runtime runtime;
     TitleModules titles;
     registerDemoTitle(runtime, titles);
-    const std::size_t registered = titles.all().size();
+    const std::size_t registered = titles.titleModules().size();
     registerDemoTitle(runtime, titles);
-    EXPECT_EQ(titles.all().size(), registered);
+    EXPECT_EQ(titles.titleModules().size(), registered);
     EXPECT_EQ(runtime.listPrograms(), DemoTitle::serial);
     TitleModule* module = titles.titleModuleFor("QVDM-00001");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
+    EXPECT_EQ(std::count(titles.titleModules().begin(), titles.titleModules().end(), module), 1);
     EXPECT_EQ(titles.discTitle("QVDM-00001"), "Quillore Demo (QVDM-00001)");
     for (const char* other : {"KVQD-58213", "QVDM-0000", "QVDM-000010", "qvdm-00001", ""})
         EXPECT_FALSE(module->claimsDisc(other)) << other;
@@ -172,7 +172,7 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
 {
     Bus bus;
     DemoTitle title;
-    TitleWorldBlock none;
+    WorldBlock none;
     EXPECT_FALSE(title.worldBlock(bus, none)) << "no race yet";
     ASSERT_TRUE(bus.copyIn(0x80090000, corners, sizeof corners));
     // At x 0, z 700 (a quarter round the ring), heading along -x (sine -4096), at 512/256
@@ -181,7 +181,7 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
     ASSERT_TRUE(bus.copyIn(0x80088000, record, sizeof record));
     const uint32_t pointers[2] = {0x80088000, 0x80090000};
     ASSERT_TRUE(bus.copyIn(DemoTitle::carRecordWord, pointers, sizeof pointers));
-    TitleWorldBlock world;
+    WorldBlock world;
     ASSERT_TRUE(title.worldBlock(bus, world));
     EXPECT_TRUE(world.present);
     EXPECT_FALSE(world.off);
@@ -202,7 +202,7 @@ TEST(DemoTitleTest, TheRacesWorldBlockHoldsItsCarAsABody)
     // Steered: its front turns back by the lean the race draws it with.
     const int32_t steered[6] = {0, 700 * 16, 4096, 0, 0, 64};
     ASSERT_TRUE(bus.copyIn(0x80088000, steered, sizeof steered));
-    TitleWorldBlock turned;
+    WorldBlock turned;
     ASSERT_TRUE(title.worldBlock(bus, turned));
     const int32_t lean = -64 * 8, c = 4096 - (lean * lean >> 13);
     const double angle = -std::atan2(double(lean), double(c));
@@ -307,7 +307,7 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     EXPECT_EQ(view.canvasHeight, 240u);
     ASSERT_EQ(world.bodies.size(), 1u);
     const WorldBody& body = world.bodies[0];
-    TitleWorldBlock block;
+    WorldBlock block;
     ASSERT_TRUE(title.worldBlock(bus, block));
     EXPECT_EQ(body.id, 0u);
     EXPECT_EQ(body.modelKey, block.bodies.at(0).key);

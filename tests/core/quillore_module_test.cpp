@@ -41,14 +41,14 @@ TEST(QuilloreModuleTest, RegistersOnceBesideOtherTitles)
     SerialOnly other;
     TitleModules titles;
     titles.add(other);
-    registerQuilloreModule(titles);
-    const std::size_t registered = titles.all().size();
-    registerQuilloreModule(titles);
-    EXPECT_EQ(titles.all().size(), registered);
+    registerTitleModule(titles);
+    const std::size_t registered = titles.titleModules().size();
+    registerTitleModule(titles);
+    EXPECT_EQ(titles.titleModules().size(), registered);
     EXPECT_EQ(registered, 2u);
     TitleModule* module = titles.titleModuleFor("KVQD-58213");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(std::count(titles.all().begin(), titles.all().end(), module), 1);
+    EXPECT_EQ(std::count(titles.titleModules().begin(), titles.titleModules().end(), module), 1);
     EXPECT_EQ(titles.discTitle("KVQD-58213"), "Quillore (KVQD-58213)");
     EXPECT_EQ(module->folder(), "title/KVQD-58213");
 }

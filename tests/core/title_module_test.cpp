@@ -30,7 +30,7 @@ TEST(TitleModuleTest, TheFirstAddedModuleThatClaimsTheSerialWins)
     titles.add(secondModule);
     titles.add(otherModule);
     titles.add(firstModule);
-    EXPECT_EQ(titles.all().size(), 3u);
+    EXPECT_EQ(titles.titleModules().size(), 3u);
     EXPECT_EQ(titles.titleModuleFor("TEST-00001"), &firstModule);
     EXPECT_EQ(titles.titleModuleFor("TEST-00002"), &otherModule);
     EXPECT_EQ(titles.titleModuleFor("TEST-00003"), nullptr);

@@ -36,7 +36,7 @@ RegistryCatalogue::RegistryCatalogue(const ModelRegistry& registry, Request requ
         objectAxes.sign[k] = registry.axes.sign[k];
     }
     for (const ModelRegistry::Entry& from : registry.entries) {
-        CatalogueEntry& entry = entries.emplace_back();
+        RegistryEntry& entry = entries.emplace_back();
         entry.name = from.name;
         entry.key = from.key;
         entry.modernPackage = from.modernPackage;
@@ -52,17 +52,17 @@ RegistryCatalogue::RegistryCatalogue(const ModelRegistry& registry, Request requ
     }
 }
 
-const CatalogueEntry* RegistryCatalogue::entryForKey(uint64_t key) const
+const RegistryEntry* RegistryCatalogue::entryForKey(uint64_t key) const
 {
-    for (const CatalogueEntry& entry : entries)
+    for (const RegistryEntry& entry : entries)
         if (entry.key == key)
             return &entry;
     return nullptr;
 }
 
-const CatalogueEntry* RegistryCatalogue::entryForName(const std::string& name) const
+const RegistryEntry* RegistryCatalogue::entryForName(const std::string& name) const
 {
-    for (const CatalogueEntry& entry : entries)
+    for (const RegistryEntry& entry : entries)
         if (entry.name == name)
             return &entry;
     return nullptr;

@@ -39,8 +39,8 @@ public:
 
     bool hasRegistry() const override { return registryLoaded; }
     size_t entryCount() const override { return entries.size(); }
-    const CatalogueEntry* entryForKey(uint64_t key) const override;
-    const CatalogueEntry* entryForName(const std::string& name) const override;
+    const RegistryEntry* entryForKey(uint64_t key) const override;
+    const RegistryEntry* entryForName(const std::string& name) const override;
     bool findNode(const std::string& package, const std::string& node, double matrix[16]) const override;
     const CataloguePackage& packageFor(const std::string& name) override;
     // Among the candidates whose packages have loaded, the scheme whose palettes hold every
@@ -82,7 +82,7 @@ private:
     TrailSet trailSet{particles};
     bool axesStated = false;
     ObjectAxes objectAxes;
-    std::vector<CatalogueEntry> entries;
+    std::vector<RegistryEntry> entries;
     Request request;
     std::map<std::string, ModelPackages::Entry> asked;
     std::map<std::string, CataloguePackage> answers;

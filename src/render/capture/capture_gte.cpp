@@ -74,10 +74,10 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
 
 void SceneCapture::askFrame(CaptureFrame& frame)
 {
-    frame.world = TitleWorldBlock{};
+    frame.world = WorldBlock{};
     frame.hasWorld = title && bus && title->worldBlock(*bus, frame.world);
     if (!frame.hasWorld)
-        frame.world = TitleWorldBlock{};
+        frame.world = WorldBlock{};
     frame.readings = TitleFrameReadings{};
     frame.rebuiltCamera = RebuiltCamera{};
     frame.ground.repeats.clear();

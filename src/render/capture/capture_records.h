@@ -2,7 +2,7 @@
 
 #include "core/capture_record.h"
 #include "core/title_object.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "cpu/gte_light_setup.h"
 
 #include <array>
@@ -197,7 +197,7 @@ struct CaptureFrame {
     // The title's world block, asked at the frame's first transform; hasWorld when the
     // title wrote one.
     bool hasWorld = false;
-    TitleWorldBlock world;
+    WorldBlock world;
     GroundAnswers ground;
     DepthCueHistory cueHistory;
     // Screen coordinate (packXY) to the vertices projected there.

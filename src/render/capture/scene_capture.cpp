@@ -31,7 +31,7 @@ void CaptureFrame::clear()
     cues.clear();
     objects.clear();
     hasWorld = false;
-    world = TitleWorldBlock{};
+    world = WorldBlock{};
     ground.repeats.clear();
     ground.hasMap = false;
     ground.map.clear();

@@ -81,7 +81,7 @@ constexpr std::size_t mostBodies = 32;
 
 void SceneTraceWriter::writeSceneAnswer(const SceneCapture& source)
 {
-    const TitleWorldBlock& block = source.frames[0].world;
+    const WorldBlock& block = source.frames[0].world;
     const std::size_t stations = std::min(block.stations.size(), mostStations);
     const std::size_t bodies = std::min(block.bodies.size(), mostBodies);
     // The answer's flags word holds the world's two holds (no body placed, no station hung

@@ -156,7 +156,7 @@ void ConsoleFrameBuilder::finishSunBatch(uint32_t batchIndex, uint32_t firstVert
                                          const RendererOptions* options)
 {
     ConsoleBatch& batch = batches.at(batchIndex);
-    const SceneResolve::Sun& sun = scene.sun;
+    const SceneResolve::FrameSun& sun = scene.sun;
     if (!sun.visible) {
         batch.vertexCount = 0;
         return;

@@ -33,7 +33,7 @@ float verticalStretchOf(const CaptureTransform& t)
 
 // The atmosphere keeps the frame's world camera while it is asked and the title named a
 // sky record: a positioned one when it runs a prepared atmosphere, else any valid one.
-void atmosphereTakesCamera(AtmoStage& atmosphere, const std::vector<PassCamera>& cameras)
+void takeCamera(AtmoStage& atmosphere, const std::vector<PassCamera>& cameras)
 {
     atmosphere.hasCamera = false;
     const RendererOptions* options = atmosphere.options;
@@ -75,7 +75,7 @@ bool groundHeld(const GroundState& ground)
     return (ground.kind == GroundKind::terrain || ground.kind == GroundKind::tileSet) && ground.requested;
 }
 
-void groundTakesCamera(GroundState& ground, const std::vector<PassCamera>& cameras)
+void takeCamera(GroundState& ground, const std::vector<PassCamera>& cameras)
 {
     ground.hasCamera = false;
     const PassCamera* camera = firstPositionedCamera(cameras);
@@ -330,9 +330,9 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     scene.world.frameNumber = scene.stage.frame;
     if (scene.captureDepth == 4) {
         scene.passCameras.clear();
-        atmosphereTakesCamera(scene.atmosphere, scene.passCameras);
+        takeCamera(scene.atmosphere, scene.passCameras);
         stepAtmosphere(scene);
-        groundTakesCamera(scene.ground, scene.passCameras);
+        takeCamera(scene.ground, scene.passCameras);
         scene.world.cameras.clear();
         scene.cameras.clear();
         scene.world.captureDepth = 4;
@@ -355,9 +355,9 @@ void resolveFrameModels(SceneResolve& scene, const SceneCapture& capture, const 
     scene.takeTitleCamera(frame);
     if (!scene.passCameras.empty() && !scene.passCameras.front().hasPosition)
         CameraFit::solve(frame, scene.passCameras.front());
-    atmosphereTakesCamera(scene.atmosphere, scene.passCameras);
+    takeCamera(scene.atmosphere, scene.passCameras);
     stepAtmosphere(scene);
-    groundTakesCamera(scene.ground, scene.passCameras);
+    takeCamera(scene.ground, scene.passCameras);
     scene.world.cameras = scene.passCameras;
     frameCamerasOf(scene.passCameras, scene.cameras);
     scene.world.captureDepth = scene.captureDepth;

@@ -14,7 +14,7 @@ bool lendObjectCatalogue(SceneResolve& scene, ModelCatalogue* catalogue)
         return false;
     scene.objectModels.reset();
     if (catalogue) {
-        scene.objectModels = std::make_unique<FrameObjectModels>();
+        scene.objectModels = std::make_unique<SceneModels>();
         scene.objectModels->catalogue = catalogue;
     }
     return held != nullptr;
@@ -25,7 +25,7 @@ bool lentObjectModels(const SceneResolve& scene, CameraSource& camera, std::vect
 {
     if (!scene.objectModels || !scene.objectModels->catalogue)
         return false;
-    const FrameObjectModels& models = *scene.objectModels;
+    const SceneModels& models = *scene.objectModels;
     camera = models.camera;
     views.resize(models.placed.size());
     nodes.resize(models.placed.size());

@@ -128,12 +128,12 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
 
 // The stage's lamps as the scenery carries them: each on its dial by its share, measured by
 // its table, facing as its side says.
-std::vector<SceneryLamp> stageLamps(const std::vector<StageLight>& lights)
+std::vector<LampRecord> stageLamps(const std::vector<StageLight>& lights)
 {
-    std::vector<SceneryLamp> lamps(lights.size());
+    std::vector<LampRecord> lamps(lights.size());
     for (size_t i = 0; i < lights.size(); ++i) {
         const StageLight& light = lights[i];
-        SceneryLamp& lamp = lamps[i];
+        LampRecord& lamp = lamps[i];
         std::copy(std::begin(light.colour), std::end(light.colour), lamp.colour);
         lamp.channel = light.dial;
         lamp.weight = light.share;
@@ -147,7 +147,7 @@ std::vector<SceneryLamp> stageLamps(const std::vector<StageLight>& lights)
 
 // The stage's lights as the frame's lamps, at the colour and code placement gave them when
 // it placed the stage's lamps.
-void takeFrameLamps(FrameObjectModels& models, const std::vector<StageLight>& lights)
+void takeFrameLamps(SceneModels& models, const std::vector<StageLight>& lights)
 {
     models.frameLamps = lights;
     if (models.lamps.size() != lights.size())
@@ -162,7 +162,7 @@ void takeFrameLamps(FrameObjectModels& models, const std::vector<StageLight>& li
 // The stage's scenery, when the frame found its place among the draws: each item whose model
 // the catalogue lends is placed there, its alternates kept apart, and the stage's lamps join
 // the frame's under its light levels (the stage's lamp dials).
-void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
+void placeFrameScenery(SceneModels& models, const SceneResolve& scene)
 {
     const std::vector<StageFrame::Scenery>& stage = scene.stage.scenery;
     if (scene.sceneryDraw == noDraw || stage.empty())
@@ -186,7 +186,7 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
             for (const ModelMaterialView& material : assets[i]->materials)
                 item.materials.push_back({material.followsChannel, material.channel, material.channelWeight});
     }
-    SceneryFrame frame;
+    LightLevels frame;
     std::copy(std::begin(scene.stage.environment.lampDial), std::end(scene.stage.environment.lampDial),
               frame.lightLevels);
     frame.stageLampTables = scene.stage.lampBeam.size();
@@ -215,7 +215,7 @@ void placeFrameScenery(FrameObjectModels& models, const SceneResolve& scene)
 
 } // namespace
 
-void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const SceneCapture& capture,
                          const std::vector<DrawCmd>* draws)
 {
     models.placed.clear();
@@ -229,7 +229,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
     if (!models.catalogue || scene.captureDepth >= 4) {
         // Nothing is resolved: the trails leave no records this frame, and no world is read.
         models.resolver.hasTitleWorld = false;
-        models.resolver.titleWorld = TitleWorldBlock{};
+        models.resolver.titleWorld = WorldBlock{};
         models.resolver.drawnAsModel.clear();
         models.resolver.placer.leftOutParts = 0;
         models.resolver.partMaskDrawn = 0;
@@ -238,7 +238,7 @@ void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, c
         return;
     }
     const CaptureFrame& kept = capture.frames[scene.captureDepth];
-    const TitleWorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
+    const WorldBlock* world = kept.hasWorld ? &kept.world : nullptr;
     const PassCamera* camera = firstPositionedCamera(scene.passCameras);
 
     ModelResolver::Frame frame;

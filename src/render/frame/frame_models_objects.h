@@ -35,7 +35,7 @@ struct FramePlacedModel {
     std::shared_ptr<const ModelDrawFiller> filler;
 };
 
-struct FrameObjectModels {
+struct SceneModels {
     ModelCatalogue* catalogue = nullptr; // the host's; none: no object becomes a model
     ModelResolver resolver;
     CameraSource camera;
@@ -44,7 +44,7 @@ struct FrameObjectModels {
     std::vector<ExhaustModel> exhausts;
     // The stage's scenery lamps under the frame's light levels, coded for the stage's lamp
     // beam table, and the stage's measured lamp tables, which the frame takes with them.
-    std::vector<SceneryLamp> lamps;
+    std::vector<LampRecord> lamps;
     std::vector<std::shared_ptr<const LampTable>> lampTables;
     // The frame's lamps for the model passes: every light of the stage (its own and its
     // bodies'), in its order, at the colour and lamp code (as its beam code) the scenery's
@@ -54,7 +54,7 @@ struct FrameObjectModels {
 
 // Places the objects of the kept capture frame the scene reads (emptied first); a frame
 // without a catalogue, a kept frame or object records places nothing.
-void resolveObjectModels(FrameObjectModels& models, const SceneResolve& scene, const SceneCapture& capture,
+void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const SceneCapture& capture,
                          const std::vector<DrawCmd>* draws);
 
 } // namespace qv

@@ -50,7 +50,7 @@ void SceneResolve::beginFrame()
 {
     ++cameraFrames;
     cameras.clear();
-    sun = Sun{};
+    sun = FrameSun{};
     pass.scales[0] = pass.scales[1] = 1.0f;
     worldDrawnFrame = -1;
     gradientSeen = false;

@@ -60,7 +60,7 @@ class TerrainStage;
 class TitleModule;
 struct CaptureFrame;
 struct CaptureLink;
-struct FrameObjectModels;
+struct SceneModels;
 struct DrawCmd;
 struct PlacedModelView;
 struct RendererOptions;
@@ -282,7 +282,7 @@ public:
     };
 
     // The sun as this frame knows it.
-    struct Sun {
+    struct FrameSun {
         bool visible = false;
         float x = 0.0f;
         float y = 0.0f;
@@ -467,7 +467,7 @@ public:
     std::array<uint64_t, partSlots> textureIdsFound{};
     std::array<uint64_t, partSlots> textureIdsMissing{};
 
-    Sun sun;
+    FrameSun sun;
     std::vector<GlowRecord> glows;
     PassState pass;
     // The frame's cameras, one per projection the camera fit found, that the sun's body is
@@ -571,7 +571,7 @@ public:
 
     std::vector<ModelRecord> models;
     // The title's objects placed as models this frame, once the host lent its catalogue.
-    std::unique_ptr<FrameObjectModels> objectModels;
+    std::unique_ptr<SceneModels> objectModels;
     bool modelPass = false;
     bool worldDrawsObjects = false;
 

@@ -138,8 +138,7 @@ void appendPackages(const std::vector<CataloguePackageRecord>& packages, std::st
 std::string describeSceneObjects(const SceneResolve& scene)
 {
     const RendererOptions* o = scene.options;
-    const FrameObjectModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get()
-                                                                                        : nullptr;
+    const SceneModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get() : nullptr;
     const std::string path = lent && scene.title ? scene.title->registryPath() : std::string();
     std::string text = std::string("  aircraft (modern.objects = ") + (o ? objectsModeName(o->objectsMode) : "?") +
                        "), as of the last frame the game drew: ";

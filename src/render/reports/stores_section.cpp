@@ -99,14 +99,13 @@ double bodyLife(const ModelResolver& resolver, int32_t number)
 
 std::string describeStores(const SceneResolve& scene)
 {
-    const FrameObjectModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get()
-                                                                                        : nullptr;
+    const SceneModels* lent = scene.objectModels && scene.objectModels->catalogue ? scene.objectModels.get() : nullptr;
     if (!lent || !lent->resolver.hasTitleWorld)
         return "    stores: the title read none\n";
     const ModelResolver& resolver = lent->resolver;
     if (!resolver.storesUnusable.empty())
         return "    stores: not usable - " + resolver.storesUnusable + "\n";
-    const TitleWorldBlock& world = resolver.titleWorld;
+    const WorldBlock& world = resolver.titleWorld;
     const size_t stations = std::min(world.stations.size(), stationLines);
     const size_t flying = std::min(world.bodies.size(), bodyLines);
     const size_t past = world.bodies.size() - flying;

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-uint32_t CatalogueEntry::dropsOfKind(ObjectEffect kind) const
+uint32_t RegistryEntry::dropsOfKind(ObjectEffect kind) const
 {
     return partsOfEffect(parts, kind);
 }

@@ -27,7 +27,7 @@ struct ModelPackage;
 struct ModelPaintView;
 struct PaintArea;
 
-struct CatalogueEntry {
+struct RegistryEntry {
     struct Station {
         uint16_t number = 0;
         std::string node;
@@ -197,9 +197,9 @@ public:
     // Every package asked for, ascending by name; by default none.
     virtual std::vector<CataloguePackageRecord> packageRecords() const;
     // The first entry with the key; null when none.
-    virtual const CatalogueEntry* entryForKey(uint64_t key) const = 0;
+    virtual const RegistryEntry* entryForKey(uint64_t key) const = 0;
     // The entry with the name; null when none.
-    virtual const CatalogueEntry* entryForName(const std::string& name) const = 0;
+    virtual const RegistryEntry* entryForName(const std::string& name) const = 0;
     // The node's matrix in the package's model (4x4, column-major); false when the model
     // has no node of that name.
     virtual bool findNode(const std::string& package, const std::string& node, double matrix[16]) const = 0;

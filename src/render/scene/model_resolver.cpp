@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-const CatalogueEntry* worldBodyKeyOf(const std::vector<WorldBodyKey>& keys, int32_t model)
+const RegistryEntry* worldBodyKeyOf(const std::vector<WorldBodyKey>& keys, int32_t model)
 {
     for (const WorldBodyKey& key : keys)
         if (int64_t(key.model) == model)
@@ -34,7 +34,7 @@ const ObjectModel* ModelResolver::carrierModel(int32_t objectId, int32_t* index)
 
 void ModelResolver::attachAtNodes(const Frame& frame)
 {
-    const TitleWorldBlock* world = frame.world;
+    const WorldBlock* world = frame.world;
     const size_t count = world ? world->stations.size() : 0;
     stations.assign(count, StationModel{});
     attachmentTexts.assign(count, "its object is not drawn as a model");
@@ -48,8 +48,8 @@ void ModelResolver::attachAtNodes(const Frame& frame)
         const ObjectModel* carrier = carrierModel(station.carrier, &carrierIndex);
         if (!carrier)
             continue;
-        const CatalogueEntry* carrierEntry = worldBodyKeyOf(worldBodyKeys, carrierIndex);
-        const CatalogueEntry::Station* named = nullptr;
+        const RegistryEntry* carrierEntry = worldBodyKeyOf(worldBodyKeys, carrierIndex);
+        const RegistryEntry::Station* named = nullptr;
         for (size_t i = 0; carrierEntry && !named && i < carrierEntry->stations.size(); ++i)
             if (carrierEntry->stations[i].number == station.number)
                 named = &carrierEntry->stations[i];
@@ -57,7 +57,7 @@ void ModelResolver::attachAtNodes(const Frame& frame)
             text = "the registry names no node for it";
             continue;
         }
-        const CatalogueEntry* entry = catalogue.entryForName(named->entry);
+        const RegistryEntry* entry = catalogue.entryForName(named->entry);
         if (!entry) {
             text = "the registry has no entry " + named->entry;
             continue;
@@ -118,7 +118,7 @@ void ModelResolver::resolve(const Frame& asked)
     const double step = clock.advance(frame.frameCounter, frame.pal, paused);
     this->paused = paused;
     hasTitleWorld = asked.world && asked.world->present;
-    titleWorld = frame.world && frame.world->present ? *frame.world : TitleWorldBlock{};
+    titleWorld = frame.world && frame.world->present ? *frame.world : WorldBlock{};
 
     reports.assign(objects.size(), ObjectReport{});
     objectModels.clear();
@@ -153,7 +153,7 @@ void ModelResolver::resolve(const Frame& asked)
         if (!reports[i].placed)
             continue;
         modelIndex[i] = int32_t(objectModels.size() - 1);
-        const CatalogueEntry* entry = frame.catalogue->entryForKey(objects[i].modelKey);
+        const RegistryEntry* entry = frame.catalogue->entryForKey(objects[i].modelKey);
         if (entry && !entry->stations.empty())
             worldBodyKeys.push_back({uint32_t(objectModels.size() - 1), int32_t(objects[i].id), entry});
     }
@@ -267,7 +267,7 @@ void ModelResolver::placeAttachments(const Frame& frame)
 
 void ModelResolver::runFrameEmitters(const Frame& frame)
 {
-    const TitleWorldBlock* world = frame.world;
+    const WorldBlock* world = frame.world;
     if (!world || !world->present || world->stop || (frame.mode != 1 && frame.mode != 2) || !frame.emittersOn) {
         trails.clear();
         partSmoke.clear();

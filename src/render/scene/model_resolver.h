@@ -8,7 +8,7 @@
 // across frames.
 
 #include "core/title_world.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "render/model_pass/trail_records.h"
 #include "render/scene/gte_light_tally.h"
 #include "render/scene/model_emitters.h"
@@ -64,14 +64,14 @@ struct FrameModel {
 struct WorldBodyKey {
     uint32_t model = 0;
     int32_t objectId = -1;
-    const CatalogueEntry* entry = nullptr;
+    const RegistryEntry* entry = nullptr;
 };
 
 // A world body's model whose emitters run this frame.
 struct EmitterModel {
     uint32_t model = 0;
     int32_t body = 0;
-    const CatalogueEntry* entry = nullptr;
+    const RegistryEntry* entry = nullptr;
 };
 
 // A texture window an object's draws read through a palette: the page, the palette's
@@ -108,7 +108,7 @@ public:
         bool pal = false;
         const std::vector<CaptureTransform>* transforms = nullptr;
         const std::vector<TitleObject>* objects = nullptr;
-        const TitleWorldBlock* world = nullptr;
+        const WorldBlock* world = nullptr;
         // The capture, the kept frame read (1 to 3; 4 none), the frame's draws and the title,
         // by which the draws the models draw are found; each may be missing.
         const SceneCapture* capture = nullptr;
@@ -182,7 +182,7 @@ public:
     // The frame's world block as the title wrote it, kept for the reports, and whether the
     // frame's objects held the game's time (paused).
     bool hasTitleWorld = false;
-    TitleWorldBlock titleWorld;
+    WorldBlock titleWorld;
     std::string storesUnusable; // why the block read cannot be used; empty when it can
     bool paused = false;
 

@@ -102,7 +102,7 @@ double TitleClock::advance(uint64_t frame, bool pal, bool paused)
     return 0.0;
 }
 
-std::vector<std::string> ObjectPlacer::packageNames(const CatalogueEntry& entry, bool advanced)
+std::vector<std::string> ObjectPlacer::packageNames(const RegistryEntry& entry, bool advanced)
 {
     std::vector<std::string> names;
     if (advanced && !entry.advancedPackage.empty()) {
@@ -115,7 +115,7 @@ std::vector<std::string> ObjectPlacer::packageNames(const CatalogueEntry& entry,
     return names;
 }
 
-std::string ObjectPlacer::pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object,
+std::string ObjectPlacer::pickPackage(const Frame& frame, const RegistryEntry& entry, const TitleObject& object,
                                       uint32_t index, std::string& paint)
 {
     paint.clear();
@@ -161,7 +161,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     }
 
     ModelCatalogue& catalogue = *frame.catalogue;
-    const CatalogueEntry* entry = catalogue.entryForKey(object.modelKey);
+    const RegistryEntry* entry = catalogue.entryForKey(object.modelKey);
     if (entry)
         report.entry = entry->name;
     if (frame.mode != 1 && frame.mode != 2) {

@@ -21,7 +21,7 @@ namespace qv {
 
 class ModelCatalogue;
 class TitleModule;
-struct CatalogueEntry;
+struct RegistryEntry;
 struct CaptureTransform;
 struct TitleObject;
 
@@ -113,7 +113,7 @@ public:
                std::vector<ObjectModel>& models);
 
     // The package names an entry offers in the mode, the first the preferred one.
-    static std::vector<std::string> packageNames(const CatalogueEntry& entry, bool advanced);
+    static std::vector<std::string> packageNames(const RegistryEntry& entry, bool advanced);
 
     // Scene parts the frame leaves out because models draw them (their exhausts); gathered
     // over the frame's placements, emptied by the caller.
@@ -132,7 +132,7 @@ private:
         std::array<float, 9> turn{};
         bool turned = false;
     };
-    std::string pickPackage(const Frame& frame, const CatalogueEntry& entry, const TitleObject& object, uint32_t index,
+    std::string pickPackage(const Frame& frame, const RegistryEntry& entry, const TitleObject& object, uint32_t index,
                             std::string& paint);
 
     std::map<std::pair<uint64_t, uint32_t>, Choice> choices;

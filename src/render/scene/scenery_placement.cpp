@@ -13,21 +13,21 @@ int32_t lightChannel(int32_t channel)
 
 // A light's level under the frame's levels: the unchannelled share at level 0, the rest at
 // its channel's.
-float channelLevel(const SceneryFrame& frame, int32_t channel, float weight)
+float channelLevel(const LightLevels& frame, int32_t channel, float weight)
 {
     return (1.0f - weight) * frame.lightLevels[0] + weight * frame.lightLevels[lightChannel(channel)];
 }
 
 } // namespace
 
-void placeScenery(const SceneryFrame& frame, const std::vector<SceneryItem>& items,
-                  const std::vector<SceneryLamp>& sceneryLamps, uint32_t drawSlot, std::vector<SceneryLamp>& lamps,
+void placeScenery(const LightLevels& frame, const std::vector<SceneryItem>& items,
+                  const std::vector<LampRecord>& sceneryLamps, uint32_t drawSlot, std::vector<LampRecord>& lamps,
                   std::vector<SceneryModel>& models)
 {
     const bool plain = std::all_of(frame.lightLevels, frame.lightLevels + 4, [](float l) { return l == 1.0f; });
     if (items.empty())
         return;
-    for (SceneryLamp lamp : sceneryLamps) {
+    for (LampRecord lamp : sceneryLamps) {
         const float level = frame.lightLevels[lightChannel(lamp.channel)];
         const float m = channelLevel(frame, lamp.channel, lamp.weight);
         if (!plain)

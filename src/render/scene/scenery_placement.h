@@ -31,7 +31,7 @@ struct SceneryItem {
     std::vector<ChannelMaterial> materials;
 };
 
-struct SceneryLamp {
+struct LampRecord {
     float colour[3] = {};
     int32_t channel = 0; // 0 to 3; another value is taken as 0
     float weight = 0.0f;
@@ -52,14 +52,14 @@ struct SceneryModel {
     std::vector<std::array<float, 4>> materialTints; // empty: the materials' own
 };
 
-struct SceneryFrame {
+struct LightLevels {
     float lightLevels[4] = {1, 1, 1, 1};
     size_t stageLampTables = 0; // the values of the stage's lamp beam table
 };
 
 // Appends the scenery's lamps to lamps and its models, at the draw slot, to models.
-void placeScenery(const SceneryFrame& frame, const std::vector<SceneryItem>& items,
-                  const std::vector<SceneryLamp>& sceneryLamps, uint32_t drawSlot, std::vector<SceneryLamp>& lamps,
+void placeScenery(const LightLevels& frame, const std::vector<SceneryItem>& items,
+                  const std::vector<LampRecord>& sceneryLamps, uint32_t drawSlot, std::vector<LampRecord>& lamps,
                   std::vector<SceneryModel>& models);
 
 } // namespace qv

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-std::string unusableStores(const TitleWorldBlock& block)
+std::string unusableStores(const WorldBlock& block)
 {
     const auto finite = [](const auto& values) {
         return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });

@@ -147,12 +147,12 @@ void WorldBodies::placeBodies(const Frame& frame, const std::vector<StoreBody>& 
             continue;
         }
         ModelCatalogue& catalogue = *frame.catalogue;
-        const CatalogueEntry* entry = catalogue.entryForKey(body.key);
+        const RegistryEntry* entry = catalogue.entryForKey(body.key);
         if (!entry) {
             text = catalogue.hasRegistry() ? "no registry entry has its key" : "the title has no model registry";
             continue;
         }
-        const CatalogueEntry* variant = body.variant != 0 ? catalogue.entryForKey(body.variant) : nullptr;
+        const RegistryEntry* variant = body.variant != 0 ? catalogue.entryForKey(body.variant) : nullptr;
         std::string name;
         if (frame.mode == 2 && variant && !variant->advancedPackage.empty())
             name = variant->advancedPackage;

@@ -7,7 +7,7 @@
 // kept across frames.
 
 #include "base/frame_change.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "render/scene/model_catalogue.h"
 #include "render/scene/object_placement.h"
 #include "render/scene/placement_pose.h"

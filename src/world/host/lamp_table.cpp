@@ -177,4 +177,10 @@ bool readLampTableText(const PackageFolder& package, const std::string& name, st
     return true;
 }
 
+bool LampTable::isUnusable() const
+{
+    return horizontalAngles.size() < 2 || verticalAngles.size() < 2 ||
+           intensities.size() != horizontalAngles.size() * verticalAngles.size();
+}
+
 } // namespace qv

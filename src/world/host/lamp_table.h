@@ -41,6 +41,9 @@ struct LampTable {
     // steps and counts of four runs a group, two groups at most), then one row a cell, band
     // by band: the intensities at its four corners over the table's largest.
     uint32_t appendRows(std::vector<std::array<float, 4>>& rows) const;
+    // Whether the table cannot serve a beam: fewer than two angles a side, or not one value
+    // for each pair of them.
+    bool isUnusable() const;
 };
 
 // The beam code that tells a light's shader which table it reads, and which way is up.

@@ -209,7 +209,7 @@ struct DemoCarCatalogue {
     TitleProfile profile;
     HostWorldPackages packages{modelPackageServices()};
     std::unique_ptr<RegistryCatalogue> catalogue;
-    const CatalogueEntry* entry = nullptr;
+    const RegistryEntry* entry = nullptr;
 
     // False, with the reason, when the profile, the registry or the car's package fails.
     [[nodiscard]] bool load(std::string& reason)
@@ -226,7 +226,7 @@ struct DemoCarCatalogue {
     }
 
     // Whether the entry's modern package loaded; false, with the reason, when it did not.
-    [[nodiscard]] bool loaded(const CatalogueEntry& named, std::string& reason)
+    [[nodiscard]] bool loaded(const RegistryEntry& named, std::string& reason)
     {
         const ModelPackages::Entry package = packages.requestPackage(named.modernPackage);
         if (package->wait(std::chrono::seconds(20)) != 1) {
@@ -331,7 +331,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     ASSERT_TRUE(catalogue->hasRegistry());
     ASSERT_EQ(catalogue->entryCount(), 3u) << "the car, its gantry and the gantry's board";
     ASSERT_TRUE(catalogue->axesGiven());
-    const CatalogueEntry* entry = catalogue->entryForName("car");
+    const RegistryEntry* entry = catalogue->entryForName("car");
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(packages.requestPackage(entry->modernPackage)->wait(std::chrono::seconds(20)), 1)
         << packages.requestPackage(entry->modernPackage)->error;
@@ -669,8 +669,8 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
     std::string reason;
     ASSERT_TRUE(demo.load(reason)) << reason;
     ASSERT_EQ(demo.catalogue->entryCount(), 3u) << "the car, the gantry and the board";
-    const CatalogueEntry* gantry = demo.catalogue->entryForName("gantry");
-    const CatalogueEntry* board = demo.catalogue->entryForName("board");
+    const RegistryEntry* gantry = demo.catalogue->entryForName("gantry");
+    const RegistryEntry* board = demo.catalogue->entryForName("board");
     ASSERT_NE(gantry, nullptr);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(gantry->stations.size(), 1u);

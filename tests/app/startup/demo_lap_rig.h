@@ -174,7 +174,7 @@ protected:
     // The paint of the car's model, as its package gives it, shown for display.
     void carPaint(Rgb& paint)
     {
-        const CatalogueEntry* car = catalogue->entryForName("car");
+        const RegistryEntry* car = catalogue->entryForName("car");
         ASSERT_NE(car, nullptr) << "the registry's car";
         const ModelPackages::Entry package = packages.requestPackage(car->modernPackage);
         ASSERT_EQ(package->wait(std::chrono::seconds(60)), 1) << package->error;

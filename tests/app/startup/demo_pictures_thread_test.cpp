@@ -253,7 +253,7 @@ TEST_F(DemoPicturesThreadTest, ThePosesOfAVblankDrawTheCarWhereTheFrameBuiltLast
     D3D11Renderer& renderer = *owned;
     DemoRace race(std::move(owned));
     const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(title, race.packages);
-    const CatalogueEntry* car = catalogue->entryForName("car");
+    const RegistryEntry* car = catalogue->entryForName("car");
     ASSERT_NE(car, nullptr);
     ASSERT_EQ(race.packages.requestPackage(car->modernPackage)->wait(std::chrono::seconds(20)), 1);
     renderer.lendCatalogue(catalogue.get());

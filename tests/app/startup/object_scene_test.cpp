@@ -195,7 +195,7 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     objects[3].modelKey = 0x55;
     objects[4].id = 14;
     objects[4].body = 4; // the drone, body 3
-    TitleWorldBlock world;
+    WorldBlock world;
     world.present = true;
     // The bay is free for the drone; the pod hangs at the hook; the tail has no node, the
     // rover no ninth station, and the tug carries none.

@@ -87,7 +87,7 @@ TEST(RegistryCatalogueTest, CodeBuiltPackagesDriveAFrameOfModels)
 
     std::vector<CaptureTransform> transforms = {test::cameraTransform(0, 400), test::cameraTransform(40, 200)};
     std::vector<TitleObject> objects = test::roverAndTug();
-    TitleWorldBlock world;
+    WorldBlock world;
     world.present = true;
     world.stations = {{7, 1, 0}, {7, 2, 1}};
     world.bodies = {test::droneAtBay()};

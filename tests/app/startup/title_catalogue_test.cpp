@@ -39,7 +39,7 @@ TEST(TitleCatalogueTest, TheRegistryTheTitleNamesIsReadIntoTheCatalogue)
     const std::unique_ptr<RegistryCatalogue> catalogue = makeTitleCatalogue(RegistryTitle(path), packages);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(catalogue->hasRegistry());
-    const CatalogueEntry* rover = catalogue->entryForKey(10);
+    const RegistryEntry* rover = catalogue->entryForKey(10);
     ASSERT_NE(rover, nullptr);
     EXPECT_EQ(rover->name, "rover");
     EXPECT_EQ(rover->modernPackage, folder / "rover") << "beside the registry";

@@ -10,7 +10,7 @@
 #include "core/game_camera.h"
 #include "core/title_module.h"
 #include "core/title_object.h"
-#include "core/title_world_block.h"
+#include "core/world_block.h"
 #include "render/capture/scene_capture.h"
 
 namespace {
@@ -244,7 +244,7 @@ public:
         seen = true;
     }
     // Its world: a station on the object and a body, the body moved one unit a frame.
-    bool worldBlock(const qv::Bus&, qv::TitleWorldBlock& out) override
+    bool worldBlock(const qv::Bus&, qv::WorldBlock& out) override
     {
         ++worldAsked;
         out.present = true;

@@ -614,7 +614,7 @@ TEST(SceneTraceWriterTest, AMovieFrameIsWrittenAgainOnlyWhenItsEntryChanged)
 // draws, one answer of each a frame, or declines when it has none left.
 class GroundTitle : public TitleModule {
 public:
-    bool worldBlock(const Bus&, TitleWorldBlock& out) override
+    bool worldBlock(const Bus&, WorldBlock& out) override
     {
         if (blocks.empty())
             return false;
@@ -631,7 +631,7 @@ public:
         return true;
     }
 
-    std::vector<TitleWorldBlock> blocks;
+    std::vector<WorldBlock> blocks;
     std::vector<GroundAnswer> grounds;
 };
 
@@ -656,7 +656,7 @@ TEST(SceneTraceWriterTest, TheTitlesSceneAndGroundAnswersAreWrittenAfterItsObjec
     Gte gte;
     gte.capture = &f.capture;
 
-    TitleWorldBlock block;
+    WorldBlock block;
     block.present = true;
     block.stop = true;
     block.hasColour = true;
@@ -675,7 +675,7 @@ TEST(SceneTraceWriterTest, TheTitlesSceneAndGroundAnswersAreWrittenAfterItsObjec
     body.velocity[1] = -8.0f;
     body.flags = 1;
     block.bodies = {body};
-    title.blocks = {block, TitleWorldBlock{}};
+    title.blocks = {block, WorldBlock{}};
     title.grounds = {GroundAnswer{"ring", "stage/ground", 0, {1, 2, 3}, {{-4096.5, 0.0, 8.0}}},
                      GroundAnswer{"ring", "stage/ground", 0, {1, 2, 3}, {}},
                      GroundAnswer{"ring", "stage/ground", 0, {1, 2, 4}, {}}};

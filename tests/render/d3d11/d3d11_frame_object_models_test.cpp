@@ -43,7 +43,7 @@ void buildSmokingFrame(D3D11Renderer::Impl& impl, ModelCatalogue& catalogue)
     impl.options.objectsMode = LayerMode::modern;
     impl.setupTargets();
     ASSERT_TRUE(impl.planes.made().mirror);
-    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels = std::make_unique<SceneModels>();
     impl.scene.objectModels->catalogue = &catalogue;
     test::SmokingBodyFrame smoking;
     const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
@@ -89,7 +89,7 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
     impl.setupTargets();
     ASSERT_TRUE(impl.planes.made().mirror);
     SquareCatalogue catalogue;
-    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels = std::make_unique<SceneModels>();
     impl.scene.objectModels->catalogue = &catalogue;
     auto capture = std::make_unique<SceneCapture>();
     Gpu gpu;
@@ -161,7 +161,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     SquareCatalogue catalogue;
     auto filler = std::make_shared<CountingFiller>();
     catalogue.filler = filler;
-    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels = std::make_unique<SceneModels>();
     impl.scene.objectModels->catalogue = &catalogue;
 
     auto capture = std::make_unique<SceneCapture>();

@@ -745,7 +745,7 @@ TEST_F(D3D11OperationsTest, ThePaintsTheModelsWearAreMadeAtTheFramesEndWithinThe
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
     test::OneEntryCatalogue catalogue("kart", 1, "kart");
-    impl.scene.objectModels = std::make_unique<FrameObjectModels>();
+    impl.scene.objectModels = std::make_unique<SceneModels>();
     impl.scene.objectModels->catalogue = &catalogue;
     const std::vector<uint8_t> texels(4, 0x40);
     for (int i = 0; i < 4; ++i) {

@@ -721,7 +721,7 @@ TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBui
     frame.scene->titleWorld = true;
 
     // The model the title's frame placed and drew, its pose kept.
-    frame.scene->objectModels = std::make_unique<FrameObjectModels>();
+    frame.scene->objectModels = std::make_unique<SceneModels>();
     std::vector<FramePlacedModel>& placed = frame.scene->objectModels->placed;
     placed.emplace_back().identity = 7;
     placed[0].view.position = {5.0, 0.0, 9.0};

@@ -41,7 +41,7 @@ TEST(FrameModelPosesTest, PlacedModelsCarryThePoseOfTheFrameDrawnBefore)
     scene.sceneryDraw = 2;
     scene.stage.scenery = {flag("flag", 4.0), flag("flag", 9.0), flag("gate", -3.0)};
     auto capture = std::make_unique<SceneCapture>();
-    FrameObjectModels models;
+    SceneModels models;
     models.catalogue = &catalogue;
     ObjectList list;
     const double eye[3] = {0, -10, 0};
@@ -99,8 +99,8 @@ TEST(FrameModelPosesTest, AFrameTheTitleDrewNothingInKeepsThePosesOfTheFrameBefo
     FlagCatalogue catalogue;
     SceneResolve scene;
     scene.stage.scenery = {flag("flag", 4.0)};
-    scene.objectModels = std::make_unique<FrameObjectModels>();
-    FrameObjectModels& models = *scene.objectModels;
+    scene.objectModels = std::make_unique<SceneModels>();
+    SceneModels& models = *scene.objectModels;
     models.catalogue = &catalogue;
     ObjectList& list = scene.stageTake.objects;
     auto capture = std::make_unique<SceneCapture>();

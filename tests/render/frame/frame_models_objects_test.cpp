@@ -51,7 +51,7 @@ TEST(FrameObjectModelsTest, TheStagesSceneryIsPlacedWhereTheFrameFoundItsPlace)
     scene.stage.scenery = {gate, scenery("flag", "stage/flag.glb", SceneryShown::unlit, "mast"),
                            scenery("lit flag", "stage/flag.glb", SceneryShown::lit), scenery("mast", "stage/mast.glb")};
     auto capture = std::make_unique<SceneCapture>();
-    FrameObjectModels models;
+    SceneModels models;
     models.catalogue = &catalogue;
 
     scene.sceneryDraw = 6;
@@ -110,7 +110,7 @@ TEST(FrameObjectModelsTest, EachPlacedModelCarriesTheSphereOfItsPartsAtItsPlace)
         gate.unitsPerMetre = c.scale;
         scene.stage.scenery = {gate};
         auto capture = std::make_unique<SceneCapture>();
-        FrameObjectModels models;
+        SceneModels models;
         models.catalogue = &catalogue;
         resolveObjectModels(models, scene, *capture, nullptr);
         ASSERT_EQ(models.placed.size(), 1u) << c.what;
@@ -126,7 +126,7 @@ TEST(FrameObjectModelsTest, EachPlacedModelCarriesTheSphereOfItsPartsAtItsPlace)
     scene.sceneryDraw = 2;
     scene.stage.scenery = {scenery("gate", "stage/gate.glb")};
     auto capture = std::make_unique<SceneCapture>();
-    FrameObjectModels models;
+    SceneModels models;
     models.catalogue = &catalogue;
     resolveObjectModels(models, scene, *capture, nullptr);
     ASSERT_EQ(models.placed.size(), 1u);
@@ -146,7 +146,7 @@ TEST(FrameObjectModelsTest, TheModelsCameraIsTheWorldPasssPositionedCamera)
     SceneResolve scene;
     scene.captureDepth = 1;
     auto capture = std::make_unique<SceneCapture>();
-    FrameObjectModels models;
+    SceneModels models;
     models.catalogue = &catalogue;
 
     resolveObjectModels(models, scene, *capture, nullptr);
@@ -206,7 +206,7 @@ TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)
     dials[2] = 0.25f;
     scene.sceneryDraw = 6;
     auto capture = std::make_unique<SceneCapture>();
-    FrameObjectModels models;
+    SceneModels models;
     models.catalogue = &catalogue;
     resolveObjectModels(models, scene, *capture, nullptr);
 

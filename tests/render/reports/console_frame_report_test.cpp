@@ -39,7 +39,7 @@ TEST(ConsoleFrameReportTest, AGameFrameNamesItsOwnCamerasAndPlacedModels)
     scene.world.cameraText.clear();
     ModelAssetView asset;
     asset.name = "car";
-    scene.objectModels = std::make_unique<FrameObjectModels>();
+    scene.objectModels = std::make_unique<SceneModels>();
     FramePlacedModel car;
     car.view.asset = &asset;
     car.view.position = {700.0, 0.0, 12.5};

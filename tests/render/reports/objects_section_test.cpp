@@ -45,8 +45,8 @@ public:
     size_t entryCount() const override { return 2; }
     bool axesGiven() const override { return stated; }
     const ObjectAxes& axes() const override { return turned; }
-    const CatalogueEntry* entryForKey(uint64_t) const override { return nullptr; }
-    const CatalogueEntry* entryForName(const std::string&) const override { return nullptr; }
+    const RegistryEntry* entryForKey(uint64_t) const override { return nullptr; }
+    const RegistryEntry* entryForName(const std::string&) const override { return nullptr; }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
     const CataloguePackage& packageFor(const std::string&) override { return none; }
     std::vector<std::string> registryNotes() const override { return notes; }
@@ -70,7 +70,7 @@ TEST(ObjectsSectionTest, TheRegistryTheTimeAndTheObjectsAsThePlacementKeptThem)
     RegistryTitle title;
     scene.title = &title;
     TwoEntries catalogue;
-    scene.objectModels = std::make_unique<FrameObjectModels>();
+    scene.objectModels = std::make_unique<SceneModels>();
     scene.objectModels->catalogue = &catalogue;
     ModelResolver& resolver = scene.objectModels->resolver;
     resolver.clock.valid = true;
@@ -147,7 +147,7 @@ TEST(ObjectsSectionTest, TheRegistrysNotesAndThePackagesAsked)
     catalogue.notes = {"title/models.txt:4: unknown directive wings",
                        "title/models.txt: rover: station 1 names no entry pod"};
     catalogue.packages = {{"pack/a", 0, {}, "", ""}};
-    scene.objectModels = std::make_unique<FrameObjectModels>();
+    scene.objectModels = std::make_unique<SceneModels>();
     scene.objectModels->catalogue = &catalogue;
     const std::string notes = "    registry: title/models.txt:4: unknown directive wings\n"
                               "    registry: title/models.txt: rover: station 1 names no entry pod\n";

@@ -18,8 +18,8 @@ public:
     size_t entryCount() const override { return 0; }
     bool axesGiven() const override { return true; }
     const ObjectAxes& axes() const override { return kept; }
-    const CatalogueEntry* entryForKey(uint64_t) const override { return nullptr; }
-    const CatalogueEntry* entryForName(const std::string&) const override { return nullptr; }
+    const RegistryEntry* entryForKey(uint64_t) const override { return nullptr; }
+    const RegistryEntry* entryForName(const std::string&) const override { return nullptr; }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
     const CataloguePackage& packageFor(const std::string&) override { return none; }
 
@@ -34,7 +34,7 @@ struct StoresScene {
         scene.options = &options;
         scene.caps.trails = 1;
         scene.caps.modelShadows = 1;
-        scene.objectModels = std::make_unique<FrameObjectModels>();
+        scene.objectModels = std::make_unique<SceneModels>();
         scene.objectModels->catalogue = &catalogue;
         scene.title = &title;
     }
@@ -70,7 +70,7 @@ TEST(StoresSectionTest, TheWorldBlocksStationsAndBodiesAsTheFrameReadThem)
 
     ModelResolver& resolver = s.resolver();
     resolver.hasTitleWorld = true;
-    TitleWorldBlock& world = resolver.titleWorld;
+    WorldBlock& world = resolver.titleWorld;
     world.present = true;
     world.stations = {{5, 2, 1}, {5, 3, 0}};
     StoreBody& body = world.bodies.emplace_back();

@@ -46,9 +46,9 @@ public:
         packages["stage_pkg"].state = 1;
         packages["trio_a"] = rover;
     }
-    CatalogueEntry& add(const char* name, uint64_t key, const char* modern, float leave, float reach)
+    RegistryEntry& add(const char* name, uint64_t key, const char* modern, float leave, float reach)
     {
-        CatalogueEntry& entry = entries.emplace_back();
+        RegistryEntry& entry = entries.emplace_back();
         entry.name = name;
         entry.key = key;
         entry.modernPackage = modern;
@@ -57,16 +57,16 @@ public:
         return entry;
     }
     bool hasRegistry() const override { return registry; }
-    const CatalogueEntry* entryForKey(uint64_t key) const override
+    const RegistryEntry* entryForKey(uint64_t key) const override
     {
-        for (const CatalogueEntry& entry : entries)
+        for (const RegistryEntry& entry : entries)
             if (registry && entry.key == key)
                 return &entry;
         return nullptr;
     }
-    const CatalogueEntry* entryForName(const std::string& name) const override
+    const RegistryEntry* entryForName(const std::string& name) const override
     {
-        for (const CatalogueEntry& entry : entries)
+        for (const RegistryEntry& entry : entries)
             if (registry && entry.name == name)
                 return &entry;
         return nullptr;
@@ -145,7 +145,7 @@ public:
     std::set<std::string> exhausts;                // packages whose models have exhaust jets
     std::shared_ptr<const ModelDrawFiller> filler; // every posed model's
     std::vector<ModelPoseAsk> poses;
-    std::vector<CatalogueEntry> entries;
+    std::vector<RegistryEntry> entries;
     std::map<std::string, CataloguePackage> packages;
     std::map<std::string, std::array<double, 16>> nodes; // "package/node"
     int32_t preferred = 0;

@@ -22,7 +22,7 @@ namespace {
 struct ResolverScene {
     ResolverScene()
     {
-        CatalogueEntry& rover = catalogue.entries[0];
+        RegistryEntry& rover = catalogue.entries[0];
         rover.stations = {{1, "bay", "pod"}, {2, "hook", "pod"}, {3, "nose", "pod"}, {4, "tail", "nowhere"}};
         catalogue.add("pod", 0x80, "pod_pkg", 0.0f, 0.0f);
         catalogue.add("drone", 0x90, "drone_pkg", 2.0f, 5.0f);
@@ -72,7 +72,7 @@ struct ResolverScene {
     test::CodeCatalogue catalogue;
     std::vector<CaptureTransform> transforms;
     std::vector<TitleObject> objects;
-    TitleWorldBlock world;
+    WorldBlock world;
     ModelResolver::Frame frame;
     ModelResolver resolver;
 };

@@ -26,15 +26,15 @@ public:
 
     bool hasRegistry() const override { return true; }
     bool axesGiven() const override { return true; }
-    const CatalogueEntry* entryForKey(uint64_t key) const override { return key == entry.key ? &entry : nullptr; }
-    const CatalogueEntry* entryForName(const std::string& name) const override
+    const RegistryEntry* entryForKey(uint64_t key) const override { return key == entry.key ? &entry : nullptr; }
+    const RegistryEntry* entryForName(const std::string& name) const override
     {
         return name == entry.name ? &entry : nullptr;
     }
     bool findNode(const std::string&, const std::string&, double[16]) const override { return false; }
     const CataloguePackage& packageFor(const std::string&) override { return loaded; }
 
-    CatalogueEntry entry;
+    RegistryEntry entry;
     CataloguePackage loaded;
 };
 

@@ -24,9 +24,9 @@ TEST(SceneryPlacementTest, ModelsAndAlternates)
     const std::vector<SceneryItem> items = {item("gate", true), item("flag", true, 2, "mast"),
                                             item("sign", true, 2, "gate"), item("mast", false),
                                             item("lamp post", true, 1)};
-    std::vector<SceneryLamp> lamps;
+    std::vector<LampRecord> lamps;
     std::vector<SceneryModel> models;
-    placeScenery(SceneryFrame{}, items, {}, 17, lamps, models);
+    placeScenery(LightLevels{}, items, {}, 17, lamps, models);
     ASSERT_EQ(models.size(), 4u);
     EXPECT_EQ(models[0].name, "scenery gate");
     EXPECT_EQ(models[1].name, "scenery flag");
@@ -44,20 +44,20 @@ TEST(SceneryPlacementTest, ModelsAndAlternates)
 
 TEST(SceneryPlacementTest, LightLevelsDimLampsAndTintMaterials)
 {
-    SceneryFrame frame;
+    LightLevels frame;
     frame.lightLevels[0] = 0.5f;
     frame.lightLevels[2] = 0.25f;
     frame.stageLampTables = 3;
-    SceneryLamp lamp;
+    LampRecord lamp;
     lamp.colour[0] = 8.0f;
     lamp.channel = 2;
     lamp.weight = 0.5f;
     lamp.tableIndex = 1;
     lamp.facing = -1;
-    SceneryLamp stray = lamp;
+    LampRecord stray = lamp;
     stray.channel = 9; // taken as channel 0
     stray.tableIndex = -1;
-    std::vector<SceneryLamp> lamps(1);
+    std::vector<LampRecord> lamps(1);
     std::vector<SceneryModel> models;
     placeScenery(frame, {item("gate", true)}, {lamp, stray}, 0, lamps, models);
     ASSERT_EQ(lamps.size(), 3u);

@@ -58,6 +58,32 @@ TEST(LampTableTest, ReadsAGoodTableWithRowsSortedAndRuns)
     EXPECT_EQ(table.intensities.size(), 38u);
 }
 
+TEST(LampTableTest, ATableServesOnlyWithTwoAnglesASideAndAValueForEachPair)
+{
+    LampTable read;
+    std::string reason;
+    ASSERT_TRUE(read.parse(goodTable, reason)) << reason;
+    struct Case {
+        const char* what;
+        size_t horizontal;
+        size_t vertical;
+        size_t values;
+        bool unusable;
+    };
+    const Case cases[] = {
+        {"as read", 3, 2, 6, false},           {"one horizontal angle", 1, 2, 2, true},
+        {"one vertical angle", 3, 1, 3, true}, {"a value short", 3, 2, 5, true},
+        {"a value over", 3, 2, 7, true},       {"empty", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        LampTable table = read;
+        table.horizontalAngles.resize(c.horizontal, 20.0f);
+        table.verticalAngles.resize(c.vertical, 15.0f);
+        table.intensities.resize(c.values, 1.0f);
+        EXPECT_EQ(table.isUnusable(), c.unusable) << c.what;
+    }
+}
+
 TEST(LampTableTest, TheShadersRowsOfATable)
 {
     LampTable table;

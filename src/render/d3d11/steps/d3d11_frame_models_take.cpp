@@ -30,7 +30,7 @@ void D3D11Renderer::Impl::takeObjectModels()
     // The paints the placed models wear are made at the frame's end, ahead of their draws.
     for (const PlacedModelView& view : views)
         modelPass.queuePaint(view.paint);
-    const FrameObjectModels& models = *scene.objectModels;
+    const SceneModels& models = *scene.objectModels;
     const ModelResolver& resolver = models.resolver;
     frameModels.puffs = resolver.trailPuffs;
     frameModels.ribbons = resolver.trailRibbons;

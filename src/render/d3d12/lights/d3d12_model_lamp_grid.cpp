@@ -37,12 +37,6 @@ float lampLength(const std::array<float, 3>& v)
 
 } // namespace
 
-bool lampTableUsable(const LampTable& table)
-{
-    return table.horizontalAngles.size() >= 2 && table.verticalAngles.size() >= 2 &&
-           table.intensities.size() == table.horizontalAngles.size() * table.verticalAngles.size();
-}
-
 void LampGrid::appendLampRows(std::vector<LampRow>& out, const GridLamp& lamp, const std::array<float, 3>& offset,
                               float reach, float lightScale, float kind, float beamAngle, int32_t profileOffset,
                               const LampTable* profile)
@@ -108,7 +102,7 @@ void LampGrid::build(const LampGridInputs& in, StaticEmitterGrid& cache)
         if (lamp.profile < 0 || size_t(lamp.profile) >= in.profiles.size())
             return nullptr;
         const LampTable* table = in.profiles[size_t(lamp.profile)];
-        return table && lampTableUsable(*table) ? table : nullptr;
+        return table && !table->isUnusable() ? table : nullptr;
     };
     // The lamps with a table come after the plain ones when any has one.
     std::vector<const GridLamp*> working;
@@ -209,7 +203,7 @@ void LampGrid::build(const LampGridInputs& in, StaticEmitterGrid& cache)
     std::vector<int32_t> profileOffsets(in.profiles.size(), -1);
     uint32_t running = uint32_t((lampCount + statics + moving) * 7);
     for (size_t i = 0; i < in.profiles.size(); ++i)
-        if (in.profiles[i] && lampTableUsable(*in.profiles[i])) {
+        if (in.profiles[i] && !in.profiles[i]->isUnusable()) {
             profileOffsets[i] = int32_t(running);
             running += lampTableRowCount(*in.profiles[i]);
         }
@@ -381,7 +375,7 @@ void LampGrid::build(const LampGridInputs& in, StaticEmitterGrid& cache)
 
     if (profileLamp) {
         for (const LampTable* table : in.profiles)
-            if (table && lampTableUsable(*table))
+            if (table && !table->isUnusable())
                 table->appendRows(rows);
         stats.profiles = uint32_t(in.profiles.size());
     }

@@ -35,9 +35,6 @@ struct GridLamp {
 
 using LampRow = std::array<float, 4>;
 
-// A table serves when it has two angles a side at least and a value for each pair.
-bool lampTableUsable(const LampTable& table);
-
 // The static emitters' rows and cells, kept while their list, the light scale and the
 // beam angle stay, and their cells while the cell size does.
 struct StaticEmitterGrid {

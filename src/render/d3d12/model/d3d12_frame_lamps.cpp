@@ -39,7 +39,7 @@ void D3D12FrameLamps::clear()
     beamAngle_ = -1.0f;
 }
 
-void D3D12FrameLamps::take(const FrameObjectModels* models, const StageFrame& stage)
+void D3D12FrameLamps::take(const SceneModels* models, const StageFrame& stage)
 {
     clear();
     if (!models)

@@ -11,13 +11,13 @@
 namespace qv {
 
 struct D3D12ModelFrame;
-struct FrameObjectModels;
+struct SceneModels;
 struct StageFrame;
 
 class D3D12FrameLamps {
 public:
     // In place of the last frame's; no objects: no lamps.
-    void take(const FrameObjectModels* models, const StageFrame& stage);
+    void take(const SceneModels* models, const StageFrame& stage);
     void clear();
     // Points the model frame at them.
     void into(D3D12ModelFrame& frame) const;

@@ -178,6 +178,13 @@ TEST(LampGridTest, ALampsTableFollowsTheLampsOverItsLargestAndKeepsItsBackCellsO
     EXPECT_FALSE(lampsIn(grid, size_t((0.5f - grid.originZ) / grid.cellSize) * grid.cellsX +
                                    size_t((1.5f - grid.originX) / grid.cellSize))
                      .empty());
+
+    // A table that lost a value cannot serve: the lamp is drawn without one.
+    table.intensities.pop_back();
+    grid.build(in, cache);
+    EXPECT_EQ(grid.stats.profileLamps, 0u);
+    EXPECT_EQ(grid.stats.profiles, 0u);
+    EXPECT_EQ(grid.rows.size(), 7u);
 }
 
 } // namespace

@@ -331,7 +331,7 @@ TEST_F(D3D12HostSideTest, TheModelAndPaintQueuesWorkThreeMillisecondsEachAFrame)
     renderer->addModels(packages);
 
     OneEntryCatalogue catalogue("kart", 1, "kart");
-    impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+    impl.resolve.objectModels = std::make_unique<SceneModels>();
     impl.resolve.objectModels->catalogue = &catalogue;
     const std::vector<uint8_t> texels(4, 0x40);
     for (int i = 0; i < 4; ++i) {

@@ -183,7 +183,7 @@ protected:
         start(*renderer_);
         D3D12Renderer::Impl& impl = renderer_->impl();
         impl.planes.setOptions(options);
-        impl.resolve.objectModels = std::make_unique<FrameObjectModels>();
+        impl.resolve.objectModels = std::make_unique<SceneModels>();
         impl.resolve.objectModels->catalogue = &catalogue;
         return impl;
     }

@@ -32,7 +32,7 @@ struct StoreBody {
     uint32_t flags = 0;
 };
 
-struct TitleWorldBlock {
+struct WorldBlock {
     bool present = false;
     bool off = false;       // no body is placed
     bool stop = false;      // no station is hung and no emitter runs
