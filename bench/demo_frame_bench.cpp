@@ -25,9 +25,19 @@
 // device time of each of the frame's GPU spans is printed after the run (the table `renderer
 // info gputime` gives), and with QV_BENCH_PROBES=1 in the environment the passes' probes too
 // (each probe's stamp waits for the work before it, so the frame's time is then dearer).
+// With models:1 the host lends the renderer the title's catalogue, as the program's start does,
+// so that the race's car, gantry, board and scenery are placed and drawn by the model passes;
+// the frames are then timed once they are placed too (models:0 draws the world alone).
 
 #include "gpu_pass_times.h"
 #include "test_paths.h"
+
+#include "app/startup/model_package_files.h"
+#include "app/startup/registry_catalogue.h"
+#include "app/startup/scenery_packages.h"
+#include "app/startup/title_catalogue.h"
+#include "app/startup/world_output_adapter.h"
+#include "app/startup/world_packages.h"
 
 #include "console/guest_console.h"
 #include "core/demo_title.h"
@@ -40,7 +50,9 @@
 #include "render/display/classic_renderer.h"
 #include "render/frame_input.h"
 #include "render/shaders/shader_log.h"
+#include "world/host/host_world.h"
 #include "world/render_settings/backend_settings.h"
+#include "world/render_settings/map_settings.h"
 #include "world/render_settings/renderer_options_source.h"
 #include "world/stage/stage_folders.h"
 
@@ -173,8 +185,20 @@ struct Window {
     bool ready = false;
 };
 
-// One frame handed to a renderer and presented; the CPU seconds it took.
-FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture)
+// What the host does around the backend's frames when it places the race's models: once
+// the backend has started (lends it the catalogue), after each console frame (steps its
+// world, untimed, as the program's main thread does) and between a frame's hand-over and
+// its present (draws the world's pose, as the pictures' thread does).
+struct HostWorldSteps {
+    std::function<void()> started;
+    std::function<void(qv::test::GuestConsole&)> step;
+    std::function<void()> pose;
+};
+
+// One frame handed to a renderer and presented, the pose drawn between when given; the CPU
+// seconds it took.
+FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& console, const qv::SceneCapture& capture,
+                    const std::function<void()>& pose = {})
 {
     qv::FrameInput input;
     input.frame = console.sys.frameCounter;
@@ -186,6 +210,8 @@ FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& conso
     input.pictureHeight = 960;
     const FrameCost start = FrameCost::now();
     renderer.takeFrame(input);
+    if (pose)
+        pose();
     renderer.present({});
     return FrameCost::now() - start;
 }
@@ -194,10 +220,12 @@ FrameCost drawFrame(qv::IRenderer& renderer, const qv::test::GuestConsole& conso
 // `buildMs` the backend's frame builder's total, when it keeps one; `worldDrawn`, when given,
 // says whether the backend draws the title's world yet, and the race waits for it (three
 // minutes at most) before the frames are timed; `passTimes`, when given, is asked before the
-// timed frames and after them, while the backend still runs.
+// timed frames and after them, while the backend still runs; `host`, when given, around the
+// backend's frames. Both renderers are stopped before the capture they hooked goes, whichever
+// way the run ends.
 void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::function<double()>& buildMs,
                    const std::function<bool()>& worldDrawn = {}, qv::TitleModule* title = nullptr,
-                   const std::function<void(bool)>& passTimes = {})
+                   const std::function<void(bool)>& passTimes = {}, const HostWorldSteps& host = {})
 {
     qv::SceneCapture capture;
     // The title, when given, is asked for its camera and car as the program's capture asks.
@@ -211,10 +239,21 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
         return;
     }
     qv::ClassicRenderer consoleRenderer;
+    struct Stopped {
+        qv::IRenderer& backend;
+        qv::ClassicRenderer& console;
+        ~Stopped()
+        {
+            backend.stop();
+            console.stop();
+        }
+    } stopped{backend, consoleRenderer};
     if (!backend.start(&backendWindow.window, reason) || !consoleRenderer.start(&consoleWindow.window, reason)) {
         state.SkipWithError(("a renderer would not start: " + reason).c_str());
         return;
     }
+    if (host.started)
+        host.started();
     // Start held through the intro and the title, into the race; the demo's state record
     // (tests/guest/demo/demo.h) counts the race's frames.
     constexpr uint32_t raceFrames = 0x80100000;
@@ -232,7 +271,9 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
         while (!worldDrawn() && std::chrono::steady_clock::now() < until) {
             if (!console.runFrames(1))
                 break;
-            static_cast<void>(drawFrame(backend, console, capture));
+            if (host.step)
+                host.step(console);
+            static_cast<void>(drawFrame(backend, console, capture, host.pose));
         }
         if (!worldDrawn()) {
             state.SkipWithError("the backend did not draw the demo's world");
@@ -249,8 +290,10 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
         state.PauseTiming();
         if (!console.runFrames(1))
             state.SkipWithError("the demo stopped");
+        if (host.step)
+            host.step(console);
         state.ResumeTiming();
-        backendCost += drawFrame(backend, console, capture);
+        backendCost += drawFrame(backend, console, capture, host.pose);
         consoleCost += drawFrame(consoleRenderer, console, capture);
         ++frames;
     }
@@ -259,8 +302,6 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
     if (passTimes)
         passTimes(true);
-    backend.stop();
-    consoleRenderer.stop();
     // The console and its renderer run on this thread alone.
     const double backendSeconds = run.process - run.thread + backendCost.thread;
     const double frameSeconds = frames ? backendSeconds / double(frames) : 0.0;
@@ -299,17 +340,62 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
     const std::filesystem::path kept = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(QV_DEMO_TITLE).parent_path().parent_path());
     {
+        const bool models = state.range(1) != 0;
         qv::DemoTitle title;
-        qv::StageFolders folders;
+        std::string reason;
+        // The profile's registry of the title's models, as the program reads it.
+        if (models && !title.readDirective({"objects", "registry=models/registry.txt"}, reason)) {
+            state.SkipWithError(("the title's registry: " + reason).c_str());
+            return;
+        }
+        // The stage folders with their scenery read as model packages, as the program reads them.
+        qv::SceneryPackages scenery(qv::modelPackageServices());
+        qv::StageFolders folders(models ? &scenery : nullptr);
+        qv::HostWorldPackages packages(qv::modelPackageServices());
+        qv::HostWorld world(folders, &packages);
         qv::D3D12Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0),
                                   std::make_unique<AdvancedOptions>(), &title, qv::plat::gfx::DxgiSetup{});
         backend.readStagesFrom(folders);
-        // The ground renderer's line counts the frames it drew the ground into.
-        const auto groundDrawn = [&backend] {
+        std::unique_ptr<qv::RegistryCatalogue> catalogue;
+        qv::RendererWorldOutput output(&backend, nullptr);
+        // The advanced mode's file's world, HUD and objects styles.
+        const qv::test::MapSettings worldSettings(std::map<std::string, std::string>{{"modern.world", "modern"},
+                                                                                     {"modern.hud", "advanced"},
+                                                                                     {"modern.objects", "advanced"}});
+        double refresh = 0;
+        HostWorldSteps host;
+        if (models) {
+            catalogue = qv::makeTitleCatalogue(title, packages);
+            host.started = [&backend, &catalogue] {
+                backend.lendCatalogue(catalogue.get());
+                backend.lendPackageViews(catalogue.get());
+            };
+            host.step = [&](qv::test::GuestConsole& console) {
+                qv::HostWorld::Host asked;
+                asked.machine = &console.sys;
+                asked.title = &title;
+                asked.describesWorld = true;
+                asked.settings = &worldSettings;
+                asked.output = &output;
+                refresh = double(console.sys.frameCounter);
+                world.refresh(
+                    asked, [refresh] { return refresh; }, false);
+            };
+            // Half way from the last refresh, as the pictures' thread may draw it.
+            host.pose = [&world, &refresh] { static_cast<void>(world.drawPose(refresh - 0.5)); };
+        }
+        // The ground renderer's line counts the frames it drew the ground into; the model
+        // pass's line the models it placed.
+        const auto worldDrawn = [&backend, models] {
             const std::string report = backend.info("");
             const size_t line = report.find("terrain gpu: ");
-            return line != std::string::npos && report.find("; 0 frames drawn, ", line) == std::string::npos &&
-                   report.find(" frames drawn, ", line) != std::string::npos;
+            const bool ground = line != std::string::npos &&
+                                report.find("; 0 frames drawn, ", line) == std::string::npos &&
+                                report.find(" frames drawn, ", line) != std::string::npos;
+            unsigned placed = 0;
+            return ground &&
+                   (!models || (std::sscanf(backend.info("models").c_str(), "model pass: %u instance", &placed) == 1 &&
+                                placed > 0));
         };
         // Each pass's device time over the timed frames, from the spans `renderer info gputime`
         // reports, a line each; the top-level total is a counter.
@@ -334,14 +420,17 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
                 if (pass.label == "top-level total")
                     state.counters["gpu_ms"] = pass.mean;
         };
-        runDemoFrames(state, backend, {}, groundDrawn, &title, passTimes);
+        runDemoFrames(state, backend, {}, worldDrawn, &title, passTimes, host);
+        backend.lendCatalogue(nullptr);
+        backend.lendPackageViews(nullptr);
     }
     std::filesystem::current_path(kept);
 }
 BENCHMARK(BM_D3D12AdvancedWorldFrame)
-    ->ArgName("executor")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"executor", "models"})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(120);
 
