@@ -87,6 +87,16 @@ constexpr FinLampCase kFinLampCases[] = {{true, {1.5f, 0.0f, -2.6f, -0.966f, 0.0
                                          {true, {-1.5f, 0.0f, -2.6f, 0.966f, 0.0f, -0.258f}, false},
                                          {false, {1.5f, 0.0f, -2.6f, -0.966f, 0.0f, -0.258f}, true}};
 
+// The counts of a depth check's report over a picture of the size ("320x240"): its pixels,
+// those that agree, with the plane nearer, farther (at a silhouette), and missed.
+std::regex checkCounts(const std::string& picture)
+{
+    return std::regex("([0-9]+) pixels of " + picture +
+                      ": ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) with the plane nearer, ([0-9]+) "
+                      "with the plane FARTHER \\(([0-9]+) of them at a silhouette, the plane showing nothing\\), "
+                      "([0-9]+) missed");
+}
+
 // A denoiser that hands its noisy light on as it came, so that the traced light at each
 // pixel (or the path tracer's diffuse and specular light) reaches the shading as the
 // denoised light. The device holds the textures in the common state the pass's own steps
@@ -477,12 +487,12 @@ protected:
 
     // The next frame of the same picture, as drawSquare's later frames draw it.
     // The models drawn again over a depth plane holding nothing, or the wall the title drew
-    // at `wall` over the whole view before them.
-    void drawAgain(float wall = 0.0f)
+    // at `wall` over the columns left of `skyFrom` (the whole view unless given) before them.
+    void drawAgain(float wall = 0.0f, LONG skyFrom = 1024)
     {
         D3D12Renderer::Impl& impl = renderer->impl();
         if (wall > 0.0f)
-            fillDepthPlane(impl, wall, 1024);
+            fillDepthPlane(impl, wall, skyFrom);
         else
             impl.clearDepthPlane(true, false);
         impl.modelViews.startFrame();
@@ -565,9 +575,7 @@ TEST_F(D3D12ModelsByRayTest, TheOcclusionsRaysStartOnTheSquareThroughADriftedCam
 // none: the wall is not the models'.
 TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewIt)
 {
-    const std::regex counts("([0-9]+) pixels of 320x240: ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) "
-                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
-                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    const std::regex counts = checkCounts("320x240");
     struct Case {
         const char* topic;
         const char* head;
@@ -635,9 +643,7 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
 // forest's figures, traced last).
 TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPassThrough)
 {
-    const std::regex counts("([0-9]+) pixels of 320x240: ([0-9]+) agree within 1e-0[24] of the depth .*, ([0-9]+) "
-                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
-                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    const std::regex counts = checkCounts("320x240");
     standing = &kVeil;
     standingOutOfRays = true;
     RendererOptions options;
@@ -691,9 +697,7 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPas
 // set's grid over the set's depth, the square's pixels alone, as at full scale.
 TEST_F(D3D12ModelsByRayTest, AtARenderScaleUnderOneTheCheckTracesTheWorldsOwnSet)
 {
-    const std::regex counts("([0-9]+) pixels of 240x180: ([0-9]+) agree within 1e-04 of the depth .*, ([0-9]+) "
-                            "with the plane nearer, ([0-9]+) with the plane FARTHER \\(([0-9]+) of them at a "
-                            "silhouette, the plane showing nothing\\), ([0-9]+) missed");
+    const std::regex counts = checkCounts("240x180");
     RendererOptions options;
     options.rtAo = true;
     options.terrainMode = TerrainMode::modern;
@@ -725,6 +729,46 @@ TEST_F(D3D12ModelsByRayTest, AtARenderScaleUnderOneTheCheckTracesTheWorldsOwnSet
     EXPECT_LT(word(1), 1000u) << report;
     EXPECT_LE(word(3) + word(4), word(1) / 50) << report;
     EXPECT_EQ(word(6), 0u) << report;
+}
+
+// The title's mirror: the frame draws an inset after the world's models, and the inset's block,
+// its view's place on the picture, stays bound while the next frame draws (no wait between
+// them, as frames follow each other). That frame's check keeps the depth before the models
+// where its own view lies: over a wall the title drew across the view's left hundred columns,
+// away from the square and the inset, it compares the square's pixels alone and misses none,
+// as in the frame before the inset (read at the inset's place, the whole wall counted missed).
+TEST_F(D3D12ModelsByRayTest, AfterAnInsetTheCheckKeepsTheDepthBeforeWhereTheWorldsViewLies)
+{
+    const std::regex counts = checkCounts("320x240");
+    RendererOptions options;
+    options.rtAo = true;
+    drawSquare(options, false, false);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    StageInset mirror;
+    mirror.camera.hasRotation = true;
+    mirror.camera.rotation[0] = mirror.camera.rotation[4] = mirror.camera.rotation[8] = 1.0f;
+    mirror.lens = 160.0f;
+    mirror.x0 = 200;
+    mirror.y0 = 20;
+    mirror.x1 = 300;
+    mirror.y1 = 100;
+    for (const bool inset : {false, true}) {
+        SCOPED_TRACE(inset ? "after an inset" : "no inset before");
+        EXPECT_EQ(renderer->info("rtdepth").rfind("  ray-traced depth of the models (phase 6): asked: ", 0), 0u);
+        drawAgain(1e-6f, 100);
+        const std::string report = renderer->info("rtdepth");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
+        const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
+        EXPECT_GT(word(2), 1000u) << "the square's pixels: " << report;
+        EXPECT_LT(word(1), 2000u) << "the square's pixels alone, not the wall's: " << report;
+        EXPECT_EQ(word(6), 0u) << report;
+        // The frame's inset, drawn after its world's models; the next frame follows at once.
+        impl.resolve.stage.insets = {mirror};
+        impl.gpu.openCommandList();
+        impl.drawInsetModels(0);
+        ASSERT_TRUE(impl.models->state().inset.drew) << impl.models->state().inset.reason;
+    }
 }
 
 TEST_F(D3D12ModelsByRayTest, TheProbesBeforeTheSquareSeeItLitByTheLampAndNothingWithoutIt)
