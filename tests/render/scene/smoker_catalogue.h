@@ -22,7 +22,8 @@ namespace qv::test {
 
 // A catalogue of one smoking body: entry "smoker" (key 0x90) whose package lends no model
 // and has one smoke emitter (with a flame when given one) and one exhaust jet at its origin;
-// every trail it feeds holds one puff of size 2 laid a second ago that lives two seconds.
+// every trail it feeds holds a puff of size 2 laid a second ago that lives two seconds at
+// each of its offsets from the emitter (one, at the emitter, unless given more).
 class SmokerCatalogue final : public OneEntryCatalogue {
 public:
     SmokerCatalogue() : OneEntryCatalogue("smoker", 0x90, "pack/smoker") {}
@@ -46,6 +47,8 @@ public:
     float flameLength = 0.0f;
     float flameRadius = 0.0f;
     std::array<float, 3> flameColour{};
+    // Where the trail's puffs lie from its emitter, in world units.
+    std::vector<std::array<double, 3>> puffOffsets{{0, 0, 0}};
 
     void advanceTrails(double seconds, const std::vector<TrailAsk>& asks, std::vector<SmokeTrail>& live) override
     {
@@ -53,11 +56,14 @@ public:
         for (const TrailAsk& ask : asks) {
             SmokeTrail& trail = live.emplace_back();
             trail.key = ask.key;
-            SmokePuff& puff = trail.emitter.puffs.emplace_back();
-            std::copy_n(ask.position, 3, puff.start);
-            puff.birth = seconds - 1.0;
-            puff.life = 2.0f;
-            puff.size = 2.0f;
+            for (const auto& offset : puffOffsets) {
+                SmokePuff& puff = trail.emitter.puffs.emplace_back();
+                for (int k = 0; k < 3; ++k)
+                    puff.start[k] = ask.position[k] + offset[k];
+                puff.birth = seconds - 1.0;
+                puff.life = 2.0f;
+                puff.size = 2.0f;
+            }
         }
     }
 };

@@ -156,7 +156,8 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             setTexture(124, &smokeRecords_);
             usePrograms("vsTrail", "psTrail");
             d.desc.inputLayout = 0;
-            bool drawn = drawInstances(uint32_t(smoke.size() * 36), 1);
+            // A box of 36 corners an instance, the instance naming its record.
+            bool drawn = drawInstances(36, uint32_t(smoke.size()));
             if (!drawn)
                 appendEffectNote(state_.smoke, "the smoke's draw was refused: " + d.failure);
             // The gathered smoke over the picture at its own size.
@@ -189,7 +190,7 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             setTexture(125, &flameRecords_);
             usePrograms("vsTrailFlame", "psTrailFlame");
             d.desc.inputLayout = 0;
-            if (drawInstances(uint32_t(flames.size() * 36), 1))
+            if (drawInstances(36, uint32_t(flames.size())))
                 effectCounts_.flames = uint32_t(flames.size());
             else
                 appendEffectNote(state_.smoke, "the flames' draw was refused: " + d.failure);

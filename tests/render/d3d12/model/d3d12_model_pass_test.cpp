@@ -1406,14 +1406,17 @@ TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOv
     EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
     // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
-    // the streaks for each of the two blend modes, six corners for each streak's instance.
+    // the streaks for each of the two blend modes: an instance a record, 36 corners for a
+    // box and six for a streak.
     std::vector<uint32_t> vertices, instances;
     for (const auto& draw : d.run())
         if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f) {
             vertices.push_back(draw.args.vertexCount);
             instances.push_back(draw.args.instanceCount);
         }
-    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 72, 3, 36, 6, 6}));
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 36, 3, 36, 6, 6}));
+    EXPECT_EQ(instances[1], 2u) << "the puff and the ribbon";
+    EXPECT_EQ(instances[3], 1u);
     EXPECT_EQ(instances[4], 2u);
     EXPECT_EQ(instances[5], 2u);
 }

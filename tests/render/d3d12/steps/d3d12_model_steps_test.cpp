@@ -356,6 +356,61 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     EXPECT_TRUE(impl.frameEffects.puffs.empty());
 }
 
+// A trail of several puffs: each is a box of its own, so each covers the picture where it
+// stands, the nearest and the farthest alike, and the gap between them stays clear.
+TEST_F(D3D12ModelTrailsTest, EveryPuffOfATrailCoversThePictureWhereItStands)
+{
+    SmokerCatalogue catalogue;
+    catalogue.puffOffsets = {{-1.5, 0, 0}, {1.5, 0, 0.5}, {0, 0, -1}};
+    D3D12Renderer::Impl& impl = startWithObjects(catalogue);
+    SmokingBodyFrame smoking;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(smoking.input);
+    ASSERT_EQ(impl.frameEffects.puffs.size(), 3u);
+    seeFromTheSmokingFrame(impl.modelCamera);
+    clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
+    // Left of the body, right of it nearer the eye, at it farther, and between them.
+    const std::array<std::array<uint32_t, 2>, 4> squares{{{110, 115}, {200, 115}, {155, 115}, {130, 60}}};
+    std::array<uint64_t, 4> before{};
+    for (size_t i = 0; i < squares.size(); ++i)
+        before[i] = lightAround(impl, squares[i][0], squares[i][1], 10);
+    ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.models->effectCounts().puffs, 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_LT(lightAround(impl, squares[i][0], squares[i][1], 10), before[i] * 3 / 4)
+            << "puff " << i << ": its smoke, lit by no lamp, darkens the grey where it stands";
+    EXPECT_EQ(lightAround(impl, squares[3][0], squares[3][1], 10), before[3]) << "nothing between the puffs";
+}
+
+// Two smoking motors side by side each burn a flame of their own: each flame's box adds its
+// light where its body stands, and the picture between them keeps its black.
+TEST_F(D3D12ModelTrailsTest, EachOfTwoMotorsFlamesIsAddedWhereItsBodyStands)
+{
+    SmokerCatalogue catalogue;
+    catalogue.flameLength = 1.0f;
+    catalogue.flameRadius = 0.5f;
+    catalogue.flameColour = {1.0f, 0.25f, 0.0f};
+    D3D12Renderer::Impl& impl = startWithObjects(catalogue);
+    SmokingBodyFrame smoking;
+    auto& bodies = smoking.capture->frames[1].world.bodies;
+    bodies.push_back(bodies[0]);
+    bodies[0].position[0] = -1.5;
+    bodies[1].position[0] = 1.5;
+    bodies[1].number = 1;
+    testing::internal::CaptureStdout();
+    impl.buildFrame(smoking.input);
+    ASSERT_EQ(impl.frameEffects.flames.size(), 2u);
+    seeFromTheSmokingFrame(impl.modelCamera);
+    clearPicture(impl, {0, 0, 0, 1});
+    ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(impl.models->effectCounts().flames, 2u);
+    EXPECT_GT(redAround(impl, 110, 115, 10), 100u * 40) << "the left body's flame";
+    EXPECT_GT(redAround(impl, 200, 115, 10), 100u * 40) << "the right body's flame";
+    EXPECT_EQ(redAround(impl, 155, 60, 10), 0u) << "nothing between and above them";
+}
+
 // A smoking motor of the title's world block burns its package's flame: the frame's build
 // hands it to the trails step, which adds its light along the motor's direction from the
 // body's place through the executor. The motor burns two units along the model's x; the body
