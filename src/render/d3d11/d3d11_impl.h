@@ -75,6 +75,9 @@ struct SpriteProfile;
 struct CanvasLayout;
 struct DisplayPlan;
 struct TileGround;
+struct InfoWordSources;
+struct ViewRect;
+struct ResolveRecord;
 
 // The constant block the blit programs (scan-out, depth view, the frame's copies) read.
 inline constexpr uint32_t kBlitBlock = 2;
@@ -153,6 +156,21 @@ public:
     [[nodiscard]] bool waitForRoom(double milliseconds);
     [[nodiscard]] bool waitForGpu(double milliseconds);
     PresentCaps presentCaps() const;
+
+    // `renderer info`: the topic its words name, or the whole report. It never fails: every
+    // failure is a sentence in the text.
+    std::string infoReport(const std::string& text);
+
+    // The sun's final composite. applySunShow: true when it is to use the post program with
+    // this frame's bloom and shafts (kept in the sun show record); false, drawing nothing,
+    // when the sun is not advanced, the display is 24-bit, no stage has anything to add
+    // (counted), or the layer is neither collected this frame nor a held picture, or its
+    // planes cannot be made. drawSunComposite: the composite into the output rectangle
+    // (x, y, width, height) of the target (the post block's origin at its corner), after
+    // applySunShow answered true; false when it cannot draw.
+    bool applySunShow();
+    bool drawSunComposite(plat::gfx::D3d11RenderTargetView& target, int32_t x, int32_t y, uint32_t width,
+                          uint32_t height);
 
     // The frame.
     void takeFrame(const FrameInput& input);
@@ -460,6 +478,40 @@ public:
 private:
     // The device tests' look inside the hub.
     friend struct D3D11HubProbe;
+
+    // The report's parts: the whole report in its fixed order and its lines.
+    std::string mainReport();
+    std::string windowLines();
+    std::string textureLines();
+    std::string scaleLine() const;
+    std::string drawnWithLine() const;
+    std::string sunShowLines() const;
+    ViewRect viewOnDisplay() const;
+    // The topics of `renderer info` the report does not hold: the frame's batches from the
+    // range the words give, the model pass, the words every backend answers.
+    std::string batchList(const std::string& text) const;
+    std::string modelTopic() const;
+    InfoWordSources sharedSources();
+    // The console's video memory as the mirror holds it: 512 rows of 1024 16-bit texels, no
+    // header, written to the path.
+    std::string dumpRawVram(const std::string& path);
+    // The words after "canopy ": KIND and PATH; the kind's four captured views written to
+    // PATH, their light in the top row and their sun share as grey in the bottom one.
+    std::string canopyResponses(const std::string& words);
+    // The two air tables read back and checked against the atmosphere model.
+    std::string airCheck();
+    // The seven tables of the advanced sky read back into files named from the prefix, a
+    // listing line each; a table not made is listed as none.
+    std::string dumpAtmosphereTables(const std::string& prefix);
+    // `renderer info depth X Y`: the depth at a console pixel through the newest resolve
+    // that held it; `dumpdepth PATH`: the last resolve's depth as a picture; the plane a
+    // resolve went into and the texels of a box of it read back.
+    std::string depthAtPixel(float x, float y);
+    std::string dumpDepth(const std::string& path);
+    plat::gfx::D3d11Texture2D* depthPlaneTexture(const ResolveRecord& record) const;
+    // The plane's texels of `box` as 32-bit floats, row after row; else the failure's answer.
+    std::string readDepthTexels(plat::gfx::D3d11Texture2D& plane, const plat::gfx::Box& box,
+                                std::vector<float>& texels);
 
     // Where the renderer's options are read from, and the title.
     std::unique_ptr<RendererOptionsSource> optionsSource;

@@ -239,7 +239,7 @@ bool D3D11Renderer::supports(const std::string& feature) const
 
 std::string D3D11Renderer::info(const std::string& arguments)
 {
-    return rendererInfoCommand(*impl_, arguments);
+    return impl_->infoReport(arguments);
 }
 
 bool D3D11Renderer::resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models)

@@ -98,7 +98,7 @@ protected:
         EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     }
 
-    std::string ask(const std::string& words) { return rendererInfoCommand(*impl, words); }
+    std::string ask(const std::string& words) { return impl->infoReport(words); }
 
     test::TempFolder folder{"info_world"};
 };

@@ -4,7 +4,6 @@
 // for read-backs taken when one asks, and the host's interface last.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "render/d3d11/steps/d3d11_apply_sun_show.h"
 #include "render/display/display_plan.h"
 #include "render/display/hud_canvas_layout.h"
 
@@ -58,7 +57,7 @@ void D3D11Renderer::Impl::scanOut()
     pictureCopyOwed = PictureCopy::none;
     gpuTiming.beginSpan(GpuTiming::Span::Composite);
     // The sun's chain draws the bloom and shafts the post composite reads.
-    const bool post = applySunShow(*this);
+    const bool post = applySunShow();
     const bool toOffscreen = offscreen && hostWidth > 0 && hostHeight > 0 &&
                              offscreenOutput.fit(device.get(), uint32_t(hostWidth), uint32_t(hostHeight));
     gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenOutput.target() : chain.buffer().view.get();
@@ -118,7 +117,7 @@ void D3D11Renderer::Impl::scanOut()
         context->clearRenderTargetView(*target, kBlack);
     if (drawn) {
         const bool composed = post &&
-                              drawSunComposite(*this, *target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
+                              drawSunComposite(*target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
         if (!composed)
             drawPlainPicture(*target, plan, picture, region);
         if (drawDepthView(out, plan.slot == 0 || plan.slot == 1))

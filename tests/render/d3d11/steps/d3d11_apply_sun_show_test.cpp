@@ -2,7 +2,6 @@
 // counts, what its passes read and draw into, and the composite after it.
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/steps/d3d11_apply_sun_show.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +49,7 @@ TEST_F(D3D11ApplySunShowTest, RunsOnlyWhenTheSunHasSomethingToAdd)
         impl.layerCollected = c.collected;
         if (c.refusePlanes)
             impl.device->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
-        EXPECT_EQ(applySunShow(impl), c.answer) << c.what;
+        EXPECT_EQ(impl.applySunShow(), c.answer) << c.what;
         EXPECT_EQ(impl.sunShow.skipped, c.skipped) << c.what;
         EXPECT_EQ(impl.sunShow.composited, c.composited) << c.what;
     }
@@ -72,7 +71,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     impl.showStages = {true, true, true, false};
     impl.layerCollected = true;
     (void)impl.context->takeRecords();
-    ASSERT_TRUE(applySunShow(impl));
+    ASSERT_TRUE(impl.applySunShow());
 
     // The block: the display rectangle, the show mode asked for, not a picture of the ledger.
     const PostConstants& block = impl.sunShow.block;
@@ -114,7 +113,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     gfx::Ref<gfx::D3d11RenderTargetView> target;
     ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, texture)));
     ASSERT_FALSE(gfx::failed(impl.device->createRenderTargetView(*texture, nullptr, target)));
-    ASSERT_TRUE(drawSunComposite(impl, *target, 5, 7, 48, 24));
+    ASSERT_TRUE(impl.drawSunComposite(*target, 5, 7, 48, 24));
     const std::vector<gfx::D3d11Record> records = impl.context->takeRecords();
     const auto final = std::find_if(records.begin(), records.end(),
                                     [](const gfx::D3d11Record& r) { return r.args.kind == gfx::WorkKind::Draw; });
@@ -160,7 +159,7 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     impl.scene.pictures.setSlot(7, 1);
     ASSERT_TRUE(impl.ensureTargetAt(1, {656, 480}, nullptr));
 
-    ASSERT_TRUE(applySunShow(impl));
+    ASSERT_TRUE(impl.applySunShow());
     const PostConstants& block = impl.sunShow.block;
     EXPECT_EQ(block.disp, (Float4{-8.0f, 240.0f, 328.0f, 240.0f})) << "the picture's own source rectangle";
     EXPECT_EQ(block.origin[2], 1.0f);
@@ -189,9 +188,9 @@ TEST_F(D3D11ApplySunShowTest, TheReportSaysWhatRanAndTheSunRecord)
     impl.options.sunShafts = 0.0f;
     impl.layerCollected = true;
     impl.showStages = {};
-    EXPECT_FALSE(applySunShow(impl));
+    EXPECT_FALSE(impl.applySunShow());
     impl.showStages = {true, true, false, false};
-    ASSERT_TRUE(applySunShow(impl));
+    ASSERT_TRUE(impl.applySunShow());
     const std::string lines =
         "    stages: bloom on (threshold 0.90, strength 0.15), sun bloom 1.00, shafts 0.00, flare 1.00, corona x1.00; "
         "chain 160x120 x6 levels over 1 frames\n"
