@@ -251,7 +251,6 @@ public:
                           bool mayJoin = false);
     // The run of joined console draws drawn, before any other work of the device.
     void drawConsoleRun();
-    D3D11ConsoleRun consoleRun;
     // Framebuffer feedback: the picture a batch that reads an earlier picture samples, with
     // the transform into it (fbMap); null when there is none.
     plat::gfx::D3d11ShaderResourceView* feedbackPicture(const ConsoleBatch& batch, std::array<float, 4>& fbMap);
@@ -335,7 +334,6 @@ public:
     // Settings and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
     ShaderLogHandle shaders;
-    FactoryMaker makeFactory;
     SceneResolve scene;
     // The scene-depth pass and the views its depth was drawn under.
     SceneDepthPass sceneDepth;
@@ -353,13 +351,11 @@ public:
     // The recreated HUD's pass, started by the first startHudOverlay with a device.
     D3D11Hud hud;
 
-    // The window pair.
-    plat::Window* parent = nullptr;
+    // The window the device draws into.
     PresentWindow presentWindow;
 
     // The device group.
     plat::gfx::Ref<plat::gfx::D3d11Device> device;
-    std::string adapterText;
     bool adapterAsked = false;
     uint64_t adapterMb = 0;
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
@@ -370,7 +366,6 @@ public:
     D3D11Chain chain;
 
     // Programs and states made with the device.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
     std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
 
@@ -385,7 +380,6 @@ public:
     D3D11SunShowState sunShow;
     // Set by the frame drawing when this frame's layers were collected in the layer plane.
     bool layerCollected = false;
-    bool layerCollectedLast = false; // and the frame before this one
 
     // The renderer's options.
     RendererOptions options;
@@ -405,12 +399,9 @@ public:
     // The console's display rectangle (the monitor's refresh is the present state's).
     int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
     bool displayColour24 = false;
-    bool displayInterlaced = false; // copied for the scan-out
 
-    // The console's textures as this device's textures, kept from frame to frame, and the
-    // texture pack they are replaced from.
+    // The console's textures as this device's textures, kept from frame to frame.
     ConsoleTextureCache<D3D11ConsoleTexture> textureCache;
-    ReplacementSource replacements;
 
     // The scene step: the frame builder, the frame counter (every input that reaches the
     // builder or the hook) and the mirror's reseeds.
@@ -424,8 +415,7 @@ public:
     // The frame drawing: the map of its own picture, its flags and the plan of its picture.
     DisplayMap ownMap;
     bool ownPicture = false;
-    uint32_t ownSlot = 0;    // the picture slot the frame draws into, 0 or 1
-    bool secondDraw = false; // the batch is being drawn again into the own picture
+    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
@@ -513,6 +503,23 @@ private:
     std::string readDepthTexels(plat::gfx::D3d11Texture2D& plane, const plat::gfx::Box& box,
                                 std::vector<float>& texels);
 
+    // The run of joined console draws.
+    D3D11ConsoleRun consoleRun;
+    // The window the presenting window is made in, the maker of the DXGI factory and the
+    // adapter's name.
+    plat::Window* parent = nullptr;
+    FactoryMaker makeFactory;
+    std::string adapterText;
+    // The device's programs, by DeviceProgram.
+    std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
+    // Whether the frame before this one collected its layers in the layer plane.
+    bool layerCollectedLast = false;
+    // Whether the console's display is interlaced, copied for the scan-out.
+    bool displayInterlaced = false;
+    // The texture pack the console's textures are replaced from.
+    ReplacementSource replacements;
+    // The batch is being drawn again into the frame's own picture.
+    bool secondDraw = false;
     // Where the renderer's options are read from, and the title.
     std::unique_ptr<RendererOptionsSource> optionsSource;
     TitleModule* titleModule = nullptr;
