@@ -127,6 +127,71 @@ private:
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
 
+    // Why the scale in force is not the asked one (empty when it is).
+    std::string targetStatus;
+    // The defaults a device that draws on the CPU takes for what the settings leave open.
+    SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
+    // Settings and the owner's shader log.
+    std::unique_ptr<BackendSettings> settings;
+    ShaderLogHandle shaders;
+    // The scene-depth pass and the views its depth was drawn under.
+    SceneDepthPass sceneDepth;
+    // Where each resolve of the world's depth went, for the depth probe and dump.
+    ResolveRecords depthResolves;
+    // The physical sky's tables.
+    D3D11SkyTables skyTables;
+    // The recreated HUD's pass, started by the first startHudOverlay with a device.
+    D3D11Hud hud;
+    // The device group: the device, whether an adapter was asked for, and its memory.
+    plat::gfx::Ref<plat::gfx::D3d11Device> device;
+    bool adapterAsked = false;
+    uint64_t adapterMb = 0;
+    // Programs and states made with the device.
+    std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
+    // The GPU clock; its queries are made at the first end of frame that finds a device.
+    D3D11GpuClock gpuClock;
+    // The layer effects of the frame on display, worked out at each end of frame.
+    SunShowStages showStages;
+    // The advanced sun's passes, counters and this frame's composite inputs.
+    D3D11SunShowState sunShow;
+    // Set by the frame drawing when this frame's layers were collected in the layer plane.
+    bool layerCollected = false;
+    // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
+    LedgerRect worldRect{0, 0, 1024, 512};
+    // The GPU-frame wait.
+    GpuFrameWait gpuWait;
+    // The console's display rectangle (the monitor's refresh is the present state's).
+    int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
+    bool displayColour24 = false;
+    // The console's textures as this device's textures, kept from frame to frame.
+    ConsoleTextureCache<D3D11ConsoleTexture> textureCache;
+    // The scene step: the frame builder, the frame counter (every input that reaches the
+    // builder or the hook) and the mirror's reseeds.
+    ConsoleFrameBuilder builder;
+    uint64_t frameCounter = 0;
+    uint64_t reseeds = 0;
+    // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
+    // texel and the draws' counts.
+    D3D11ConsoleDraw consoleDraw;
+    // The frame drawing: the map of its own picture, its flags and the plan of its picture.
+    DisplayMap ownMap;
+    bool ownPicture = false;
+    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
+    // The frame's models as the frame building handed them, what the model steps placed of
+    // them and the blocks they filled this frame, their turns and lines.
+    D3D11ModelViews modelViews;
+    // The planes that mirror the console's video memory at the internal scale.
+    D3D11MirrorPlanes planes;
+    // The layer plane the frame's layers are collected in, with the bloom chain and shaft
+    // buffer at the bloom base.
+    D3D11LayerPlanes layerPlanes;
+    // The targets a picture of the frame's own is drawn into, and its two slots.
+    D3D11PictureTargets pictureTargets;
+    // The advanced world's ground: its programs and fixed objects, the forest, the ground's
+    // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
+    D3D11Ground ground;
+
 public:
     // The run's stop, handed to the executor now and as it opens.
     void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
@@ -201,10 +266,6 @@ public:
     // The most samples both the colour and a depth format of the planes can be drawn with,
     // probed once per device.
     uint32_t largestSampleCount();
-    // Why the scale in force is not the asked one (empty when it is).
-    std::string targetStatus;
-    // The defaults a device that draws on the CPU takes for what the settings leave open.
-    SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
@@ -331,33 +392,19 @@ public:
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
 
-    // Settings and the owner's shader log.
-    std::unique_ptr<BackendSettings> settings;
-    ShaderLogHandle shaders;
+    // The scene the frame resolves.
     SceneResolve scene;
-    // The scene-depth pass and the views its depth was drawn under.
-    SceneDepthPass sceneDepth;
-    // Where each resolve of the world's depth went, for the depth probe and dump.
-    ResolveRecords depthResolves;
 
-    // The physical sky's tables.
-    D3D11SkyTables skyTables;
     // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
     // states and sky block.
     void prepareAtmosphere();
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
 
-    // The recreated HUD's pass, started by the first startHudOverlay with a device.
-    D3D11Hud hud;
-
     // The window the device draws into.
     PresentWindow presentWindow;
 
-    // The device group.
-    plat::gfx::Ref<plat::gfx::D3d11Device> device;
-    bool adapterAsked = false;
-    uint64_t adapterMb = 0;
+    // The device's context.
     plat::gfx::Ref<plat::gfx::D3d11Context> context;
     // Installs the executor into the device made, when the settings let it.
     void installExecutor();
@@ -365,21 +412,8 @@ public:
     // The swap chain, its back buffer and its present state.
     D3D11Chain chain;
 
-    // Programs and states made with the device.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
-
-    // The GPU clock and the timing ledger over it; the clock's queries are made at the
-    // first end of frame that finds a device.
-    D3D11GpuClock gpuClock;
+    // The timing ledger over the GPU clock.
     GpuTiming gpuTiming;
-
-    // The layer effects of the frame on display, worked out at each end of frame.
-    SunShowStages showStages;
-    // The advanced sun's passes, counters and this frame's composite inputs.
-    D3D11SunShowState sunShow;
-    // Set by the frame drawing when this frame's layers were collected in the layer plane.
-    bool layerCollected = false;
 
     // The renderer's options.
     RendererOptions options;
@@ -390,32 +424,6 @@ public:
     // The frame in hand and the frames so far: the input's asks, the frame waiting to be
     // drawn and whether it is quiet, the end of frame the present takes, the counts.
     D3D11FrameRecord frameRecord;
-    // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
-    LedgerRect worldRect{0, 0, 1024, 512};
-
-    // The GPU-frame wait.
-    GpuFrameWait gpuWait;
-
-    // The console's display rectangle (the monitor's refresh is the present state's).
-    int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
-    bool displayColour24 = false;
-
-    // The console's textures as this device's textures, kept from frame to frame.
-    ConsoleTextureCache<D3D11ConsoleTexture> textureCache;
-
-    // The scene step: the frame builder, the frame counter (every input that reaches the
-    // builder or the hook) and the mirror's reseeds.
-    ConsoleFrameBuilder builder;
-    uint64_t frameCounter = 0;
-    uint64_t reseeds = 0;
-    // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
-    // texel and the draws' counts.
-    D3D11ConsoleDraw consoleDraw;
-
-    // The frame drawing: the map of its own picture, its flags and the plan of its picture.
-    DisplayMap ownMap;
-    bool ownPicture = false;
-    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
 
     // The CPU time of each presented frame, by phase.
     PresentTimings presentTimings;
@@ -430,9 +438,6 @@ public:
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
     D3D11ModelPass modelPass;
-    // The frame's models as the frame building handed them, what the model steps placed of
-    // them and the blocks they filled this frame, their turns and lines.
-    D3D11ModelViews modelViews;
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
@@ -446,22 +451,12 @@ public:
     // The console state bound again, with the frame's vertices at slot 0.
     void rebindConsoleState() override;
 
-    // The planes that mirror the console's video memory at the internal scale.
-    D3D11MirrorPlanes planes;
     // (Re)makes the mirror, the multisampled mirror and the depth plane for the scale and
     // samples in force, dropping the resolved plane; false with the reason when one fails.
     bool createPlanes(std::string* reason);
-    // The layer plane the frame's layers are collected in, with the bloom chain and shaft
-    // buffer at the bloom base.
-    D3D11LayerPlanes layerPlanes;
     // The layer planes for the frame's bloom base, the internal scale and the samples.
     bool makeLayerPlanes();
-    // The targets a picture of the frame's own is drawn into, and its two slots.
-    D3D11PictureTargets pictureTargets;
 
-    // The advanced world's ground: its programs and fixed objects, the forest, the ground's
-    // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
-    D3D11Ground ground;
     // What the ground's verbs reach of the hub.
     D3D11GroundFace groundFace();
 

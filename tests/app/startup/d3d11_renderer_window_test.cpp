@@ -8,7 +8,7 @@
 #include "app/startup/host_d3d11.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/display/canvas_renderer.h"
 #include "render/display/classic_renderer.h"
@@ -87,8 +87,8 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         auto& d3d11 = static_cast<D3D11Renderer&>(*host.presentation.current());
         // The scale comes from the settings, and the planes are made once for it.
         EXPECT_EQ(d3d11.impl().options.internalScale, 2u);
-        ASSERT_TRUE(d3d11.impl().planes.made().mirror);
-        EXPECT_EQ(d3d11.impl().planes.made().mirror->desc().width, 2048u);
+        ASSERT_TRUE(D3D11HubProbe::planes(d3d11.impl()).made().mirror);
+        EXPECT_EQ(D3D11HubProbe::planes(d3d11.impl()).made().mirror->desc().width, 2048u);
         const std::string both = printed + drawn;
         const size_t line = both.find("d3d11: internal scale 2x (2048x1024), MSAA 1x, 24 MB\n");
         EXPECT_NE(line, std::string::npos) << both;

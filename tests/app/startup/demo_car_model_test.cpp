@@ -94,10 +94,11 @@ struct MirrorPicture {
 MirrorPicture readMirror(D3D11Renderer::Impl& impl)
 {
     MirrorPicture picture;
-    picture.bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
+    picture.bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+                                         *D3D11HubProbe::planes(impl).made().mirror, 4);
     picture.scale = std::max(impl.options.internalScale, 1u);
-    picture.width = impl.planes.made().mirror->desc().width;
-    picture.bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    picture.width = D3D11HubProbe::planes(impl).made().mirror->desc().width;
+    picture.bgra = D3D11HubProbe::planes(impl).made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     return picture;
 }
 
@@ -110,9 +111,10 @@ MirrorPicture readMirrorBox(D3D11Renderer::Impl& impl, uint32_t x0, uint32_t y0,
     picture.left = x0;
     picture.top = y0;
     picture.width = (x1 - x0) * picture.scale;
-    picture.bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    picture.bgra = D3D11HubProbe::planes(impl).made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     const uint32_t s = picture.scale;
-    picture.bytes = test::readBackBox(*impl.device, *impl.context, *impl.planes.made().mirror, 4,
+    picture.bytes = test::readBackBox(*D3D11HubProbe::device(impl), *impl.context,
+                                      *D3D11HubProbe::planes(impl).made().mirror, 4,
                                       {x0 * s, y0 * s, 0, x1 * s, y1 * s, 1});
     return picture;
 }
@@ -310,7 +312,7 @@ protected:
         impl.options.internalScale = scale;
         impl.options.objectsMode = LayerMode::modern;
         impl.setupTargets();
-        EXPECT_TRUE(impl.planes.made().mirror);
+        EXPECT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
         renderer->lendCatalogue(demo.catalogue.get());
         return renderer;
     }
@@ -345,7 +347,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.options.depth = true;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     renderer->lendCatalogue(catalogue.get());
     ASSERT_NE(impl.scene.objectModels, nullptr);
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
@@ -372,7 +374,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         if (impl.options.objectsMode == LayerMode::game) {
             EXPECT_EQ(report.reason, "a body the title draws itself (body 0)");
             EXPECT_EQ(resolver.worldBodyTexts[0], "modern.objects is console");
-            EXPECT_TRUE(impl.modelViews.handed().placed.empty());
+            EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().placed.empty());
             if (frame == 29) {
                 impl.drawFrame();
                 EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
@@ -414,12 +416,12 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         EXPECT_NEAR(pose.rotation[6], forward[0], 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[7], 0.0, 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[8], forward[1], 0.01) << "frame " << frame;
-        ASSERT_EQ(impl.modelViews.handed().placed.size(), resolver.models.size());
+        ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), resolver.models.size());
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
     // The models are drawn through the race's camera, the world pass's own: no ground of the
     // engine's is drawn in this mode.
-    EXPECT_STREQ(impl.modelViews.handed().camera.source, "the world pass's");
+    EXPECT_STREQ(D3D11HubProbe::modelViews(impl).handed().camera.source, "the world pass's");
     // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
     EXPECT_EQ(resolver.trailCount, 1u);
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
@@ -446,8 +448,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         << section;
     // And it burns its package's flame (0.6 m at full exhaust, orange, as wide as the exhaust's
     // 0.1 m) at the smoke's exit, pointing back from the car along its heading.
-    ASSERT_EQ(impl.modelViews.handed().flames.size(), 1u);
-    const EffectFlame& flame = impl.modelViews.handed().flames[0];
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().flames.size(), 1u);
+    const EffectFlame& flame = D3D11HubProbe::modelViews(impl).handed().flames[0];
     EXPECT_NEAR(flame.length, 0.6 * exhaustOpen * 16.0, 1e-3);
     EXPECT_NEAR(flame.radius, 0.1 * 16.0, 1e-4);
     EXPECT_NEAR(flame.colour[1], 0.45 * exhaustOpen, 1e-4);
@@ -459,7 +461,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
-        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
+        << impl.modelPass.worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
     EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size()));
     EXPECT_EQ(impl.modelPass.flamesDrawn, 1u) << impl.modelPass.effectStatus;
     const ColourPixels model = pixelsOf(impl, 1);
@@ -529,7 +531,7 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     EXPECT_EQ(askedWidths.back(), impl.chain.buffer().width);
     const std::vector<StageLight>& lamps = world.stage().lights;
     ASSERT_EQ(lamps.size(), 9u) << "the stage folder's lamps along the course and by its start";
-    std::vector<PointLight>& lights = impl.modelViews.handed().lighting.pointLights;
+    std::vector<PointLight>& lights = D3D11HubProbe::modelViews(impl).handed().lighting.pointLights;
     ASSERT_EQ(lights.size(), lamps.size());
     for (size_t i = 0; i < lamps.size(); ++i) {
         EXPECT_EQ(lights[i].position,
@@ -543,7 +545,8 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
         << impl.modelPass.lightingText;
     // The car has set off within the floodlight's reach, which stands to its right (+x).
     const ModelResolver& resolver = impl.scene.objectModels->resolver;
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelViews.line();
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size()))
+        << D3D11HubProbe::modelViews(impl).line();
     ASSERT_NE(carModelOf(resolver), nullptr);
     const ModelPose& pose = carModelOf(resolver)->pose;
     const StageLight& flood = lamps.back();
@@ -556,9 +559,10 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     // The same frame without the world: no lamp lights the model.
     D3D11HubProbe::hostWorld(impl) = nullptr;
     impl.buildFrame(input);
-    EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
+    EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().lighting.pointLights.empty());
     impl.drawFrame();
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelViews.line();
+    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size()))
+        << D3D11HubProbe::modelViews(impl).line();
     const MirrorPicture dark = readMirror(impl);
 
     // The model's pixels (its green) in the box of the console's car, and how much brighter
@@ -763,8 +767,8 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
 
     impl.drawFrame();
     ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
-        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 3) << impl.modelViews.line();
+        << impl.modelPass.worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
+    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 3) << D3D11HubProbe::modelViews(impl).line();
     EXPECT_GT(yellowPixels(readMirror(impl)), 100u) << "the board's model in the picture";
 
     renderer->lendCatalogue(nullptr);
@@ -844,7 +848,7 @@ TEST_F(DemoCarModelTest, TheCarsModelCoversTheCarsScreenBoxInEveryPictureAtEithe
                 }
             EXPECT_GT(green * 2, all) << "frame " << frame << ": " << green << " of " << all << " pixels of the box "
                                       << x0 << "," << y0 << ".." << x1 << "," << y1 << " green; "
-                                      << impl.modelViews.line();
+                                      << D3D11HubProbe::modelViews(impl).line();
             ++one.checked;
         }
     }

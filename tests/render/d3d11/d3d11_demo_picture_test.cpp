@@ -1,6 +1,6 @@
 // The demo disc's race drawn by the modern mode at twice the console's resolution through
 // the executor, against the console's own picture scaled up.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/frame/demo_race.h"
 #include "renderer_fixture.h"
 
@@ -89,7 +89,7 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     EXPECT_GE(lowest, 19.5);
     EXPECT_GE(lowestWithinAPixel, 32.5);
     EXPECT_GT(impl.frameRecord.framesBuilt(), 70u) << "the frames after the first are built in sequence";
-    EXPECT_EQ(impl.reseeds, 1u);
+    EXPECT_EQ(D3D11HubProbe::reseeds(impl), 1u);
 }
 
 // The race's frames as the report lists their cameras: one per projection the demo used, its

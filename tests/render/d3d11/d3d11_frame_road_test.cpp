@@ -124,9 +124,10 @@ TEST_F(D3D11FrameRoadTest, TheDisplayRectangleComesFromTheGpuOrTheMovie)
         input.pictureHeight = c.hostPicture[3];
         renderer->takeFrame(input);
         const D3D11Renderer::Impl& impl = renderer->impl();
-        EXPECT_EQ((std::array<int32_t, 4>{impl.displayX, impl.displayY, impl.displayWidth, impl.displayHeight}),
+        EXPECT_EQ((std::array<int32_t, 4>{D3D11HubProbe::displayX(impl), D3D11HubProbe::displayY(impl),
+                                          D3D11HubProbe::displayWidth(impl), D3D11HubProbe::displayHeight(impl)}),
                   c.display);
-        EXPECT_EQ(impl.displayColour24, c.colour24);
+        EXPECT_EQ(D3D11HubProbe::displayColour24(impl), c.colour24);
         EXPECT_EQ(impl.frameRecord.movie(), c.movie.has_value());
         EXPECT_EQ(impl.frameRecord.consoleFrame(), !c.movie.has_value());
     }
@@ -257,7 +258,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         renderer->setModernWorld(true);
         renderer->present(PresentAsk{}); // the paced chain, made at the end of this frame
         D3D11Renderer::Impl& impl = renderer->impl();
-        ASSERT_TRUE(impl.gpuWait.makeFrameQueries(impl.device.get()));
+        ASSERT_TRUE(D3D11HubProbe::gpuWait(impl).makeFrameQueries(D3D11HubProbe::device(impl).get()));
         gpu.publishedDraws = c.draws;
         seedBefore(*renderer, consoleFrame());
         renderer->takeFrame(consoleFrame());
@@ -269,9 +270,9 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         EXPECT_EQ(impl.frameRecord.drawAfterPresent(), c.quiet);
 
         // The present marks the frame's end; a frame drawn after it marks that drawing too.
-        const uint64_t marked = impl.gpuWait.framesMarked;
+        const uint64_t marked = D3D11HubProbe::gpuWait(impl).framesMarked;
         renderer->present(PresentAsk{});
-        EXPECT_EQ(impl.gpuWait.framesMarked - marked, c.quiet ? 2u : 1u);
+        EXPECT_EQ(D3D11HubProbe::gpuWait(impl).framesMarked - marked, c.quiet ? 2u : 1u);
     }
 }
 
@@ -391,7 +392,7 @@ TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
     auto renderer = make();
     start(*renderer);
     renderer->present(PresentAsk{});
-    renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
+    D3D11HubProbe::device(renderer->impl())->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
     const D3D11Renderer::Impl& impl = renderer->impl();
     ASSERT_TRUE(impl.deviceLost());
@@ -400,7 +401,7 @@ TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
     gpu.publishedDisplay.width = 256;
     renderer->takeFrame(consoleFrame());
     EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);
-    EXPECT_EQ(impl.displayWidth, 320);
+    EXPECT_EQ(D3D11HubProbe::displayWidth(impl), 320);
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
     EXPECT_EQ(impl.chain.swapChain()->presents(), presents);
@@ -470,8 +471,8 @@ TEST_F(D3D11FrameRoadTest, TheSunShowStagesFollowTheSunOfThePictureOnDisplay)
         impl.scene.sunBodies.keep(5, c.sun);
         renderer->takeFrame(consoleFrame());
         EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-        EXPECT_EQ(impl.showStages.shafts, c.shafts);
-        EXPECT_EQ(impl.showStages.layer, c.shafts);
+        EXPECT_EQ(D3D11HubProbe::showStages(impl).shafts, c.shafts);
+        EXPECT_EQ(D3D11HubProbe::showStages(impl).layer, c.shafts);
     }
 }
 
@@ -559,12 +560,12 @@ TEST_F(D3D11FrameRoadTest, ALineIsDrawnAsAStripWhenTheSettingsAskForStrips)
     renderer->takeFrame(consoleFrame());
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     uint32_t lineVertices = 0;
-    for (const ConsoleBatch& batch : impl.builder.batches)
+    for (const ConsoleBatch& batch : D3D11HubProbe::builder(impl).batches)
         lineVertices += batch.batchKind == BatchKind::draw ? batch.vertexCount : 0;
     EXPECT_EQ(lineVertices, 6u);
 
-    const std::vector<uint8_t> mirror = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror,
-                                                             4);
+    const std::vector<uint8_t> mirror = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+                                                             *D3D11HubProbe::planes(impl).made().mirror, 4);
     const auto at = [&mirror](uint32_t x, uint32_t y) {
         uint32_t pixel = 0;
         std::memcpy(&pixel, mirror.data() + (size_t(y) * 1024 + x) * 4, 4);

@@ -69,7 +69,7 @@ protected:
         desc.cpuAccess = gfx::kCpuRead;
         const gfx::D3d11InitialData initial{bytes, rowPitch, 0};
         gfx::Ref<gfx::D3d11Texture2D> texture;
-        EXPECT_FALSE(gfx::failed(renderer.impl().device->createTexture2D(desc, &initial, texture)));
+        EXPECT_FALSE(gfx::failed(D3D11HubProbe::device(renderer.impl())->createTexture2D(desc, &initial, texture)));
         return texture;
     }
 
@@ -175,9 +175,9 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
         if (c.made) {
             // Its target, target view and shader view, then the staging copy.
             if (c.copyRefused)
-                impl.device->script().refuseCallNumber(4);
-            ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 64, 48));
-            impl.device->script().clear();
+                D3D11HubProbe::device(impl)->script().refuseCallNumber(4);
+            ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 64, 48));
+            D3D11HubProbe::device(impl)->script().clear();
             ASSERT_EQ(D3D11HubProbe::offscreenOutput(impl).copy() == nullptr, c.copyRefused);
             std::vector<uint32_t> words(64 * 48);
             for (uint32_t y = 0; y < 48; ++y)
@@ -260,7 +260,7 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
         ASSERT_TRUE(impl.makeBackBufferView(nullptr));
         if (c.copy) {
             markBackBuffer(impl, 0x000F0F0Fu);
-            ASSERT_TRUE(impl.chain.copyHostUi(*impl.device, *impl.context));
+            ASSERT_TRUE(impl.chain.copyHostUi(*D3D11HubProbe::device(impl), *impl.context));
         }
         markBackBuffer(impl);
         std::vector<uint32_t> pixels;
@@ -298,7 +298,7 @@ TEST_F(D3D11OperationsTest, TheSmokeLayerIsReadAsFourFloatsAPixel)
     desc.bindFlags = gfx::kBindRenderTarget | gfx::kBindShaderResource;
     const gfx::D3d11InitialData initial{halves.data(), kWidth * 8, 0};
     D3D11ModelPass::Target& layer = impl.modelPass.smokeLayer;
-    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, &initial, layer.texture)));
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, &initial, layer.texture)));
     layer.width = kWidth;
     layer.height = kHeight;
 
@@ -316,7 +316,7 @@ TEST_F(D3D11OperationsTest, TheSmokeLayerIsReadAsFourFloatsAPixel)
     layer.texture.reset();
     const gfx::D3d11InitialData nanData{nan, 8, 0};
     desc.width = 1;
-    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, &nanData, layer.texture)));
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, &nanData, layer.texture)));
     ASSERT_TRUE(renderer->readLayer("smoke", words, width, height));
     EXPECT_TRUE(std::isnan(std::bit_cast<float>(words[0])));
     EXPECT_TRUE(std::isnan(std::bit_cast<float>(words[1])));
@@ -358,7 +358,7 @@ TEST_F(D3D11OperationsTest, OnlyASmokeLayerOfHalfFloatsNamedExactlyIsRead)
             desc.height = 2;
             desc.format = c.format;
             desc.bindFlags = gfx::kBindShaderResource;
-            ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, layer.texture)));
+            ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, layer.texture)));
             layer.width = c.width;
             layer.height = 2;
         }
@@ -404,7 +404,7 @@ TEST_F(D3D11OperationsTest, TheDeviceAndContextAreLentByNameOnceBothExist)
         void* out = &handle;
         const bool lent = renderer->nativeHandle(c.what, c.outGiven ? &out : nullptr);
         EXPECT_EQ(lent, c.lent != 0);
-        const void* expected = c.lent == 1   ? static_cast<const void*>(impl.device.get())
+        const void* expected = c.lent == 1   ? static_cast<const void*>(D3D11HubProbe::device(impl).get())
                                : c.lent == 2 ? static_cast<const void*>(impl.context.get())
                                              : &handle;
         EXPECT_EQ(out, expected);
@@ -425,9 +425,10 @@ TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItIsMade)
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
     EXPECT_EQ(view, nullptr);
 
-    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 40, 0)) << "no size, no output";
+    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 40, 0))
+        << "no size, no output";
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
-    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 40, 30));
+    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 40, 30));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, nullptr));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, &width, nullptr));
     EXPECT_EQ(width, 40u);
@@ -689,7 +690,7 @@ TEST_F(D3D11OperationsTest, TheEndOfTheFrameLendsTheDeviceAndWorksOffThePackages
     // The front package of each list is taken whatever the clock says.
     EXPECT_EQ(impl.modelPass.copiesMade, 1u);
     EXPECT_EQ(impl.modelPass.storeAdds, 1u);
-    EXPECT_EQ(impl.modelPass.device, impl.device.get());
+    EXPECT_EQ(impl.modelPass.device, D3D11HubProbe::device(impl).get());
     EXPECT_EQ(impl.modelPass.context, impl.context.get());
     // They are the model assets the present statistics count as made on the frame's thread.
     const PresentStats stats = renderer->presentStats();

@@ -59,7 +59,8 @@ TEST_F(D3D11RendererTest, TheAdapterLineTellsWhichAdapterWasUsed)
         auto renderer = make(values);
         const std::string printed = start(*renderer);
         EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
-        EXPECT_EQ(renderer->impl().adapterAsked, std::string(c.line).find("asked") != std::string::npos);
+        EXPECT_EQ(D3D11HubProbe::adapterAsked(renderer->impl()),
+                  std::string(c.line).find("asked") != std::string::npos);
         factory->script().clear();
     }
 }
@@ -142,11 +143,11 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         renderer->takeFrame(FrameInput{});
         renderer->present(PresentAsk{});
         EXPECT_GT(factory->tally()->live(), liveBefore);
-        EXPECT_TRUE(renderer->impl().gpuClock.working());
+        EXPECT_TRUE(D3D11HubProbe::gpuClock(renderer->impl()).working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 1u);
         EXPECT_TRUE(D3D11HubProbe::mipChain(renderer->impl()).ready());
         renderer->stop();
-        EXPECT_FALSE(renderer->impl().gpuClock.working());
+        EXPECT_FALSE(D3D11HubProbe::gpuClock(renderer->impl()).working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 0u);
         EXPECT_EQ(renderer->impl().chain.swapChain(), nullptr);
         EXPECT_EQ(renderer->impl().presentWindow.window(), nullptr);
@@ -162,17 +163,18 @@ TEST_F(D3D11RendererTest, AStopUnhooksTheTextureCacheAndLetsItsTexturesGo)
     int ownCalls = 0, cacheCalls = 0;
     SceneCapture capture;
     capture.drawHookFn = [&ownCalls](const Gpu&, const DrawCmd&) { ++ownCalls; };
-    impl.textureCache.hook(&capture, [&cacheCalls](const Gpu&, const DrawCmd&) { ++cacheCalls; });
+    D3D11HubProbe::textureCache(impl).hook(&capture, [&cacheCalls](const Gpu&, const DrawCmd&) { ++cacheCalls; });
     const uint32_t pixel = 0xFF102030u;
-    impl.textureCache.byContent[1].texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
-    impl.textureCache.drawIds[1][7] = 1;
-    ASSERT_TRUE(impl.textureCache.byContent[1].texture);
+    D3D11HubProbe::textureCache(impl).byContent[1].texture.view = createBgraTexture(*D3D11HubProbe::device(impl),
+                                                                                    &pixel, 1, 1);
+    D3D11HubProbe::textureCache(impl).drawIds[1][7] = 1;
+    ASSERT_TRUE(D3D11HubProbe::textureCache(impl).byContent[1].texture);
     const int64_t liveWithTexture = factory->tally()->live();
 
     renderer->stop();
-    EXPECT_EQ(impl.textureCache.capture, nullptr);
-    EXPECT_TRUE(impl.textureCache.byContent.empty());
-    EXPECT_TRUE(impl.textureCache.drawIds[1].empty());
+    EXPECT_EQ(D3D11HubProbe::textureCache(impl).capture, nullptr);
+    EXPECT_TRUE(D3D11HubProbe::textureCache(impl).byContent.empty());
+    EXPECT_TRUE(D3D11HubProbe::textureCache(impl).drawIds[1].empty());
     EXPECT_LT(factory->tally()->live(), liveWithTexture);
     const Gpu gpu;
     capture.drawHookFn(gpu, DrawCmd{});
@@ -252,7 +254,7 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     auto renderer = make();
     start(*renderer);
     renderer->present(PresentAsk{});
-    renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
+    D3D11HubProbe::device(renderer->impl())->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
     const PresentState& state = renderer->impl().chain.state();
     ASSERT_NE(state.failureName, nullptr);

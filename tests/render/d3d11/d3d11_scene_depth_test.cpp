@@ -26,7 +26,7 @@ std::vector<float> readFloats(D3D11Renderer::Impl& impl, gfx::D3d11Texture2D& te
     desc.cpuAccess = gfx::kCpuRead;
     gfx::Ref<gfx::D3d11Texture2D> staging;
     std::vector<float> texels;
-    if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+    if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
         return texels;
     impl.context->copyResource(*staging, texture);
     gfx::D3d11Mapped mapped;
@@ -95,11 +95,12 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         impl.options.msaa = c.samples;
         std::string reason;
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-        impl.context->clearDepthStencilView(*impl.planes.made().depthView, gfx::kClearDepth, c.depth, 0);
+        impl.context->clearDepthStencilView(*D3D11HubProbe::planes(impl).made().depthView, gfx::kClearDepth, c.depth,
+                                            0);
 
         D3D11HubProbe::frameMap(impl) = planeMap(2);
-        impl.sceneDepth.scissor = {16, 8, 336, 248};
-        impl.sceneDepth.camera = groundCamera();
+        D3D11HubProbe::sceneDepth(impl).scissor = {16, 8, 336, 248};
+        D3D11HubProbe::sceneDepth(impl).camera = groundCamera();
         D3D11HubProbe::insetView(impl).depthRect = {0, 0, 320, 240};
         D3D11HubProbe::insetView(impl).asked = true;
         impl.scene.ledger.open({0, 0, 320, 240}, false, true, 7);
@@ -107,8 +108,8 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         ASSERT_TRUE(impl.drawSceneDepth());
         EXPECT_FALSE(impl.drawSceneDepth()) << "once a frame";
 
-        ASSERT_TRUE(impl.planes.made().resolved);
-        const std::vector<float> texels = readFloats(impl, *impl.planes.made().resolved);
+        ASSERT_TRUE(D3D11HubProbe::planes(impl).made().resolved);
+        const std::vector<float> texels = readFloats(impl, *D3D11HubProbe::planes(impl).made().resolved);
         ASSERT_EQ(texels.size(), 2048u * 1024u);
         EXPECT_EQ(misses(texels, 2048, {32, 16, 672, 496}, c.depth, 0.0f), std::make_pair(size_t(0), size_t(0)));
 
@@ -157,7 +158,8 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     std::string reason;
     ASSERT_TRUE(impl.ensureTarget({640, 480}, &reason)) << reason;
     ASSERT_TRUE(impl.ensureTargetAt(1, {640, 480}, &reason)) << reason;
-    impl.context->clearDepthStencilView(*impl.pictureTargets.set().depthView, gfx::kClearDepth, 0.75f, 0);
+    impl.context->clearDepthStencilView(*D3D11HubProbe::pictureTargets(impl).set().depthView, gfx::kClearDepth, 0.75f,
+                                        0);
 
     // The picture's map: the world rectangle at scale 2.
     DisplayMap map = planeMap(2);
@@ -167,18 +169,18 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     impl.scene.picturePlan.hasPicture = true;
     impl.scene.picturePlan.map = map;
     impl.scene.pictures.current = 1;
-    impl.sceneDepth.scissor = {0, 0, 160, 240};
-    impl.sceneDepth.camera = groundCamera();
+    D3D11HubProbe::sceneDepth(impl).scissor = {0, 0, 160, 240};
+    D3D11HubProbe::sceneDepth(impl).camera = groundCamera();
     D3D11HubProbe::insetView(impl).asked = true;
     ASSERT_TRUE(impl.drawSceneDepth());
 
-    const std::vector<float> texels = readFloats(impl, *impl.pictureTargets.slot(1).depthCopy);
+    const std::vector<float> texels = readFloats(impl, *D3D11HubProbe::pictureTargets(impl).slot(1).depthCopy);
     ASSERT_EQ(texels.size(), 640u * 480u);
     EXPECT_EQ(misses(texels, 640, {0, 0, 320, 480}, 0.75f, 0.0f).first, 0u);
     EXPECT_EQ(texels[size_t(100) * 640 + 400], 0.0f) << "right of the scissor";
     EXPECT_EQ(D3D11HubProbe::insetView(impl).lastId(), 2u) << "slot 1's view";
     EXPECT_EQ(D3D11HubProbe::insetView(impl).viewsWithId(), 1u);
-    EXPECT_FALSE(impl.planes.made().resolved) << "the plane's depth is left alone";
+    EXPECT_FALSE(D3D11HubProbe::planes(impl).made().resolved) << "the plane's depth is left alone";
 }
 
 TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
@@ -200,7 +202,7 @@ TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         std::string reason;
-        ASSERT_TRUE(impl.planes.made().mirror || impl.createPlanes(&reason)) << reason;
+        ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror || impl.createPlanes(&reason)) << reason;
         if (!c.source)
             D3D11HubProbe::insetView(impl).source = nullptr;
         D3D11HubProbe::insetView(impl).asked = c.asked;
@@ -208,7 +210,7 @@ TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
         impl.scene.picturePlan.hasPicture = c.ownPicture;
         EXPECT_FALSE(impl.drawSceneDepth());
         EXPECT_TRUE(D3D11HubProbe::insetView(impl).doneThisFrame);
-        EXPECT_EQ(impl.sceneDepth.refused, c.refused);
+        EXPECT_EQ(D3D11HubProbe::sceneDepth(impl).refused, c.refused);
         EXPECT_EQ(D3D11HubProbe::insetView(impl).viewsSet(), 0u);
     }
 }

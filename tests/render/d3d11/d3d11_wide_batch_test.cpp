@@ -26,7 +26,7 @@ protected:
         renderer = make();
         start(*renderer);
         renderer->impl().setupTargets();
-        ASSERT_TRUE(renderer->impl().planes.made().mirror);
+        ASSERT_TRUE(D3D11HubProbe::planes(renderer->impl()).made().mirror);
     }
     std::unique_ptr<D3D11Renderer> renderer;
 };
@@ -64,14 +64,15 @@ void drawWidened(D3D11Renderer::Impl& impl, const DisplayMap& wide)
     const gfx::D3d11Viewport viewport{0.0f, 0.0f, 1024.0f, 512.0f, 0.0f, 1.0f};
     impl.context->setViewports(1, &viewport);
     impl.setFrameConstants(wide);
-    for (const ConsoleBatch& batch : impl.builder.batches)
+    for (const ConsoleBatch& batch : D3D11HubProbe::builder(impl).batches)
         impl.drawBatch(batch);
 }
 
 // The mirror read back, its pixels looked up at console positions of the widened map.
 struct WidenedPicture {
     WidenedPicture(D3D11Renderer::Impl& impl, const DisplayMap& wide)
-        : wide(wide), bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4))
+        : wide(wide), bytes(test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+                                                 *D3D11HubProbe::planes(impl).made().mirror, 4))
     {}
     uint32_t at(float x, float y) const
     {
@@ -90,7 +91,7 @@ TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
     D3D11Renderer::Impl& impl = renderer->impl();
     const DisplayMap wide = widenedMirror();
 
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 0, 0, 320, 100, 0xFF0000FFu);     // red, edge to edge
     test::addFillBatch(builder, 100, 150, 140, 190, 0xFF00FF00u); // green, inside
     drawWidened(impl, wide);
@@ -121,7 +122,7 @@ TEST_F(D3D11WideBatchTest, TheTitlesRulesRepeatADrawAcrossThePictureAndStretchOn
     // Draws of 40 x 20 are repeated; draws of 30 x 30 stretched over the picture's rows.
     impl.scene.wide.rules = {{0, 40, 20, -1, 0, 0, 0, 4, WideView::Rows::asDrawn},
                              {0, 30, 30, -1, 0, 0, 0, 0, WideView::Rows::stretch}};
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 20, 140, 40, 0xFFFF0000u);   // blue, repeated
     test::addFillBatch(builder, 200, 150, 230, 180, 0xFF00FF00u); // green, stretched down
     clipToDisplay(builder);
@@ -153,7 +154,7 @@ TEST_F(D3D11WideBatchTest, ARuleNamingATextureTakesOnlyTheDrawsOfItsTexels)
     const DisplayMap wide = widenedMirror();
 
     impl.scene.wide.rules = {{0x1A2B, 40, 20, -1, 0, 0, 0, 1, WideView::Rows::asDrawn}};
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 20, 140, 40, 0xFFFF0000u).texelsKey = 0x1A2B;   // blue, its texels
     test::addFillBatch(builder, 100, 100, 140, 120, 0xFF00FF00u).texelsKey = 0x1A2C; // green, others
     clipToDisplay(builder);

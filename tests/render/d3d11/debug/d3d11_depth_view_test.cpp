@@ -19,7 +19,7 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.makeResolved(impl.device.get(), *impl.context));
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *impl.context));
     impl.scene.ledger.open({0, 0, 320, 240}, false, true, 1);
     ViewRows rows{};
     rows[7] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -52,7 +52,7 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
             continue;
         const gfx::D3d11StageState& pixel = draw->state.stage(gfx::ShaderStage::Pixel);
         EXPECT_EQ(pixel.shader->program().entryPoint, c.program) << c.name;
-        EXPECT_EQ(pixel.resources[80].get(), impl.planes.made().resolvedRead.get()) << c.name;
+        EXPECT_EQ(pixel.resources[80].get(), D3D11HubProbe::planes(impl).made().resolvedRead.get()) << c.name;
         EXPECT_EQ(draw->state.viewports.at(0).x, 10.0f) << c.name;
         EXPECT_EQ(draw->state.viewports.at(0).width, 640.0f) << c.name;
     }

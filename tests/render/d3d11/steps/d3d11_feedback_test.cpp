@@ -61,7 +61,8 @@ void bindTwiceView(D3D11Renderer::Impl& impl)
 class MirrorPixels {
 public:
     explicit MirrorPixels(D3D11Renderer::Impl& impl)
-        : bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4))
+        : bytes(test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+                                     *D3D11HubProbe::planes(impl).made().mirror, 4))
     {}
     uint32_t at(uint32_t x, uint32_t y) const
     {
@@ -86,7 +87,7 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     EXPECT_TRUE(impl.scene.updateWorldFlags()) << "feedback is tracked";
 
     // A red picture at 100..140 x 50..70, drawn into the mirror.
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 50, 140, 70, 0xFF0000FFu);
     // Its texels lie 60 right and 20 down of where it is drawn.
     addReadingSprite(builder);
@@ -95,7 +96,8 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     impl.drawBatch(builder.batches[0]);
 
     const uint32_t white = 0xFFFFFFFFu;
-    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &white, 1, 1);
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*D3D11HubProbe::device(impl), &white, 1,
+                                                                             1);
     BatchPass plain;
     plain.kind = 0.0f;
     impl.context->takeRecords();
@@ -105,7 +107,7 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
         if (record.args.kind == gfx::WorkKind::Draw) {
             copyView = record.state.stage(gfx::ShaderStage::Pixel).resources[47];
             EXPECT_NE(copyView.get(), texture.get()) << "the copy, not the batch's own texture";
-            EXPECT_EQ(record.state.renderTargets[0].get(), impl.planes.made().mirrorTarget.get())
+            EXPECT_EQ(record.state.renderTargets[0].get(), D3D11HubProbe::planes(impl).made().mirrorTarget.get())
                 << "the targets are back";
         }
     ASSERT_TRUE(copyView) << "drawn, reading a copy";
@@ -113,7 +115,7 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
 
     // The copy holds the mirror's red picture; the transform carries the mirror's pixels
     // to the copy's (a texel 60 right, 20 down of the draw, less the copy's corner).
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context,
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
                                                             static_cast<gfx::D3d11Texture2D&>(copyView->resource()), 4);
     ASSERT_EQ(bytes.size(), size_t(40 * 20 * 4));
     uint32_t corner = 0, last = 0;
@@ -149,13 +151,13 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
 {
     auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.planes.made().mirror);
-    ASSERT_EQ(impl.planes.made().mirror->desc().width, 2048u);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
+    ASSERT_EQ(D3D11HubProbe::planes(impl).made().mirror->desc().width, 2048u);
     ASSERT_TRUE(impl.scene.updateWorldFlags());
 
     // A picture of three colours at 100..140 x 50..70, drawn into the mirror at twice the
     // console's resolution, then a sprite at 40..80 x 30..50 that reads it.
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 50, 120, 70, 0xFF0000F8u);
     test::addFillBatch(builder, 120, 50, 140, 60, 0xFF00F800u);
     test::addFillBatch(builder, 120, 60, 140, 70, 0xFF80C040u);
@@ -171,7 +173,8 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
 
     // The sprite's console texel is an opaque magenta the picture's pixels replace.
     const uint32_t magenta = 0x80FF00FFu;
-    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &magenta, 1, 1);
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*D3D11HubProbe::device(impl), &magenta, 1,
+                                                                             1);
     BatchPass plain;
     plain.kind = 0.0f;
     impl.drawConsoleBatch(builder.batches[3], plain, texture.get());
@@ -206,11 +209,11 @@ TEST_F(D3D11FeedbackTest, ASpriteMatchedToAnEarlierFramesPictureShowsIt)
 {
     auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     ASSERT_TRUE(impl.scene.updateWorldFlags());
     impl.scene.feedback.note({0, 256, 320, 496});
 
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 50, 140, 70, 0xFF00F800u);
     test::addFillBatch(builder, 100, 306, 140, 326, 0xFF0000F8u);
     addReadingSprite(builder);
@@ -223,7 +226,8 @@ TEST_F(D3D11FeedbackTest, ASpriteMatchedToAnEarlierFramesPictureShowsIt)
     impl.drawBatch(builder.batches[0]);
     impl.drawBatch(builder.batches[1]);
     const uint32_t magenta = 0x80FF00FFu;
-    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &magenta, 1, 1);
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*D3D11HubProbe::device(impl), &magenta, 1,
+                                                                             1);
     BatchPass plain;
     plain.kind = 0.0f;
     impl.drawConsoleBatch(sprite, plain, texture.get());

@@ -81,9 +81,9 @@ TEST_F(D3D11FramePictureTest, FramesInTwoBuffersDrawIntoTheTwoSlots)
     EXPECT_FALSE(D3D11HubProbe::insetView(impl).doneThisFrame) << "a new frame may draw its scene depth";
     EXPECT_EQ(impl.scene.pictures.current, 0);
     EXPECT_EQ(D3D11HubProbe::frameMap(impl).targetWidth, 640u);
-    ASSERT_TRUE(impl.pictureTargets.set().depth);
-    EXPECT_EQ(impl.pictureTargets.set().depth->desc().width, 640u);
-    ASSERT_TRUE(impl.pictureTargets.slot(0).colour);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).set().depth);
+    EXPECT_EQ(D3D11HubProbe::pictureTargets(impl).set().depth->desc().width, 640u);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).slot(0).colour);
     EXPECT_EQ(D3D11HubProbe::frameMap(impl).toTargetRect(0, 0, 320, 240), (DisplayMap::TargetRect{0, 0, 640, 480}));
     impl.endPicture(kBufferA, 100);
     EXPECT_EQ(impl.scene.pictures.findPicture(kBufferA), 0);
@@ -93,7 +93,7 @@ TEST_F(D3D11FramePictureTest, FramesInTwoBuffersDrawIntoTheTwoSlots)
     EXPECT_EQ(impl.scene.pictures.current, 1);
     EXPECT_EQ(D3D11HubProbe::frameMap(impl).toTargetRect(0, 256, 320, 496), (DisplayMap::TargetRect{0, 0, 640, 480}));
     impl.endPicture(kBufferB, 101);
-    ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).slot(1).colour);
     EXPECT_EQ(impl.scene.pictures.slots[1].stamp, 101u);
 
     DisplayRequest request;

@@ -4,7 +4,7 @@
 #include "console/gpu.h"
 #include "platform/gfx/d3d11_shared.h"
 #include "render/capture/scene_capture.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/hud/hud_layer_counts.h"
@@ -54,14 +54,15 @@ struct OverlayRig {
     explicit OverlayRig(D3D11Renderer& renderer) : impl(renderer.impl())
     {
         std::string reason;
-        EXPECT_TRUE(overlay.createOverlay(*impl.device, impl.shaders, reason)) << reason;
+        EXPECT_TRUE(overlay.createOverlay(*D3D11HubProbe::device(impl), D3D11HubProbe::shaders(impl), reason))
+            << reason;
         gfx::D3d11Texture2DDesc desc;
         desc.width = kWidth;
         desc.height = kHeight;
         desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
         desc.bindFlags = gfx::kBindRenderTarget;
-        EXPECT_EQ(impl.device->createTexture2D(desc, nullptr, target), gfx::Result::Ok);
-        EXPECT_EQ(impl.device->createRenderTargetView(*target, nullptr, targetView), gfx::Result::Ok);
+        EXPECT_EQ(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, target), gfx::Result::Ok);
+        EXPECT_EQ(D3D11HubProbe::device(impl)->createRenderTargetView(*target, nullptr, targetView), gfx::Result::Ok);
         EXPECT_TRUE(overlay.makeHudTargets(kWidth, kHeight, 1));
         overlay.imageSource = [](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
             if (image.source[0] >= kMissing)
@@ -319,7 +320,7 @@ class D3D11HudOverlayStartTest : public D3D11RendererFixture {};
 TEST_F(D3D11HudOverlayStartTest, TheHudStartsEmpty)
 {
     auto renderer = make();
-    const D3D11Hud& hud = renderer->impl().hud;
+    const D3D11Hud& hud = D3D11HubProbe::hud(renderer->impl());
     EXPECT_FALSE(hud.ready());
     EXPECT_FALSE(hud.overlay().hasPlanes());
     EXPECT_EQ(hud.overlay().cachedImages(), 0u);
@@ -341,7 +342,7 @@ TEST_F(D3D11HudOverlayStartTest, AStopReleasesEveryOverlayObject)
         auto started = make();
         start(*started);
         EXPECT_EQ(started->impl().startHudOverlay(), "");
-        EXPECT_TRUE(started->impl().hud.ready());
+        EXPECT_TRUE(D3D11HubProbe::hud(started->impl()).ready());
         started->stop();
         EXPECT_EQ(factory->tally()->live(), withoutOverlay);
     }
@@ -370,18 +371,18 @@ TEST_F(D3D11HudOverlayStartTest, AStopReleasesEveryOverlayObject)
     impl.scene.hud.recreated = true;
     impl.scene.hud.keep({{1}, 1, 1});
     renderer->present(PresentAsk{});
-    ASSERT_EQ(impl.hud.passes(), 1u);
-    EXPECT_TRUE(impl.hud.overlay().hasPlanes());
+    ASSERT_EQ(D3D11HubProbe::hud(impl).passes(), 1u);
+    EXPECT_TRUE(D3D11HubProbe::hud(impl).overlay().hasPlanes());
     const int64_t drawing = factory->tally()->live();
 
     renderer->stop();
-    EXPECT_FALSE(impl.hud.ready());
-    EXPECT_FALSE(impl.hud.overlay().hasPlanes());
-    EXPECT_EQ(impl.hud.overlay().cachedImages(), 0u);
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).ready());
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).overlay().hasPlanes());
+    EXPECT_EQ(D3D11HubProbe::hud(impl).overlay().cachedImages(), 0u);
     EXPECT_LT(factory->tally()->live(), drawing);
     // Once stopped the overlay is not made again, and the stage hears it has none.
     EXPECT_EQ(impl.startHudOverlay(), "");
-    EXPECT_FALSE(impl.hud.ready());
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).ready());
     EXPECT_FALSE(impl.scene.hud.overlayStarted);
 }
 
@@ -391,13 +392,13 @@ TEST_F(D3D11HudOverlayStartTest, TheOverlayStartsOnceADeviceExists)
     D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.startHudOverlay(), "");
     EXPECT_FALSE(impl.scene.hud.overlayStarted);
-    EXPECT_FALSE(impl.hud.ready());
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).ready());
 
     start(*renderer);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(impl.startHudOverlay(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(impl.hud.ready());
+    EXPECT_TRUE(D3D11HubProbe::hud(impl).ready());
     EXPECT_TRUE(impl.scene.hud.overlayAble);
     EXPECT_TRUE(impl.scene.hud.overlayStarted);
     EXPECT_EQ(impl.scene.hud.overlayStatus, "");
@@ -422,7 +423,7 @@ TEST_F(D3D11HudOverlayStartTest, AnOverlayThatCannotStartSaysSoOnce)
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.device->script().refuseCall(c.refused);
+        D3D11HubProbe::device(impl)->script().refuseCall(c.refused);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
@@ -431,9 +432,9 @@ TEST_F(D3D11HudOverlayStartTest, AnOverlayThatCannotStartSaysSoOnce)
         const std::string line = std::string("\nd3d11: the HUD overlay cannot start: ") + c.reason + "\n";
         EXPECT_EQ(printed.size() - printed.find(line), line.size()) << printed;
         EXPECT_EQ(printed.find("cannot start"), printed.rfind("cannot start")) << printed;
-        impl.device->script().clear();
+        D3D11HubProbe::device(impl)->script().clear();
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
-        EXPECT_FALSE(impl.hud.ready()) << c.refused;
+        EXPECT_FALSE(D3D11HubProbe::hud(impl).ready()) << c.refused;
         EXPECT_TRUE(impl.scene.hud.overlayAble) << c.refused;
         EXPECT_FALSE(impl.scene.hud.overlayStarted) << c.refused;
         EXPECT_EQ(impl.scene.hud.overlayStatus, c.reason) << c.refused;

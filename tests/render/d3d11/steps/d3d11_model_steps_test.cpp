@@ -92,7 +92,7 @@ protected:
         asset.levels = 2;
         asset.primitives = levels;
         asset.materials = views;
-        impl->modelViews.handed().placed[0].materials = parts;
+        D3D11HubProbe::modelViews(*impl).handed().placed[0].materials = parts;
     }
     std::array<ModelPrimitiveView, 2> levels{};
     std::array<ModelMaterialView, 2> views{};
@@ -103,7 +103,7 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
 {
     const std::vector<uint8_t> picture = draw();
     const D3D11ModelPass::Status& status = impl->modelPass.worldStatus;
-    ASSERT_TRUE(status.drawn) << status.reason << " / " << impl->modelViews.line();
+    ASSERT_TRUE(status.drawn) << status.reason << " / " << D3D11HubProbe::modelViews(*impl).line();
     EXPECT_EQ(status.modelsDrawn, 1);
     EXPECT_TRUE(impl->modelPass.reflectionMade);
     EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
@@ -152,8 +152,8 @@ TEST_F(D3D11ModelStepsTest, GlassPartsAreDrawnFarthestFirstByTheirBoundsCarriedB
     EXPECT_EQ(impl->modelPass.worldStatus.glassDraws, 2);
 
     // Node 1 carries the first part 20 units farther: it is drawn first now.
-    impl->modelViews.handed().placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
-                                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+                                                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
     asset.serial = 8; // a new copy for the new primitives' nodes
     draw();
     EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 0, false}, {0, 1, false}}));
@@ -187,7 +187,7 @@ TEST_F(D3D11ModelStepsTest, AMorphTargetMovesTheModelByItsWeightThroughTheVertex
     asset.streamRows = rows;
     primitive.morphTargets = 1;
     MorphFiller filler;
-    impl->modelViews.handed().placed[0].view.filler = &filler;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = &filler;
     const auto isModel = [](const std::array<int, 3>& c) { return c[0] > 40 && c[0] > 3 * c[1]; };
 
     filler.weight = 0.0f;
@@ -280,7 +280,7 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     impl->context->takeRecords();
     draw();
     EXPECT_EQ(baseOfShading(), cached("normals"));
-    impl->modelViews.handed().lighting.exactFilter = true;
+    D3D11HubProbe::modelViews(*impl).handed().lighting.exactFilter = true;
     draw();
     EXPECT_EQ(baseOfShading(), cached("paint"));
 }
@@ -348,7 +348,7 @@ TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeaves
     primitive.paintSheet = true;
     full.slots[0].texture = 0;
     full.facts.baseColour = {1, 1, 1, 1};
-    impl->modelViews.handed().placed[0].materials = std::span(&full, 1);
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].materials = std::span(&full, 1);
 
     // What each case draws: red, the paint's grey, or green laid half over the grey.
     enum class Look { red, bare, halfGreen };
@@ -365,7 +365,7 @@ TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeaves
         {-1, true, "sheet", Look::halfGreen}, // none worn: the paint sheet's own picture
     };
     for (const Case& c : cases) {
-        impl->modelViews.handed().placed[0].view.livery = c.livery;
+        D3D11HubProbe::modelViews(*impl).handed().placed[0].view.livery = c.livery;
         primitive.paintSheet = c.paintSheet;
         impl->context->takeRecords();
         const std::array<int, 3> colour = at(draw(), 160, 120);
@@ -403,12 +403,12 @@ TEST_F(D3D11ModelStepsTest, TheFramesWaterReachesTheModelsOnlyWhereAPartMeetsIt)
         {"the console's own water", WaterMode::game, true, 0.0f},
     };
     // The camera's metres a unit (a frame without them has no water for its models).
-    impl->modelViews.handed().camera.groundScale = 0.25f;
+    D3D11HubProbe::modelViews(*impl).handed().camera.groundScale = 0.25f;
     for (const Case& c : cases) {
         impl->options.waterMode = c.mode;
         full.facts.water = c.water;
         draw();
-        const ModelFrame& block = impl->modelViews.frameBlock();
+        const ModelFrame& block = D3D11HubProbe::modelViews(*impl).frameBlock();
         EXPECT_EQ(block.mfWater[0][0], c.first) << c.what;
         if (c.first == 0.0f) {
             for (const Float4& row : block.mfWater)
@@ -573,10 +573,10 @@ TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirH
         int hazes;
     };
     for (const Case& c : {Case{true, 8.0f, 1, 1}, Case{true, 0.0f, 1, 0}, Case{false, 8.0f, 0, 0}}) {
-        impl->modelViews.handed().exhaustModels.clear();
-        impl->modelViews.handed().exhausts.clear();
+        D3D11HubProbe::modelViews(*impl).handed().exhaustModels.clear();
+        D3D11HubProbe::modelViews(*impl).handed().exhausts.clear();
         if (c.jets) {
-            ExhaustModel& model = impl->modelViews.handed().exhaustModels.emplace_back();
+            ExhaustModel& model = D3D11HubProbe::modelViews(*impl).handed().exhaustModels.emplace_back();
             model.position = {0, 0, -2};
             PlacedExhaust& jet = model.exhausts.emplace_back();
             jet.axis = {0, 0, -1};
@@ -601,18 +601,18 @@ TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirH
 TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTheEye)
 {
     // The model's jet two units ahead of the camera at (0, 0, 1), burning down -z.
-    impl->modelViews.handed().camera.position[2] = 1.0f;
-    ExhaustModel& model = impl->modelViews.handed().exhaustModels.emplace_back();
+    D3D11HubProbe::modelViews(*impl).handed().camera.position[2] = 1.0f;
+    ExhaustModel& model = D3D11HubProbe::modelViews(*impl).handed().exhaustModels.emplace_back();
     model.position = {0, 0, -1};
     PlacedExhaust& jet = model.exhausts.emplace_back();
     jet.axis = {0, 0, -1};
     jet.state = test::burningNozzle();
-    impl->modelViews.handed().seconds = 2.0;
+    D3D11HubProbe::modelViews(*impl).handed().seconds = 2.0;
     (void)impl->context->takeRecords();
     draw();
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
-    ASSERT_EQ(impl->modelViews.handed().exhausts.size(), 1u);
-    const ModelExhaustBlock& block = impl->modelViews.handed().exhausts[0];
+    ASSERT_EQ(D3D11HubProbe::modelViews(*impl).handed().exhausts.size(), 1u);
+    const ModelExhaustBlock& block = D3D11HubProbe::modelViews(*impl).handed().exhausts[0];
     EXPECT_EQ(block.meExit, (Float4{0, 0, -2, 0.2f}));
     EXPECT_EQ(block.meJet[3], 120.0f * float(scale)) << "the focal length in the picture's pixels";
     EXPECT_EQ(block.meGas[3], 2.0f);
@@ -624,8 +624,8 @@ TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTh
     EXPECT_EQ(flames, 1);
 
     // A frame whose models carry no jets has no exhausts.
-    impl->modelViews.handed().exhaustModels.clear();
-    impl->modelViews.handed().exhausts.clear();
+    D3D11HubProbe::modelViews(*impl).handed().exhaustModels.clear();
+    D3D11HubProbe::modelViews(*impl).handed().exhausts.clear();
     draw();
     EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0);
 }
@@ -633,7 +633,7 @@ TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTh
 TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAsksForIt)
 {
     const std::vector<uint8_t> plain = draw();
-    impl->modelViews.handed().lighting.switchD = true;
+    D3D11HubProbe::modelViews(*impl).handed().lighting.switchD = true;
     const std::vector<uint8_t> backed = draw();
     // The sky's corner shows the lighting environment in place of the console's picture; the
     // model stays in front of it.
@@ -653,16 +653,16 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     photo.width = photo.height = 2;
     for (int i = 0; i < 4; ++i)
         photo.pixels.insert(photo.pixels.end(), {0, 255, 0, 255});
-    impl->modelViews.handed().photo = &photo;
-    impl->modelViews.handed().photoName = "field";
-    impl->modelViews.handed().photoIdentity = 1;
+    D3D11HubProbe::modelViews(*impl).handed().photo = &photo;
+    D3D11HubProbe::modelViews(*impl).handed().photoName = "field";
+    D3D11HubProbe::modelViews(*impl).handed().photoIdentity = 1;
     const std::vector<uint8_t> behind = draw();
     EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind");
     EXPECT_EQ(at(behind, 20, 20), (std::array<int, 3>{0, 255, 0}));
     EXPECT_EQ(at(behind, 160, 120), at(plain, 160, 120));
 
     // A blend of a quarter keeps a quarter of the model under three quarters of the photo.
-    impl->modelViews.handed().lighting.photoValue = 0.25f;
+    D3D11HubProbe::modelViews(*impl).handed().lighting.photoValue = 0.25f;
     const std::vector<uint8_t> over = draw();
     EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind, over the model at 0.750000");
     const std::array<int, 3> model = at(plain, 160, 120);
@@ -674,8 +674,8 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     // A photo that cannot be decoded leaves the backdrop out.
     ImageFile broken;
     broken.bytes = {1, 2, 3};
-    impl->modelViews.handed().photo = &broken;
-    impl->modelViews.handed().photoIdentity = 2;
+    D3D11HubProbe::modelViews(*impl).handed().photo = &broken;
+    D3D11HubProbe::modelViews(*impl).handed().photoIdentity = 2;
     const std::vector<uint8_t> none = draw();
     EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "none");
     EXPECT_EQ(at(none, 20, 20), (std::array<int, 3>{64, 128, 191}));
@@ -719,7 +719,7 @@ TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherW
 {
     // Level 0 red, level 1 the same square in blue, which a cross-fade brings in.
     redAndBlueLevels();
-    PlacedModelView& view = impl->modelViews.handed().placed[0].view;
+    PlacedModelView& view = D3D11HubProbe::modelViews(*impl).handed().placed[0].view;
     // The reds and blues of an 8x8 block at the model's middle.
     const auto counts = [&](const std::vector<uint8_t>& picture) {
         std::array<int, 2> n{};
@@ -779,21 +779,23 @@ TEST_F(D3D11ModelStepsTest, TheModelViewSettingReachesThePassAndItsWireframeDraw
 
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
-    impl->modelViews.handed().camera.positioned = false;
+    D3D11HubProbe::modelViews(*impl).handed().camera.positioned = false;
     const std::vector<uint8_t> picture = draw();
-    EXPECT_EQ(impl->modelViews.line(), "not drawn: the frame's depth has no camera to project a model by (" +
-                                           std::string(impl->modelViews.handed().camera.source) + ")");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "not drawn: the frame's depth has no camera to project a model by (" +
+                  std::string(D3D11HubProbe::modelViews(*impl).handed().camera.source) + ")");
     EXPECT_EQ(at(picture, 160, 120), (std::array<int, 3>{64, 128, 191}));
 
-    impl->modelViews.handed().camera.positioned = true;
+    D3D11HubProbe::modelViews(*impl).handed().camera.positioned = true;
     impl->options.depth = false;
     draw();
-    EXPECT_EQ(impl->modelViews.line(), "not drawn: modern.depth is off: a model is drawn into the scene's depth");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "not drawn: modern.depth is off: a model is drawn into the scene's depth");
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
 {
-    impl->modelViews.handed().placed.clear();
+    D3D11HubProbe::modelViews(*impl).handed().placed.clear();
     EffectFlame flame;
     flame.position[2] = -3.0;
     flame.axis[0] = 0, flame.axis[1] = -1, flame.axis[2] = 0; // up: world y points down
@@ -801,7 +803,7 @@ TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
     flame.length = 0.6f;
     flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.1f;
     flame.intensity = 4.0f;
-    impl->modelViews.handed().flames = {flame};
+    D3D11HubProbe::modelViews(*impl).handed().flames = {flame};
     const std::vector<uint8_t> picture = draw();
     EXPECT_EQ(impl->modelPass.flamesDrawn, 1u) << impl->modelPass.effectStatus;
     // Added over the picture where the flame stands, and nowhere near the corner.
@@ -839,7 +841,7 @@ std::vector<const gfx::D3d11BlendState*> streakDraws(D3D11Renderer::Impl& impl, 
 // where it stands, one instanced draw for each blend kind among them.
 TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyStand)
 {
-    impl->modelViews.handed().placed.clear();
+    D3D11HubProbe::modelViews(*impl).handed().placed.clear();
     StageFrame stage;
     stage.source = StageSource::stageFolder;
     // In the middle a white opaque quad whose texels are the green atlas's; a red one adding
@@ -855,15 +857,15 @@ TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyS
     input.frame = 1;
     input.stage = &stage;
     impl->buildFrame(input);
-    ASSERT_EQ(impl->modelViews.handed().streaks.size(), 3u) << "the invalid one is left out";
-    EXPECT_TRUE(impl->modelViews.handed().streaks[0].flagR);
-    EXPECT_EQ(impl->modelViews.handed().streaks[0].uv[3], (std::array<float, 2>{1, 1}));
-    EXPECT_EQ(impl->modelViews.handed().atlas, atlas);
+    ASSERT_EQ(D3D11HubProbe::modelViews(*impl).handed().streaks.size(), 3u) << "the invalid one is left out";
+    EXPECT_TRUE(D3D11HubProbe::modelViews(*impl).handed().streaks[0].flagR);
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).handed().streaks[0].uv[3], (std::array<float, 2>{1, 1}));
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).handed().atlas, atlas);
 
     ConsoleBatch world;
     world.batchKind = BatchKind::ground;
     world.sequence = 1;
-    impl->builder.batches = {world};
+    D3D11HubProbe::builder(*impl).batches = {world};
     (void)impl->context->takeRecords();
     const std::vector<uint8_t> picture = draw();
     EXPECT_EQ(impl->modelPass.effectStatus, "");
@@ -887,14 +889,14 @@ TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyS
     // its white; a stage without primitives leaves the frame without streaks.
     atlas->texels.resize(12);
     impl->buildFrame(input);
-    EXPECT_EQ(impl->modelViews.handed().atlas, nullptr);
-    EXPECT_FALSE(impl->modelViews.handed().streaks[0].flagR);
-    impl->builder.batches = {world};
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).handed().atlas, nullptr);
+    EXPECT_FALSE(D3D11HubProbe::modelViews(*impl).handed().streaks[0].flagR);
+    D3D11HubProbe::builder(*impl).batches = {world};
     EXPECT_EQ(at(draw(), 160, 120), (std::array<int, 3>{255, 255, 255}));
     stage.effectDraws.clear();
     impl->buildFrame(input);
-    EXPECT_TRUE(impl->modelViews.handed().streaks.empty());
-    EXPECT_FALSE(impl->modelViews.handed().hasEffects());
+    EXPECT_TRUE(D3D11HubProbe::modelViews(*impl).handed().streaks.empty());
+    EXPECT_FALSE(D3D11HubProbe::modelViews(*impl).handed().hasEffects());
 }
 
 } // namespace
@@ -924,7 +926,7 @@ StageInset& showInset(D3D11Renderer::Impl& impl)
 {
     StageInset inset;
     inset.camera.hasRotation = true;
-    std::copy_n(impl.modelViews.handed().camera.rotation, 9, inset.camera.rotation);
+    std::copy_n(D3D11HubProbe::modelViews(impl).handed().camera.rotation, 9, inset.camera.rotation);
     inset.lens = 120.0f;
     inset.centreX = 50.0f;
     inset.centreY = 50.0f;
@@ -935,9 +937,9 @@ StageInset& showInset(D3D11Renderer::Impl& impl)
     marker.batchKind = BatchKind::extraMarker;
     marker.sequence = 2;
     marker.extraIndex = 0;
-    impl.builder.batches.push_back(marker);
+    D3D11HubProbe::builder(impl).batches.push_back(marker);
     marker.extraIsKind10 = 1;
-    impl.builder.batches.push_back(marker);
+    D3D11HubProbe::builder(impl).batches.push_back(marker);
     return impl.scene.stage.insets[0];
 }
 
@@ -949,7 +951,8 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     const D3D11ModelPass::Status& drawn = impl->modelPass.insetStatus;
     ASSERT_TRUE(drawn.drawn) << drawn.reason;
     EXPECT_EQ(drawn.modelsDrawn, 1);
-    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 0 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "drew 1 models and 0 quads of its lamps and effects into inset 0");
     // The models' report says what the last inset drew.
     EXPECT_TRUE(renderer->info("models").ends_with(
         "\n  insets: 1, the last drew 1 models and 0 quads of its lamps and effects into inset 0; their sky the "
@@ -968,7 +971,7 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
 
     // An inset whose own list hides the model draws none of it; an index past the insets
     // draws nothing and leaves the line the world's.
-    const HidingLists lists(impl->modelViews.handed().placed);
+    const HidingLists lists(D3D11HubProbe::modelViews(*impl).handed().placed);
     impl->scene.insetLists = &lists;
     const std::vector<uint8_t> hidden = draw();
     EXPECT_TRUE(impl->modelPass.insetStatus.drawn);
@@ -978,16 +981,17 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
     EXPECT_NEAR(bare[0], bare[1], 4) << bare[0] << " " << bare[1] << " " << bare[2];
     impl->scene.insetLists = nullptr;
     // The first marker alone draws the frame's models, not the inset.
-    const ConsoleBatch second = impl->builder.batches.back();
-    impl->builder.batches.pop_back();
+    const ConsoleBatch second = D3D11HubProbe::builder(*impl).batches.back();
+    D3D11HubProbe::builder(*impl).batches.pop_back();
     const std::vector<uint8_t> noInset = draw();
     EXPECT_EQ(at(noInset, 50, 50), (std::array<int, 3>{64, 128, 191}));
     EXPECT_NEAR(at(noInset, 160, 120)[0], inWorld[0], 3);
-    impl->builder.batches.push_back(second);
-    impl->builder.batches.back().extraIndex = 3;
-    impl->modelViews.note("kept");
+    D3D11HubProbe::builder(*impl).batches.push_back(second);
+    D3D11HubProbe::builder(*impl).batches.back().extraIndex = 3;
+    D3D11HubProbe::modelViews(*impl).note("kept");
     draw();
-    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 0 quads of its lamps and effects into the picture");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "drew 1 models and 0 quads of its lamps and effects into the picture");
 }
 
 // An inset draws the streaks of its own view, from the frame's atlas, over its picture; the
@@ -1001,7 +1005,8 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheStreaksOfItsOwnView)
     const std::vector<uint8_t> picture = draw();
     ASSERT_TRUE(impl->modelPass.insetStatus.drawn) << impl->modelPass.insetStatus.reason;
     EXPECT_EQ(impl->modelPass.insetStatus.streaksDrawn, 1);
-    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 1 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "drew 1 models and 1 quads of its lamps and effects into inset 0");
     EXPECT_EQ(impl->modelPass.streaksDrawn, 0u) << "the frame's view has none";
     const std::array<int, 3> before = at(bare, 20, 45), lit = at(picture, 20, 45);
     EXPECT_NEAR(lit[0], std::min(before[0] + 128, 255), 2);

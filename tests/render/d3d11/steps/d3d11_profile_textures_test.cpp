@@ -43,7 +43,7 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     gfx::D3d11Texture2D* texture = textureOf(view);
     EXPECT_EQ(texture->desc().width, 48u);
     EXPECT_EQ(texture->desc().height, 65u);
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *texture, 16);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context, *texture, 16);
     float texel[4];
     std::memcpy(texel, bytes.data() + (33 * 48 + 1) * 16, sizeof texel);
     EXPECT_FLOAT_EQ(texel[0], 2.5f);
@@ -53,7 +53,7 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
 
     // A batch naming both handles draws with them at t2 and t3.
     impl.setupTargets();
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     DrawCmd cmd;
     ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
     batch.clip[2] = 1024;
