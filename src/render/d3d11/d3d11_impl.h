@@ -17,6 +17,7 @@
 #include "render/d3d11/device/d3d11_chain.h"
 #include "render/d3d11/device/d3d11_console_copies.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/device/d3d11_device_states.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
 #include "render/d3d11/frame/d3d11_console_draw.h"
@@ -82,36 +83,6 @@ struct ResolveRecord;
 // The constant block the blit programs (scan-out, depth view, the frame's copies) read.
 inline constexpr uint32_t kBlitBlock = 2;
 
-// The programs made with the device, by their place in the program table.
-enum class DeviceProgram : uint8_t {
-    ConsoleVs,
-    ConsolePs,
-    BlitVs,
-    BlitPs,
-    OutputPs,
-    Blit24Ps,
-    MovieVs,
-    MoviePs,
-    MovieOverlayPs,
-    SunVs,
-    SunBrightPs,
-    SunDownPs,
-    SunUpPs,
-    SunShaftPs,
-    SunFinalPs,
-    CoverageClearPs,
-    AtmoTransmittancePs,
-    AtmoSkyPs,
-    AtmoAirPs,
-    DepthFullVs,
-    DepthResolveMsPs,
-    DepthResolveOnePs,
-    DepthDistancePs,
-    DepthGridPs,
-    OutputVs,
-    Count
-};
-
 struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11GroundFace::Steps {
     Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
@@ -146,8 +117,8 @@ private:
     plat::gfx::Ref<plat::gfx::D3d11Device> device;
     bool adapterAsked = false;
     uint64_t adapterMb = 0;
-    // Programs and states made with the device.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
+    // The programs, blocks and states made with the device.
+    D3D11DeviceStates states;
     plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
     // The GPU clock; its queries are made at the first end of frame that finds a device.
     D3D11GpuClock gpuClock;
@@ -505,8 +476,6 @@ private:
     plat::Window* parent = nullptr;
     FactoryMaker makeFactory;
     std::string adapterText;
-    // The device's programs, by DeviceProgram.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
     // Whether the frame before this one collected its layers in the layer plane.
     bool layerCollectedLast = false;
     // Whether the console's display is interlaced, copied for the scan-out.
@@ -556,14 +525,6 @@ private:
     // picture in its window, as the last frame input gave it.
     bool hostUiDrawn = false;
     int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
-    // The console's blend, depth and sampler states, and the mip chain's programs.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
-    D3D11MipChain mipChain;
     // The frame counter's value for the frame in hand.
     uint64_t frameSerial = 0;
     // The sprite-profile textures the frame builder hands out as handles.
@@ -582,11 +543,7 @@ private:
     // Which picture a read-back copies next, when a copy of it is owed.
     enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
     PictureCopy pictureCopyOwed = PictureCopy::none;
-    // States made with the device that only the hub's steps bind, and the raw plane's view.
-    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
-    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
-    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
+    // The raw plane's view.
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
     // The scene step's last console frame drawn or reseeded, the console whose frame was
     // built last (none for a movie's), and the capture the cache was hooked on.

@@ -41,7 +41,7 @@ bool D3D11Renderer::Impl::applySunShow()
         if (!device || !show.passes.create(*device, shaders, show.error))
             return false;
     }
-    gfx::D3d11Buffer* atmosphere = blocks[size_t(ConsoleBlock::Atmo)].get();
+    gfx::D3d11Buffer* atmosphere = states.blocks[size_t(ConsoleBlock::Atmo)].get();
     if (!show.passes.ready() || !atmosphere)
         return false;
 
