@@ -208,7 +208,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     DisplayMap map;
     map.width = map.height = map.targetWidth = map.targetHeight = kSide;
     impl->setFrameConstants(map);
-    gfx::D3d11Buffer* frame = D3D11HubProbe::blocks(*impl)[size_t(ConsoleBlock::Frame)].get();
+    gfx::D3d11Buffer* frame = D3D11HubProbe::states(*impl).blocks[size_t(ConsoleBlock::Frame)].get();
     context.setConstantBuffers(gfx::ShaderStage::Vertex, 0, 1, &frame);
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());

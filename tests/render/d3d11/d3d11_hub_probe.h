@@ -9,12 +9,12 @@ namespace qv {
 
 struct D3D11HubProbe {
     using Hub = D3D11Renderer::Impl;
+    static auto& states(Hub& hub) { return hub.states; }
+    static const auto& states(const Hub& hub) { return hub.states; }
     static auto& adapterAsked(Hub& hub) { return hub.adapterAsked; }
     static const auto& adapterAsked(const Hub& hub) { return hub.adapterAsked; }
     static auto& adapterMb(Hub& hub) { return hub.adapterMb; }
     static const auto& adapterMb(const Hub& hub) { return hub.adapterMb; }
-    static auto& blocks(Hub& hub) { return hub.states.blocks; }
-    static const auto& blocks(const Hub& hub) { return hub.states.blocks; }
     static auto& builder(Hub& hub) { return hub.builder; }
     static const auto& builder(const Hub& hub) { return hub.builder; }
     static auto& consoleDraw(Hub& hub) { return hub.consoleDraw; }
@@ -107,20 +107,6 @@ struct D3D11HubProbe {
     static const auto& hostPictureWidth(const Hub& hub) { return hub.hostPictureWidth; }
     static auto& hostPictureHeight(Hub& hub) { return hub.hostPictureHeight; }
     static const auto& hostPictureHeight(const Hub& hub) { return hub.hostPictureHeight; }
-    static auto& consoleBlend(Hub& hub) { return hub.states.consoleBlend; }
-    static const auto& consoleBlend(const Hub& hub) { return hub.states.consoleBlend; }
-    static auto& alphaBlend(Hub& hub) { return hub.states.alphaBlend; }
-    static const auto& alphaBlend(const Hub& hub) { return hub.states.alphaBlend; }
-    static auto& noColourBlend(Hub& hub) { return hub.states.noColourBlend; }
-    static const auto& noColourBlend(const Hub& hub) { return hub.states.noColourBlend; }
-    static auto& depthStates(Hub& hub) { return hub.states.depthStates; }
-    static const auto& depthStates(const Hub& hub) { return hub.states.depthStates; }
-    static auto& pointSampler(Hub& hub) { return hub.states.pointSampler; }
-    static const auto& pointSampler(const Hub& hub) { return hub.states.pointSampler; }
-    static auto& linearSampler(Hub& hub) { return hub.states.linearSampler; }
-    static const auto& linearSampler(const Hub& hub) { return hub.states.linearSampler; }
-    static auto& mipChain(Hub& hub) { return hub.states.mipChain; }
-    static const auto& mipChain(const Hub& hub) { return hub.states.mipChain; }
     static auto& frameSerial(Hub& hub) { return hub.frameSerial; }
     static const auto& frameSerial(const Hub& hub) { return hub.frameSerial; }
     static auto& profileTextures(Hub& hub) { return hub.profileTextures; }

@@ -145,7 +145,7 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         EXPECT_GT(factory->tally()->live(), liveBefore);
         EXPECT_TRUE(D3D11HubProbe::gpuClock(renderer->impl()).working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 1u);
-        EXPECT_TRUE(D3D11HubProbe::mipChain(renderer->impl()).ready());
+        EXPECT_TRUE(D3D11HubProbe::states(renderer->impl()).mipChain.ready());
         renderer->stop();
         EXPECT_FALSE(D3D11HubProbe::gpuClock(renderer->impl()).working());
         EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 0u);

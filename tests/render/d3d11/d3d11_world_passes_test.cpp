@@ -225,8 +225,8 @@ protected:
                 return found == names.end() ? std::string("-") : found->second;
             };
             std::string depthName = "?";
-            for (size_t i = 0; i < D3D11HubProbe::depthStates(*impl).size(); ++i)
-                if (record.state.depthStencilState.get() == D3D11HubProbe::depthStates(*impl)[i].get())
+            for (size_t i = 0; i < D3D11HubProbe::states(*impl).depthStates.size(); ++i)
+                if (record.state.depthStencilState.get() == D3D11HubProbe::states(*impl).depthStates[i].get())
                     depthName = "d" + std::to_string(i);
             if (record.state.depthStencilState.get() ==
                 test::groundState(D3D11HubProbe::ground(*impl)).cascadeDepth.get())
@@ -577,15 +577,15 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
             EXPECT_EQ(sharedFaults(record), std::vector<std::string>{}) << "the tiles' draws bind as the world's";
             const gfx::D3d11Shader* pixel = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
             std::string depthName = "?";
-            for (size_t i = 0; i < D3D11HubProbe::depthStates(*impl).size(); ++i)
-                if (record.state.depthStencilState.get() == D3D11HubProbe::depthStates(*impl)[i].get())
+            for (size_t i = 0; i < D3D11HubProbe::states(*impl).depthStates.size(); ++i)
+                if (record.state.depthStencilState.get() == D3D11HubProbe::states(*impl).depthStates[i].get())
                     depthName = "d" + std::to_string(i);
             const gfx::D3d11BlendState* blend = record.state.blend.get();
             out.push_back(std::string(pixel == w.tilePrograms[1].get() ? "psTile" : "?") + " " + depthName + " " +
-                          (blend == D3D11HubProbe::consoleBlend(*impl)[0].get() ? "opaque"
-                           : blend == D3D11HubProbe::alphaBlend(*impl)[0].get() ? "alpha"
-                           : blend == D3D11HubProbe::noColourBlend(*impl).get() ? "none"
-                                                                                : "?") +
+                          (blend == D3D11HubProbe::states(*impl).consoleBlend[0].get() ? "opaque"
+                           : blend == D3D11HubProbe::states(*impl).alphaBlend[0].get() ? "alpha"
+                           : blend == D3D11HubProbe::states(*impl).noColourBlend.get() ? "none"
+                                                                                       : "?") +
                           (record.state.indexBuffer.get() == w.chunkIndices.get() ? " second" : " first") + " " +
                           std::to_string(record.args.startVertex) + "/" + std::to_string(record.args.baseVertex));
         }

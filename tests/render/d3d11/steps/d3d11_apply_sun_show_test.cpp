@@ -88,7 +88,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
         if (record.args.kind != gfx::WorkKind::Draw)
             continue;
         const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
-        EXPECT_EQ(pixel.constants[3].get(), D3D11HubProbe::blocks(impl)[size_t(ConsoleBlock::Atmo)].get());
+        EXPECT_EQ(pixel.constants[3].get(), D3D11HubProbe::states(impl).blocks[size_t(ConsoleBlock::Atmo)].get());
         if (targets.size() < 2) {
             EXPECT_EQ(pixel.resources[0].get(), D3D11HubProbe::planes(impl).made().mirrorRead.get());
             EXPECT_EQ(pixel.resources[2].get(), D3D11HubProbe::layerPlanes(impl).made().layerRead.get());

@@ -374,12 +374,12 @@ TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
     impl.options.internalScale = 2;
     D3D11HubProbe::displayWidth(impl) = 320;
     D3D11HubProbe::displayHeight(impl) = 240;
-    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::pointSampler(impl).get());
-    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::linearSampler(impl).get());
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::states(impl).pointSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::states(impl).linearSampler.get());
     impl.options.outputFilter = OutputFilter::linear;
-    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::linearSampler(impl).get());
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::states(impl).linearSampler.get());
     impl.options.outputFilter = OutputFilter::nearest;
-    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::pointSampler(impl).get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::states(impl).pointSampler.get());
 }
 
 // A frame whose plan opens a new picture (the plan names no slot then) draws into the slot
