@@ -163,7 +163,46 @@ private:
     // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
     D3D11Ground ground;
 
+    // The scene the frame resolves.
+    SceneResolve scene;
+    // The window the device draws into.
+    PresentWindow presentWindow;
+    // The device's context.
+    plat::gfx::Ref<plat::gfx::D3d11Context> context;
+    // The swap chain, its back buffer and its present state.
+    D3D11Chain chain;
+    // The timing ledger over the GPU clock.
+    GpuTiming gpuTiming;
+    // The renderer's options.
+    RendererOptions options;
+    // The frame in hand and the frames so far: the input's asks, the frame waiting to be
+    // drawn and whether it is quiet, the end of frame the present takes, the counts.
+    D3D11FrameRecord frameRecord;
+    // The CPU time of each presented frame, by phase.
+    PresentTimings presentTimings;
+    // The model pass: its packages, programs and the frame's draws.
+    D3D11ModelPass modelPass;
+
 public:
+    // The renderer's side: the scene bound to the options and the title with what this
+    // backend draws of it, the stage folders, the title's rules, the model packages and
+    // their views, the window shown and hidden, the context flushed and the present counts.
+    void bindScene(TitleModule* titleModule);
+    void readStagesFrom(StageFolderSource& folders);
+    void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures);
+    void addModels(const ModelPackageList& packages);
+    void takeModels(const ModelPackageList& packages);
+    void lendPackageViews(const ModelPackageViews* views);
+    void show();
+    void hide();
+    void flush();
+    void setModernWorld(bool on);
+    PresentStats presentStats() const;
+    // Whether the frame is drawn as a widened picture of the world.
+    bool drawsWidePicture() const { return options.modernTerrainPicture(); }
+    // The frame record: the frames so far and their build and draw times.
+    const D3D11FrameRecord& frames() const { return frameRecord; }
+
     // The run's stop, handed to the executor now and as it opens.
     void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
 
@@ -363,41 +402,17 @@ public:
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
 
-    // The scene the frame resolves.
-    SceneResolve scene;
-
     // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
     // states and sky block.
     void prepareAtmosphere();
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
 
-    // The window the device draws into.
-    PresentWindow presentWindow;
-
-    // The device's context.
-    plat::gfx::Ref<plat::gfx::D3d11Context> context;
     // Installs the executor into the device made, when the settings let it.
     void installExecutor();
 
-    // The swap chain, its back buffer and its present state.
-    D3D11Chain chain;
-
-    // The timing ledger over the GPU clock.
-    GpuTiming gpuTiming;
-
-    // The renderer's options.
-    RendererOptions options;
-
     // Forgets what the last frame input lent of the console machine.
     void forgetFrame();
-
-    // The frame in hand and the frames so far: the input's asks, the frame waiting to be
-    // drawn and whether it is quiet, the end of frame the present takes, the counts.
-    D3D11FrameRecord frameRecord;
-
-    // The CPU time of each presented frame, by phase.
-    PresentTimings presentTimings;
 
     // The host's side of the backend: what it reads back and is lent, the packages it hands
     // over, and whether the backend is still preparing.
@@ -408,7 +423,6 @@ public:
     bool overlayTarget(void** view, uint32_t* width, uint32_t* height) const;
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
-    D3D11ModelPass modelPass;
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);

@@ -79,7 +79,8 @@ protected:
         placed.view.colourScale = colourScale;
         placed.view.materialTints = std::move(tints);
         const std::vector<uint8_t> bytes = draw();
-        EXPECT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+        EXPECT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+            << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
         D3D11HubProbe::modelViews(*impl).handed().placed.clear();
         return at(bytes, 160, 120);
     }
@@ -235,7 +236,9 @@ TEST_F(LentMaterialDrawTest, APictureNotMadeReadyIsDrawnWithoutAndSaidOnce)
     drawn(asset);
     const std::string note = "square: the map slot0.png was not made ready (app/startup/lent_textures, "
                              "prepareLentTextures) and is drawn without";
-    EXPECT_EQ(std::count(impl->modelPass.notes.begin(), impl->modelPass.notes.end(), note), 1);
+    EXPECT_EQ(
+        std::count(D3D11HubProbe::modelPass(*impl).notes.begin(), D3D11HubProbe::modelPass(*impl).notes.end(), note),
+        1);
 }
 
 } // namespace

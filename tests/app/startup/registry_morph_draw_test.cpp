@@ -88,7 +88,8 @@ TEST_F(RegistryMorphDrawTest, ThePosesMorphWeightMovesTheLentModelInTheProgram)
     EXPECT_EQ(lent.view().primitives[0].morphTargets, 1u);
 
     const std::vector<uint8_t> still = drawAt(0.0f);
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
     EXPECT_TRUE(model(still, 160, 110)) << "a weight of 0 leaves the square where it is";
     // At weight 1 the square's centre moves 1.5 units at distance 3: 60 console pixels.
     const std::vector<uint8_t> moved = drawAt(1.0f);
@@ -137,7 +138,8 @@ TEST_F(RegistryMorphDrawTest, ThePosesNozzlesReachTheDrawBlockAsCavitiesFromTheE
     D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = &filler;
     static_cast<void>(draw());
     D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = nullptr;
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
 
     ModelDraw block;
     std::memcpy(&block, filler.kept.data(), sizeof block);
@@ -209,7 +211,8 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
     EXPECT_EQ(lent.view().materials[0].picture, 0);
 
     const std::vector<uint8_t> own = draw();
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
     const std::array<int, 3> green = at(own, 160, 110);
     EXPECT_GT(green[1], 60) << "the texture's green";
     EXPECT_GT(green[1], 2 * green[0]);
@@ -229,7 +232,7 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
     EXPECT_GT(reddened[0], 2 * reddened[1]);
     EXPECT_GT(reddened[0], 2 * reddened[2]);
     draw();
-    EXPECT_EQ(impl->modelPass.paintCache.paintsMade, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).paintCache.paintsMade, 1u);
 
     // A paint not made yet leaves the model's own picture.
     auto unpainted = std::make_shared<ModelPaintView>();

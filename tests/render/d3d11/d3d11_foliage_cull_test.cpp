@@ -38,7 +38,7 @@ protected:
         const std::vector<uint16_t> heights(16, 0);
         ASSERT_TRUE(createGroundTexture(*D3D11HubProbe::device(*impl), 4, 4, DXGI_FORMAT_R16_UNORM, heights.data(), 8,
                                         w.heights.texture, w.heights.view));
-        TerrainConstants& block = impl->scene.terrain->constants;
+        TerrainConstants& block = D3D11HubProbe::scene(*impl).terrain->constants;
         block.tGrid = {8, 4, 4, 1};
         block.tHeight = {5, 0, 4, 4};
         block.tCam = {0, 0, 0, 0};
@@ -67,7 +67,7 @@ protected:
             const uint32_t* words = reinterpret_cast<const uint32_t*>(p.data());
             rows.insert(rows.end(), words, words + 4);
         }
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         if (!stage.ground)
             stage.ground = std::make_unique<TerrainGround>();
         stage.ground->placements = given;
@@ -79,14 +79,14 @@ protected:
         ASSERT_TRUE(makeStructuredFloat4Buffer(*D3D11HubProbe::device(*impl),
                                                std::vector<uint32_t>(kindWords, kindWords + 4), w.placements[1].buffer,
                                                w.placements[1].view));
-        impl->scene.terrain->constants.tFoliage2[0] = float(count);
+        D3D11HubProbe::scene(*impl).terrain->constants.tFoliage2[0] = float(count);
     }
 
     // Forest cells of kind 1 at these centres, the first `nearest` of level 0 and the rest of
     // level 1 (all of level 0 by default), and the cull's threads over them.
     void cells(const std::vector<std::array<float, 2>>& centres, size_t nearest = SIZE_MAX)
     {
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         stage.forest.instances.clear();
         for (const auto& c : centres)
             stage.forest.instances.push_back({c[0], c[1], 1, 0.5f});
@@ -101,15 +101,17 @@ protected:
     // Culls a new counted frame and reads the counts and each bucket's trees back.
     void cull(bool stable)
     {
-        impl->options.foliageStable = stable;
+        D3D11HubProbe::options(*impl).foliageStable = stable;
         ++D3D11HubProbe::frameCounter(*impl);
         D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
         D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
         ASSERT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).stableCull, stable);
         const std::vector<uint8_t> words = test::readBackBuffer(
-            *D3D11HubProbe::device(*impl), *impl->context, *test::groundState(D3D11HubProbe::ground(*impl)).cullCounts);
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
+            *test::groundState(D3D11HubProbe::ground(*impl)).cullCounts);
         std::memcpy(counts.data(), words.data(), sizeof counts);
-        const std::vector<uint8_t> all = test::readBackBuffer(*D3D11HubProbe::device(*impl), *impl->context,
+        const std::vector<uint8_t> all = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                              *D3D11HubProbe::context(*impl),
                                                               *test::groundState(D3D11HubProbe::ground(*impl)).culled);
         for (uint32_t b = 0; b < 4; ++b) {
             buckets[b].assign(std::min(counts[b], kBucketCap[b]), {});
@@ -217,7 +219,8 @@ TEST_F(D3D11FoliageCullTest, AFullBucketKeepsItsCapacityAndCountsTheRest)
     EXPECT_EQ(counts[0], 262400u);
     EXPECT_EQ(counts[8], 256u) << "trees lost to the full bucket";
     EXPECT_EQ(buckets[0].size(), 262144u);
-    const std::vector<uint8_t> args = test::readBackBuffer(*D3D11HubProbe::device(*impl), *impl->context,
+    const std::vector<uint8_t> args = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                           *D3D11HubProbe::context(*impl),
                                                            *test::groundState(D3D11HubProbe::ground(*impl)).arguments);
     uint32_t instances = 0;
     std::memcpy(&instances, args.data() + 4, 4);
@@ -235,7 +238,7 @@ TEST_F(D3D11FoliageCullTest, CellsTryingOnlyWhatTheForestMapCanKeepKeepTheSameTr
     }
     placements(given);
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     std::vector<uint8_t> map(8 * 8 * 4, 0);
     for (uint32_t t = 0; t < 64; ++t) {
         map[t * 4] = uint8_t((t * 53u) % 96u);                    // vegetation

@@ -37,11 +37,11 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     };
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();
-    const std::string first = impl->scene.terrain->notReadyReason;
+    const std::string first = D3D11HubProbe::scene(*impl).terrain->notReadyReason;
     while (!test::groundState(D3D11HubProbe::ground(*impl)).batch.finished())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     impl->checkStageReady();
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets are loading on a worker");
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "forest assets are loading on a worker");
     EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).error.empty());
     const std::string printedFirst = ::testing::internal::GetCapturedStdout();
     release->store(true);
@@ -122,14 +122,14 @@ TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         impl->checkStageReady();
     }
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets failed: no room for the trees");
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "forest assets failed: no room for the trees");
 }
 
 TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
 {
     ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    gfx::D3d11Context& context = *impl->context;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
 
     // Three beeches of bucket 0 in a row before the camera.
     const float trees[3][12] = {{-8, 0, 0, 3, 10, 0, 0.0f, 0.0f, 0, 0, 1, 0},
@@ -267,9 +267,9 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     // The ground is drawable without the city, whose reason is the compile's.
     test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded = true; // as after an upload
     impl->checkStageReady();
-    EXPECT_TRUE(impl->scene.terrain->backendReady);
-    EXPECT_FALSE(impl->scene.terrain->cityReady);
-    EXPECT_EQ(impl->scene.terrain->cityNotReadyReason, reason);
+    EXPECT_TRUE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_FALSE(D3D11HubProbe::scene(*impl).terrain->cityReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->cityNotReadyReason, reason);
 }
 
 } // namespace

@@ -38,9 +38,9 @@ TEST_F(D3D11FrameLayersTest, TheLayerPlaneIsCollectedWhileTheLayerEffectsWantIt)
     // The draw's targets, and the frame's collected flags and clear.
     const auto drawFrame = [&](bool wanted) {
         D3D11HubProbe::showStages(impl).layer = wanted;
-        impl.context->takeRecords();
+        D3D11HubProbe::context(impl)->takeRecords();
         impl.drawFrame();
-        for (const gfx::D3d11Record& record : impl.context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw)
                 return record.state.renderTargets[1].get();
         return static_cast<gfx::D3d11RenderTargetView*>(nullptr);
@@ -79,7 +79,7 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    impl.options.sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
     ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     DrawCmd cmd;
     ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
@@ -92,12 +92,12 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
     const auto scanOut = [&](const SunShowStages& stages) {
         D3D11HubProbe::showStages(impl) = stages;
         impl.drawFrame();
-        impl.context->takeRecords();
+        D3D11HubProbe::context(impl)->takeRecords();
         impl.scanOut();
         std::vector<std::string> programs;
-        for (const gfx::D3d11Record& record : impl.context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw &&
-                record.state.renderTargets[0].get() == impl.chain.buffer().view.get()) {
+                record.state.renderTargets[0].get() == D3D11HubProbe::chain(impl).buffer().view.get()) {
                 programs.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
                 EXPECT_EQ(record.state.viewports.at(0).x, float(D3D11HubProbe::pictureX(impl)));
                 EXPECT_EQ(record.state.viewports.at(0).width, float(D3D11HubProbe::pictureWidth(impl)));
@@ -128,9 +128,9 @@ TEST_F(D3D11FrameLayersTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    impl.options.sunMode = SunMode::advanced;
-    impl.options.bloomThreshold = 0.0f;
-    impl.options.bloomStrength = 1.0f;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).bloomThreshold = 0.0f;
+    D3D11HubProbe::options(impl).bloomStrength = 1.0f;
     D3D11HubProbe::displayWidth(impl) = 320;
     D3D11HubProbe::displayHeight(impl) = 240;
     ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
@@ -146,7 +146,7 @@ TEST_F(D3D11FrameLayersTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     EXPECT_EQ(D3D11HubProbe::sunShow(impl).composited, 1u);
     // No transport and no sun: the composite that screens the light without ghosts.
     AtmoConstants atmosphere;
-    impl.scene.atmosphere.envConstants(atmosphere);
+    D3D11HubProbe::scene(impl).atmosphere.envConstants(atmosphere);
     EXPECT_STREQ(compositeProgram(D3D11HubProbe::sunShow(impl).block, atmosphere), "psFinalScreen");
 
     std::vector<uint32_t> pixels;

@@ -39,12 +39,12 @@ public:
 // body turned a quarter turn about the world's z (its x along the world's y).
 void buildSmokingFrame(D3D11Renderer::Impl& impl, ModelCatalogue& catalogue)
 {
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
     impl.setupTargets();
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
     test::SmokingBodyFrame smoking;
     const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
@@ -60,11 +60,11 @@ std::function<std::array<int, 3>(uint32_t, uint32_t)> drawOverConsole(D3D11Rende
     world.sequence = 1;
     D3D11HubProbe::builder(impl).batches = {world};
     const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-    impl.context->clearRenderTargetView(*D3D11HubProbe::planes(impl).made().mirrorTarget, console);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::planes(impl).made().mirrorTarget, console);
     impl.drawFrame();
     auto bytes = std::make_shared<std::vector<uint8_t>>(test::readBackLevel0(
-        *D3D11HubProbe::device(impl), *impl.context, *D3D11HubProbe::planes(impl).made().mirror, 4));
-    const uint32_t scale = std::max(impl.options.internalScale, 1u);
+        *D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl), *D3D11HubProbe::planes(impl).made().mirror, 4));
+    const uint32_t scale = std::max(D3D11HubProbe::options(impl).internalScale, 1u);
     const uint32_t width = D3D11HubProbe::planes(impl).made().mirror->desc().width;
     const bool bgra = D3D11HubProbe::planes(impl).made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     return [bytes, scale, width, bgra](uint32_t x, uint32_t y) {
@@ -84,13 +84,13 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
     impl.setupTargets();
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     SquareCatalogue catalogue;
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
     auto capture = std::make_unique<SceneCapture>();
     Gpu gpu;
     test::keepSquareObject(*capture, gpu);
@@ -125,15 +125,15 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
             impl.buildFrame(input);
         }
         const auto pixel = drawOverConsole(impl);
-        const D3D11ModelPass& pass = impl.modelPass;
+        const D3D11ModelPass& pass = D3D11HubProbe::modelPass(impl);
         ASSERT_TRUE(pass.worldStatus.drawn)
             << pass.worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
         ASSERT_EQ(pass.sliceIndices[0], 0);
         EXPECT_EQ(pass.worldStatus.shadowDraws, f.drawn) << f.what;
         EXPECT_EQ(pass.worldStatus.shadowClears, f.drawn) << f.what;
         EXPECT_EQ(pass.worldStatus.shadowsKept, 1 - f.drawn) << f.what;
-        const std::vector<uint8_t> bytes = test::readBackBox(*D3D11HubProbe::device(impl), *impl.context,
-                                                             *pass.shadowMap, 4, middle);
+        const std::vector<uint8_t> bytes = test::readBackBox(*D3D11HubProbe::device(impl),
+                                                             *D3D11HubProbe::context(impl), *pass.shadowMap, 4, middle);
         std::vector<float> depths(bytes.size() / 4);
         std::memcpy(depths.data(), bytes.data(), bytes.size());
         EXPECT_LT(*std::max_element(depths.begin(), depths.end()), 1.0f)
@@ -156,15 +156,15 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
     impl.setupTargets();
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     SquareCatalogue catalogue;
     auto filler = std::make_shared<CountingFiller>();
     catalogue.filler = filler;
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
 
     auto capture = std::make_unique<SceneCapture>();
     Gpu gpu;
@@ -176,15 +176,15 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     input.capture = capture.get();
     impl.buildFrame(input);
 
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
     ASSERT_EQ(resolver.reports.size(), 1u);
     EXPECT_EQ(resolver.reports[0].reason, "");
     EXPECT_EQ(resolver.reports[0].entry, "square");
     // The console's triangle the square stands for is hidden by its draw's sequence number.
     EXPECT_EQ(resolver.drawnAsModel, (std::vector<uint8_t>{1}));
-    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hiddenMarks, (std::vector<uint8_t>{0, 1}));
     uint32_t part = 0;
-    EXPECT_EQ(impl.scene.classifyDraw(gpu.publishedDraws[0], part), DrawRoute::hidden);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).classifyDraw(gpu.publishedDraws[0], part), DrawRoute::hidden);
     ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), 1u);
     const PlacedModelView& view = D3D11HubProbe::modelViews(impl).handed().placed[0].view;
     EXPECT_EQ(view.asset, &catalogue.square.asset);
@@ -204,9 +204,9 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     // Drawn after the world's batch over the console's picture: the square's red at the
     // display's centre, the console's colour beside it.
     const auto at = drawOverConsole(impl);
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
-        << impl.modelPass.worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    ASSERT_TRUE(D3D11HubProbe::modelPass(impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(impl).worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).worldStatus.modelsDrawn, 1);
     EXPECT_GT(filler->filled, 0) << "it filled the square's blocks";
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     const std::array<int, 3> model = at(160, 120);
@@ -214,21 +214,21 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     EXPECT_GT(model[0], 2 * model[1]) << model[0] << " " << model[1] << " " << model[2];
 
     // Without the depth switch no model can be drawn, and the object's report says why.
-    impl.options.depth = false;
+    D3D11HubProbe::options(impl).depth = false;
     impl.buildFrame(input);
     EXPECT_EQ(resolver.reports.at(0).reason, "modern.depth is off: a model is drawn into the scene's depth");
     EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().placed.empty());
 
-    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0})) << "no model: the console draws it";
-    impl.options.depth = true;
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hiddenMarks, (std::vector<uint8_t>{0})) << "no model: the console draws it";
+    D3D11HubProbe::options(impl).depth = true;
 
     // A model that draws its own exhausts makes its entry's exhaust and flame parts the
     // frame's world parts, which the title's own draws of them give way to.
-    EXPECT_EQ(impl.scene.worldParts, 0u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).worldParts, 0u);
     catalogue.entry.parts = 1u << 11 | 1u << 14 | 1u << 12; // object_exhaust, object_flame, object_glow
     catalogue.exhausts = true;
     impl.buildFrame(input);
-    EXPECT_EQ(impl.scene.worldParts, 1u << 11 | 1u << 14);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).worldParts, 1u << 11 | 1u << 14);
     catalogue.exhausts = false;
     catalogue.entry.parts = 0;
 
@@ -236,7 +236,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     kept.objects.clear();
     impl.buildFrame(input);
     EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().placed.empty());
-    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0}));
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hiddenMarks, (std::vector<uint8_t>{0}));
 }
 
 // A body of the title's world block, kept with the capture's frame, smokes: its trail's
@@ -250,7 +250,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     test::SmokerCatalogue catalogue;
     buildSmokingFrame(impl, catalogue);
 
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
     EXPECT_EQ(resolver.worldBodyTexts, (std::vector<std::string>{"drawn from pack/smoker"}));
     ASSERT_EQ(resolver.models.size(), 1u);
     EXPECT_EQ(resolver.models[0].identity, 0x0200000000000001ull);
@@ -281,8 +281,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     EXPECT_EQ(jets.exhausts[0].axis, (std::array<float, 3>{0, 0, 1}));
 
     const auto at = drawOverConsole(impl);
-    EXPECT_EQ(impl.modelPass.effectStatus, "");
-    EXPECT_EQ(impl.modelPass.smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "");
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
     // Beside the puff the console's colour; through its middle the blue behind is covered.
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     EXPECT_EQ(at(160, 60), (std::array<int, 3>{64, 128, 191}));
@@ -314,8 +314,8 @@ TEST_F(D3D11FrameObjectModelsTest, ASmokingMotorsFlameIsDrawnAlongItsDirectionFr
     EXPECT_EQ(std::vector<float>(flame.colour, flame.colour + 3), (std::vector<float>{1.0f, 0.5f, 0.0f}));
 
     const auto at = drawOverConsole(impl);
-    EXPECT_EQ(impl.modelPass.effectStatus, "");
-    EXPECT_EQ(impl.modelPass.flamesDrawn, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "");
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).flamesDrawn, 1u);
     // Above the puff at its base, inside the flame, the console's colour gains the flame's
     // red and half of it in green and no blue; below the puff and beside it nothing changes.
     const std::array<int, 3> flamed = at(160, 120 - 36);

@@ -57,7 +57,7 @@ protected:
 
     std::vector<uint8_t> drawn()
     {
-        gfx::D3d11Context& context = *impl->context;
+        gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
         D3D11HubProbe::ground(*impl).drawShadowCascades(impl->groundFace());
         const float clear[4] = {0, 0, 0, 1};
         context.clearRenderTargetView(*colourView, clear);
@@ -83,11 +83,11 @@ std::vector<uint32_t> pictureWords(const std::vector<uint8_t>& rgba)
 TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestAndWater)
 {
     test::TempFolder folder;
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     std::string error;
     ASSERT_TRUE(test::putGeneratedGround(folder / "ground", stage, error)) << error;
-    impl->options.depth = true;
-    impl->options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    D3D11HubProbe::options(*impl).depth = true;
+    D3D11HubProbe::options(*impl).terrainFoliage = 0.05f; // a thin forest, quick to draw
     impl->uploadGround();
     ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
         << test::groundState(D3D11HubProbe::ground(*impl)).error;
@@ -110,7 +110,8 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     for (const std::string& message : D3D11HubProbe::device(*impl)->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
     const std::vector<uint8_t> counts = test::readBackBuffer(
-        *D3D11HubProbe::device(*impl), *impl->context, *test::groundState(D3D11HubProbe::ground(*impl)).cullCounts);
+        *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
+        *test::groundState(D3D11HubProbe::ground(*impl)).cullCounts);
     uint32_t kept[4];
     std::memcpy(kept, counts.data(), sizeof kept);
     EXPECT_GT(kept[0] + kept[1] + kept[2] + kept[3], 0u) << "the cull kept trees";
@@ -147,11 +148,11 @@ TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGr
     GroundBuild build = test::buildWithCity(folder.root, 4);
     ASSERT_EQ(build.error, "");
     ASSERT_TRUE(build.city) << build.cityNote;
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     test::putBuiltGround(build, stage);
-    impl->options.depth = true;
-    impl->options.terrainCity = true;
-    impl->options.terrainFoliage = 0.05f;
+    D3D11HubProbe::options(*impl).depth = true;
+    D3D11HubProbe::options(*impl).terrainCity = true;
+    D3D11HubProbe::options(*impl).terrainFoliage = 0.05f;
     impl->uploadGround();
     ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
         << test::groundState(D3D11HubProbe::ground(*impl)).error;

@@ -25,14 +25,14 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.terrainMode = TerrainMode::advanced;
+        D3D11HubProbe::options(*impl).terrainMode = TerrainMode::advanced;
     }
 
     // A small ground with every optional part: canopy tiles, a forest map, water, buildings
     // and placements.
     void stageGround(bool everything)
     {
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         auto set = std::make_unique<TerrainSet>();
         set->grid_width = 4;
         set->grid_height = 4;
@@ -144,8 +144,8 @@ TEST_F(D3D11GroundUploadTest, PaletteColoursBecomeTheirBytes)
     EXPECT_EQ(palette.desc().width, 16u);
     EXPECT_EQ(palette.desc().height, 2u);
     const std::vector<uint8_t> bytes = test::readBackLevel0(
-        *D3D11HubProbe::device(*impl), *impl->context, *test::groundState(D3D11HubProbe::ground(*impl)).palette.texture,
-        4);
+        *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
+        *test::groundState(D3D11HubProbe::ground(*impl)).palette.texture, 4);
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0}));
@@ -172,7 +172,7 @@ TEST_F(D3D11GroundUploadTest, AGroundWithoutItsOptionalPartsUploadsWhole)
 TEST_F(D3D11GroundUploadTest, NothingIsUploadedBeforeTheGroundIsBuilt)
 {
     stageGround(true);
-    impl->scene.terrain->ground->built = false;
+    D3D11HubProbe::scene(*impl).terrain->ground->built = false;
     impl->uploadGround();
     EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded);
     EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).error.empty());
@@ -182,13 +182,13 @@ TEST_F(D3D11GroundUploadTest, NothingIsUploadedBeforeTheGroundIsBuilt)
 TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
 {
     stageGround(true);
-    impl->options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
     impl->refreshGround({});
     impl->uploadGround();
     EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).groundUploads, 0u);
     impl->checkStageReady();
-    EXPECT_FALSE(impl->scene.terrain->backendReady);
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
+    EXPECT_FALSE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "the tile set is not uploaded yet");
     EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).batch.started())
         << "the world's programs are not asked for";
 }
@@ -234,7 +234,7 @@ void stageCity(TerrainStage& stage)
 TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
 {
     stageGround(false);
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stageCity(stage);
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     D3D11HubProbe::ground(*impl).uploadGroundResources(impl->groundFace());

@@ -9,6 +9,24 @@ namespace qv {
 
 struct D3D11HubProbe {
     using Hub = D3D11Renderer::Impl;
+    static auto& chain(Hub& hub) { return hub.chain; }
+    static const auto& chain(const Hub& hub) { return hub.chain; }
+    static auto& context(Hub& hub) { return hub.context; }
+    static const auto& context(const Hub& hub) { return hub.context; }
+    static auto& frameRecord(Hub& hub) { return hub.frameRecord; }
+    static const auto& frameRecord(const Hub& hub) { return hub.frameRecord; }
+    static auto& gpuTiming(Hub& hub) { return hub.gpuTiming; }
+    static const auto& gpuTiming(const Hub& hub) { return hub.gpuTiming; }
+    static auto& modelPass(Hub& hub) { return hub.modelPass; }
+    static const auto& modelPass(const Hub& hub) { return hub.modelPass; }
+    static auto& options(Hub& hub) { return hub.options; }
+    static const auto& options(const Hub& hub) { return hub.options; }
+    static auto& presentTimings(Hub& hub) { return hub.presentTimings; }
+    static const auto& presentTimings(const Hub& hub) { return hub.presentTimings; }
+    static auto& presentWindow(Hub& hub) { return hub.presentWindow; }
+    static const auto& presentWindow(const Hub& hub) { return hub.presentWindow; }
+    static auto& scene(Hub& hub) { return hub.scene; }
+    static const auto& scene(const Hub& hub) { return hub.scene; }
     static auto& states(Hub& hub) { return hub.states; }
     static const auto& states(const Hub& hub) { return hub.states; }
     static auto& adapterAsked(Hub& hub) { return hub.adapterAsked; }

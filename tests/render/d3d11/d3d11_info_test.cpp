@@ -70,17 +70,17 @@ TEST_F(D3D11InfoTest, EachTopicWordGivesItsAnswer)
         else
             EXPECT_EQ(answer, expected) << c.words;
     }
-    EXPECT_TRUE(renderer->impl().gpuTiming.probesOn() == false);
+    EXPECT_TRUE(D3D11HubProbe::gpuTiming(renderer->impl()).probesOn() == false);
     EXPECT_EQ(renderer->info("shaders").find("d3d11: frames built"), std::string::npos);
-    EXPECT_EQ(renderer->info("hud"), renderer->impl().scene.hud.report());
+    EXPECT_EQ(renderer->info("hud"), D3D11HubProbe::scene(renderer->impl()).hud.report());
 }
 
 TEST_F(D3D11InfoTest, TheWholeReportHasItsSectionsInOrder)
 {
     auto renderer = make();
     start(*renderer);
-    renderer->impl().options.terrainMode = TerrainMode::advanced;
-    renderer->impl().options.sunMode = SunMode::advanced;
+    D3D11HubProbe::options(renderer->impl()).terrainMode = TerrainMode::advanced;
+    D3D11HubProbe::options(renderer->impl()).sunMode = SunMode::advanced;
     const std::string report = renderer->info("");
     size_t at = 0;
     for (const char* line : {"d3d11: frames built", "  adapter: ", "  world clock: ", "  textures: decoded ",
@@ -95,7 +95,7 @@ TEST_F(D3D11InfoTest, TheWholeReportHasItsSectionsInOrder)
         at = found;
     }
     EXPECT_EQ(report.find("  tile gpu:"), std::string::npos);
-    renderer->impl().options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(renderer->impl()).terrainMode = TerrainMode::modern;
     const std::string tiles = renderer->info("");
     EXPECT_NE(tiles.find("  tile gpu: shaders not compiled"), std::string::npos) << tiles;
     EXPECT_EQ(tiles.find("  terrain gpu:"), std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(D3D11InfoTest, DumpRawWritesTheMirrorsMegabyteWhole)
     std::vector<uint16_t> words(1024 * 512);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = uint16_t(i * 7 + (i >> 10));
-    impl.context->updateSubresource(*D3D11HubProbe::rawPlane(impl), 0, nullptr, words.data(), 2048, 0);
+    D3D11HubProbe::context(impl)->updateSubresource(*D3D11HubProbe::rawPlane(impl), 0, nullptr, words.data(), 2048, 0);
 
     test::TempFolder folder("dumpraw");
     const std::string path = folder / "vram.bin";

@@ -56,11 +56,11 @@ protected:
     void SetUp() override
     {
         D3D11GroundFixture::SetUp();
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         std::string error;
         ASSERT_TRUE(test::putGeneratedGround(folder / "ground", stage, error)) << error;
-        impl->options.depth = true;
-        impl->options.terrainFoliage = 0.05f;
+        D3D11HubProbe::options(*impl).depth = true;
+        D3D11HubProbe::options(*impl).terrainFoliage = 0.05f;
         impl->uploadGround();
         ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
             << test::groundState(D3D11HubProbe::ground(*impl)).error;
@@ -69,8 +69,8 @@ protected:
         test::prepareCoastFrame(stage);
         ASSERT_STREQ(stage.whyNotDrawn(), "");
 
-        impl->options.skyMode = SkyMode::physical;
-        AtmoStage& sky = impl->scene.atmosphere;
+        D3D11HubProbe::options(*impl).skyMode = SkyMode::physical;
+        AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
         sky.model.params.sunElevation = 25.0f;
         sky.model.derive();
         sky.model.buildTransmittance();
@@ -141,13 +141,14 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckAndTheTableDumpReadTheTablesTheFrameRender
     // The files hold the tables themselves: the transmittance the host's model gives, and
     // the air's transmittance as the device holds it.
     const std::vector<float> transmittance = floatsOf(dump[0].bytes);
-    const std::vector<float> model = test::transmittanceTexels(impl->scene.atmosphere.model);
+    const std::vector<float> model = test::transmittanceTexels(D3D11HubProbe::scene(*impl).atmosphere.model);
     ASSERT_EQ(transmittance.size(), model.size());
     for (size_t i = 0; i < model.size(); i += 4 * 37)
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(transmittance[i + c], model[i + c], 0.01f + 0.02f * model[i + c]) << i / 4 << " " << c;
     gfx::D3d11Texture2D& airT = *D3D11HubProbe::skyTables(*impl).tables().tables[AtmoTables::airTransmittance].texture;
-    EXPECT_EQ(dump[5].bytes, test::readBackLevel0(*D3D11HubProbe::device(*impl), *impl->context, airT, 16));
+    EXPECT_EQ(dump[5].bytes,
+              test::readBackLevel0(*D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), airT, 16));
 }
 
 TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchanged)
@@ -157,7 +158,7 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchang
         D3D11HubProbe::skyTables(*impl).tables().tables[AtmoTables::airTransmittance].texture.get()};
     std::array<std::vector<uint8_t>, 2> rendered;
     for (size_t i = 0; i < air.size(); ++i)
-        rendered[i] = test::readBackLevel0(*D3D11HubProbe::device(*impl), *impl->context, *air[i], 16);
+        rendered[i] = test::readBackLevel0(*D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *air[i], 16);
     const size_t slice = size_t(kAirRows) * kAirColumns * 16;
     ASSERT_EQ(rendered[0].size(), kAirSlices * slice);
     const struct {
@@ -174,7 +175,7 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchang
             std::vector<uint8_t> texels = rendered[i];
             std::swap_ranges(texels.begin() + long(c.first * slice), texels.begin() + long((c.first + 1) * slice),
                              texels.begin() + long(c.second * slice));
-            impl->context->updateSubresource(*air[i], 0, nullptr, texels.data(), kAirColumns * 16, 0);
+            D3D11HubProbe::context(*impl)->updateSubresource(*air[i], 0, nullptr, texels.data(), kAirColumns * 16, 0);
         }
         const std::string answer = ask("air");
         EXPECT_TRUE(answer.starts_with(c.answer)) << c.first << " with " << c.second << ": " << answer;
@@ -202,7 +203,8 @@ TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
                 texel[2] = halfOf(4.0f);
                 texel[3] = halfOf(float(view) / 4.0f);
             }
-        impl->context->updateSubresource(views, (4 + view) * views.desc().mipLevels, nullptr, texels.data(), 64 * 8, 0);
+        D3D11HubProbe::context(*impl)->updateSubresource(views, (4 + view) * views.desc().mipLevels, nullptr,
+                                                         texels.data(), 64 * 8, 0);
     }
     const std::string path = folder / "kind1.bmp";
     ASSERT_EQ(ask("canopy 1 " + path), "canopy responses written\n");

@@ -157,8 +157,8 @@ TEST_F(D3D11ModelPassRendererTest, TheRendererStartsWithAnEmptyPassNoInsetAndNoO
 {
     auto renderer = make();
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
-    EXPECT_TRUE(impl.modelPass.handed.empty());
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "nothing to draw");
+    EXPECT_TRUE(D3D11HubProbe::modelPass(impl).handed.empty());
     EXPECT_EQ(D3D11HubProbe::modelViews(impl).insetLine(), "no inset drawn");
     EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).target(), nullptr);
     EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).read(), nullptr);
@@ -181,7 +181,7 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         desc.height = 8;
         desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
         desc.bindFlags = gfx::kBindRenderTarget | gfx::kBindShaderResource;
-        D3D11ModelPass::Target& smoke = impl.modelPass.smokeLayer;
+        D3D11ModelPass::Target& smoke = D3D11HubProbe::modelPass(impl).smokeLayer;
         ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, smoke.texture)));
         ASSERT_FALSE(gfx::failed(
             D3D11HubProbe::device(impl)->createRenderTargetView(*smoke.texture, nullptr, smoke.targetView)));
@@ -199,7 +199,7 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).target(), nullptr);
         EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
         EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).height(), 0u);
-        EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
+        EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "nothing to draw");
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);
 }

@@ -23,7 +23,7 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.terrainMode = TerrainMode::modern;
+        D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
     }
 
     // A tile set of `quads` quads over a 16 x 8 atlas, published as a new generation.
@@ -52,7 +52,7 @@ protected:
         region.vMax = 63;
         tiles->regions = {region};
         tiles->built = true;
-        TileStage& stage = impl->scene.terrain->tiles;
+        TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
         stage.tileGround = tiles;
         ++stage.generation;
         stage.builtSaved = false;
@@ -78,8 +78,8 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
     EXPECT_EQ(w.tileUploads, 1u);
     EXPECT_EQ(w.tileRemembered, -1);
     impl->checkStageReady();
-    EXPECT_TRUE(impl->scene.terrain->backendReady);
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "");
+    EXPECT_TRUE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "");
 
     // The same tile set, no prefix declared and not grown: a chunk update with no chunks.
     const gfx::D3d11Buffer* whole = w.tileVertices.get();
@@ -91,7 +91,7 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
     EXPECT_EQ(w.tileChunkUpdates, 1u);
 
     // The title's map remade a tail past the first quad: only it is uploaded.
-    TileStage& stage = impl->scene.terrain->tiles;
+    TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
     stage.builtSaved = true;
     stage.savedVertices = 4;
     stage.savedIndices = 6;
@@ -100,8 +100,8 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
     EXPECT_EQ(w.chunkVertexCount, 4u);
     EXPECT_EQ(w.chunkIndexCount, 6u);
     ASSERT_NE(w.chunkIndices, nullptr);
-    const std::vector<uint8_t> indices = test::readBackBuffer(*D3D11HubProbe::device(*impl), *impl->context,
-                                                              *w.chunkIndices);
+    const std::vector<uint8_t> indices = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                              *D3D11HubProbe::context(*impl), *w.chunkIndices);
     std::vector<uint32_t> tail(6);
     std::memcpy(tail.data(), indices.data(), 24);
     EXPECT_EQ(tail, (std::vector<uint32_t>{4, 5, 6, 6, 5, 7})) << "the set's indices unchanged";
@@ -153,7 +153,7 @@ TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
         EXPECT_FALSE(w.tileSetUploaded) << c.message;
         EXPECT_EQ(w.tileError, c.message);
         impl->checkStageReady();
-        EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
+        EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "the tile set is not uploaded yet");
     }
     script.clear();
     impl->uploadGround();
@@ -161,9 +161,9 @@ TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
     EXPECT_EQ(w.tileError, "the tile mask atlas was refused") << "a sound upload does not clear it";
 
     // A refused tail makes the next upload start again.
-    impl->scene.terrain->tiles.builtSaved = true;
-    impl->scene.terrain->tiles.savedVertices = 2;
-    impl->scene.terrain->tiles.savedIndices = 3;
+    D3D11HubProbe::scene(*impl).terrain->tiles.builtSaved = true;
+    D3D11HubProbe::scene(*impl).terrain->tiles.savedVertices = 2;
+    D3D11HubProbe::scene(*impl).terrain->tiles.savedIndices = 3;
     script.refuseBindFlags(gfx::kBindIndexBuffer);
     impl->uploadGround();
     EXPECT_FALSE(w.tileSetUploaded);
@@ -177,8 +177,8 @@ TEST_F(D3D11TileSetTest, ARefusedLayoutKeepsTheTileSetUnready)
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(impl->scene.terrain->backendReady);
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile input layout could not be made");
+    EXPECT_FALSE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "the tile input layout could not be made");
     D3D11HubProbe::device(*impl)->script().clear();
     EXPECT_FALSE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace())) << "not tried again";
 }
@@ -187,10 +187,10 @@ TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
 {
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace()));
     publish(1);
-    impl->scene.terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
+    D3D11HubProbe::scene(*impl).terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    impl->options.textureLinear = true;
-    impl->options.anisotropy = 8;
+    D3D11HubProbe::options(*impl).textureLinear = true;
+    D3D11HubProbe::options(*impl).anisotropy = 8;
     D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     ASSERT_NE(w.tileSampler, nullptr);
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Anisotropic);
@@ -200,11 +200,11 @@ TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
     const gfx::D3d11SamplerState* kept = w.tileSampler.get();
     D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler.get(), kept);
-    impl->options.anisotropy = 1;
+    D3D11HubProbe::options(*impl).anisotropy = 1;
     D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Linear);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 1u);
-    impl->options.textureLinear = false; // "nearest"
+    D3D11HubProbe::options(*impl).textureLinear = false; // "nearest"
     D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Point);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 0.0f);

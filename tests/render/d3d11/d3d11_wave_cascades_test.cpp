@@ -25,9 +25,9 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.waterMode = WaterMode::physical;
-        impl->options.spectrumWaves = true;
-        impl->options.cascades = 3;
+        D3D11HubProbe::options(*impl).waterMode = WaterMode::physical;
+        D3D11HubProbe::options(*impl).spectrumWaves = true;
+        D3D11HubProbe::options(*impl).cascades = 3;
     }
 
     // The four programs made as the batch would hand them over.
@@ -61,12 +61,12 @@ TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChange
     EXPECT_EQ(w.waveConstants.cascadeCount, 3u);
     EXPECT_NE(w.waves[2].fields[2], nullptr);
 
-    impl->options.roughness = 0.2f;
-    impl->options.drift = 3.0f;
+    D3D11HubProbe::options(*impl).roughness = 0.2f;
+    D3D11HubProbe::options(*impl).drift = 3.0f;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     EXPECT_EQ(w.waves[0].amplitudes.get(), first) << "roughness and drift do not shape the spectrum";
 
-    impl->options.waterWind += 1.0f;
+    D3D11HubProbe::options(*impl).waterWind += 1.0f;
     const uint64_t key = w.spectrumKey;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     EXPECT_NE(w.waves[0].amplitudes.get(), first) << "the wind's direction does";
@@ -93,19 +93,19 @@ TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChange
         {"cascades", [](RendererOptions& o) { o.cascades = 2; }},
     };
     for (const Change& change : changes) {
-        RendererOptions changed = impl->options;
+        RendererOptions changed = D3D11HubProbe::options(*impl);
         change.apply(changed);
-        EXPECT_NE(waveSettingsKey(changed), waveSettingsKey(impl->options)) << change.name;
+        EXPECT_NE(waveSettingsKey(changed), waveSettingsKey(D3D11HubProbe::options(*impl))) << change.name;
     }
 }
 
 TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
 {
     makePrograms();
-    impl->options.spectrumWaves = false; // "analytic" or "trains"
+    D3D11HubProbe::options(*impl).spectrumWaves = false; // "analytic" or "trains"
     EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
-    impl->options.spectrumWaves = true;
-    impl->options.waterMode = WaterMode::modern;
+    D3D11HubProbe::options(*impl).spectrumWaves = true;
+    D3D11HubProbe::options(*impl).waterMode = WaterMode::modern;
     EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).spectrumError.empty());
     EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).spectrumBuilt);
@@ -114,7 +114,7 @@ TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
 TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
 {
     makePrograms();
-    impl->options.cascades = 1;
+    D3D11HubProbe::options(*impl).cascades = 1;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     const D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     EXPECT_NE(w.waves[0].scratch, nullptr);
@@ -154,9 +154,9 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
 TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
 {
     makePrograms();
-    impl->options.cascades = 2;
-    impl->options.drift = 1.5f;
-    impl->options.chop = 0.8f;
+    D3D11HubProbe::options(*impl).cascades = 2;
+    D3D11HubProbe::options(*impl).drift = 1.5f;
+    D3D11HubProbe::options(*impl).chop = 0.8f;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     const float time = 7.25f;
     D3D11HubProbe::ground(*impl).runWaterWaves(impl->groundFace(), time);
@@ -168,8 +168,8 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
         WaveTwin twin;
         twin.evaluate(w.waveField.cascades[c].spectrum, w.waveConstants.cascadeSizes[c], time, 1.5f, 0.8f);
         twin.transformAll();
-        const std::vector<uint8_t> bytes = test::readBackBuffer(*D3D11HubProbe::device(*impl), *impl->context,
-                                                                *w.waves[c].scratch);
+        const std::vector<uint8_t> bytes = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                                *D3D11HubProbe::context(*impl), *w.waves[c].scratch);
         ASSERT_EQ(bytes.size(), size_t(4) * 65536 * 8);
         const auto* got = reinterpret_cast<const float*>(bytes.data());
         for (uint32_t p = 0; p < 4; ++p) {
@@ -178,10 +178,10 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
             EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
         }
         // The packed fields, as half floats.
-        const std::vector<uint8_t> slope = test::readBackLevel0(*D3D11HubProbe::device(*impl), *impl->context,
-                                                                *w.waves[c].fields[0], 8);
-        const std::vector<uint8_t> fold = test::readBackLevel0(*D3D11HubProbe::device(*impl), *impl->context,
-                                                               *w.waves[c].fields[2], 8);
+        const std::vector<uint8_t> slope = test::readBackLevel0(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *w.waves[c].fields[0], 8);
+        const std::vector<uint8_t> fold = test::readBackLevel0(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *w.waves[c].fields[2], 8);
         const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
                                                  reinterpret_cast<const uint16_t*>(fold.data()));
         EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";

@@ -115,7 +115,7 @@ protected:
         D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
         for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
             names[w.programs[p].get()] = kProgramNames[p];
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         // Two near patches of level 2, one far patch of level 0.
         stage.patches.resize(3);
         stage.patches[0] = {0, 0, 64, 4};
@@ -154,13 +154,13 @@ protected:
         ASSERT_TRUE(makeTargetTexture(D3D11HubProbe::device(*impl).get(), depthDesc.width, depthDesc.height,
                                       DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
         w.passes.worldDrawable = true;
-        static_cast<void>(impl->context->takeRecords());
+        static_cast<void>(D3D11HubProbe::context(*impl)->takeRecords());
     }
 
     void bindTargets()
     {
         gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
-        impl->context->setRenderTargets(1, targets, depthView.get());
+        D3D11HubProbe::context(*impl)->setRenderTargets(1, targets, depthView.get());
     }
 
     // The registers of a world draw that do not hold the shared binding: the ground's four
@@ -217,7 +217,7 @@ protected:
     std::vector<std::string> draws(std::vector<gfx::D3d11Record>* kept = nullptr)
     {
         std::vector<std::string> out;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
             if (record.args.dispatch())
                 continue;
             const auto name = [&](gfx::ShaderStage s) {
@@ -261,7 +261,7 @@ protected:
     void buildScene()
     {
         D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         stage.patches.clear();
         for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
             for (float z : {0.0f, 32.0f})
@@ -332,7 +332,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     bindTargets();
     // Without modern.depth: no depth test, no prepasses, no mask passes.
-    impl->options.depth = false;
+    D3D11HubProbe::options(*impl).depth = false;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
     EXPECT_FALSE(w.passes.depthHoldsWorld);
@@ -343,7 +343,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
 
     // With it and stencil reference 0: the forest's depth prepass, the colour passes with
     // depth, then the near and far mask passes marking stencil 1 without writing depth.
-    impl->options.depth = true;
+    D3D11HubProbe::options(*impl).depth = true;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({colourForest("psFoliageDepth", "d1"),
                                {"vsPatch psPatch d1"},
@@ -356,9 +356,9 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
     EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
 
     // Every noted ground primitive marked: reference 1, no mask passes; no prepass asked.
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.groundPrimitives = stage.flaggedPrimitives = 3;
-    impl->options.treePrepass = false;
+    D3D11HubProbe::options(*impl).treePrepass = false;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
     EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().worldFrames, 3u);
@@ -377,7 +377,7 @@ TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocks
     // An earlier pass's own block, tables and samplers left in the registers the world's
     // pixel programs read the atmosphere and the shared samplers from.
     const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(D3D11HubProbe::ground(*impl));
-    gfx::D3d11Context& context = *impl->context;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     const gfx::ShaderStage ps = gfx::ShaderStage::Pixel;
     gfx::D3d11Buffer* foreignBlock = own.city;
     gfx::D3d11ShaderResourceView* foreignView = test::groundState(D3D11HubProbe::ground(*impl)).colour.view.get();
@@ -400,7 +400,7 @@ TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocks
 TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     for (ShadowCascade& cascade : stage.cascades)
         cascade.enabled = 1;
     const auto slices = [&](const std::vector<gfx::D3d11Record>& records) {
@@ -449,7 +449,7 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.patches.clear();
     D3D11HubProbe::frameCounter(*impl) = 10;
     D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
@@ -482,7 +482,7 @@ TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame
 TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.constants.tFoliage2[0] = 24;   // placements a cell
     stage.constants.tFoliage3[0] = 1000; // the trees' reach
     stage.constants.tFoliage3[3] = 1;
@@ -497,7 +497,7 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
     D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
     const auto dispatches = [&] {
         std::vector<std::string> out;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
             if (record.args.dispatch())
                 out.push_back(names[record.state.stage(gfx::ShaderStage::Compute).shader.get()] + " " +
                               std::to_string(record.args.groups[0]));
@@ -510,7 +510,7 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
     D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
     EXPECT_TRUE(dispatches().empty()) << "one cull a counted frame";
     // The stable path: count, one scan group, write.
-    impl->options.foliageStable = true;
+    D3D11HubProbe::options(*impl).foliageStable = true;
     D3D11HubProbe::frameCounter(*impl) = 21;
     D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCount 12", "csFoliageCount 1", "csFoliageScan 1",
@@ -528,7 +528,7 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
 TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    impl->options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace())) << w.tileError;
     // Two quads, each a chunk; the second laid again past the set's saved prefix.
     auto tiles = std::make_shared<TileGround>();
@@ -555,7 +555,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     region.vMax = 63;
     tiles->regions = {region};
     tiles->built = true;
-    TileStage& stage = impl->scene.terrain->tiles;
+    TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
     stage.tileGround = tiles;
     ++stage.generation;
     impl->uploadGround();
@@ -570,10 +570,10 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     stage.paletteLive = true;
     stage.livePalette.assign(4 * 15, 1.0f);
     stage.view.tileReach[1] = 1;
-    static_cast<void>(impl->context->takeRecords());
+    static_cast<void>(D3D11HubProbe::context(*impl)->takeRecords());
     const auto passes = [&] {
         std::vector<std::string> out;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
             EXPECT_EQ(sharedFaults(record), std::vector<std::string>{}) << "the tiles' draws bind as the world's";
             const gfx::D3d11Shader* pixel = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
             std::string depthName = "?";
@@ -596,33 +596,33 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     bindTargets();
     // Without modern.depth: one pass, no depth test, no stencil mark. The tile that
     // starts past the prefix is drawn from the second pair, its numbers made relative.
-    impl->options.depth = false;
+    D3D11HubProbe::options(*impl).depth = false;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
     EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().visibleTiles, 2u);
     EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().tileTriangles, 4u);
     EXPECT_EQ(w.tileLive.texture, nullptr);
-    const std::vector<uint8_t> view = test::readBackBuffer(*D3D11HubProbe::device(*impl), *impl->context,
-                                                           *w.tileViewBlock);
+    const std::vector<uint8_t> view = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                           *D3D11HubProbe::context(*impl), *w.tileViewBlock);
     float reach = 1, chunkX = 0;
     std::memcpy(&reach, &view[6 * 16 + 4], 4);
     std::memcpy(&chunkX, &view[4 * 16], 4);
     EXPECT_EQ(reach, 0.0f) << "the live switch forced off";
     EXPECT_EQ(chunkX, 0.0f) << "the last tile's placement";
     // With it: the colour pass tests depth and lays the stencil mark as it draws.
-    impl->options.depth = true;
+    D3D11HubProbe::options(*impl).depth = true;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
     EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
     // A fog band composited over the picture: a depth prepass, then the blended colour pass
     // reading depth without writing it and laying the stencil mark.
-    impl->options.fog = true;
-    impl->options.fogStart = 100;
-    impl->options.fogEnd = 1000;
-    impl->options.fogColourBlend = true;
-    impl->scene.fog.options = &impl->options;
-    impl->scene.fog.canComposite = true;
+    D3D11HubProbe::options(*impl).fog = true;
+    D3D11HubProbe::options(*impl).fogStart = 100;
+    D3D11HubProbe::options(*impl).fogEnd = 1000;
+    D3D11HubProbe::options(*impl).fogColourBlend = true;
+    D3D11HubProbe::scene(*impl).fog.options = &D3D11HubProbe::options(*impl);
+    D3D11HubProbe::scene(*impl).fog.canComposite = true;
     // 128 words, each a distinct value, so that the read-back shows where every word went.
     stage.livePalette.resize(4 * 128);
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 0.0f);
@@ -639,8 +639,8 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().tileFrames, 3u);
     // Every word reaches the texture, its last quarter (rows 6 and 7) too.
     const auto held = [&] {
-        const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(*impl), *impl->context,
-                                                                *w.tileLive.texture, 16);
+        const std::vector<uint8_t> bytes = test::readBackLevel0(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *w.tileLive.texture, 16);
         std::vector<float> values(bytes.size() / 4);
         std::memcpy(values.data(), bytes.data(), bytes.size());
         return values;
@@ -670,7 +670,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
 {
     buildScene();
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    impl->options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace())) << w.tileError;
     auto tiles = std::make_shared<TileGround>();
     // The near quad (z -10..20) samples atlas column 0, the far one (z 20..60) column 1.
@@ -700,7 +700,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     region.uMax = 1;
     tiles->regions = {region};
     tiles->built = true;
-    TileStage& stage = impl->scene.terrain->tiles;
+    TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
     stage.tileGround = tiles;
     ++stage.generation;
     impl->uploadGround();
@@ -712,7 +712,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     stage.view.tileProj = {48, 48, 48, 0};
     stage.view.tileAtlas = {2, 1, 0.5f, 1};
     stage.visibleChunks = {{0, 0, 5, 0, 2}};
-    TerrainStage& terrain = *impl->scene.terrain;
+    TerrainStage& terrain = *D3D11HubProbe::scene(*impl).terrain;
     terrain.x0 = terrain.y0 = 0;
     terrain.x1 = terrain.y1 = 95;
     D3D11HubProbe::frameMap(*impl) = DisplayMap{};
@@ -720,8 +720,8 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     D3D11HubProbe::frameMap(*impl).targetWidth = D3D11HubProbe::frameMap(*impl).targetHeight = kSide;
     impl->setFrameConstants(D3D11HubProbe::frameMap(*impl));
     w.passes.tileGround = true;
-    impl->options.depth = true;
-    gfx::D3d11Context& context = *impl->context;
+    D3D11HubProbe::options(*impl).depth = true;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     const float sky[4] = {0, 0, 1, 1};
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
@@ -800,7 +800,7 @@ TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
 TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.set->grid_width = stage.set->grid_height = 32;
     stage.set->cell = 8;
@@ -822,7 +822,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     // Under the atmosphere nothing is taken without the frame's camera or with a Terrain
     // block of older tables.
     stage.constants.tAtmo[0] = 1;
-    impl->scene.atmosphere.fitsAdopted = 4;
+    D3D11HubProbe::scene(*impl).atmosphere.fitsAdopted = 4;
     stage.skyGeneration = 4;
     stage.cameraTaken = false;
     D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
@@ -832,7 +832,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     EXPECT_FALSE(w.stand.captured);
     EXPECT_TRUE(w.standLayout.stands.empty()) << "the inputs were not ready";
     stage.skyGeneration = 4;
-    static_cast<void>(impl->context->takeRecords());
+    static_cast<void>(D3D11HubProbe::context(*impl)->takeRecords());
     D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.status, "");
     ASSERT_TRUE(w.stand.captured);
@@ -844,7 +844,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     // The one stand with trees: nine cards a tree, in the shadow and each of the four views;
     // then one pack draw a slice.
     uint32_t treeDraws = 0, packDraws = 0;
-    for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
         if (record.args.instanceCount == 18 && record.args.vertexCount == 6)
             ++treeDraws;
         if (record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsCanopyPack)])
@@ -855,12 +855,12 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     // The same sky and ground: nothing is taken again.
     D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.captures, 1u);
-    EXPECT_TRUE(impl->context->takeRecords().empty());
+    EXPECT_TRUE(D3D11HubProbe::context(*impl)->takeRecords().empty());
     // The far bucket now samples the capture.
     bindTargets();
     ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     bool far = false;
-    for (const gfx::D3d11Record& record : impl->context->takeRecords())
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
         far |= record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsFoliageFar)];
     EXPECT_TRUE(far);
 }
@@ -868,7 +868,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
 TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    gfx::D3d11Context& context = *impl->context;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     buildScene();
     // Three beeches of bucket 0 standing on the ground, culled already for this frame.
     const float trees[3][12] = {{-8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
@@ -883,7 +883,7 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
     context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
     D3D11HubProbe::ground(*impl).buildForestArgs(impl->groundFace());
     w.culledAt = D3D11HubProbe::frameCounter(*impl);
-    impl->options.depth = true;
+    D3D11HubProbe::options(*impl).depth = true;
 
     const auto drawn = [&] {
         const float sky[4] = {0, 0, 1, 1};
@@ -938,8 +938,8 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
 TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
 {
     D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
-    TerrainStage& stage = *impl->scene.terrain;
-    gfx::D3d11Context& context = *impl->context;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     buildScene();
     // Three forest cells of kind 1 at x -8, 0 and 8 and z 4, one placement at each centre.
     stage.forest.instances = {{-8, 4, 1, 0.5f}, {0, 4, 1, 0.5f}, {8, 4, 1, 0.5f}};
@@ -963,7 +963,7 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     stage.ground->placements = {{0, 0, 0, 0.25f}};
     stage.ground->placementKinds = {{0, 1, 0, 0}};
     listForestThreads(*stage.ground, block, forestBaseThreads(block), stage.forest);
-    impl->options.depth = true;
+    D3D11HubProbe::options(*impl).depth = true;
     ++D3D11HubProbe::frameCounter(*impl);
     const float sky[4] = {0, 0, 1, 1};
     context.clearRenderTargetView(*colourView, sky);

@@ -27,10 +27,10 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.depth = true;
+        D3D11HubProbe::options(*impl).depth = true;
         impl->setupTargets();
         ASSERT_TRUE(D3D11HubProbe::planes(*impl).made().mirror);
-        scale = std::max(impl->options.internalScale, 1u);
+        scale = std::max(D3D11HubProbe::options(*impl).internalScale, 1u);
 
         D3D11FrameModels& models = D3D11HubProbe::modelViews(*impl).handed();
         models.camera.positioned = true;
@@ -63,9 +63,10 @@ protected:
     std::vector<uint8_t> draw()
     {
         const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-        impl->context->clearRenderTargetView(*D3D11HubProbe::planes(*impl).made().mirrorTarget, console);
+        D3D11HubProbe::context(*impl)->clearRenderTargetView(*D3D11HubProbe::planes(*impl).made().mirrorTarget,
+                                                             console);
         impl->drawFrame();
-        return test::readBackLevel0(*D3D11HubProbe::device(*impl), *impl->context,
+        return test::readBackLevel0(*D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
                                     *D3D11HubProbe::planes(*impl).made().mirror, 4);
     }
 

@@ -24,7 +24,7 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.terrainMode = TerrainMode::advanced;
+        D3D11HubProbe::options(*impl).terrainMode = TerrainMode::advanced;
         test::groundState(D3D11HubProbe::ground(*impl)).makeTrees = test::smallTreeAssets;
     }
 
@@ -37,8 +37,8 @@ protected:
         while (!made && std::chrono::steady_clock::now() < until) {
             impl->checkStageReady();
             made = test::groundState(D3D11HubProbe::ground(*impl)).programsMade;
-            if (reasons && (reasons->empty() || reasons->back() != impl->scene.terrain->notReadyReason))
-                reasons->push_back(impl->scene.terrain->notReadyReason);
+            if (reasons && (reasons->empty() || reasons->back() != D3D11HubProbe::scene(*impl).terrain->notReadyReason))
+                reasons->push_back(D3D11HubProbe::scene(*impl).terrain->notReadyReason);
             if (!made && !test::groundState(D3D11HubProbe::ground(*impl)).error.empty())
                 break;
             if (!made)

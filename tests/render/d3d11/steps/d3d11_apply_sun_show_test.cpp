@@ -43,7 +43,7 @@ TEST_F(D3D11ApplySunShowTest, RunsOnlyWhenTheSunHasSomethingToAdd)
         D3D11Renderer::Impl& impl = renderer->impl();
         std::string reason;
         ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirrorRead || impl.createPlanes(&reason)) << reason;
-        impl.options.sunMode = c.mode;
+        D3D11HubProbe::options(impl).sunMode = c.mode;
         D3D11HubProbe::displayColour24(impl) = c.colour24;
         D3D11HubProbe::showStages(impl) = c.stages;
         D3D11HubProbe::layerCollected(impl) = c.collected;
@@ -62,15 +62,15 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     D3D11Renderer::Impl& impl = renderer->impl();
     std::string reason;
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirrorRead || impl.createPlanes(&reason)) << reason;
-    impl.options.sunMode = SunMode::advanced;
-    impl.options.internalScale = 2;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).internalScale = 2;
     D3D11HubProbe::displayX(impl) = 16;
     D3D11HubProbe::displayY(impl) = 8;
     D3D11HubProbe::displayWidth(impl) = 256;
     D3D11HubProbe::displayHeight(impl) = 224;
     D3D11HubProbe::showStages(impl) = {true, true, true, false};
     D3D11HubProbe::layerCollected(impl) = true;
-    (void)impl.context->takeRecords();
+    (void)D3D11HubProbe::context(impl)->takeRecords();
     ASSERT_TRUE(impl.applySunShow());
 
     // The block: the display rectangle, the show mode asked for, not a picture of the ledger.
@@ -84,7 +84,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     // Shafts, then the chain's bright pass, five down and five up; every pass reads the
     // atmosphere at b3; the first two read the mirror and the layer plane.
     std::vector<const gfx::D3d11RenderTargetView*> targets;
-    for (const gfx::D3d11Record& record : impl.context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords()) {
         if (record.args.kind != gfx::WorkKind::Draw)
             continue;
         const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
@@ -114,7 +114,7 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, texture)));
     ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createRenderTargetView(*texture, nullptr, target)));
     ASSERT_TRUE(impl.drawSunComposite(*target, 5, 7, 48, 24));
-    const std::vector<gfx::D3d11Record> records = impl.context->takeRecords();
+    const std::vector<gfx::D3d11Record> records = D3D11HubProbe::context(impl)->takeRecords();
     const auto final = std::find_if(records.begin(), records.end(),
                                     [](const gfx::D3d11Record& r) { return r.args.kind == gfx::WorkKind::Draw; });
     ASSERT_NE(final, records.end());
@@ -135,7 +135,7 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
     D3D11HubProbe::showStages(impl) = {true, true, false, false};
     D3D11HubProbe::layerCollected(impl) = false;
     D3D11HubProbe::displayX(impl) = 0;
@@ -145,7 +145,7 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     // Slot 1 holds the picture drawn for the display at twice its size, its map widened 8
     // pixels to the left of the display's own columns.
     const LedgerRect display = impl.displayRect();
-    impl.scene.ledger.pictures.note(display, 7);
+    D3D11HubProbe::scene(impl).ledger.pictures.note(display, 7);
     DisplayMap map;
     map.originX = 0.0f;
     map.originY = 240.0f;
@@ -155,8 +155,8 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     map.targetWidth = 656;
     map.targetHeight = 480;
     map.offsetX = -16.0f;
-    impl.scene.pictures.slots[1] = {display, map, 1};
-    impl.scene.pictures.setSlot(7, 1);
+    D3D11HubProbe::scene(impl).pictures.slots[1] = {display, map, 1};
+    D3D11HubProbe::scene(impl).pictures.setSlot(7, 1);
     ASSERT_TRUE(impl.ensureTargetAt(1, {656, 480}, nullptr));
 
     ASSERT_TRUE(impl.applySunShow());
@@ -177,15 +177,15 @@ TEST_F(D3D11ApplySunShowTest, TheReportSaysWhatRanAndTheSunRecord)
     D3D11Renderer::Impl& impl = renderer->impl();
     std::string reason;
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirrorRead || impl.createPlanes(&reason)) << reason;
-    impl.scene.sunLaw.status = "    sun law (4b, frame 3): not built: no record";
-    impl.scene.stageTake.folderSun.text = "the folder's disc";
+    D3D11HubProbe::scene(impl).sunLaw.status = "    sun law (4b, frame 3): not built: no record";
+    D3D11HubProbe::scene(impl).stageTake.folderSun.text = "the folder's disc";
     const std::string record = "    sun law (4b, frame 3): not built: no record\n"
                                "    sun record (4b): the folder's disc\n";
     EXPECT_NE(renderer->info("").find(record), std::string::npos);
     EXPECT_EQ(renderer->info("").find("    stages:"), std::string::npos) << "only for the advanced sun";
 
-    impl.options.sunMode = SunMode::advanced;
-    impl.options.sunShafts = 0.0f;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).sunShafts = 0.0f;
     D3D11HubProbe::layerCollected(impl) = true;
     D3D11HubProbe::showStages(impl) = {};
     EXPECT_FALSE(impl.applySunShow());

@@ -25,19 +25,19 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.skyMode = SkyMode::physical;
-        AtmoStage& sky = impl->scene.atmosphere;
+        D3D11HubProbe::options(*impl).skyMode = SkyMode::physical;
+        AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
         sky.switches = {true, true, true, true};
         sky.fitsAdopted = 1;
         sky.constants.atmoCam = {100.0f, 0.0f, 6360000.0f, 0.0f};
         sky.constants.atmoSurface = {0.0f, 0.0f, 0.0f, 0.0f};
         setCorrection(4, 1);
-        impl->context->takeRecords();
+        D3D11HubProbe::context(*impl)->takeRecords();
     }
 
     void setCorrection(int rows, int sets)
     {
-        AtmoStage& sky = impl->scene.atmosphere;
+        AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
         sky.correction.rows = rows;
         sky.correction.table.assign(size_t(rows) * AtmoCorrection::columns * 3, 0.5f);
         sky.sampleSets = sets;
@@ -48,7 +48,7 @@ protected:
     {
         impl->prepareAtmosphere();
         std::vector<std::string> drawn;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw)
                 drawn.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
         return drawn;
@@ -62,7 +62,7 @@ using Tables = std::vector<std::string>;
 
 TEST_F(D3D11AtmosphereTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
 {
-    AtmoStage& sky = impl->scene.atmosphere;
+    AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
     EXPECT_EQ(frameTables(), (Tables{"psAtmoT", "psAtmoSky", "psAtmoAir", "psAtmoSky"})) << "the first frame";
     EXPECT_EQ(D3D11HubProbe::skyTables(*impl).renders(), 4u);
     EXPECT_EQ(frameTables(), Tables{}) << "the same fit, camera and surface";
@@ -79,7 +79,7 @@ TEST_F(D3D11AtmosphereTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
     impl->setupTargets();
     impl->drawFrame();
     EXPECT_TRUE(D3D11HubProbe::atmosphereOn(*impl));
-    impl->options.skyMode = SkyMode::modern;
+    D3D11HubProbe::options(*impl).skyMode = SkyMode::modern;
     impl->drawFrame();
     EXPECT_FALSE(D3D11HubProbe::atmosphereOn(*impl));
 }
@@ -96,7 +96,7 @@ TEST_F(D3D11AtmosphereTest, WithoutACorrectionTableTheFrameShadesWithoutTheAtmos
 
 TEST_F(D3D11AtmosphereTest, AFitThatAsksForItsSkyTableHasItReadBackOnce)
 {
-    AtmoStage& sky = impl->scene.atmosphere;
+    AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
     frameTables();
     sky.fitReady = true;
     sky.tableReadBack = false;

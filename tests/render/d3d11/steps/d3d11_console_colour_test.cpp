@@ -22,8 +22,8 @@ TEST_F(D3D11ConsoleColourTest, ADitheredDrawTakesTheConsolesOffsetAtEveryPixel)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 1;
-    impl.options.trueColour = false;
+    D3D11HubProbe::options(impl).internalScale = 1;
+    D3D11HubProbe::options(impl).trueColour = false;
     impl.setupTargets();
     // Eight grey squares of 4 by 4 side by side, levels 96 to 103: each level crosses the
     // next multiple of 8 at another offset, so that together they tell every offset apart.
@@ -40,7 +40,7 @@ TEST_F(D3D11ConsoleColourTest, ADitheredDrawTakesTheConsolesOffsetAtEveryPixel)
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatch(batch);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
                                                             *D3D11HubProbe::planes(impl).made().mirror, 4);
     ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
     for (uint32_t level = 0; level < 8; ++level)
@@ -63,8 +63,8 @@ TEST_F(D3D11ConsoleColourTest, EachDrawTakesItsOwnDitheringInOneFrame)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 1;
-    impl.options.trueColour = false;
+    D3D11HubProbe::options(impl).internalScale = 1;
+    D3D11HubProbe::options(impl).trueColour = false;
     impl.setupTargets();
     ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     auto levelOf = [](uint32_t square) { return 102 + square / 2; };
@@ -80,7 +80,7 @@ TEST_F(D3D11ConsoleColourTest, EachDrawTakesItsOwnDitheringInOneFrame)
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatch(batch);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
                                                             *D3D11HubProbe::planes(impl).made().mirror, 4);
     ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
     for (uint32_t square = 0; square < 8; ++square)

@@ -45,18 +45,18 @@ TEST_F(D3D11ConsoleRunTest, PassesOfOneStateOverFollowingVerticesAreOneDrawThatP
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = 1;
+        D3D11HubProbe::options(impl).internalScale = 1;
         impl.setupTargets();
         build(D3D11HubProbe::builder(impl));
         impl.bindConsoleState();
         impl.uploadVertices();
-        static_cast<void>(impl.context->takeRecords());
+        static_cast<void>(D3D11HubProbe::context(impl)->takeRecords());
         for (const ConsoleBatch& batch : D3D11HubProbe::builder(impl).batches)
             impl.drawBatch(batch, join);
         impl.drawConsoleRun();
         Drawn out;
-        out.draws = impl.context->takeRecords().size();
-        out.rows = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+        out.draws = D3D11HubProbe::context(impl)->takeRecords().size();
+        out.rows = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
                                         *D3D11HubProbe::planes(impl).made().mirror, 4);
         out.rows.resize(size_t(1024) * 4 * 4);
         return out;
@@ -84,7 +84,7 @@ TEST_F(D3D11ConsoleRunTest, ATexturePassThatKeepsNoneOfItsTexturesTexelsIsNotDra
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = 1;
+        D3D11HubProbe::options(impl).internalScale = 1;
         impl.setupTargets();
         const auto view = createBgraTexture(*D3D11HubProbe::device(impl), texels.data(), 16, 16);
         ASSERT_TRUE(view);
@@ -102,13 +102,13 @@ TEST_F(D3D11ConsoleRunTest, ATexturePassThatKeepsNoneOfItsTexturesTexelsIsNotDra
         batch.raw = 0;
         impl.bindConsoleState();
         impl.uploadVertices();
-        static_cast<void>(impl.context->takeRecords());
+        static_cast<void>(D3D11HubProbe::context(impl)->takeRecords());
         const uint64_t skippedBefore = D3D11HubProbe::consoleDraw(impl).counts().skippedPasses;
         impl.drawBatch(batch, true);
         impl.drawConsoleRun();
-        EXPECT_EQ(impl.context->takeRecords().size(), known ? 1u : 2u);
+        EXPECT_EQ(D3D11HubProbe::context(impl)->takeRecords().size(), known ? 1u : 2u);
         EXPECT_EQ(D3D11HubProbe::consoleDraw(impl).counts().skippedPasses - skippedBefore, known ? 1u : 0u);
-        std::vector<uint8_t> rows = test::readBackLevel0(*D3D11HubProbe::device(impl), *impl.context,
+        std::vector<uint8_t> rows = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
                                                          *D3D11HubProbe::planes(impl).made().mirror, 4);
         ASSERT_GE(rows.size(), size_t(1024) * 16 * 4);
         // Every third texel is transparent, the others drawn.

@@ -42,13 +42,13 @@ TEST_F(D3D11HudPassTest, TheHudIsDrawnOverThePictureAndCutAtItsCanvas)
     window.moveTo({before.left, before.top, before.right + 100, before.bottom});
     renderer->takeFrame(consoleFrame(1));
     renderer->present(PresentAsk{});
-    ASSERT_GT(impl.chain.buffer().width, 320u);
+    ASSERT_GT(D3D11HubProbe::chain(impl).buffer().width, 320u);
 
-    impl.options.hudMode = LayerMode::advanced;
-    impl.options.hudSamples = 1;
+    D3D11HubProbe::options(impl).hudMode = LayerMode::advanced;
+    D3D11HubProbe::options(impl).hudSamples = 1;
     EXPECT_EQ(impl.startHudOverlay(), "");
     renderer->takeFrame(consoleFrame(2));
-    HudStage& hud = impl.scene.hud;
+    HudStage& hud = D3D11HubProbe::scene(impl).hud;
     hud.title = &title;
     hud.recreated = true;
     hud.keep({{1}, 2, 2});

@@ -33,8 +33,8 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 2;
-    impl.options.msaa = 2;
+    D3D11HubProbe::options(impl).internalScale = 2;
+    D3D11HubProbe::options(impl).msaa = 2;
     // No picture of the frame's own: half the display at the scale.
     ASSERT_TRUE(impl.makeLayerPlanes()) << D3D11HubProbe::layerPlanes(impl).status();
     const D3D11LayerPlanes::Made& planes = D3D11HubProbe::layerPlanes(impl).made();
@@ -50,15 +50,15 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     EXPECT_EQ(planes.layer.get(), layer);
 
     // A picture of the frame's own sets the base.
-    impl.scene.picturePlan.hasPicture = true;
-    impl.scene.picturePlan.width = 1600;
-    impl.scene.picturePlan.height = 960;
+    D3D11HubProbe::scene(impl).picturePlan.hasPicture = true;
+    D3D11HubProbe::scene(impl).picturePlan.width = 1600;
+    D3D11HubProbe::scene(impl).picturePlan.height = 960;
     ASSERT_TRUE(impl.makeLayerPlanes());
     EXPECT_EQ(planes.baseWidth, 800u);
     EXPECT_EQ(planes.bloom[1].height, 240u);
 
     // A refused level releases everything made.
-    impl.scene.picturePlan.width = 640;
+    D3D11HubProbe::scene(impl).picturePlan.width = 640;
     D3D11HubProbe::device(impl)->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
     EXPECT_FALSE(impl.makeLayerPlanes());
     EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).status(), "the device would not give us a bloom chain");
@@ -77,11 +77,11 @@ uint8_t layerAt(D3D11Renderer::Impl& impl, uint32_t x, uint32_t y)
     gfx::D3d11Mapped mapped;
     if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
         return 0;
-    impl.context->copyResource(*staging, *D3D11HubProbe::layerPlanes(impl).made().layer);
-    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+    D3D11HubProbe::context(impl)->copyResource(*staging, *D3D11HubProbe::layerPlanes(impl).made().layer);
+    if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return 0;
     const uint8_t value = mapped.data[size_t(y) * mapped.rowPitch + x];
-    impl.context->unmap(*staging, 0);
+    D3D11HubProbe::context(impl)->unmap(*staging, 0);
     return value;
 }
 
@@ -90,25 +90,25 @@ TEST_F(D3D11LayerPlanesTest, ClearedOverTheDrawnRectangleOrWhole)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    D3D11HubProbe::layerPlanes(impl).clear(impl.context.get(), D3D11HubProbe::worldRect(impl), false);
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
     EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "not at all - there is no plane");
 
-    impl.options.internalScale = 2;
+    D3D11HubProbe::options(impl).internalScale = 2;
     ASSERT_TRUE(impl.makeLayerPlanes());
     const float lit[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    impl.context->clearRenderTargetView(*D3D11HubProbe::layerPlanes(impl).made().layerTarget, lit);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::layerPlanes(impl).made().layerTarget, lit);
     D3D11HubProbe::worldRect(impl) = {0, 0, 320, 240};
-    D3D11HubProbe::layerPlanes(impl).clear(impl.context.get(), D3D11HubProbe::worldRect(impl), false);
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
     EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "over the rectangle this frame drew into");
     EXPECT_EQ(layerAt(impl, 639, 479), 0);   // inside, at the scale
     EXPECT_EQ(layerAt(impl, 640, 479), 255); // beside it
     EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 0u);
 
     D3D11HubProbe::worldRect(impl) = {};
-    D3D11HubProbe::layerPlanes(impl).clear(impl.context.get(), D3D11HubProbe::worldRect(impl), false);
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
     EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "whole, because the plane was not collected last frame");
     EXPECT_EQ(layerAt(impl, 640, 479), 0);
-    D3D11HubProbe::layerPlanes(impl).clear(impl.context.get(), D3D11HubProbe::worldRect(impl), true);
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), true);
     EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 2u);
 }
 

@@ -24,13 +24,13 @@ uint32_t firstPixel(D3D11Renderer::Impl& impl, gfx::D3d11Texture2D& texture)
     gfx::Ref<gfx::D3d11Texture2D> staging;
     if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
         return 0;
-    impl.context->copyResource(*staging, texture);
+    D3D11HubProbe::context(impl)->copyResource(*staging, texture);
     gfx::D3d11Mapped mapped;
-    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+    if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return 0;
     uint32_t pixel = 0;
     std::memcpy(&pixel, mapped.data, gfx::formatInfo(desc.format).blockBytes == 1 ? 1 : 4);
-    impl.context->unmap(*staging, 0);
+    D3D11HubProbe::context(impl)->unmap(*staging, 0);
     return pixel;
 }
 
@@ -80,8 +80,9 @@ TEST_F(D3D11PictureTargetsTest, CopyingASlotCopiesItsColourAndLayer)
     ASSERT_TRUE(impl.ensureTargetAt(1, {32, 24}, &reason));
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float half[4] = {0.5f, 0.0f, 0.0f, 0.0f};
-    impl.context->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).colourTarget, blue);
-    impl.context->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).layerTarget, half);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).colourTarget,
+                                                        blue);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).layerTarget, half);
 
     // Slot 1 is made again at slot 0's size before the copy.
     ASSERT_TRUE(impl.copyTarget(0, 1, &reason)) << reason;

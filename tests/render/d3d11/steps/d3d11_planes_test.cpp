@@ -23,8 +23,8 @@ TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = c.scale;
-        impl.options.msaa = c.samples;
+        D3D11HubProbe::options(impl).internalScale = c.scale;
+        D3D11HubProbe::options(impl).msaa = c.samples;
         std::string reason;
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
         const D3D11MirrorPlanes& planes = D3D11HubProbe::planes(impl);
@@ -41,10 +41,12 @@ TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
         EXPECT_TRUE(planes.reseedOwed());
 
         EXPECT_FALSE(planes.made().resolved);
-        ASSERT_TRUE(D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *impl.context));
+        ASSERT_TRUE(
+            D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
         const gfx::D3d11Texture2D* resolved = planes.made().resolved.get();
         EXPECT_EQ(resolved->desc().format, DXGI_FORMAT_R32_FLOAT);
-        EXPECT_TRUE(D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *impl.context));
+        EXPECT_TRUE(
+            D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
         EXPECT_EQ(planes.made().resolved.get(), resolved);
     }
 }
@@ -94,7 +96,7 @@ TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
     }
     script.clear();
     script.refuseSampleCount(4);
-    impl.options.msaa = 4;
+    D3D11HubProbe::options(impl).msaa = 4;
     EXPECT_FALSE(impl.createPlanes(&reason));
     EXPECT_EQ(reason, "cannot create the multi-sampled mirror");
 }

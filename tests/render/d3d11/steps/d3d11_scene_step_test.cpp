@@ -47,13 +47,13 @@ protected:
         gfx::D3d11Mapped mapped;
         if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
             return 0;
-        impl.context->copyResource(*staging, texture);
-        if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+        D3D11HubProbe::context(impl)->copyResource(*staging, texture);
+        if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
             return 0;
         const uint32_t bytes = desc.format == DXGI_FORMAT_R16_UINT ? 2 : 4;
         uint32_t value = 0;
         std::memcpy(&value, mapped.data + size_t(y) * mapped.rowPitch + size_t(x) * bytes, bytes);
-        impl.context->unmap(*staging, 0);
+        D3D11HubProbe::context(impl)->unmap(*staging, 0);
         return value;
     }
 
@@ -95,16 +95,16 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     EXPECT_EQ(D3D11HubProbe::reseeds(impl), 1u) << "the first frame after the hook";
     EXPECT_EQ(D3D11HubProbe::textureCache(impl).capture, &capture);
     EXPECT_EQ(impl.takeScene(consoleFrame(10, capture)), 3);
-    EXPECT_TRUE(impl.frameRecord.waiting());
+    EXPECT_TRUE(D3D11HubProbe::frameRecord(impl).waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(12, capture)), 1) << "frame 11 was skipped";
-    EXPECT_FALSE(impl.frameRecord.waiting());
+    EXPECT_FALSE(D3D11HubProbe::frameRecord(impl).waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 3);
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 1) << "a repeated frame";
     EXPECT_EQ(impl.takeScene(consoleFrame(14, otherCapture)), 1) << "another capture";
     EXPECT_EQ(D3D11HubProbe::textureCache(impl).capture, &otherCapture);
     EXPECT_EQ(impl.takeScene(consoleFrame(15, otherCapture)), 3);
     EXPECT_EQ(D3D11HubProbe::reseeds(impl), 4u);
-    EXPECT_EQ(impl.frameRecord.framesBuilt(), 3u);
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).framesBuilt(), 3u);
 
     // Without a capture nothing is built and the next frame reseeds. New planes take video
     // memory in whole too, and a frame in sequence is still built over it.
@@ -161,7 +161,8 @@ TEST_F(D3D11SceneStepTest, AnUploadPastTheCornerOfVideoMemoryIsWrittenInFourPiec
     std::vector<uint16_t> words(64 * 8);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = uint16_t(i);
-    copyVramRegionWrapped(*impl.context, *D3D11HubProbe::rawPlane(impl), 1000, 508, 64, 8, words.data());
+    copyVramRegionWrapped(*D3D11HubProbe::context(impl), *D3D11HubProbe::rawPlane(impl), 1000, 508, 64, 8,
+                          words.data());
     gfx::D3d11Texture2D& raw = *D3D11HubProbe::rawPlane(impl);
     EXPECT_EQ(texelAt(impl, raw, 1000, 508), 0u);
     EXPECT_EQ(texelAt(impl, raw, 1023, 511), 3u * 64 + 23);
@@ -244,12 +245,12 @@ TEST_F(D3D11SceneStepTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromT
         renderer->takeFrame(consoleFrame(1, drawn));
         drawn.drawHook(gpu, film.draw());
         ASSERT_EQ(D3D11HubProbe::textureCache(impl).pendingMovies.size(), 1u) << "the draw asked for the film's frame";
-        impl.scene.movies.decoder.waitUntilIdle();
+        D3D11HubProbe::scene(impl).movies.decoder.waitUntilIdle();
         renderer->takeFrame(consoleFrame(2, drawn));
 
         ASSERT_EQ(D3D11HubProbe::textureCache(impl).byContent.size(), 1u) << c.decodable;
         const auto& made = D3D11HubProbe::textureCache(impl).byContent.begin()->second;
-        test::expectFilmTexture(c, made.movie, made.pending, made.scale, impl.scene.movies);
+        test::expectFilmTexture(c, made.movie, made.pending, made.scale, D3D11HubProbe::scene(impl).movies);
         ASSERT_NE(made.texture.view, nullptr);
         auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
         EXPECT_EQ(texture.desc().width, c.side);
@@ -342,17 +343,17 @@ TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhi
     renderer->takeFrame(consoleFrame(1, capture));
     renderer->present(PresentAsk{});
     // The back buffer follows the wider window; the host asks for its whole size.
-    ASSERT_GT(impl.chain.buffer().height, 240u);
-    ASSERT_LT(impl.chain.buffer().height, 480u);
-    ASSERT_GT(impl.chain.buffer().width * 3 / 4, impl.chain.buffer().height);
+    ASSERT_GT(D3D11HubProbe::chain(impl).buffer().height, 240u);
+    ASSERT_LT(D3D11HubProbe::chain(impl).buffer().height, 480u);
+    ASSERT_GT(D3D11HubProbe::chain(impl).buffer().width * 3 / 4, D3D11HubProbe::chain(impl).buffer().height);
     FrameInput input = consoleFrame(2, capture);
-    input.hostUiWidth = int32_t(impl.chain.buffer().width);
-    input.hostUiHeight = int32_t(impl.chain.buffer().height);
+    input.hostUiWidth = int32_t(D3D11HubProbe::chain(impl).buffer().width);
+    input.hostUiHeight = int32_t(D3D11HubProbe::chain(impl).buffer().height);
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
     // The 4:3 rectangle stepped down to the display's height, in the middle.
-    EXPECT_EQ(D3D11HubProbe::pictureX(impl), int32_t(impl.chain.buffer().width - 320) / 2);
-    EXPECT_EQ(D3D11HubProbe::pictureY(impl), int32_t(impl.chain.buffer().height - 240) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureX(impl), int32_t(D3D11HubProbe::chain(impl).buffer().width - 320) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureY(impl), int32_t(D3D11HubProbe::chain(impl).buffer().height - 240) / 2);
     EXPECT_EQ(D3D11HubProbe::pictureWidth(impl), 320);
     EXPECT_EQ(D3D11HubProbe::pictureHeight(impl), 240);
     std::vector<uint32_t> pixels;
@@ -371,14 +372,14 @@ TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 2;
+    D3D11HubProbe::options(impl).internalScale = 2;
     D3D11HubProbe::displayWidth(impl) = 320;
     D3D11HubProbe::displayHeight(impl) = 240;
     EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::states(impl).pointSampler.get());
     EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::states(impl).linearSampler.get());
-    impl.options.outputFilter = OutputFilter::linear;
+    D3D11HubProbe::options(impl).outputFilter = OutputFilter::linear;
     EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::states(impl).linearSampler.get());
-    impl.options.outputFilter = OutputFilter::nearest;
+    D3D11HubProbe::options(impl).outputFilter = OutputFilter::nearest;
     EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::states(impl).pointSampler.get());
 }
 
@@ -392,8 +393,8 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(1, capture));
-    impl.options = options;
-    impl.scene.noGroundFolder = true;
+    D3D11HubProbe::options(impl) = options;
+    D3D11HubProbe::scene(impl).noGroundFolder = true;
     D3D11HubProbe::worldRect(impl) = {0, 0, 320, 240};
     // A red fill inside the world, then the world's marker.
     buildRect(impl, 16, 16, 64, 64, 0xFF0000FFu, false);
@@ -406,11 +407,12 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
         << "the modern world without ground has a picture of its own";
     EXPECT_EQ(D3D11HubProbe::picturePlan(impl).plan.slot, -1) << "a new picture, not one continued";
     ASSERT_TRUE(D3D11HubProbe::ownPicture(impl));
-    EXPECT_EQ(int32_t(D3D11HubProbe::ownSlot(impl)), impl.scene.pictures.current);
+    EXPECT_EQ(int32_t(D3D11HubProbe::ownSlot(impl)), D3D11HubProbe::scene(impl).pictures.current);
     gfx::D3d11Texture2D* colour = D3D11HubProbe::pictureTargets(impl).slot(D3D11HubProbe::ownSlot(impl)).colour.get();
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
-    EXPECT_EQ(impl.scene.pictures.slots[D3D11HubProbe::ownSlot(impl)].stamp, D3D11HubProbe::frameSerial(impl));
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.slots[D3D11HubProbe::ownSlot(impl)].stamp,
+              D3D11HubProbe::frameSerial(impl));
 }
 
 } // namespace
@@ -427,12 +429,12 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
     renderer->takeFrame(consoleFrame(1, capture));
     ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    impl.context->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).colourTarget, red);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).colourTarget, red);
 
     // A frame drew its picture into buffer A; the console drew the other buffer; the frame
     // now drawn holds no picture.
     const LedgerRect bufferA{0, 0, 320, 240}, bufferB{0, 256, 320, 496};
-    SceneResolve& scene = impl.scene;
+    SceneResolve& scene = D3D11HubProbe::scene(impl);
     scene.ledger.open(bufferA, true, true, 1);
     const uint64_t held = scene.ledger.currentPicture;
     scene.pictures.slots[0] = {bufferA, {}, 1};

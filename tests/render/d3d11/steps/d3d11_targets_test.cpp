@@ -82,7 +82,7 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     EXPECT_EQ(setUp(impl), "");
     EXPECT_EQ(D3D11HubProbe::planes(impl).made().mirror.get(), mirror);
     EXPECT_FALSE(D3D11HubProbe::planes(impl).reseedOwed());
-    EXPECT_TRUE(impl.options.textureLinear);
+    EXPECT_TRUE(D3D11HubProbe::options(impl).textureLinear);
 
     // A limit the reader applied is printed and kept as the status.
     source->options.internalScale = 1;
@@ -105,7 +105,7 @@ TEST_F(D3D11TargetsTest, PlanesThatCannotBeMadeStayAtTheFormerScale)
     EXPECT_EQ(printed.substr(printed.find("d3d11: ")), "d3d11: internal scale 1x (1024x512), MSAA 1x, 6 MB - cannot "
                                                        "build it that large (cannot create the VRAM mirror), staying "
                                                        "at 1x\n");
-    EXPECT_EQ(impl.options.internalScale, 1u);
+    EXPECT_EQ(D3D11HubProbe::options(impl).internalScale, 1u);
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     EXPECT_EQ(D3D11HubProbe::planes(impl).made().mirror->desc().width, 1024u);
     EXPECT_EQ(D3D11HubProbe::targetStatus(impl),
@@ -165,7 +165,8 @@ TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
         uint32_t width, height;
     };
     D3D11Renderer::Impl& impl = startWith();
-    const uint32_t backWidth = impl.chain.buffer().width, backHeight = impl.chain.buffer().height;
+    const uint32_t backWidth = D3D11HubProbe::chain(impl).buffer().width,
+                   backHeight = D3D11HubProbe::chain(impl).buffer().height;
     ASSERT_GT(backWidth, 100u);
     const Case cases[] = {
         {"no size asked", 0, 0, false, backWidth, backHeight},
