@@ -2,9 +2,9 @@
 // The Direct3D 11 backend's hub: the window pair, the device group and the programs and
 // states made with it, and the objects of each concern (the chain, the planes and picture
 // targets, the frame record, the console draw, the model pass and its views, the ground,
-// the HUD, the sky and the sun), with the frame's steps that drive them; what only those
-// steps reach is private. The frame-building side of the shared frame code reaches it
-// through ConsoleFrameBackend.
+// the HUD, the sky and the sun), with the frame's steps that drive them and its reports.
+// All of its state is private: the renderer reaches it through the hub's verbs, the
+// frame-building side of the shared frame code through ConsoleFrameBackend.
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
