@@ -321,7 +321,7 @@ void BM_D3D11DemoFrame(benchmark::State& state)
 {
     qv::D3D11Renderer backend(std::make_unique<ExecutorSetting>(state.range(0) != 0), nullptr, nullptr,
                               std::make_shared<qv::ShaderLog>());
-    runDemoFrames(state, backend, [&backend] { return backend.impl().frameRecord.buildMs(); });
+    runDemoFrames(state, backend, [&backend] { return backend.impl().frames().buildMs(); });
 }
 BENCHMARK(BM_D3D11DemoFrame)->ArgName("executor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -422,7 +422,7 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         const int64_t copyBefore = race.window.copyNs.load();
         const int64_t poseBefore = race.poseNs.load();
         const uint64_t posesBefore = race.poses.load();
-        const double drawBefore = impl.frameRecord.drawMs();
+        const double drawBefore = impl.frames().drawMs();
         int64_t consoleNs = 0;
         uint64_t vblanks = 0;
         const int64_t toWindowBefore = race.toWindowNs;
@@ -445,7 +445,7 @@ void BM_ModernRaceToWindow(benchmark::State& state)
         const double copyMs = double(race.window.copyNs.load() - copyBefore) / 1e6;
         const auto per = [](double total, uint64_t n) { return n ? total / double(n) : 0.0; };
 
-        const double executorMs = impl.frameRecord.drawMs() - drawBefore;
+        const double executorMs = impl.frames().drawMs() - drawBefore;
         state.counters["game_fps"] = seconds > 0 ? double(vblanks) / seconds : 0.0;
         state.counters["presents_per_s"] = seconds > 0 ? double(sums.worldPresents) / seconds : 0.0;
         state.counters["shown_per_s"] = seconds > 0 ? double(shows) / seconds : 0.0;

@@ -2,9 +2,9 @@
 // The Direct3D 11 backend's hub: the window pair, the device group and the programs and
 // states made with it, and the objects of each concern (the chain, the planes and picture
 // targets, the frame record, the console draw, the model pass and its views, the ground,
-// the HUD, the sky and the sun), with the frame's steps that drive them; what only those
-// steps reach is private. The frame-building side of the shared frame code reaches it
-// through ConsoleFrameBackend.
+// the HUD, the sky and the sun), with the frame's steps that drive them and its reports.
+// All of its state is private: the renderer reaches it through the hub's verbs, the
+// frame-building side of the shared frame code through ConsoleFrameBackend.
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -17,6 +17,7 @@
 #include "render/d3d11/device/d3d11_chain.h"
 #include "render/d3d11/device/d3d11_console_copies.h"
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/device/d3d11_device_states.h"
 #include "render/d3d11/device/d3d11_offscreen_output.h"
 #include "render/d3d11/device/d3d11_profile_textures.h"
 #include "render/d3d11/frame/d3d11_console_draw.h"
@@ -75,39 +76,12 @@ struct SpriteProfile;
 struct CanvasLayout;
 struct DisplayPlan;
 struct TileGround;
+struct InfoWordSources;
+struct ViewRect;
+struct ResolveRecord;
 
 // The constant block the blit programs (scan-out, depth view, the frame's copies) read.
 inline constexpr uint32_t kBlitBlock = 2;
-
-// The programs made with the device, by their place in the program table.
-enum class DeviceProgram : uint8_t {
-    ConsoleVs,
-    ConsolePs,
-    BlitVs,
-    BlitPs,
-    OutputPs,
-    Blit24Ps,
-    MovieVs,
-    MoviePs,
-    MovieOverlayPs,
-    SunVs,
-    SunBrightPs,
-    SunDownPs,
-    SunUpPs,
-    SunShaftPs,
-    SunFinalPs,
-    CoverageClearPs,
-    AtmoTransmittancePs,
-    AtmoSkyPs,
-    AtmoAirPs,
-    DepthFullVs,
-    DepthResolveMsPs,
-    DepthResolveOnePs,
-    DepthDistancePs,
-    DepthGridPs,
-    OutputVs,
-    Count
-};
 
 struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11GroundFace::Steps {
     Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
@@ -124,7 +98,111 @@ private:
     std::unique_ptr<plat::gfx::VulkanExecutor> executor;
     std::unique_ptr<plat::gfx::D3d11ExecutorScope> executorScope;
 
+    // Why the scale in force is not the asked one (empty when it is).
+    std::string targetStatus;
+    // The defaults a device that draws on the CPU takes for what the settings leave open.
+    SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
+    // Settings and the owner's shader log.
+    std::unique_ptr<BackendSettings> settings;
+    ShaderLogHandle shaders;
+    // The scene-depth pass and the views its depth was drawn under.
+    SceneDepthPass sceneDepth;
+    // Where each resolve of the world's depth went, for the depth probe and dump.
+    ResolveRecords depthResolves;
+    // The physical sky's tables.
+    D3D11SkyTables skyTables;
+    // The recreated HUD's pass, started by the first startHudOverlay with a device.
+    D3D11Hud hud;
+    // The device group: the device, whether an adapter was asked for, and its memory.
+    plat::gfx::Ref<plat::gfx::D3d11Device> device;
+    bool adapterAsked = false;
+    uint64_t adapterMb = 0;
+    // The programs, blocks and states made with the device.
+    D3D11DeviceStates states;
+    plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
+    // The GPU clock; its queries are made at the first end of frame that finds a device.
+    D3D11GpuClock gpuClock;
+    // The layer effects of the frame on display, worked out at each end of frame.
+    SunShowStages showStages;
+    // The advanced sun's passes, counters and this frame's composite inputs.
+    D3D11SunShowState sunShow;
+    // Set by the frame drawing when this frame's layers were collected in the layer plane.
+    bool layerCollected = false;
+    // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
+    LedgerRect worldRect{0, 0, 1024, 512};
+    // The GPU-frame wait.
+    GpuFrameWait gpuWait;
+    // The console's display rectangle (the monitor's refresh is the present state's).
+    int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
+    bool displayColour24 = false;
+    // The console's textures as this device's textures, kept from frame to frame.
+    ConsoleTextureCache<D3D11ConsoleTexture> textureCache;
+    // The scene step: the frame builder, the frame counter (every input that reaches the
+    // builder or the hook) and the mirror's reseeds.
+    ConsoleFrameBuilder builder;
+    uint64_t frameCounter = 0;
+    uint64_t reseeds = 0;
+    // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
+    // texel and the draws' counts.
+    D3D11ConsoleDraw consoleDraw;
+    // The frame drawing: the map of its own picture, its flags and the plan of its picture.
+    DisplayMap ownMap;
+    bool ownPicture = false;
+    uint32_t ownSlot = 0; // the picture slot the frame draws into, 0 or 1
+    // The frame's models as the frame building handed them, what the model steps placed of
+    // them and the blocks they filled this frame, their turns and lines.
+    D3D11ModelViews modelViews;
+    // The planes that mirror the console's video memory at the internal scale.
+    D3D11MirrorPlanes planes;
+    // The layer plane the frame's layers are collected in, with the bloom chain and shaft
+    // buffer at the bloom base.
+    D3D11LayerPlanes layerPlanes;
+    // The targets a picture of the frame's own is drawn into, and its two slots.
+    D3D11PictureTargets pictureTargets;
+    // The advanced world's ground: its programs and fixed objects, the forest, the ground's
+    // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
+    D3D11Ground ground;
+
+    // The scene the frame resolves.
+    SceneResolve scene;
+    // The window the device draws into.
+    PresentWindow presentWindow;
+    // The device's context.
+    plat::gfx::Ref<plat::gfx::D3d11Context> context;
+    // The swap chain, its back buffer and its present state.
+    D3D11Chain chain;
+    // The timing ledger over the GPU clock.
+    GpuTiming gpuTiming;
+    // The renderer's options.
+    RendererOptions options;
+    // The frame in hand and the frames so far: the input's asks, the frame waiting to be
+    // drawn and whether it is quiet, the end of frame the present takes, the counts.
+    D3D11FrameRecord frameRecord;
+    // The CPU time of each presented frame, by phase.
+    PresentTimings presentTimings;
+    // The model pass: its packages, programs and the frame's draws.
+    D3D11ModelPass modelPass;
+
 public:
+    // The renderer's side: the scene bound to the options and the title with what this
+    // backend draws of it, the stage folders, the title's rules, the model packages and
+    // their views, the window shown and hidden, the context flushed and the present counts.
+    void bindScene(TitleModule* titleModule);
+    void readStagesFrom(StageFolderSource& folders);
+    void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures);
+    void addModels(const ModelPackageList& packages);
+    void takeModels(const ModelPackageList& packages);
+    void lendPackageViews(const ModelPackageViews* views);
+    void show();
+    void hide();
+    void flush();
+    void setModernWorld(bool on);
+    PresentStats presentStats() const;
+    // Whether the frame is drawn as a widened picture of the world.
+    bool drawsWidePicture() const { return options.modernTerrainPicture(); }
+    // The frame record: the frames so far and their build and draw times.
+    const D3D11FrameRecord& frames() const { return frameRecord; }
+
     // The run's stop, handed to the executor now and as it opens.
     void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
 
@@ -153,6 +231,21 @@ public:
     [[nodiscard]] bool waitForRoom(double milliseconds);
     [[nodiscard]] bool waitForGpu(double milliseconds);
     PresentCaps presentCaps() const;
+
+    // `renderer info`: the topic its words name, or the whole report. It never fails: every
+    // failure is a sentence in the text.
+    std::string infoReport(const std::string& text);
+
+    // The sun's final composite. applySunShow: true when it is to use the post program with
+    // this frame's bloom and shafts (kept in the sun show record); false, drawing nothing,
+    // when the sun is not advanced, the display is 24-bit, no stage has anything to add
+    // (counted), or the layer is neither collected this frame nor a held picture, or its
+    // planes cannot be made. drawSunComposite: the composite into the output rectangle
+    // (x, y, width, height) of the target (the post block's origin at its corner), after
+    // applySunShow answered true; false when it cannot draw.
+    bool applySunShow();
+    bool drawSunComposite(plat::gfx::D3d11RenderTargetView& target, int32_t x, int32_t y, uint32_t width,
+                          uint32_t height);
 
     // The frame.
     void takeFrame(const FrameInput& input);
@@ -183,10 +276,6 @@ public:
     // The most samples both the colour and a depth format of the planes can be drawn with,
     // probed once per device.
     uint32_t largestSampleCount();
-    // Why the scale in force is not the asked one (empty when it is).
-    std::string targetStatus;
-    // The defaults a device that draws on the CPU takes for what the settings leave open.
-    SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
     // 0 nothing built, 1 the console's video memory taken afresh, 2 a frame built for a
     // movie or without a console frame, 3 a console frame built in sequence.
     int takeScene(const FrameInput& input);
@@ -233,7 +322,6 @@ public:
                           bool mayJoin = false);
     // The run of joined console draws drawn, before any other work of the device.
     void drawConsoleRun();
-    D3D11ConsoleRun consoleRun;
     // Framebuffer feedback: the picture a batch that reads an earlier picture samples, with
     // the transform into it (fbMap); null when there is none.
     plat::gfx::D3d11ShaderResourceView* feedbackPicture(const ConsoleBatch& batch, std::array<float, 4>& fbMap);
@@ -314,103 +402,17 @@ public:
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
 
-    // Settings and the owner's shader log.
-    std::unique_ptr<BackendSettings> settings;
-    ShaderLogHandle shaders;
-    FactoryMaker makeFactory;
-    SceneResolve scene;
-    // The scene-depth pass and the views its depth was drawn under.
-    SceneDepthPass sceneDepth;
-    // Where each resolve of the world's depth went, for the depth probe and dump.
-    ResolveRecords depthResolves;
-
-    // The physical sky's tables.
-    D3D11SkyTables skyTables;
     // The frame's atmosphere step: the sky tables prepared with the renderer's programs,
     // states and sky block.
     void prepareAtmosphere();
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
 
-    // The recreated HUD's pass, started by the first startHudOverlay with a device.
-    D3D11Hud hud;
-
-    // The window pair.
-    plat::Window* parent = nullptr;
-    PresentWindow presentWindow;
-
-    // The device group.
-    plat::gfx::Ref<plat::gfx::D3d11Device> device;
-    std::string adapterText;
-    bool adapterAsked = false;
-    uint64_t adapterMb = 0;
-    plat::gfx::Ref<plat::gfx::D3d11Context> context;
     // Installs the executor into the device made, when the settings let it.
     void installExecutor();
 
-    // The swap chain, its back buffer and its present state.
-    D3D11Chain chain;
-
-    // Programs and states made with the device.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11Shader>, size_t(DeviceProgram::Count)> programs;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11Buffer>, size_t(ConsoleBlock::Count)> blocks;
-    plat::gfx::Ref<plat::gfx::D3d11Texture2D> rawPlane; // the console's video memory, 16-bit words
-
-    // The GPU clock and the timing ledger over it; the clock's queries are made at the
-    // first end of frame that finds a device.
-    D3D11GpuClock gpuClock;
-    GpuTiming gpuTiming;
-
-    // The layer effects of the frame on display, worked out at each end of frame.
-    SunShowStages showStages;
-    // The advanced sun's passes, counters and this frame's composite inputs.
-    D3D11SunShowState sunShow;
-    // Set by the frame drawing when this frame's layers were collected in the layer plane.
-    bool layerCollected = false;
-    bool layerCollectedLast = false; // and the frame before this one
-
-    // The renderer's options.
-    RendererOptions options;
-
     // Forgets what the last frame input lent of the console machine.
     void forgetFrame();
-
-    // The frame in hand and the frames so far: the input's asks, the frame waiting to be
-    // drawn and whether it is quiet, the end of frame the present takes, the counts.
-    D3D11FrameRecord frameRecord;
-    // The rectangle (x0, y0, x1, y1) the built frame draws its world into.
-    LedgerRect worldRect{0, 0, 1024, 512};
-
-    // The GPU-frame wait.
-    GpuFrameWait gpuWait;
-
-    // The console's display rectangle (the monitor's refresh is the present state's).
-    int32_t displayX = 0, displayY = 0, displayWidth = 320, displayHeight = 240;
-    bool displayColour24 = false;
-    bool displayInterlaced = false; // copied for the scan-out
-
-    // The console's textures as this device's textures, kept from frame to frame, and the
-    // texture pack they are replaced from.
-    ConsoleTextureCache<D3D11ConsoleTexture> textureCache;
-    ReplacementSource replacements;
-
-    // The scene step: the frame builder, the frame counter (every input that reaches the
-    // builder or the hook) and the mirror's reseeds.
-    ConsoleFrameBuilder builder;
-    uint64_t frameCounter = 0;
-    uint64_t reseeds = 0;
-    // The frame's own images, its vertex buffer, the Frame block uploaded last, the blank
-    // texel and the draws' counts.
-    D3D11ConsoleDraw consoleDraw;
-
-    // The frame drawing: the map of its own picture, its flags and the plan of its picture.
-    DisplayMap ownMap;
-    bool ownPicture = false;
-    uint32_t ownSlot = 0;    // the picture slot the frame draws into, 0 or 1
-    bool secondDraw = false; // the batch is being drawn again into the own picture
-
-    // The CPU time of each presented frame, by phase.
-    PresentTimings presentTimings;
 
     // The host's side of the backend: what it reads back and is lent, the packages it hands
     // over, and whether the backend is still preparing.
@@ -421,10 +423,6 @@ public:
     bool overlayTarget(void** view, uint32_t* width, uint32_t* height) const;
     bool nativeHandle(const char* what, void** out) const;
     bool resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models) const;
-    D3D11ModelPass modelPass;
-    // The frame's models as the frame building handed them, what the model steps placed of
-    // them and the blocks they filled this frame, their turns and lines.
-    D3D11ModelViews modelViews;
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
@@ -438,22 +436,12 @@ public:
     // The console state bound again, with the frame's vertices at slot 0.
     void rebindConsoleState() override;
 
-    // The planes that mirror the console's video memory at the internal scale.
-    D3D11MirrorPlanes planes;
     // (Re)makes the mirror, the multisampled mirror and the depth plane for the scale and
     // samples in force, dropping the resolved plane; false with the reason when one fails.
     bool createPlanes(std::string* reason);
-    // The layer plane the frame's layers are collected in, with the bloom chain and shaft
-    // buffer at the bloom base.
-    D3D11LayerPlanes layerPlanes;
     // The layer planes for the frame's bloom base, the internal scale and the samples.
     bool makeLayerPlanes();
-    // The targets a picture of the frame's own is drawn into, and its two slots.
-    D3D11PictureTargets pictureTargets;
 
-    // The advanced world's ground: its programs and fixed objects, the forest, the ground's
-    // and the city's uploads, the wave spectrum, the tile set and the passes that draw them.
-    D3D11Ground ground;
     // What the ground's verbs reach of the hub.
     D3D11GroundFace groundFace();
 
@@ -461,6 +449,55 @@ private:
     // The device tests' look inside the hub.
     friend struct D3D11HubProbe;
 
+    // The report's parts: the whole report in its fixed order and its lines.
+    std::string mainReport();
+    std::string windowLines();
+    std::string textureLines();
+    std::string scaleLine() const;
+    std::string drawnWithLine() const;
+    std::string sunShowLines() const;
+    ViewRect viewOnDisplay() const;
+    // The topics of `renderer info` the report does not hold: the frame's batches from the
+    // range the words give, the model pass, the words every backend answers.
+    std::string batchList(const std::string& text) const;
+    std::string modelTopic() const;
+    InfoWordSources sharedSources();
+    // The console's video memory as the mirror holds it: 512 rows of 1024 16-bit texels, no
+    // header, written to the path.
+    std::string dumpRawVram(const std::string& path);
+    // The words after "canopy ": KIND and PATH; the kind's four captured views written to
+    // PATH, their light in the top row and their sun share as grey in the bottom one.
+    std::string canopyResponses(const std::string& words);
+    // The two air tables read back and checked against the atmosphere model.
+    std::string airCheck();
+    // The seven tables of the advanced sky read back into files named from the prefix, a
+    // listing line each; a table not made is listed as none.
+    std::string dumpAtmosphereTables(const std::string& prefix);
+    // `renderer info depth X Y`: the depth at a console pixel through the newest resolve
+    // that held it; `dumpdepth PATH`: the last resolve's depth as a picture; the plane a
+    // resolve went into and the texels of a box of it read back.
+    std::string depthAtPixel(float x, float y);
+    std::string dumpDepth(const std::string& path);
+    plat::gfx::D3d11Texture2D* depthPlaneTexture(const ResolveRecord& record) const;
+    // The plane's texels of `box` as 32-bit floats, row after row; else the failure's answer.
+    std::string readDepthTexels(plat::gfx::D3d11Texture2D& plane, const plat::gfx::Box& box,
+                                std::vector<float>& texels);
+
+    // The run of joined console draws.
+    D3D11ConsoleRun consoleRun;
+    // The window the presenting window is made in, the maker of the DXGI factory and the
+    // adapter's name.
+    plat::Window* parent = nullptr;
+    FactoryMaker makeFactory;
+    std::string adapterText;
+    // Whether the frame before this one collected its layers in the layer plane.
+    bool layerCollectedLast = false;
+    // Whether the console's display is interlaced, copied for the scan-out.
+    bool displayInterlaced = false;
+    // The texture pack the console's textures are replaced from.
+    ReplacementSource replacements;
+    // The batch is being drawn again into the frame's own picture.
+    bool secondDraw = false;
     // Where the renderer's options are read from, and the title.
     std::unique_ptr<RendererOptionsSource> optionsSource;
     TitleModule* titleModule = nullptr;
@@ -502,14 +539,6 @@ private:
     // picture in its window, as the last frame input gave it.
     bool hostUiDrawn = false;
     int32_t hostPictureX = 0, hostPictureY = 0, hostPictureWidth = 0, hostPictureHeight = 0;
-    // The console's blend, depth and sampler states, and the mip chain's programs.
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> consoleBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11BlendState>, kConsoleBlendModes> alphaBlend;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> noColourBlend;
-    std::array<plat::gfx::Ref<plat::gfx::D3d11DepthStencilState>, kDepthStencilStates> depthStates;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> pointSampler;
-    plat::gfx::Ref<plat::gfx::D3d11SamplerState> linearSampler;
-    D3D11MipChain mipChain;
     // The frame counter's value for the frame in hand.
     uint64_t frameSerial = 0;
     // The sprite-profile textures the frame builder hands out as handles.
@@ -528,11 +557,7 @@ private:
     // Which picture a read-back copies next, when a copy of it is owed.
     enum class PictureCopy : uint8_t { none, backBuffer, offscreen };
     PictureCopy pictureCopyOwed = PictureCopy::none;
-    // States made with the device that only the hub's steps bind, and the raw plane's view.
-    plat::gfx::Ref<plat::gfx::D3d11InputLayout> consoleLayout;
-    plat::gfx::Ref<plat::gfx::D3d11BlendState> movieOverlayBlend;
-    plat::gfx::Ref<plat::gfx::D3d11DepthStencilState> depthOff;
-    plat::gfx::Ref<plat::gfx::D3d11RasterizerState> consoleRasterizer;
+    // The raw plane's view.
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> rawPlaneView;
     // The scene step's last console frame drawn or reseeded, the console whose frame was
     // built last (none for a movie's), and the capture the cache was hooked on.

@@ -90,17 +90,19 @@ std::string batchSuffix(const ConsoleBatch& batch, const std::vector<ConsoleVert
     return suffix;
 }
 
-std::string batchList(const D3D11Renderer::Impl& backend, const std::string& text)
+} // namespace
+
+std::string D3D11Renderer::Impl::batchList(const std::string& text) const
 {
     unsigned first = 0, count = 40;
     readRange(text, 7, first, count);
-    const auto& batches = backend.builder.batches;
+    const auto& batches = builder.batches;
     std::string list;
     for (uint64_t j = first; j < uint64_t(first) + count && j < batches.size(); ++j) {
         const ConsoleBatch& batch = batches[j];
         const int source = sourceKind(batch);
         const char* sourceName = source == 1 ? "image" : source == 2 ? "fill" : "prim";
-        const std::string suffix = batchSuffix(batch, backend.builder.vertices);
+        const std::string suffix = batchSuffix(batch, builder.vertices);
         if (batch.texture)
             list += strprintf("  %4u %-5s %5s tex %ux%u at texel %d,%d (%s, %ux)  blend %d%s  mask %s%s  clip "
                               "%ld,%ld..%ld,%ld  verts %u%s\n",
@@ -119,6 +121,8 @@ std::string batchList(const D3D11Renderer::Impl& backend, const std::string& tex
     }
     return list;
 }
+
+namespace {
 
 // This backend keeps no sky layer list: the advanced sky's layer pass does not draw here.
 std::string skyList(const std::string&)
@@ -200,48 +204,46 @@ ModelPassRecord modelPassRecord(const D3D11ModelPass& pass)
     return record;
 }
 
-std::string modelTopic(const D3D11Renderer::Impl& backend)
+} // namespace
+
+std::string D3D11Renderer::Impl::modelTopic() const
 {
-    ModelPassRecord record = modelPassRecord(backend.modelPass);
+    ModelPassRecord record = modelPassRecord(modelPass);
     // The adapter's own memory, as the device's adapter tells it through DXGI 1.4.
     gfx::VideoMemoryInfo local;
-    const gfx::Ref<gfx::DxgiAdapter> adapter = backend.device ? backend.device->adapter() : nullptr;
+    const gfx::Ref<gfx::DxgiAdapter> adapter = device ? device->adapter() : nullptr;
     if (adapter && gfx::succeeded(adapter->queryVideoMemoryInfo(0, gfx::MemorySegment::Local, local))) {
         record.budgetKnown = true;
         record.budgetUsage = local.currentUsage;
         record.budget = local.budget;
     }
-    return modelPassReport(record) + modelEffectsLine(record) +
-           insetsReport(insetSky(backend.scene), backend.modelViews.insetLine());
+    return modelPassReport(record) + modelEffectsLine(record) + insetsReport(insetSky(scene), modelViews.insetLine());
 }
 
-InfoWordSources sharedSources(D3D11Renderer::Impl& backend)
+InfoWordSources D3D11Renderer::Impl::sharedSources()
 {
     InfoWordSources sources;
-    sources.presentTimings = &backend.presentTimings;
-    sources.gpuTiming = &backend.gpuTiming;
-    sources.textureExport = &backend.replacements.textureExport;
-    sources.terrain = backend.scene.terrain.get();
-    sources.texturesInputs = [&backend] {
-        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.options,
-                                backend.scene.caps.lines != 0);
+    sources.presentTimings = &presentTimings;
+    sources.gpuTiming = &gpuTiming;
+    sources.textureExport = &replacements.textureExport;
+    sources.terrain = scene.terrain.get();
+    sources.texturesInputs = [this] {
+        return texturesInputsOf(replacements, textureCache.stats(), &options, scene.caps.lines != 0);
     };
     return sources;
 }
 
-} // namespace
-
-std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path)
+std::string D3D11Renderer::Impl::dumpRawVram(const std::string& path)
 {
-    if (!backend.device || !backend.context || !backend.rawPlane)
+    if (!device || !context || !rawPlane)
         return "cannot create a staging copy\n";
-    const gfx::D3d11Texture2DDesc desc = stagingDesc(backend.rawPlane->desc());
+    const gfx::D3d11Texture2DDesc desc = stagingDesc(rawPlane->desc());
     gfx::Ref<gfx::D3d11Texture2D> staging;
-    if (gfx::failed(backend.device->createTexture2D(desc, nullptr, staging)))
+    if (gfx::failed(device->createTexture2D(desc, nullptr, staging)))
         return "cannot create a staging copy\n";
-    backend.context->copyResource(*staging, *backend.rawPlane);
+    context->copyResource(*staging, *rawPlane);
     gfx::D3d11Mapped mapped;
-    if (gfx::failed(backend.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+    if (gfx::failed(context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return "cannot map the staging copy\n";
     // The mirror is 1024 x 512 texels; a smaller one gives only the rows it holds. The file
     // is written whole or not at all.
@@ -252,57 +254,57 @@ std::string dumpRawVram(D3D11Renderer::Impl& backend, const std::string& path)
         std::memcpy(bytes.data() + size_t(y) * row, mapped.data + size_t(y) * mapped.rowPitch, row);
     const std::string answer = writeRaw(path, bytes) ? "wrote " + path + " (1024x512 x 16-bit)\n"
                                                      : "cannot write " + path + "\n";
-    backend.context->unmap(*staging, 0);
+    context->unmap(*staging, 0);
     return answer;
 }
 
-std::string rendererInfoCommand(D3D11Renderer::Impl& backend, const std::string& text)
+std::string D3D11Renderer::Impl::infoReport(const std::string& text)
 {
     if (text == "presentation") {
-        if (!backend.device || !backend.context)
+        if (!device || !context)
             return "presentation: FAIL (context/shader)\n";
-        const D3D11SunShow& passes = backend.sunShow.passes;
-        return presentationSelfTest(*backend.device, *backend.context, passes.vertexProgram(), passes.finalProgram());
+        const D3D11SunShow& passes = sunShow.passes;
+        return presentationSelfTest(*device, *context, passes.vertexProgram(), passes.finalProgram());
     }
     if (text == "hud")
-        return backend.scene.hud.report();
+        return scene.hud.report();
     if (text == "overlay")
-        return twoDReport(backend.scene.heldDraws.twoD());
-    InfoWordSources sources = sharedSources(backend);
+        return twoDReport(scene.heldDraws.twoD());
+    InfoWordSources sources = sharedSources();
     if (std::optional<std::string> answer = sharedInfoWord(text, sources))
         return *answer;
     if (text == "model" || text == "models")
-        return modelTopic(backend);
+        return modelTopic();
     if (startsWith(text, "modeldump "))
-        return dumpModelPassTextures(backend.modelPass, backend.device.get(), backend.context.get(), from(text, 10));
+        return dumpModelPassTextures(modelPass, device.get(), context.get(), from(text, 10));
     if (startsWith(text, "terraindump "))
-        return backend.ground.dump(backend.device.get(), backend.context.get(), from(text, 12));
+        return ground.dump(device.get(), context.get(), from(text, 12));
     if (text == "shaders")
-        return shaderProgramsStatus(backend.shaders);
+        return shaderProgramsStatus(shaders);
     if (text == "air")
-        return airCheck(backend);
+        return airCheck();
     if (startsWith(text, "depth ")) {
         float x = 0, y = 0;
         if (std::sscanf(text.c_str() + 6, "%f %f", &x, &y) < 2)
             return "usage: renderer info depth X Y (a VRAM coordinate)\n";
-        return depthAtPixel(backend, x, y);
+        return depthAtPixel(x, y);
     }
     if (startsWith(text, "streets"))
-        return streetsReport(designedStreets(backend.scene.terrain.get()), from(text, 7));
+        return streetsReport(designedStreets(scene.terrain.get()), from(text, 7));
     if (startsWith(text, "canopy "))
-        return canopyResponses(backend, from(text, 7));
+        return canopyResponses(from(text, 7));
 
-    const std::string report = d3d11Report(backend);
+    const std::string report = mainReport();
     if (startsWith(text, "dumplinear "))
-        return dumpAtmosphereTables(backend, from(text, 11));
+        return dumpAtmosphereTables(from(text, 11));
     if (startsWith(text, "dumpraw "))
-        return dumpRawVram(backend, from(text, 8));
+        return dumpRawVram(from(text, 8));
     if (startsWith(text, "dumpdepth "))
-        return dumpDepth(backend, from(text, 10));
+        return dumpDepth(from(text, 10));
     if (startsWith(text, "sky"))
         return skyList(text);
     if (startsWith(text, "batches"))
-        return report + batchList(backend, text);
+        return report + batchList(text);
     return report;
 }
 

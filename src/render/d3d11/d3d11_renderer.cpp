@@ -18,8 +18,12 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(shaderLog),
                                    std::move(makeFactory)))
 {
-    SceneResolve& scene = impl_->scene;
-    bindSceneResolve(scene, &impl_->options, titleModule);
+    impl_->bindScene(titleModule);
+}
+
+void D3D11Renderer::Impl::bindScene(TitleModule* titleModule)
+{
+    bindSceneResolve(scene, &options, titleModule);
 
     // What this backend draws of the resolved scene: the sky recoloured, the fog composited,
     // up to 127 models a frame with four self-shadow maps, lines as strips, the insets, the
@@ -43,7 +47,12 @@ D3D11Renderer::FactoryMaker D3D11Renderer::factoriesOver(const gfx::DxgiSetup& a
 
 void D3D11Renderer::readStagesFrom(StageFolderSource& folders)
 {
-    impl_->scene.folders = &folders;
+    impl_->readStagesFrom(folders);
+}
+
+void D3D11Renderer::Impl::readStagesFrom(StageFolderSource& folders)
+{
+    scene.folders = &folders;
 }
 
 void D3D11Renderer::readWorldFrom(const HostWorld& world)
@@ -83,8 +92,13 @@ void D3D11Renderer::takeFrame(const FrameInput& frame)
 
 void D3D11Renderer::flush()
 {
-    if (impl_->context)
-        impl_->context->flush();
+    impl_->flush();
+}
+
+void D3D11Renderer::Impl::flush()
+{
+    if (context)
+        context->flush();
 }
 
 void D3D11Renderer::forgetFrame()
@@ -128,11 +142,15 @@ PresentCaps D3D11Renderer::presentCaps() const
 
 PresentStats D3D11Renderer::presentStats() const
 {
-    const Impl& impl = *impl_;
-    PresentStats stats = impl.chain.stats(impl.gpuTiming, impl.presentTimings);
+    return impl_->presentStats();
+}
+
+PresentStats D3D11Renderer::Impl::presentStats() const
+{
+    PresentStats stats = chain.stats(gpuTiming, presentTimings);
     // The model packages the ends of frames have worked off are the model assets made on the
     // frame's thread.
-    const D3D11ModelPass& pass = impl.modelPass;
+    const D3D11ModelPass& pass = modelPass;
     stats.work[1].count += pass.added.taken + pass.loaded.taken;
     stats.work[1].ms += pass.added.ms + pass.loaded.ms;
     return stats;
@@ -145,31 +163,57 @@ int32_t D3D11Renderer::queuedPresents() const
 
 void D3D11Renderer::setModernWorld(bool on)
 {
-    impl_->chain.askKind(on ? PresentState::kPaced : 0);
+    impl_->setModernWorld(on);
+}
+
+void D3D11Renderer::Impl::setModernWorld(bool on)
+{
+    chain.askKind(on ? PresentState::kPaced : 0);
 }
 
 void D3D11Renderer::setAdvancedStage(bool) {}
 
 void D3D11Renderer::takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures)
 {
-    keepTitleRules(impl_->scene, anchors, feedbackPictures);
+    impl_->takeTitleRules(anchors, feedbackPictures);
+}
+
+void D3D11Renderer::Impl::takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors,
+                                         uint32_t feedbackPictures)
+{
+    keepTitleRules(scene, anchors, feedbackPictures);
 }
 
 void D3D11Renderer::addModels(const ModelPackageList& packages)
 {
+    impl_->addModels(packages);
+}
+
+void D3D11Renderer::Impl::addModels(const ModelPackageList& packages)
+{
     for (const auto& package : packages)
-        impl_->modelPass.addPackage(package);
+        modelPass.addPackage(package);
 }
 
 void D3D11Renderer::takeModels(const ModelPackageList& packages)
 {
+    impl_->takeModels(packages);
+}
+
+void D3D11Renderer::Impl::takeModels(const ModelPackageList& packages)
+{
     for (const auto& package : packages)
-        impl_->modelPass.takePackage(package);
+        modelPass.takePackage(package);
 }
 
 void D3D11Renderer::lendPackageViews(const ModelPackageViews* views)
 {
-    impl_->modelPass.packageViews = views;
+    impl_->lendPackageViews(views);
+}
+
+void D3D11Renderer::Impl::lendPackageViews(const ModelPackageViews* views)
+{
+    modelPass.packageViews = views;
 }
 
 void D3D11Renderer::lendCatalogue(ModelCatalogue* catalogue)
@@ -184,13 +228,23 @@ void D3D11Renderer::lendWaitStop(plat::gfx::DeviceWaitStop* stop)
 
 void D3D11Renderer::show()
 {
-    impl_->presentWindow.show();
+    impl_->show();
+}
+
+void D3D11Renderer::Impl::show()
+{
+    presentWindow.show();
 }
 
 void D3D11Renderer::hide()
 {
-    impl_->presentWindow.hide();
-    impl_->frameRecord.forgetEnded();
+    impl_->hide();
+}
+
+void D3D11Renderer::Impl::hide()
+{
+    presentWindow.hide();
+    frameRecord.forgetEnded();
 }
 
 bool D3D11Renderer::busy(std::string* reason)
@@ -233,13 +287,13 @@ bool D3D11Renderer::nativeHandle(const char* what, void** out)
 bool D3D11Renderer::supports(const std::string& feature) const
 {
     if (feature == "wide")
-        return impl_->options.modernTerrainPicture();
+        return impl_->drawsWidePicture();
     return feature == "stage" || feature == "interface" || feature == "offscreen" || feature == "hud";
 }
 
 std::string D3D11Renderer::info(const std::string& arguments)
 {
-    return rendererInfoCommand(*impl_, arguments);
+    return impl_->infoReport(arguments);
 }
 
 bool D3D11Renderer::resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models)

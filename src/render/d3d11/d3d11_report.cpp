@@ -4,7 +4,6 @@
 #include "base/format_text.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
-#include "render/d3d11/d3d11_sun_show_lines.h"
 #include "render/display/display_map.h"
 #include "render/frame/depth_resolves.h"
 #include "render/frame/kept_two_d.h"
@@ -42,156 +41,163 @@ const char* outputFilterName(OutputFilter filter)
     }
 }
 
-std::string windowLines(D3D11Renderer::Impl& b)
+} // namespace
+
+std::string D3D11Renderer::Impl::windowLines()
 {
-    std::string text = "  " + surfaceReport(b.presentWindow) + "\n";
-    if (b.parent) {
-        plat::gfx::Ref<plat::gfx::DxgiFactory> factory = b.makeFactory ? b.makeFactory() : nullptr;
-        text += "  " + overlayPlanesReport(*b.parent, factory.get()) + "\n";
+    std::string text = "  " + surfaceReport(presentWindow) + "\n";
+    if (parent) {
+        plat::gfx::Ref<plat::gfx::DxgiFactory> factory = makeFactory ? makeFactory() : nullptr;
+        text += "  " + overlayPlanesReport(*parent, factory.get()) + "\n";
     } else {
         text += "  overlay planes: no window to ask about\n";
     }
     return text;
 }
 
-std::string textureLines(D3D11Renderer::Impl& b)
+std::string D3D11Renderer::Impl::textureLines()
 {
-    const auto& cache = b.textureCache;
+    const auto& cache = textureCache;
     std::string text = formatCut(512,
                                  "  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by "
                                  "content; last frame's by-content map %zu; %llu primitives through a palette no "
                                  "upload owns (%llu the pack has an image for)\n",
-                                 ull(cache.asked), ull(cache.made), ull(b.builder.drawsWithoutTexture),
+                                 ull(cache.asked), ull(cache.made), ull(builder.drawsWithoutTexture),
                                  cache.byKey.size(), cache.byContent.size(), cache.drawIds[1].size(),
                                  ull(cache.unownedPaletteDraws), ull(cache.unownedPalettePackDraws));
-    TexturesReportInputs in = texturesInputsOf(b.replacements, cache.stats(), &b.options, b.scene.caps.lines != 0);
-    in.moviePacksStatus = b.scene.movies.status();
-    const FeedbackPictures& feedback = b.scene.feedback;
-    in.readsOwnPictures = b.scene.caps.feedback != 0;
+    TexturesReportInputs in = texturesInputsOf(replacements, cache.stats(), &options, scene.caps.lines != 0);
+    in.moviePacksStatus = scene.movies.status();
+    const FeedbackPictures& feedback = scene.feedback;
+    in.readsOwnPictures = scene.caps.feedback != 0;
     in.feedbackPictures = feedback.named;
     in.spritesReadingPictures = feedback.fromPicture + feedback.fromConsole;
     in.drawnFromConsole = feedback.fromConsole;
     return text + texturesReport(in);
 }
 
-std::string scaleLine(const D3D11Renderer::Impl& b)
+std::string D3D11Renderer::Impl::scaleLine() const
 {
-    const RendererOptions& o = b.options;
+    const RendererOptions& o = options;
     std::string text = formatCut(
         512, "  internal scale %ux (%ux%u, %.0f MB)  MSAA %ux  %s  %s  %s  %s  filter %s%s  output %s%s%s\n",
-        o.internalScale, 1024 * o.internalScale, 512 * o.internalScale, double(b.planes.made().bytes) / 1048576.0,
-        o.msaa, o.consoleGeometry ? "console geometry" : "float geometry",
+        o.internalScale, 1024 * o.internalScale, 512 * o.internalScale, double(planes.made().bytes) / 1048576.0, o.msaa,
+        o.consoleGeometry ? "console geometry" : "float geometry",
         o.trueColour ? "true colour" : "console colour (dither, 15-bit)",
         o.perspective ? "perspective-correct" : "affine", o.depth ? "depth buffer" : "painter's order",
-        textureFilterName(o).c_str(), "", outputFilterName(o.outputFilter), b.targetStatus.empty() ? "" : "  - ",
-        b.targetStatus.c_str());
-    for (const std::string& line : b.softwareDefaults.lines())
+        textureFilterName(o).c_str(), "", outputFilterName(o.outputFilter), targetStatus.empty() ? "" : "  - ",
+        targetStatus.c_str());
+    for (const std::string& line : softwareDefaults.lines())
         text += "  " + line + "\n";
     return text;
 }
 
+namespace {
+
 // The light of the frame on display.
-std::string drawnWithLine(const D3D11Renderer::Impl& b)
+} // namespace
+
+std::string D3D11Renderer::Impl::drawnWithLine() const
 {
-    const SunBodyRecord& record = b.displayedFrameRecord();
+    const SunBodyRecord& record = displayedFrameRecord();
     if (!record.drawn)
         return formatCut(512,
                          "    drawn with: no light on the displayed buffer (display %u,%u); the frame just built is "
                          "in the other half\n",
-                         unsigned(b.displayX), unsigned(b.displayY));
-    const float width = float(b.displayWidth), height = float(b.displayHeight);
-    const float u = width != 0 ? (record.x - float(b.displayX)) / width : 0.0f;
-    const float v = height != 0 ? (record.y - float(b.displayY)) / height : 0.0f;
+                         unsigned(displayX), unsigned(displayY));
+    const float width = float(displayWidth), height = float(displayHeight);
+    const float u = width != 0 ? (record.x - float(displayX)) / width : 0.0f;
+    const float v = height != 0 ? (record.y - float(displayY)) / height : 0.0f;
     // The frame just built is the one whose world the ledger holds at the display.
-    const bool thisFrame = b.scene.ledger.pictureFor(b.worldRect) == b.scene.ledger.pictureFor(b.displayRect());
+    const bool thisFrame = scene.ledger.pictureFor(worldRect) == scene.ledger.pictureFor(displayRect());
     return formatCut(512, "    drawn with: %s at %.0f,%.0f  display %u,%u  u %.3f v %.3f  ghosts %.2f\n",
                      thisFrame ? "this frame's light" : "the previous frame's", double(record.x), double(record.y),
-                     unsigned(b.displayX), unsigned(b.displayY), double(u), double(v), double(record.weight));
+                     unsigned(displayX), unsigned(displayY), double(u), double(v), double(record.weight));
 }
+
+namespace {
 
 // The console rectangle the last frame's picture shows and its target pixels a unit: the
 // frame's own picture's map when it drew one, else the display at the internal scale.
-ViewRect viewOnDisplay(const D3D11Renderer::Impl& b)
+} // namespace
+
+ViewRect D3D11Renderer::Impl::viewOnDisplay() const
 {
     ViewRect view;
-    if (b.ownPicture) {
-        const DisplayMap& map = b.ownMap;
+    if (ownPicture) {
+        const DisplayMap& map = ownMap;
         view = {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight(), map.scaleX};
     } else {
-        view = {float(b.displayX), float(b.displayY), float(b.displayWidth), float(b.displayHeight),
-                float(std::max(1u, b.options.internalScale))};
+        view = {float(displayX), float(displayY), float(displayWidth), float(displayHeight),
+                float(std::max(1u, options.internalScale))};
     }
     return view;
 }
 
-} // namespace
-
-std::string d3d11Report(D3D11Renderer::Impl& b)
+std::string D3D11Renderer::Impl::mainReport()
 {
-    const RendererOptions& o = b.options;
-    const ConsoleFrameBuilder& f = b.builder;
+    const RendererOptions& o = options;
+    const ConsoleFrameBuilder& f = builder;
     std::string text = formatCut(512,
                                  "d3d11: frames built %llu (last %lld, %u primitives, %zu batches, %zu vertices)  "
                                  "syncs %llu\n",
                                  ull(f.framesBuilt), static_cast<long long>(f.frameNumber), f.drawCount,
-                                 f.batches.size(), f.vertices.size(), ull(b.reseeds));
+                                 f.batches.size(), f.vertices.size(), ull(reseeds));
     text += formatCut(512, "  adapter: %s (%llu MB dedicated), %s\n",
-                      b.adapterText.empty() ? "unknown" : b.adapterText.c_str(), ull(b.adapterMb),
-                      b.adapterAsked ? "asked for by performance" : "the default adapter");
-    text += windowLines(b);
+                      adapterText.empty() ? "unknown" : adapterText.c_str(), ull(adapterMb),
+                      adapterAsked ? "asked for by performance" : "the default adapter");
+    text += windowLines();
     text += formatCut(512, "  world clock: %.3f s; %llu frames built against %llu guest vblanks\n",
-                      b.scene.stage.worldClock, ull(b.frameRecord.framesBuilt()), ull(b.frameCounter));
-    text += textureLines(b);
+                      scene.stage.worldClock, ull(frameRecord.framesBuilt()), ull(frameCounter));
+    text += textureLines();
     SceneSizeAsk sizes;
-    sizes.windowWidth = b.chain.buffer().width;
-    sizes.windowHeight = b.chain.buffer().height;
+    sizes.windowWidth = chain.buffer().width;
+    sizes.windowHeight = chain.buffer().height;
     text += formatCut(512,
                       "  display %u,%u %ux%u %s  window %ux%u  scene %ux%u  %s  hooked %s  the last present "
                       "held %d refreshes  presents %llu  shaded prims in 24-bit %llu\n",
-                      unsigned(b.displayX), unsigned(b.displayY), unsigned(b.displayWidth), unsigned(b.displayHeight),
-                      b.displayColour24 ? "24-bit" : "15-bit", b.chain.buffer().width, b.chain.buffer().height,
-                      sceneWidth(sizes), sceneHeight(sizes), b.chain.refreshLine().c_str(),
-                      b.textureCache.capture ? "yes" : "no", b.chain.lastInterval(), ull(b.chain.presents()),
-                      ull(f.draws24));
-    text += "  " + b.chain.presentLine() + "\n";
+                      unsigned(displayX), unsigned(displayY), unsigned(displayWidth), unsigned(displayHeight),
+                      displayColour24 ? "24-bit" : "15-bit", chain.buffer().width, chain.buffer().height,
+                      sceneWidth(sizes), sceneHeight(sizes), chain.refreshLine().c_str(),
+                      textureCache.capture ? "yes" : "no", chain.lastInterval(), ull(chain.presents()), ull(f.draws24));
+    text += "  " + chain.presentLine() + "\n";
     FramesInFlight gate;
-    gate.marked = b.gpuWait.framesMarked;
-    gate.waited = b.gpuWait.waitsSlept;
-    gate.waitedMs = b.gpuWait.msWaited;
-    gate.notYet = b.gpuWait.ranOut;
-    gate.unanswered = b.gpuWait.markerErrors;
-    gate.started = b.gpuWait.framesMarked != 0;
-    gate.eventQuery = b.gpuWait.ready();
-    text += b.chain.framesInFlightLines(gate);
+    gate.marked = gpuWait.framesMarked;
+    gate.waited = gpuWait.waitsSlept;
+    gate.waitedMs = gpuWait.msWaited;
+    gate.notYet = gpuWait.ranOut;
+    gate.unanswered = gpuWait.markerErrors;
+    gate.started = gpuWait.framesMarked != 0;
+    gate.eventQuery = gpuWait.ready();
+    text += chain.framesInFlightLines(gate);
     // A quiet frame is drawn after its present; every other frame before, under the picture.
-    text += presentsThatDrewReport(b.frameRecord.quietFrames(), b.frameRecord.drawnFrames());
-    text += scaleLine(b);
-    text += frameLedgerStatus(b.scene.ledger, b.displayRect());
-    text += picturesStatus(b.scene.pictures.counts);
-    const bool nativeOnDisplay = b.scene.pictures.classifyRect(b.displayRect()) >= 0;
-    const D3D11PictureTargets::Set& own = b.pictureTargets.set();
-    text += wideViewStatus(b.scene.wide, viewOnDisplay(b), nativeOnDisplay, own.width, own.height,
-                           b.pictureTargets.status(), aspectNote(o, b.frameRecord.wideAsked()));
+    text += presentsThatDrewReport(frameRecord.quietFrames(), frameRecord.drawnFrames());
+    text += scaleLine();
+    text += frameLedgerStatus(scene.ledger, displayRect());
+    text += picturesStatus(scene.pictures.counts);
+    const bool nativeOnDisplay = scene.pictures.classifyRect(displayRect()) >= 0;
+    const D3D11PictureTargets::Set& own = pictureTargets.set();
+    text += wideViewStatus(scene.wide, viewOnDisplay(), nativeOnDisplay, own.width, own.height, pictureTargets.status(),
+                           aspectNote(o, frameRecord.wideAsked()));
     DepthPlaneDescription plane;
-    plane.float32 = b.planes.depthFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
-    plane.readable = b.planes.made().depth != nullptr;
+    plane.float32 = planes.depthFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
+    plane.readable = planes.made().depth != nullptr;
     plane.samples = std::max(1u, o.msaa);
-    plane.note = b.planes.depthStatus();
+    plane.note = planes.depthStatus();
     DepthResolves resolved;
-    resolved.resolves = b.depthResolves.resolves();
-    if (b.depthResolves.any()) {
-        resolved.cameraConfidence = b.depthResolves.last().camera.known;
-        resolved.camera = b.sceneDepth.camera.label;
+    resolved.resolves = depthResolves.resolves();
+    if (depthResolves.any()) {
+        resolved.cameraConfidence = depthResolves.last().camera.known;
+        resolved.camera = sceneDepth.camera.label;
     }
     text += depthStatus(&o, resolved, plane);
     // The HUD pass's last draw: its triangles, its planes' samples and size; before it drew,
     // none at the settings' samples over the back buffer.
-    const D3D11HudRenderer::Stats& hud = b.hud.overlay().stats();
-    text += "  " + (hud.width > 0
-                        ? b.scene.hud.status(uint32_t(hud.triangles), hud.samples, hud.width, hud.height)
-                        : b.scene.hud.status(0, std::max(1u, o.msaa), b.chain.buffer().width, b.chain.buffer().height));
-    if (!b.hud.reason().empty())
-        text += "  hud overlay: " + b.hud.reason() + "\n";
+    const D3D11HudRenderer::Stats& drawn = hud.overlay().stats();
+    text += "  " + (drawn.width > 0
+                        ? scene.hud.status(uint32_t(drawn.triangles), drawn.samples, drawn.width, drawn.height)
+                        : scene.hud.status(0, std::max(1u, o.msaa), chain.buffer().width, chain.buffer().height));
+    if (!hud.reason().empty())
+        text += "  hud overlay: " + hud.reason() + "\n";
     text += formatCut(512,
                       "  last frame: %u 3D primitive batches, %u 2D ones; the GTE's SZ3 %.0f..%.0f, %u of them zero; "
                       "depth passes %u (cleared %u times mid-frame, %llu over the run in %llu frames)\n",
@@ -207,38 +213,37 @@ std::string d3d11Report(D3D11Renderer::Impl& b)
     text += formatCut(512,
                       "  VRAM copies %llu (%llu replayed at the internal scale)  page-wrapping textured primitives "
                       "%llu\n",
-                      ull(f.flaggedUploads), ull(b.consoleDraw.counts().copiesReplayed), ull(f.wrappingDraws));
+                      ull(f.flaggedUploads), ull(consoleDraw.counts().copiesReplayed), ull(f.wrappingDraws));
     text += formatCut(512,
                       "  console draws: last frame %u passes drawn with the one before them in one draw (the same "
                       "state over the vertices that follow), %llu over the run; %llu texture passes not drawn, their "
                       "texture holding no texel they keep\n",
-                      b.consoleRun.joinedLastFrame, ull(b.consoleRun.joined),
-                      ull(b.consoleDraw.counts().skippedPasses));
+                      consoleRun.joinedLastFrame, ull(consoleRun.joined), ull(consoleDraw.counts().skippedPasses));
     text += formatCut(512, "  linked vertices the GTE saturated: %llu;  textures decoded with a filter margin: %llu\n",
-                      ull(f.overflowVertices), ull(b.textureCache.widened));
+                      ull(f.overflowVertices), ull(textureCache.widened));
     if (o.terrainMode == TerrainMode::modern) {
-        text += b.ground.tileLines(b.scene.terrain.get());
+        text += ground.tileLines(scene.terrain.get());
     }
     if (o.terrainMode == TerrainMode::advanced)
-        text += b.ground.terrainLines(o, b.scene.terrain.get());
-    b.gpuTiming.settle();
-    text += b.gpuTiming.report("  ");
-    text += b.presentTimings.report("  ");
-    text += consoleFrameReport(b.scene);
-    text += frameTopic(b.scene);
+        text += ground.terrainLines(o, scene.terrain.get());
+    gpuTiming.settle();
+    text += gpuTiming.report("  ");
+    text += presentTimings.report("  ");
+    text += consoleFrameReport(scene);
+    text += frameTopic(scene);
     if (o.skyMode == SkyMode::physical)
         text += formatCut(512,
                           "      tables: %llu bakes, %llu read back; correction texture %d rows; %llu backdrop batches "
                           "this backend could not draw with the medium after the resolve layer had routed them to "
                           "it%s%s\n",
-                          ull(b.skyTables.renders()), ull(b.skyTables.readBacks()), b.skyTables.correctionRows(),
-                          ull(b.consoleDraw.counts().passesAdjusted), b.skyTables.status().empty() ? "" : " - ",
-                          b.skyTables.status().c_str());
+                          ull(skyTables.renders()), ull(skyTables.readBacks()), skyTables.correctionRows(),
+                          ull(consoleDraw.counts().passesAdjusted), skyTables.status().empty() ? "" : " - ",
+                          skyTables.status().c_str());
     if (o.sunMode == SunMode::advanced) {
-        text += sunShowLines(b);
-        text += describeCameras(projectionCamerasOf(b.scene.passCameras), b.scene.captureDepth,
-                                sunBodyLensOf(b.scene.sunDraws), b.scene.standingLight);
-        text += drawnWithLine(b);
+        text += sunShowLines();
+        text += describeCameras(projectionCamerasOf(scene.passCameras), scene.captureDepth,
+                                sunBodyLensOf(scene.sunDraws), scene.standingLight);
+        text += drawnWithLine();
     }
     return text;
 }

@@ -1,29 +1,27 @@
-#include "render/d3d11/d3d11_sun_show_lines.h"
-
 #include "render/d3d11/d3d11_impl.h"
 
 #include <cstdio>
 
 namespace qv {
 
-std::string sunShowLines(const D3D11Renderer::Impl& backend)
+std::string D3D11Renderer::Impl::sunShowLines() const
 {
-    const RendererOptions& o = backend.options;
+    const RendererOptions& o = options;
     if (o.sunMode != SunMode::advanced)
         return {};
-    const D3D11LayerPlanes::Made& planes = backend.layerPlanes.made();
-    const D3D11SunShowState& show = backend.sunShow;
-    const std::string note = !backend.layerPlanes.status().empty() ? backend.layerPlanes.status() : show.error;
+    const D3D11LayerPlanes::Made& made = layerPlanes.made();
+    const D3D11SunShowState& show = sunShow;
+    const std::string note = !layerPlanes.status().empty() ? layerPlanes.status() : show.error;
     char line[512];
     std::snprintf(line, sizeof line,
                   "    stages: bloom %s (threshold %.2f, strength %.2f), sun bloom %.2f, shafts %.2f, flare %.2f, "
                   "corona x%.2f; chain %ux%u x%u levels over %llu frames%s%s\n",
                   o.bloom ? "on" : "off", o.bloomThreshold, o.bloomStrength, o.sunBloom, o.sunShafts, o.sunFlare,
-                  o.sunSize, planes.bloom[0].width, planes.bloom[0].height, unsigned(planes.bloom.size()),
+                  o.sunSize, made.bloom[0].width, made.bloom[0].height, unsigned(made.bloom.size()),
                   static_cast<unsigned long long>(show.composited), note.empty() ? "" : " - ", note.c_str());
     std::string text = line;
     const auto yes = [](bool on) { return on ? "yes" : "no"; };
-    const SunShowStages& stages = backend.showStages;
+    const SunShowStages& stages = showStages;
     std::snprintf(line, sizeof line,
                   "    ran: composite %llu frames, skipped %llu with nothing to add; shafts %llu; this frame layer %s, "
                   "chain %s, shafts %s, ghosts %s\n",

@@ -76,14 +76,15 @@ TEST(D3D11ExecutorWindowTest, ThePictureDrawnIsPresentedWithTheExecutorOnAndOff)
                 << printed;
 
             auto& impl = static_cast<D3D11Renderer&>(renderer).impl();
-            EXPECT_GE(impl.chain.presents(), 30u);
+            EXPECT_GE(D3D11HubProbe::chain(impl).presents(), 30u);
             EXPECT_FALSE(impl.deviceLost());
             ASSERT_EQ(bool(D3D11HubProbe::executorScope(impl)), c.runs) << c.setting;
             if (c.runs) {
                 EXPECT_EQ(D3D11HubProbe::executor(impl)->skipped(), 0u);
             }
             // lavapipe draws on the CPU: the models' self-shadow takes that device's taps, and the log says so.
-            EXPECT_EQ(impl.options.shadowTaps, c.runs ? SoftwareDefaults::kShadowTaps : 64) << c.setting;
+            EXPECT_EQ(D3D11HubProbe::options(impl).shadowTaps, c.runs ? SoftwareDefaults::kShadowTaps : 64)
+                << c.setting;
             EXPECT_EQ(printed.find("the models' self-shadow filtered through 16 taps a pixel on a device that draws on "
                                    "the CPU, in place of 64") != std::string::npos,
                       c.runs)

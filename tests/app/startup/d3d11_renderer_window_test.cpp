@@ -8,7 +8,7 @@
 #include "app/startup/host_d3d11.h"
 #include "app/startup/host_setup.h"
 #include "platform/gfx/dxgi_adapter.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/display/canvas_renderer.h"
 #include "render/display/classic_renderer.h"
@@ -86,21 +86,21 @@ TEST(D3D11RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         EXPECT_NE(settingsText().find("renderer now: d3d11\n"), std::string::npos);
         auto& d3d11 = static_cast<D3D11Renderer&>(*host.presentation.current());
         // The scale comes from the settings, and the planes are made once for it.
-        EXPECT_EQ(d3d11.impl().options.internalScale, 2u);
-        ASSERT_TRUE(d3d11.impl().planes.made().mirror);
-        EXPECT_EQ(d3d11.impl().planes.made().mirror->desc().width, 2048u);
+        EXPECT_EQ(D3D11HubProbe::options(d3d11.impl()).internalScale, 2u);
+        ASSERT_TRUE(D3D11HubProbe::planes(d3d11.impl()).made().mirror);
+        EXPECT_EQ(D3D11HubProbe::planes(d3d11.impl()).made().mirror->desc().width, 2048u);
         const std::string both = printed + drawn;
         const size_t line = both.find("d3d11: internal scale 2x (2048x1024), MSAA 1x, 24 MB\n");
         EXPECT_NE(line, std::string::npos) << both;
         EXPECT_EQ(both.find("d3d11: internal scale", line + 1), std::string::npos) << both;
-        EXPECT_GE(d3d11.impl().chain.presents(), 10u);
+        EXPECT_GE(D3D11HubProbe::chain(d3d11.impl()).presents(), 10u);
         EXPECT_FALSE(d3d11.impl().deviceLost());
 
         testing::internal::CaptureStdout();
         window.host.onF9();
         testing::internal::GetCapturedStdout();
         EXPECT_STREQ(host.presentation.current()->name(), "classic");
-        EXPECT_FALSE(d3d11.impl().presentWindow.visible());
+        EXPECT_FALSE(D3D11HubProbe::presentWindow(d3d11.impl()).visible());
         frames(5);
         EXPECT_NE(settingsText().find("renderer now: classic\n"), std::string::npos);
     }

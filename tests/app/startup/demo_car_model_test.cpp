@@ -94,10 +94,11 @@ struct MirrorPicture {
 MirrorPicture readMirror(D3D11Renderer::Impl& impl)
 {
     MirrorPicture picture;
-    picture.bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
-    picture.scale = std::max(impl.options.internalScale, 1u);
-    picture.width = impl.planes.made().mirror->desc().width;
-    picture.bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    picture.bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                         *D3D11HubProbe::planes(impl).made().mirror, 4);
+    picture.scale = std::max(D3D11HubProbe::options(impl).internalScale, 1u);
+    picture.width = D3D11HubProbe::planes(impl).made().mirror->desc().width;
+    picture.bgra = D3D11HubProbe::planes(impl).made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     return picture;
 }
 
@@ -106,13 +107,14 @@ MirrorPicture readMirror(D3D11Renderer::Impl& impl)
 MirrorPicture readMirrorBox(D3D11Renderer::Impl& impl, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 {
     MirrorPicture picture;
-    picture.scale = std::max(impl.options.internalScale, 1u);
+    picture.scale = std::max(D3D11HubProbe::options(impl).internalScale, 1u);
     picture.left = x0;
     picture.top = y0;
     picture.width = (x1 - x0) * picture.scale;
-    picture.bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    picture.bgra = D3D11HubProbe::planes(impl).made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     const uint32_t s = picture.scale;
-    picture.bytes = test::readBackBox(*impl.device, *impl.context, *impl.planes.made().mirror, 4,
+    picture.bytes = test::readBackBox(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                      *D3D11HubProbe::planes(impl).made().mirror, 4,
                                       {x0 * s, y0 * s, 0, x1 * s, y1 * s, 1});
     return picture;
 }
@@ -306,11 +308,11 @@ protected:
         auto renderer = make({}, std::move(options));
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.depth = true;
-        impl.options.internalScale = scale;
-        impl.options.objectsMode = LayerMode::modern;
+        D3D11HubProbe::options(impl).depth = true;
+        D3D11HubProbe::options(impl).internalScale = scale;
+        D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
         impl.setupTargets();
-        EXPECT_TRUE(impl.planes.made().mirror);
+        EXPECT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
         renderer->lendCatalogue(demo.catalogue.get());
         return renderer;
     }
@@ -343,12 +345,12 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
+    D3D11HubProbe::options(impl).depth = true;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     renderer->lendCatalogue(catalogue.get());
-    ASSERT_NE(impl.scene.objectModels, nullptr);
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    ASSERT_NE(D3D11HubProbe::scene(impl).objectModels, nullptr);
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
 
     // Steered left, so that the car has turned away from the axes it started along.
     console.sys.pad.buttons = 1 << 7 | 1 << 14;
@@ -361,7 +363,7 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         const FrameInput input = consoleFrame(console, capture, frame);
         // Console and modern frames alternate, then the last ten are modern, so the car's
         // smoke has frames to lay its puffs in.
-        impl.options.objectsMode = frame % 2 && frame < 30 ? LayerMode::game : LayerMode::modern;
+        D3D11HubProbe::options(impl).objectsMode = frame % 2 && frame < 30 ? LayerMode::game : LayerMode::modern;
         impl.buildFrame(input);
         // The car first, then its gantry while the gantry is in view.
         ASSERT_GE(resolver.reports.size(), 1u) << "the car, frame " << frame;
@@ -369,10 +371,10 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         EXPECT_EQ(report.id, 0u);
         // The car is the world's body 0: its object is drawn by the body's model.
         ASSERT_EQ(resolver.worldBodyTexts.size(), 1u) << "frame " << frame;
-        if (impl.options.objectsMode == LayerMode::game) {
+        if (D3D11HubProbe::options(impl).objectsMode == LayerMode::game) {
             EXPECT_EQ(report.reason, "a body the title draws itself (body 0)");
             EXPECT_EQ(resolver.worldBodyTexts[0], "modern.objects is console");
-            EXPECT_TRUE(impl.modelViews.handed().placed.empty());
+            EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().placed.empty());
             if (frame == 29) {
                 impl.drawFrame();
                 EXPECT_EQ(pixelsOf(impl, 1).count, 0u) << "the console's red car alone";
@@ -414,17 +416,17 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         EXPECT_NEAR(pose.rotation[6], forward[0], 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[7], 0.0, 0.01) << "frame " << frame;
         EXPECT_NEAR(pose.rotation[8], forward[1], 0.01) << "frame " << frame;
-        ASSERT_EQ(impl.modelViews.handed().placed.size(), resolver.models.size());
+        ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), resolver.models.size());
     }
     EXPECT_LT(readCar(console).cosine, 4090) << "the car has turned";
     // The models are drawn through the race's camera, the world pass's own: no ground of the
     // engine's is drawn in this mode.
-    EXPECT_STREQ(impl.modelViews.handed().camera.source, "the world pass's");
+    EXPECT_STREQ(D3D11HubProbe::modelViews(impl).handed().camera.source, "the world pass's");
     // Its exhaust's smoke: the body's emitter lays puffs behind it while it drives.
     EXPECT_EQ(resolver.trailCount, 1u);
     EXPECT_FALSE(resolver.trailPuffs.empty()) << "the trail's puffs reach the frame's records";
     // The objects section reports the world block the demo wrote: its car in flight, drawn.
-    const std::string section = describeSceneObjects(impl.scene);
+    const std::string section = describeSceneObjects(D3D11HubProbe::scene(impl));
     // And its gantry's station, whose board is drawn while the gantry is.
     EXPECT_NE(section.find(strprintf("    stores: 1 station, 1 body in flight; %d store%s and 1 body drawn\n",
                                      resolver.attachedCount, resolver.attachedCount == 1 ? "" : "s")),
@@ -446,8 +448,8 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
         << section;
     // And it burns its package's flame (0.6 m at full exhaust, orange, as wide as the exhaust's
     // 0.1 m) at the smoke's exit, pointing back from the car along its heading.
-    ASSERT_EQ(impl.modelViews.handed().flames.size(), 1u);
-    const EffectFlame& flame = impl.modelViews.handed().flames[0];
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().flames.size(), 1u);
+    const EffectFlame& flame = D3D11HubProbe::modelViews(impl).handed().flames[0];
     EXPECT_NEAR(flame.length, 0.6 * exhaustOpen * 16.0, 1e-3);
     EXPECT_NEAR(flame.radius, 0.1 * 16.0, 1e-4);
     EXPECT_NEAR(flame.colour[1], 0.45 * exhaustOpen, 1e-4);
@@ -458,10 +460,10 @@ TEST_F(DemoCarModelTest, TheRacesCarIsPlacedAsItsModelWhereTheCarIsAndDrawn)
 
     // The last frame drawn: the model's green in the picture.
     impl.drawFrame();
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
-        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size()));
-    EXPECT_EQ(impl.modelPass.flamesDrawn, 1u) << impl.modelPass.effectStatus;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(impl).worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).worldStatus.modelsDrawn, int32_t(resolver.models.size()));
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).flamesDrawn, 1u) << D3D11HubProbe::modelPass(impl).effectStatus;
     const ColourPixels model = pixelsOf(impl, 1);
     EXPECT_GT(model.count, 200u) << "the car's model in the picture";
     // On the console's car's rows, as the camera that follows the car sees it some frames later.
@@ -525,11 +527,11 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     // The wide picture's targets are counted for the output once the world draws.
     ASSERT_GT(askedWidths.size(), 2u);
     EXPECT_EQ(askedWidths.front(), 0u) << "before the renderer has its frames";
-    EXPECT_GT(impl.chain.buffer().width, 0u);
-    EXPECT_EQ(askedWidths.back(), impl.chain.buffer().width);
+    EXPECT_GT(D3D11HubProbe::chain(impl).buffer().width, 0u);
+    EXPECT_EQ(askedWidths.back(), D3D11HubProbe::chain(impl).buffer().width);
     const std::vector<StageLight>& lamps = world.stage().lights;
     ASSERT_EQ(lamps.size(), 9u) << "the stage folder's lamps along the course and by its start";
-    std::vector<PointLight>& lights = impl.modelViews.handed().lighting.pointLights;
+    std::vector<PointLight>& lights = D3D11HubProbe::modelViews(impl).handed().lighting.pointLights;
     ASSERT_EQ(lights.size(), lamps.size());
     for (size_t i = 0; i < lamps.size(); ++i) {
         EXPECT_EQ(lights[i].position,
@@ -539,11 +541,13 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     }
     EXPECT_EQ(impl.worldMetresPerUnit(), 1.0 / 16.0);
     impl.drawFrame();
-    EXPECT_NE(impl.modelPass.lightingText.find("; 9 point lights (the 9 nearest the eye drawn)"), std::string::npos)
-        << impl.modelPass.lightingText;
+    EXPECT_NE(D3D11HubProbe::modelPass(impl).lightingText.find("; 9 point lights (the 9 nearest the eye drawn)"),
+              std::string::npos)
+        << D3D11HubProbe::modelPass(impl).lightingText;
     // The car has set off within the floodlight's reach, which stands to its right (+x).
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelViews.line();
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
+    ASSERT_EQ(D3D11HubProbe::modelPass(impl).worldStatus.modelsDrawn, int32_t(resolver.models.size()))
+        << D3D11HubProbe::modelViews(impl).line();
     ASSERT_NE(carModelOf(resolver), nullptr);
     const ModelPose& pose = carModelOf(resolver)->pose;
     const StageLight& flood = lamps.back();
@@ -556,9 +560,10 @@ TEST_F(DemoCarModelTest, TheHostWorldsLampsLightTheCarsModelInTheConsolesFrames)
     // The same frame without the world: no lamp lights the model.
     D3D11HubProbe::hostWorld(impl) = nullptr;
     impl.buildFrame(input);
-    EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
+    EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().lighting.pointLights.empty());
     impl.drawFrame();
-    ASSERT_EQ(impl.modelPass.worldStatus.modelsDrawn, int32_t(resolver.models.size())) << impl.modelViews.line();
+    ASSERT_EQ(D3D11HubProbe::modelPass(impl).worldStatus.modelsDrawn, int32_t(resolver.models.size()))
+        << D3D11HubProbe::modelViews(impl).line();
     const MirrorPicture dark = readMirror(impl);
 
     // The model's pixels (its green) in the box of the console's car, and how much brighter
@@ -616,7 +621,7 @@ TEST_F(DemoCarModelTest, TheDepthTopicReadsTheCarsModelInEitherBuffer)
     test::GuestConsole console;
     SceneCapture capture;
     ASSERT_TRUE(bootToRace(demo.title, console, capture, reason)) << reason;
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
     console.sys.pad.buttons = 1 << 14;
     std::array<uint32_t, 2> read{};
     for (uint64_t frame = 1; frame <= 40; ++frame) {
@@ -685,7 +690,7 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
     test::GuestConsole console;
     SceneCapture capture;
     ASSERT_TRUE(bootToRace(demo.title, console, capture, reason)) << reason;
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
     // The gantry's middle, as the race keeps it: on the start line, in the course's middle.
     const uint32_t record = console.word(DemoTitle::gantryRecordWord);
     ASSERT_NE(record, 0u);
@@ -705,7 +710,7 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
     };
     for (uint64_t frame = 1; frame <= 6; ++frame) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
-        impl.options.objectsMode = frame == 1 ? LayerMode::game : LayerMode::modern;
+        D3D11HubProbe::options(impl).objectsMode = frame == 1 ? LayerMode::game : LayerMode::modern;
         impl.buildFrame(consoleFrame(console, capture, frame));
         if (frame == 1) {
             impl.drawFrame();
@@ -754,7 +759,7 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
     EXPECT_NEAR(hung.pose.position[2], gantryZ, 1.0);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(hung.pose.rotation[i], carrier.pose.rotation[i], 1e-5) << i;
-    const std::string section = describeSceneObjects(impl.scene);
+    const std::string section = describeSceneObjects(D3D11HubProbe::scene(impl));
     EXPECT_NE(section.find("    stores: 1 station, 1 body in flight; 1 store and 1 body drawn\n"), std::string::npos)
         << section;
     EXPECT_NE(section.find("      object 1 station 0 loaded: board, drawn from " + board->modernPackage + "\n"),
@@ -762,9 +767,9 @@ TEST_F(DemoCarModelTest, TheGantryHangsTheTimingBoardAtItsStationDrawnFromItsPac
         << section;
 
     impl.drawFrame();
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
-        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 3) << impl.modelViews.line();
+    ASSERT_TRUE(D3D11HubProbe::modelPass(impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(impl).worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).worldStatus.modelsDrawn, 3) << D3D11HubProbe::modelViews(impl).line();
     EXPECT_GT(yellowPixels(readMirror(impl)), 100u) << "the board's model in the picture";
 
     renderer->lendCatalogue(nullptr);
@@ -820,7 +825,8 @@ TEST_F(DemoCarModelTest, TheCarsModelCoversTheCarsScreenBoxInEveryPictureAtEithe
             impl.takeFrame(input);
             impl.drawFrame();
             // The console car's box in video memory, from the draws its model stands for.
-            const auto [x0, y0, x1, y1] = standInBox(impl.scene.objectModels->resolver, console.sys.gpu.publishedDraws);
+            const auto [x0, y0, x1, y1] = standInBox(D3D11HubProbe::scene(impl).objectModels->resolver,
+                                                     console.sys.gpu.publishedDraws);
             one.stopped += one.started && !moved;
             one.started = one.started || (x1 > x0 && moved);
             if (!one.started)
@@ -844,7 +850,7 @@ TEST_F(DemoCarModelTest, TheCarsModelCoversTheCarsScreenBoxInEveryPictureAtEithe
                 }
             EXPECT_GT(green * 2, all) << "frame " << frame << ": " << green << " of " << all << " pixels of the box "
                                       << x0 << "," << y0 << ".." << x1 << "," << y1 << " green; "
-                                      << impl.modelViews.line();
+                                      << D3D11HubProbe::modelViews(impl).line();
             ++one.checked;
         }
     }

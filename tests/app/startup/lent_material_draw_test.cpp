@@ -6,6 +6,7 @@
 #include "app/startup/square_asset.h"
 #include "formats/png_writer.h"
 #include "model/model_asset.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/studio_model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +74,14 @@ protected:
         LentModelAsset lent{asset};
         EXPECT_EQ(lent.view().materialParts.size(), asset->materials.size());
         place(lent.view(), ModelMaterialPart{});
-        D3D11FramePlacedModel& placed = impl->modelViews.handed().placed[0];
+        D3D11FramePlacedModel& placed = D3D11HubProbe::modelViews(*impl).handed().placed[0];
         placed.materials = {};
         placed.view.colourScale = colourScale;
         placed.view.materialTints = std::move(tints);
         const std::vector<uint8_t> bytes = draw();
-        EXPECT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
-        impl->modelViews.handed().placed.clear();
+        EXPECT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+            << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
+        D3D11HubProbe::modelViews(*impl).handed().placed.clear();
         return at(bytes, 160, 120);
     }
 
@@ -174,10 +176,10 @@ TEST_F(LentMaterialDrawTest, ALiveryItWearsDrawsOverItsDecalMaterialsPicture)
     LentModelAsset lent{asset};
     EXPECT_EQ(lent.view().paintSheetMaterial, 0);
     place(lent.view(), ModelMaterialPart{});
-    impl->modelViews.handed().placed[0].materials = {};
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].materials = {};
     const std::array<int, 3> own = at(draw(), 160, 120);
     EXPECT_GT(own[1], 2 * own[0]) << "its own green";
-    impl->modelViews.handed().placed[0].view.livery = 0;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.livery = 0;
     const std::array<int, 3> worn = at(draw(), 160, 120);
     EXPECT_GT(worn[0], 2 * worn[1]) << "the livery's red";
 }
@@ -192,7 +194,7 @@ TEST_F(LentMaterialDrawTest, AConsoleLookModulatesItsTexelAsTheConsoleDoes)
     baked->materials[0].console = 2;
     LentModelAsset lent{baked};
     place(lent.view(), ModelMaterialPart{});
-    D3D11FramePlacedModel& placed = impl->modelViews.handed().placed[0];
+    D3D11FramePlacedModel& placed = D3D11HubProbe::modelViews(*impl).handed().placed[0];
     placed.materials = {};
     placed.view.colourScale = 2.0f;
     placed.view.consoleLook = 1;
@@ -212,8 +214,8 @@ TEST_F(LentMaterialDrawTest, AConsoleLookModulatesItsTexelAsTheConsoleDoes)
     light.back = {0, 0, 0.5f};
     light.colourRows[0] = {1, 0, 0};
     place(litLent.view(), ModelMaterialPart{});
-    impl->modelViews.handed().placed[0].materials = {};
-    impl->modelViews.handed().placed[0].view.console = &light;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].materials = {};
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.console = &light;
     const std::array<int, 3> magenta = at(draw(), 160, 120);
     EXPECT_GT(magenta[0], 240);
     EXPECT_LT(magenta[1], 10);
@@ -234,7 +236,9 @@ TEST_F(LentMaterialDrawTest, APictureNotMadeReadyIsDrawnWithoutAndSaidOnce)
     drawn(asset);
     const std::string note = "square: the map slot0.png was not made ready (app/startup/lent_textures, "
                              "prepareLentTextures) and is drawn without";
-    EXPECT_EQ(std::count(impl->modelPass.notes.begin(), impl->modelPass.notes.end(), note), 1);
+    EXPECT_EQ(
+        std::count(D3D11HubProbe::modelPass(*impl).notes.begin(), D3D11HubProbe::modelPass(*impl).notes.end(), note),
+        1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/startup/square_asset.h"
 #include "model/model_asset.h"
 #include "model/model_draw.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/studio_model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,9 @@ protected:
         posed.asset = asset;
         posed.morphWeights = {weight};
         const PosedDrawFiller filler(std::move(posed));
-        impl->modelViews.handed().placed[0].view.filler = &filler;
+        D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = &filler;
         const std::vector<uint8_t> drawn = draw();
-        impl->modelViews.handed().placed[0].view.filler = nullptr;
+        D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = nullptr;
         return drawn;
     }
 
@@ -87,7 +88,8 @@ TEST_F(RegistryMorphDrawTest, ThePosesMorphWeightMovesTheLentModelInTheProgram)
     EXPECT_EQ(lent.view().primitives[0].morphTargets, 1u);
 
     const std::vector<uint8_t> still = drawAt(0.0f);
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
     EXPECT_TRUE(model(still, 160, 110)) << "a weight of 0 leaves the square where it is";
     // At weight 1 the square's centre moves 1.5 units at distance 3: 60 console pixels.
     const std::vector<uint8_t> moved = drawAt(1.0f);
@@ -116,9 +118,9 @@ TEST_F(RegistryMorphDrawTest, ThePosesNozzlesReachTheDrawBlockAsCavitiesFromTheE
 {
     // Two units per metre, the camera at (1, 2, 3); nozzles of the package's pose in model
     // units, the third never a cavity.
-    impl->modelViews.handed().camera.position[0] = 1.0f;
-    impl->modelViews.handed().camera.position[1] = 2.0f;
-    impl->modelViews.handed().camera.position[2] = 3.0f;
+    D3D11HubProbe::modelViews(*impl).handed().camera.position[0] = 1.0f;
+    D3D11HubProbe::modelViews(*impl).handed().camera.position[1] = 2.0f;
+    D3D11HubProbe::modelViews(*impl).handed().camera.position[2] = 3.0f;
     PlacedModel posed;
     posed.asset = asset;
     posed.morphWeights = {0.0f};
@@ -133,10 +135,11 @@ TEST_F(RegistryMorphDrawTest, ThePosesNozzlesReachTheDrawBlockAsCavitiesFromTheE
     posed.nozzles = {nozzle, nozzle, nozzle};
     posed.nozzles[1].axis[2] = 0.0f; // an axis of length 0 is left as it is
     const KeptBlockFiller filler(std::move(posed));
-    impl->modelViews.handed().placed[0].view.filler = &filler;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = &filler;
     static_cast<void>(draw());
-    impl->modelViews.handed().placed[0].view.filler = nullptr;
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = nullptr;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
 
     ModelDraw block;
     std::memcpy(&block, filler.kept.data(), sizeof block);
@@ -208,7 +211,8 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
     EXPECT_EQ(lent.view().materials[0].picture, 0);
 
     const std::vector<uint8_t> own = draw();
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
     const std::array<int, 3> green = at(own, 160, 110);
     EXPECT_GT(green[1], 60) << "the texture's green";
     EXPECT_GT(green[1], 2 * green[0]);
@@ -221,18 +225,18 @@ TEST_F(RegistryTextureDrawTest, TheLentModelDrawsInItsTexturesColoursAndInItsPai
     auto paint = std::make_shared<ModelPaintView>();
     paint->painted = true;
     paint->pictures = {red.view};
-    impl->modelViews.handed().placed[0].view.paint = paint;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.paint = paint;
     const std::vector<uint8_t> painted = draw();
     const std::array<int, 3> reddened = at(painted, 160, 110);
     EXPECT_GT(reddened[0], 60) << "the paint's red";
     EXPECT_GT(reddened[0], 2 * reddened[1]);
     EXPECT_GT(reddened[0], 2 * reddened[2]);
     draw();
-    EXPECT_EQ(impl->modelPass.paintCache.paintsMade, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).paintCache.paintsMade, 1u);
 
     // A paint not made yet leaves the model's own picture.
     auto unpainted = std::make_shared<ModelPaintView>();
-    impl->modelViews.handed().placed[0].view.paint = unpainted;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.paint = unpainted;
     const std::array<int, 3> back = at(draw(), 160, 110);
     EXPECT_GT(back[1], 2 * back[0]) << "green again";
 }

@@ -1,6 +1,6 @@
 // The demo disc's race drawn by the modern mode at twice the console's resolution through
 // the executor, against the console's own picture scaled up.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/frame/demo_race.h"
 #include "renderer_fixture.h"
 
@@ -44,7 +44,7 @@ protected:
 TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheConsolesPicture)
 {
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 2;
+    D3D11HubProbe::options(impl).internalScale = 2;
     std::string reason;
     ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
 
@@ -88,8 +88,9 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     // the shown one) falls to about 10 dB, and one moved by the 2D corners' half pixel to 31.
     EXPECT_GE(lowest, 19.5);
     EXPECT_GE(lowestWithinAPixel, 32.5);
-    EXPECT_GT(impl.frameRecord.framesBuilt(), 70u) << "the frames after the first are built in sequence";
-    EXPECT_EQ(impl.reseeds, 1u);
+    EXPECT_GT(D3D11HubProbe::frameRecord(impl).framesBuilt(), 70u)
+        << "the frames after the first are built in sequence";
+    EXPECT_EQ(D3D11HubProbe::reseeds(impl), 1u);
 }
 
 // The race's frames as the report lists their cameras: one per projection the demo used, its
@@ -98,7 +99,7 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
 TEST_F(D3D11DemoPictureTest, TheReportListsTheRacesCameraOnePerProjection)
 {
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
     for (uint64_t number = 1; number <= 20; ++number)
         ASSERT_NO_FATAL_FAILURE(frame(number, uint16_t(1 << 14)));
     const std::string report = renderer->info("");
@@ -118,8 +119,8 @@ TEST_F(D3D11DemoPictureTest, TheReportListsTheRacesCameraOnePerProjection)
     EXPECT_GT(vertices, 100u) << "the course and the car drawn through it";
     EXPECT_GT(sharing * 2, transforms) << "most of the frame's transforms share the camera's rotation";
     EXPECT_EQ(report.find("      the light stands at "), std::string::npos);
-    EXPECT_FALSE(impl.scene.standingLight.seen);
-    EXPECT_GT(impl.scene.standingLight.noBody, 10u) << "the frames without a sun body, counted";
+    EXPECT_FALSE(D3D11HubProbe::scene(impl).standingLight.seen);
+    EXPECT_GT(D3D11HubProbe::scene(impl).standingLight.noBody, 10u) << "the frames without a sun body, counted";
 }
 
 } // namespace

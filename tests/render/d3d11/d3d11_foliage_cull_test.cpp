@@ -31,14 +31,14 @@ protected:
     void SetUp() override
     {
         D3D11GroundFixture::SetUp();
-        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
-        D3D11GroundState& w = test::groundState(impl->ground);
+        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
+        D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
         // A level ground at elevation 5 (world y -5) under a camera at the origin; no forest map, no
         // view test; trees nearer than 20 units in bucket 0, 40 in 1, 80 in 2, 400 at most.
         const std::vector<uint16_t> heights(16, 0);
-        ASSERT_TRUE(createGroundTexture(*impl->device, 4, 4, DXGI_FORMAT_R16_UNORM, heights.data(), 8,
+        ASSERT_TRUE(createGroundTexture(*D3D11HubProbe::device(*impl), 4, 4, DXGI_FORMAT_R16_UNORM, heights.data(), 8,
                                         w.heights.texture, w.heights.view));
-        TerrainConstants& block = impl->scene.terrain->constants;
+        TerrainConstants& block = D3D11HubProbe::scene(*impl).terrain->constants;
         block.tGrid = {8, 4, 4, 1};
         block.tHeight = {5, 0, 4, 4};
         block.tCam = {0, 0, 0, 0};
@@ -60,31 +60,33 @@ protected:
     // Kind 1's placements as given, on the device and in the stage's ground.
     void placements(const std::vector<std::array<float, 4>>& given)
     {
-        D3D11GroundState& w = test::groundState(impl->ground);
+        D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
         const auto count = uint32_t(given.size());
         std::vector<uint32_t> rows;
         for (const std::array<float, 4>& p : given) {
             const uint32_t* words = reinterpret_cast<const uint32_t*>(p.data());
             rows.insert(rows.end(), words, words + 4);
         }
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         if (!stage.ground)
             stage.ground = std::make_unique<TerrainGround>();
         stage.ground->placements = given;
         stage.ground->placementKinds = {{0, float(count), 0, 0}};
         const float kind[4] = {0, float(count), 0, 0};
         const uint32_t* kindWords = reinterpret_cast<const uint32_t*>(kind);
-        ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, rows, w.placements[0].buffer, w.placements[0].view));
-        ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, std::vector<uint32_t>(kindWords, kindWords + 4),
-                                               w.placements[1].buffer, w.placements[1].view));
-        impl->scene.terrain->constants.tFoliage2[0] = float(count);
+        ASSERT_TRUE(makeStructuredFloat4Buffer(*D3D11HubProbe::device(*impl), rows, w.placements[0].buffer,
+                                               w.placements[0].view));
+        ASSERT_TRUE(makeStructuredFloat4Buffer(*D3D11HubProbe::device(*impl),
+                                               std::vector<uint32_t>(kindWords, kindWords + 4), w.placements[1].buffer,
+                                               w.placements[1].view));
+        D3D11HubProbe::scene(*impl).terrain->constants.tFoliage2[0] = float(count);
     }
 
     // Forest cells of kind 1 at these centres, the first `nearest` of level 0 and the rest of
     // level 1 (all of level 0 by default), and the cull's threads over them.
     void cells(const std::vector<std::array<float, 2>>& centres, size_t nearest = SIZE_MAX)
     {
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         stage.forest.instances.clear();
         for (const auto& c : centres)
             stage.forest.instances.push_back({c[0], c[1], 1, 0.5f});
@@ -99,23 +101,25 @@ protected:
     // Culls a new counted frame and reads the counts and each bucket's trees back.
     void cull(bool stable)
     {
-        impl->options.foliageStable = stable;
-        ++impl->frameCounter;
-        impl->ground.uploadWorldLists(impl->groundFace());
-        impl->ground.cullFoliageIfStale(impl->groundFace());
-        ASSERT_EQ(test::groundState(impl->ground).stableCull, stable);
-        const std::vector<uint8_t> words = test::readBackBuffer(*impl->device, *impl->context,
-                                                                *test::groundState(impl->ground).cullCounts);
+        D3D11HubProbe::options(*impl).foliageStable = stable;
+        ++D3D11HubProbe::frameCounter(*impl);
+        D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
+        D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
+        ASSERT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).stableCull, stable);
+        const std::vector<uint8_t> words = test::readBackBuffer(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
+            *test::groundState(D3D11HubProbe::ground(*impl)).cullCounts);
         std::memcpy(counts.data(), words.data(), sizeof counts);
-        const std::vector<uint8_t> all = test::readBackBuffer(*impl->device, *impl->context,
-                                                              *test::groundState(impl->ground).culled);
+        const std::vector<uint8_t> all = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                              *D3D11HubProbe::context(*impl),
+                                                              *test::groundState(D3D11HubProbe::ground(*impl)).culled);
         for (uint32_t b = 0; b < 4; ++b) {
             buckets[b].assign(std::min(counts[b], kBucketCap[b]), {});
             for (size_t t = 0; t < buckets[b].size(); ++t)
                 std::memcpy(buckets[b][t].data(), all.data() + (forestKindFirstSlot(b) + t) * 64, 64);
         }
         EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
-        for (const std::string& message : impl->device->messages())
+        for (const std::string& message : D3D11HubProbe::device(*impl)->messages())
             ADD_FAILURE() << message;
     }
 
@@ -215,8 +219,9 @@ TEST_F(D3D11FoliageCullTest, AFullBucketKeepsItsCapacityAndCountsTheRest)
     EXPECT_EQ(counts[0], 262400u);
     EXPECT_EQ(counts[8], 256u) << "trees lost to the full bucket";
     EXPECT_EQ(buckets[0].size(), 262144u);
-    const std::vector<uint8_t> args = test::readBackBuffer(*impl->device, *impl->context,
-                                                           *test::groundState(impl->ground).arguments);
+    const std::vector<uint8_t> args = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                           *D3D11HubProbe::context(*impl),
+                                                           *test::groundState(D3D11HubProbe::ground(*impl)).arguments);
     uint32_t instances = 0;
     std::memcpy(&instances, args.data() + 4, 4);
     EXPECT_EQ(instances, 262144u) << "subset 0 draws exactly the bucket's capacity";
@@ -232,15 +237,15 @@ TEST_F(D3D11FoliageCullTest, CellsTryingOnlyWhatTheForestMapCanKeepKeepTheSameTr
         given.push_back({float(k % 8) - 3.5f, float(k), float(k / 8) - 3.5f, share});
     }
     placements(given);
-    D3D11GroundState& w = test::groundState(impl->ground);
-    TerrainStage& stage = *impl->scene.terrain;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     std::vector<uint8_t> map(8 * 8 * 4, 0);
     for (uint32_t t = 0; t < 64; ++t) {
         map[t * 4] = uint8_t((t * 53u) % 96u);                    // vegetation
         map[t * 4 + 2] = t % 5 == 0 ? uint8_t(120) : uint8_t(0);  // a clearing
         map[t * 4 + 3] = t % 11 == 0 ? uint8_t(255) : uint8_t(0); // water
     }
-    ASSERT_TRUE(createGroundTexture(*impl->device, 8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, map.data(), 32,
+    ASSERT_TRUE(createGroundTexture(*D3D11HubProbe::device(*impl), 8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, map.data(), 32,
                                     w.forestMap.texture, w.forestMap.view));
     stage.ground->forestAcross = stage.ground->forestDown = 8;
     stage.ground->forestMap = map;

@@ -30,19 +30,19 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
 {
     // The forest's assets wait until the batch is seen finished.
     auto release = std::make_shared<std::atomic<bool>>(false);
-    test::groundState(impl->ground).makeTrees = [release] {
+    test::groundState(D3D11HubProbe::ground(*impl)).makeTrees = [release] {
         while (!release->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return test::smallTreeAssets();
     };
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();
-    const std::string first = impl->scene.terrain->notReadyReason;
-    while (!test::groundState(impl->ground).batch.finished())
+    const std::string first = D3D11HubProbe::scene(*impl).terrain->notReadyReason;
+    while (!test::groundState(D3D11HubProbe::ground(*impl)).batch.finished())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     impl->checkStageReady();
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets are loading on a worker");
-    EXPECT_TRUE(test::groundState(impl->ground).error.empty());
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "forest assets are loading on a worker");
+    EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).error.empty());
     const std::string printedFirst = ::testing::internal::GetCapturedStdout();
     release->store(true);
     // Seen at once unless the batch could finish before its first poll.
@@ -50,8 +50,8 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
         EXPECT_EQ(first, "the terrain shaders are compiling on a worker");
     }
     std::vector<std::string> reasons;
-    ASSERT_TRUE(waitForWorldPrograms(&reasons)) << test::groundState(impl->ground).error;
-    const D3D11GroundState& w = test::groundState(impl->ground);
+    ASSERT_TRUE(waitForWorldPrograms(&reasons)) << test::groundState(D3D11HubProbe::ground(*impl)).error;
+    const D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     EXPECT_EQ(reasons.back(), "the ground is not uploaded yet");
     const std::string all = printedFirst + printed;
     EXPECT_NE(all.find("d3d11: "), std::string::npos) << "the batch's summary";
@@ -92,43 +92,44 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_EQ(worldBatchThreads(12), 3u);
     EXPECT_EQ(worldBatchThreads(32), 4u);
 
-    EXPECT_TRUE(impl->ground.createWorldPrograms(impl->groundFace())) << "made once";
+    EXPECT_TRUE(D3D11HubProbe::ground(*impl).createWorldPrograms(impl->groundFace())) << "made once";
 }
 
 TEST_F(D3D11ForestTest, AnIndexListsCountComesBackEvenWhenItsBufferIsRefused)
 {
     gfx::Ref<gfx::D3d11Buffer> buffer;
-    EXPECT_EQ(makeIndexBuffer16(*impl->device, {0, 1, 2}, buffer), 3u);
+    EXPECT_EQ(makeIndexBuffer16(*D3D11HubProbe::device(*impl), {0, 1, 2}, buffer), 3u);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->desc().byteWidth, 6u);
-    impl->device->script().refuseBindFlags(gfx::kBindIndexBuffer);
-    EXPECT_EQ(makeIndexBuffer16(*impl->device, {0, 1, 2, 3}, buffer), 4u);
+    D3D11HubProbe::device(*impl)->script().refuseBindFlags(gfx::kBindIndexBuffer);
+    EXPECT_EQ(makeIndexBuffer16(*D3D11HubProbe::device(*impl), {0, 1, 2, 3}, buffer), 4u);
     EXPECT_EQ(buffer, nullptr);
 }
 
 TEST_F(D3D11ForestTest, ForestAssetsThatFailKeepTheWorldUnmade)
 {
-    test::groundState(impl->ground).makeTrees = []() -> TreeAssets {
+    test::groundState(D3D11HubProbe::ground(*impl)).makeTrees = []() -> TreeAssets {
         throw std::runtime_error("no room for the trees");
     };
     EXPECT_FALSE(waitForWorldPrograms());
-    EXPECT_EQ(test::groundState(impl->ground).error, "forest assets failed: no room for the trees");
+    EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).error, "forest assets failed: no room for the trees");
     // The trees may fail before the shaders have compiled; the stage says so once they have.
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     impl->checkStageReady();
-    while (test::groundState(impl->ground).batch.started() && !test::groundState(impl->ground).batch.finished() &&
+    while (test::groundState(D3D11HubProbe::ground(*impl)).batch.started() &&
+           !test::groundState(D3D11HubProbe::ground(*impl)).batch.finished() &&
            std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         impl->checkStageReady();
     }
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "forest assets failed: no room for the trees");
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "forest assets failed: no room for the trees");
 }
 
 TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
 {
-    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
-    D3D11GroundState& w = test::groundState(impl->ground);
-    gfx::D3d11Context& context = *impl->context;
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
 
     // Three beeches of bucket 0 in a row before the camera.
     const float trees[3][12] = {{-8, 0, 0, 3, 10, 0, 0.0f, 0.0f, 0, 0, 1, 0},
@@ -155,7 +156,8 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setComputeUnordered(0, 1, &none);
     gfx::D3d11ShaderResourceView* noRead = nullptr;
     context.setShaderResources(gfx::ShaderStage::Compute, 26, 1, &noRead);
-    const std::vector<uint8_t> argumentBytes = test::readBackBuffer(*impl->device, context, *w.arguments);
+    const std::vector<uint8_t> argumentBytes = test::readBackBuffer(*D3D11HubProbe::device(*impl), context,
+                                                                    *w.arguments);
     std::array<uint32_t, 80> arguments{};
     std::memcpy(arguments.data(), argumentBytes.data(), 320);
     EXPECT_EQ((std::array<uint32_t, 5>{arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]}),
@@ -183,8 +185,8 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     constexpr uint32_t kSide = 96;
     gfx::Ref<gfx::D3d11Texture2D> target;
     gfx::Ref<gfx::D3d11RenderTargetView> targetView;
-    ASSERT_TRUE(makeTargetTexture(impl->device.get(), kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, target, targetView,
-                                  nullptr, 1));
+    ASSERT_TRUE(makeTargetTexture(D3D11HubProbe::device(*impl).get(), kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, target,
+                                  targetView, nullptr, 1));
     const float clear[4] = {0, 0, 1, 1};
     context.clearRenderTargetView(*targetView, clear);
     gfx::D3d11RenderTargetView* targets[] = {targetView.get()};
@@ -196,7 +198,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     context.setRasterizerState(w.rasterizers[1].get());
     context.setBlendState(nullptr, nullptr, 0xFFFFFFFF);
     context.setDepthStencilState(nullptr, 0);
-    impl->ground.bindForestResources(impl->groundFace());
+    D3D11HubProbe::ground(*impl).bindForestResources(impl->groundFace());
     // The sun's cascades as the world's colour passes bind them (this sun casts no shadow,
     // so the trees are lit whatever the maps hold).
     gfx::D3d11ShaderResourceView* cascades[] = {w.cascadeRead.get()};
@@ -206,17 +208,17 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
     DisplayMap map;
     map.width = map.height = map.targetWidth = map.targetHeight = kSide;
     impl->setFrameConstants(map);
-    gfx::D3d11Buffer* frame = impl->blocks[size_t(ConsoleBlock::Frame)].get();
+    gfx::D3d11Buffer* frame = D3D11HubProbe::states(*impl).blocks[size_t(ConsoleBlock::Frame)].get();
     context.setConstantBuffers(gfx::ShaderStage::Vertex, 0, 1, &frame);
     context.setShader(gfx::ShaderStage::Vertex, w.programs[size_t(WorldProgram::VsFoliage)].get());
     context.setShader(gfx::ShaderStage::Pixel, w.programs[size_t(WorldProgram::PsFoliage)].get());
     for (uint32_t part : {0u, 1u, 8u, 9u, 2u, 3u, 4u, 5u, 12u, 13u})
-        impl->ground.drawForestPart(impl->groundFace(), part, GroundPass::nearColour());
-    const std::vector<std::string> messages = impl->device->messages();
+        D3D11HubProbe::ground(*impl).drawForestPart(impl->groundFace(), part, GroundPass::nearColour());
+    const std::vector<std::string> messages = D3D11HubProbe::device(*impl)->messages();
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, context, *target, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(*impl), context, *target, 4);
     const auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t word;
         std::memcpy(&word, &bytes[(size_t(y) * kSide + x) * 4], 4);
@@ -242,17 +244,17 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
 {
     // The world's group without psCity, compiled here before the world asks for it.
     auto state = std::make_shared<D3D11ShaderBatch::State>();
-    state->folder = *impl->shaders.folder;
-    state->log = impl->shaders.log;
+    state->folder = *D3D11HubProbe::shaders(*impl).folder;
+    state->log = D3D11HubProbe::shaders(*impl).log;
     state->flags = state->log->compileFlags();
     state->defines = state->log->defines;
     for (const ShaderProgramSpec& spec : kShaderPrograms)
         if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
             state->jobs.push_back({&spec, buildShaderSources(spec.group), {}});
     state->work();
-    test::groundState(impl->ground).batch = D3D11ShaderBatch(state);
-    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
-    const D3D11GroundState& w = test::groundState(impl->ground);
+    test::groundState(D3D11HubProbe::ground(*impl)).batch = D3D11ShaderBatch(state);
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
+    const D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     const std::string reason = "the city's shaders did not compile: shader psCity: not in the worker's set "
                                "(render/shaders/d3d11_shader_programs)";
     EXPECT_EQ(w.cityError, reason);
@@ -263,11 +265,11 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     EXPECT_NE(w.programs[size_t(WorldProgram::PsCar)], nullptr);
     EXPECT_NE(w.programs[size_t(WorldProgram::PsPatch)], nullptr);
     // The ground is drawable without the city, whose reason is the compile's.
-    test::groundState(impl->ground).groundUploaded = true; // as after an upload
+    test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded = true; // as after an upload
     impl->checkStageReady();
-    EXPECT_TRUE(impl->scene.terrain->backendReady);
-    EXPECT_FALSE(impl->scene.terrain->cityReady);
-    EXPECT_EQ(impl->scene.terrain->cityNotReadyReason, reason);
+    EXPECT_TRUE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_FALSE(D3D11HubProbe::scene(*impl).terrain->cityReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->cityNotReadyReason, reason);
 }
 
 } // namespace

@@ -26,44 +26,45 @@ TEST_F(D3D11FrameLayersTest, TheLayerPlaneIsCollectedWhileTheLayerEffectsWantIt)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     DrawCmd cmd;
     ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
     batch.clip[2] = 1024;
     batch.clip[3] = 512;
     builder.addRect(10, 10, 50, 40, 0, 0, 0, 0, 0xFF00FF00u);
     builder.closeBatch();
-    impl.worldRect = {0, 0, 320, 240};
+    D3D11HubProbe::worldRect(impl) = {0, 0, 320, 240};
 
     // The draw's targets, and the frame's collected flags and clear.
     const auto drawFrame = [&](bool wanted) {
-        impl.showStages.layer = wanted;
-        impl.context->takeRecords();
+        D3D11HubProbe::showStages(impl).layer = wanted;
+        D3D11HubProbe::context(impl)->takeRecords();
         impl.drawFrame();
-        for (const gfx::D3d11Record& record : impl.context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw)
                 return record.state.renderTargets[1].get();
         return static_cast<gfx::D3d11RenderTargetView*>(nullptr);
     };
 
     gfx::D3d11RenderTargetView* drawnInto = drawFrame(true);
-    ASSERT_TRUE(impl.layerPlanes.made().layerTarget);
-    EXPECT_EQ(drawnInto, impl.layerPlanes.made().layerTarget.get());
-    EXPECT_TRUE(impl.layerCollected);
-    EXPECT_EQ(impl.layerPlanes.wholeClears(), 1u);
-    EXPECT_EQ(std::string(impl.layerPlanes.clearText()), "whole, because the plane was not collected last frame");
+    ASSERT_TRUE(D3D11HubProbe::layerPlanes(impl).made().layerTarget);
+    EXPECT_EQ(drawnInto, D3D11HubProbe::layerPlanes(impl).made().layerTarget.get());
+    EXPECT_TRUE(D3D11HubProbe::layerCollected(impl));
+    EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 1u);
+    EXPECT_EQ(std::string(D3D11HubProbe::layerPlanes(impl).clearText()),
+              "whole, because the plane was not collected last frame");
 
     drawnInto = drawFrame(true);
-    EXPECT_EQ(drawnInto, impl.layerPlanes.made().layerTarget.get());
-    EXPECT_EQ(impl.layerPlanes.wholeClears(), 1u);
-    EXPECT_EQ(std::string(impl.layerPlanes.clearText()), "over the rectangle this frame drew into");
+    EXPECT_EQ(drawnInto, D3D11HubProbe::layerPlanes(impl).made().layerTarget.get());
+    EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 1u);
+    EXPECT_EQ(std::string(D3D11HubProbe::layerPlanes(impl).clearText()), "over the rectangle this frame drew into");
 
     EXPECT_EQ(drawFrame(false), nullptr);
-    EXPECT_FALSE(impl.layerCollected);
-    EXPECT_EQ(std::string(impl.layerPlanes.clearText()), "not at all - the plane was not collected");
+    EXPECT_FALSE(D3D11HubProbe::layerCollected(impl));
+    EXPECT_EQ(std::string(D3D11HubProbe::layerPlanes(impl).clearText()), "not at all - the plane was not collected");
 
     drawFrame(true);
-    EXPECT_EQ(impl.layerPlanes.wholeClears(), 2u) << "after a frame that did not collect";
+    EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 2u) << "after a frame that did not collect";
 }
 
 } // namespace
@@ -78,8 +79,8 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    impl.options.sunMode = SunMode::advanced;
-    ConsoleFrameBuilder& builder = impl.builder;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     DrawCmd cmd;
     ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
     batch.clip[2] = 1024;
@@ -89,14 +90,14 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
 
     // The entry points of the scan-out's draws into the back buffer.
     const auto scanOut = [&](const SunShowStages& stages) {
-        impl.showStages = stages;
+        D3D11HubProbe::showStages(impl) = stages;
         impl.drawFrame();
-        impl.context->takeRecords();
+        D3D11HubProbe::context(impl)->takeRecords();
         impl.scanOut();
         std::vector<std::string> programs;
-        for (const gfx::D3d11Record& record : impl.context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw &&
-                record.state.renderTargets[0].get() == impl.chain.buffer().view.get()) {
+                record.state.renderTargets[0].get() == D3D11HubProbe::chain(impl).buffer().view.get()) {
                 programs.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
                 EXPECT_EQ(record.state.viewports.at(0).x, float(D3D11HubProbe::pictureX(impl)));
                 EXPECT_EQ(record.state.viewports.at(0).width, float(D3D11HubProbe::pictureWidth(impl)));
@@ -104,7 +105,7 @@ TEST_F(D3D11FrameLayersTest, TheScanOutComposesThroughThePostChainWhenTheSunsCha
         return programs;
     };
     EXPECT_EQ(scanOut({true, true, false, false}), std::vector<std::string>{"psFinalScreen"});
-    EXPECT_EQ(impl.sunShow.composited, 1u);
+    EXPECT_EQ(D3D11HubProbe::sunShow(impl).composited, 1u);
     EXPECT_EQ(scanOut({}), std::vector<std::string>{"bpsOut"}) << "no stage of the sun on";
 }
 
@@ -127,26 +128,26 @@ TEST_F(D3D11FrameLayersTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    impl.options.sunMode = SunMode::advanced;
-    impl.options.bloomThreshold = 0.0f;
-    impl.options.bloomStrength = 1.0f;
-    impl.displayWidth = 320;
-    impl.displayHeight = 240;
-    ConsoleFrameBuilder& builder = impl.builder;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).bloomThreshold = 0.0f;
+    D3D11HubProbe::options(impl).bloomStrength = 1.0f;
+    D3D11HubProbe::displayWidth(impl) = 320;
+    D3D11HubProbe::displayHeight(impl) = 240;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     DrawCmd cmd;
     ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
     batch.clip[2] = 1024;
     batch.clip[3] = 512;
     builder.addRect(100, 80, 220, 160, 0, 0, 0, 0, 0xFF30C060u);
     builder.closeBatch();
-    impl.showStages = {true, true, false, false};
+    D3D11HubProbe::showStages(impl) = {true, true, false, false};
     impl.drawFrame();
     impl.scanOut();
-    EXPECT_EQ(impl.sunShow.composited, 1u);
+    EXPECT_EQ(D3D11HubProbe::sunShow(impl).composited, 1u);
     // No transport and no sun: the composite that screens the light without ghosts.
     AtmoConstants atmosphere;
-    impl.scene.atmosphere.envConstants(atmosphere);
-    EXPECT_STREQ(compositeProgram(impl.sunShow.block, atmosphere), "psFinalScreen");
+    D3D11HubProbe::scene(impl).atmosphere.envConstants(atmosphere);
+    EXPECT_STREQ(compositeProgram(D3D11HubProbe::sunShow(impl).block, atmosphere), "psFinalScreen");
 
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;

@@ -2,7 +2,7 @@
 // capture's object record, placed through the host's catalogue, reaches the model pass's
 // list with the package's model at its pose and the frame's camera, and is drawn through
 // the Vulkan executor over the console's picture.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame/frame_models_objects.h"
@@ -39,12 +39,12 @@ public:
 // body turned a quarter turn about the world's z (its x along the world's y).
 void buildSmokingFrame(D3D11Renderer::Impl& impl, ModelCatalogue& catalogue)
 {
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.made().mirror);
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
     test::SmokingBodyFrame smoking;
     const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
@@ -58,15 +58,15 @@ std::function<std::array<int, 3>(uint32_t, uint32_t)> drawOverConsole(D3D11Rende
     ConsoleBatch world;
     world.batchKind = BatchKind::ground;
     world.sequence = 1;
-    impl.builder.batches = {world};
+    D3D11HubProbe::builder(impl).batches = {world};
     const float console[4] = {0.25f, 0.5f, 0.75f, 1};
-    impl.context->clearRenderTargetView(*impl.planes.made().mirrorTarget, console);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::planes(impl).made().mirrorTarget, console);
     impl.drawFrame();
-    auto bytes = std::make_shared<std::vector<uint8_t>>(
-        test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4));
-    const uint32_t scale = std::max(impl.options.internalScale, 1u);
-    const uint32_t width = impl.planes.made().mirror->desc().width;
-    const bool bgra = impl.planes.made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(test::readBackLevel0(
+        *D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl), *D3D11HubProbe::planes(impl).made().mirror, 4));
+    const uint32_t scale = std::max(D3D11HubProbe::options(impl).internalScale, 1u);
+    const uint32_t width = D3D11HubProbe::planes(impl).made().mirror->desc().width;
+    const bool bgra = D3D11HubProbe::planes(impl).made().mirror->desc().format == DXGI_FORMAT_B8G8R8A8_UNORM;
     return [bytes, scale, width, bgra](uint32_t x, uint32_t y) {
         const size_t i = (size_t(y * scale + scale / 2) * width + x * scale + scale / 2) * 4;
         const std::vector<uint8_t>& b = *bytes;
@@ -84,13 +84,13 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     SquareCatalogue catalogue;
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
     auto capture = std::make_unique<SceneCapture>();
     Gpu gpu;
     test::keepSquareObject(*capture, gpu);
@@ -99,8 +99,8 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
     input.gpu = &gpu;
     input.capture = capture.get();
     impl.buildFrame(input);
-    ASSERT_EQ(impl.modelViews.handed().placed.size(), 1u);
-    const PlacedModelView& view = impl.modelViews.handed().placed[0].view;
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), 1u);
+    const PlacedModelView& view = D3D11HubProbe::modelViews(impl).handed().placed[0].view;
     for (size_t k = 0; k < 3; ++k)
         EXPECT_NEAR(view.sphereCentre[k], k == 2 ? -3.0 : 0.0, 1e-6) << k;
     EXPECT_NEAR(view.sphereRadius, std::sqrt(0.5), 1e-6);
@@ -125,13 +125,15 @@ TEST_F(D3D11FrameObjectModelsTest, ThePlacedSquareCastsItsSelfShadowIntoTheSlice
             impl.buildFrame(input);
         }
         const auto pixel = drawOverConsole(impl);
-        const D3D11ModelPass& pass = impl.modelPass;
-        ASSERT_TRUE(pass.worldStatus.drawn) << pass.worldStatus.reason << " / " << impl.modelViews.line();
+        const D3D11ModelPass& pass = D3D11HubProbe::modelPass(impl);
+        ASSERT_TRUE(pass.worldStatus.drawn)
+            << pass.worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
         ASSERT_EQ(pass.sliceIndices[0], 0);
         EXPECT_EQ(pass.worldStatus.shadowDraws, f.drawn) << f.what;
         EXPECT_EQ(pass.worldStatus.shadowClears, f.drawn) << f.what;
         EXPECT_EQ(pass.worldStatus.shadowsKept, 1 - f.drawn) << f.what;
-        const std::vector<uint8_t> bytes = test::readBackBox(*impl.device, *impl.context, *pass.shadowMap, 4, middle);
+        const std::vector<uint8_t> bytes = test::readBackBox(*D3D11HubProbe::device(impl),
+                                                             *D3D11HubProbe::context(impl), *pass.shadowMap, 4, middle);
         std::vector<float> depths(bytes.size() / 4);
         std::memcpy(depths.data(), bytes.data(), bytes.size());
         EXPECT_LT(*std::max_element(depths.begin(), depths.end()), 1.0f)
@@ -154,15 +156,15 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.depth = true;
-    impl.options.objectsMode = LayerMode::modern;
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     SquareCatalogue catalogue;
     auto filler = std::make_shared<CountingFiller>();
     catalogue.filler = filler;
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
 
     auto capture = std::make_unique<SceneCapture>();
     Gpu gpu;
@@ -174,17 +176,17 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     input.capture = capture.get();
     impl.buildFrame(input);
 
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
     ASSERT_EQ(resolver.reports.size(), 1u);
     EXPECT_EQ(resolver.reports[0].reason, "");
     EXPECT_EQ(resolver.reports[0].entry, "square");
     // The console's triangle the square stands for is hidden by its draw's sequence number.
     EXPECT_EQ(resolver.drawnAsModel, (std::vector<uint8_t>{1}));
-    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hiddenMarks, (std::vector<uint8_t>{0, 1}));
     uint32_t part = 0;
-    EXPECT_EQ(impl.scene.classifyDraw(gpu.publishedDraws[0], part), DrawRoute::hidden);
-    ASSERT_EQ(impl.modelViews.handed().placed.size(), 1u);
-    const PlacedModelView& view = impl.modelViews.handed().placed[0].view;
+    EXPECT_EQ(D3D11HubProbe::scene(impl).classifyDraw(gpu.publishedDraws[0], part), DrawRoute::hidden);
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), 1u);
+    const PlacedModelView& view = D3D11HubProbe::modelViews(impl).handed().placed[0].view;
     EXPECT_EQ(view.asset, &catalogue.square.asset);
     EXPECT_EQ(view.filler, filler.get()) << "the pose's filler of its draw blocks";
     for (int i = 0; i < 3; ++i)
@@ -192,7 +194,7 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     const std::array<float, 9> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (size_t i = 0; i < 9; ++i)
         EXPECT_NEAR(view.basis[i], identity[i], 1e-6f) << i;
-    const CameraSource& camera = impl.modelViews.handed().camera;
+    const CameraSource& camera = D3D11HubProbe::modelViews(impl).handed().camera;
     EXPECT_TRUE(camera.positioned);
     EXPECT_FLOAT_EQ(camera.lensH, 120.0f);
     EXPECT_EQ((std::array{camera.screenOffset[0], camera.screenOffset[1]}), (std::array{160.0f, 120.0f}));
@@ -202,9 +204,9 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     // Drawn after the world's batch over the console's picture: the square's red at the
     // display's centre, the console's colour beside it.
     const auto at = drawOverConsole(impl);
-    ASSERT_TRUE(impl.modelPass.worldStatus.drawn)
-        << impl.modelPass.worldStatus.reason << " / " << impl.modelViews.line();
-    EXPECT_EQ(impl.modelPass.worldStatus.modelsDrawn, 1);
+    ASSERT_TRUE(D3D11HubProbe::modelPass(impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(impl).worldStatus.reason << " / " << D3D11HubProbe::modelViews(impl).line();
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).worldStatus.modelsDrawn, 1);
     EXPECT_GT(filler->filled, 0) << "it filled the square's blocks";
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     const std::array<int, 3> model = at(160, 120);
@@ -212,29 +214,29 @@ TEST_F(D3D11FrameObjectModelsTest, TheCapturesObjectRecordReachesTheModelPassAtI
     EXPECT_GT(model[0], 2 * model[1]) << model[0] << " " << model[1] << " " << model[2];
 
     // Without the depth switch no model can be drawn, and the object's report says why.
-    impl.options.depth = false;
+    D3D11HubProbe::options(impl).depth = false;
     impl.buildFrame(input);
     EXPECT_EQ(resolver.reports.at(0).reason, "modern.depth is off: a model is drawn into the scene's depth");
-    EXPECT_TRUE(impl.modelViews.handed().placed.empty());
+    EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().placed.empty());
 
-    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0})) << "no model: the console draws it";
-    impl.options.depth = true;
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hiddenMarks, (std::vector<uint8_t>{0})) << "no model: the console draws it";
+    D3D11HubProbe::options(impl).depth = true;
 
     // A model that draws its own exhausts makes its entry's exhaust and flame parts the
     // frame's world parts, which the title's own draws of them give way to.
-    EXPECT_EQ(impl.scene.worldParts, 0u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).worldParts, 0u);
     catalogue.entry.parts = 1u << 11 | 1u << 14 | 1u << 12; // object_exhaust, object_flame, object_glow
     catalogue.exhausts = true;
     impl.buildFrame(input);
-    EXPECT_EQ(impl.scene.worldParts, 1u << 11 | 1u << 14);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).worldParts, 1u << 11 | 1u << 14);
     catalogue.exhausts = false;
     catalogue.entry.parts = 0;
 
     // A frame whose kept frame holds no object record lends no model.
     kept.objects.clear();
     impl.buildFrame(input);
-    EXPECT_TRUE(impl.modelViews.handed().placed.empty());
-    EXPECT_EQ(impl.scene.hiddenMarks, (std::vector<uint8_t>{0}));
+    EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().placed.empty());
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hiddenMarks, (std::vector<uint8_t>{0}));
 }
 
 // A body of the title's world block, kept with the capture's frame, smokes: its trail's
@@ -248,30 +250,30 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     test::SmokerCatalogue catalogue;
     buildSmokingFrame(impl, catalogue);
 
-    const ModelResolver& resolver = impl.scene.objectModels->resolver;
+    const ModelResolver& resolver = D3D11HubProbe::scene(impl).objectModels->resolver;
     EXPECT_EQ(resolver.worldBodyTexts, (std::vector<std::string>{"drawn from pack/smoker"}));
     ASSERT_EQ(resolver.models.size(), 1u);
     EXPECT_EQ(resolver.models[0].identity, 0x0200000000000001ull);
     EXPECT_EQ(resolver.trailCount, 1u);
     // Its one puff, half its life old: 0.9111 of its size across, four units ahead of the
     // camera it is placed from.
-    ASSERT_EQ(impl.modelViews.handed().puffs.size(), 1u);
-    EXPECT_TRUE(impl.modelViews.handed().ribbons.empty());
-    EXPECT_EQ(impl.modelViews.handed().effectOrigin, (std::array<double, 3>{0, 0, 2}));
-    const TrailRecord& puff = impl.modelViews.handed().puffs[0];
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().puffs.size(), 1u);
+    EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().ribbons.empty());
+    EXPECT_EQ(D3D11HubProbe::modelViews(impl).handed().effectOrigin, (std::array<double, 3>{0, 0, 2}));
+    const TrailRecord& puff = D3D11HubProbe::modelViews(impl).handed().puffs[0];
     EXPECT_EQ(puff.rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
     EXPECT_FLOAT_EQ(puff.rows[1][0], -std::log(1.0f - 0.53f * 0.5451f));
     EXPECT_FLOAT_EQ(puff.rows[1][2], 1.0f);
     // The body is among the placed models at its place, with no model to draw: its package
     // lends none. Its axes are the body's turned a half turn about its z.
-    ASSERT_EQ(impl.modelViews.handed().placed.size(), 1u);
-    const PlacedModelView& body = impl.modelViews.handed().placed[0].view;
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), 1u);
+    const PlacedModelView& body = D3D11HubProbe::modelViews(impl).handed().placed[0].view;
     EXPECT_EQ(body.asset, nullptr);
     EXPECT_EQ(body.position, (std::array<double, 3>{0, 0, -2}));
     EXPECT_EQ(body.basis, (std::array<float, 9>{0, -1, 0, 1, 0, 0, 0, 0, 1}));
     // Its jet goes with it to the exhausts.
-    ASSERT_EQ(impl.modelViews.handed().exhaustModels.size(), 1u);
-    const ExhaustModel& jets = impl.modelViews.handed().exhaustModels[0];
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().exhaustModels.size(), 1u);
+    const ExhaustModel& jets = D3D11HubProbe::modelViews(impl).handed().exhaustModels[0];
     EXPECT_EQ(jets.model, 0u);
     EXPECT_EQ(jets.position, body.position);
     EXPECT_EQ(jets.basis, body.basis);
@@ -279,8 +281,8 @@ TEST_F(D3D11FrameObjectModelsTest, TheWorldBlocksSmokingBodyLeavesItsTrailInTheP
     EXPECT_EQ(jets.exhausts[0].axis, (std::array<float, 3>{0, 0, 1}));
 
     const auto at = drawOverConsole(impl);
-    EXPECT_EQ(impl.modelPass.effectStatus, "");
-    EXPECT_EQ(impl.modelPass.smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "");
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).smokeDrawn, (std::array<uint32_t, 2>{1, 0}));
     // Beside the puff the console's colour; through its middle the blue behind is covered.
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     EXPECT_EQ(at(160, 60), (std::array<int, 3>{64, 128, 191}));
@@ -303,8 +305,8 @@ TEST_F(D3D11FrameObjectModelsTest, ASmokingMotorsFlameIsDrawnAlongItsDirectionFr
     catalogue.flameColour = {1.0f, 0.5f, 0.0f};
     buildSmokingFrame(impl, catalogue);
 
-    ASSERT_EQ(impl.modelViews.handed().flames.size(), 1u);
-    const EffectFlame& flame = impl.modelViews.handed().flames[0];
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().flames.size(), 1u);
+    const EffectFlame& flame = D3D11HubProbe::modelViews(impl).handed().flames[0];
     EXPECT_EQ(std::vector<double>(flame.position, flame.position + 3), (std::vector<double>{0, 0, -2}));
     EXPECT_EQ(std::vector<float>(flame.axis, flame.axis + 3), (std::vector<float>{0, -1, 0}));
     EXPECT_FLOAT_EQ(flame.length, 2.0f);
@@ -312,8 +314,8 @@ TEST_F(D3D11FrameObjectModelsTest, ASmokingMotorsFlameIsDrawnAlongItsDirectionFr
     EXPECT_EQ(std::vector<float>(flame.colour, flame.colour + 3), (std::vector<float>{1.0f, 0.5f, 0.0f}));
 
     const auto at = drawOverConsole(impl);
-    EXPECT_EQ(impl.modelPass.effectStatus, "");
-    EXPECT_EQ(impl.modelPass.flamesDrawn, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "");
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).flamesDrawn, 1u);
     // Above the puff at its base, inside the flame, the console's colour gains the flame's
     // red and half of it in green and no blue; below the puff and beside it nothing changes.
     const std::array<int, 3> flamed = at(160, 120 - 36);

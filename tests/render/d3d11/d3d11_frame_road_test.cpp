@@ -124,11 +124,12 @@ TEST_F(D3D11FrameRoadTest, TheDisplayRectangleComesFromTheGpuOrTheMovie)
         input.pictureHeight = c.hostPicture[3];
         renderer->takeFrame(input);
         const D3D11Renderer::Impl& impl = renderer->impl();
-        EXPECT_EQ((std::array<int32_t, 4>{impl.displayX, impl.displayY, impl.displayWidth, impl.displayHeight}),
+        EXPECT_EQ((std::array<int32_t, 4>{D3D11HubProbe::displayX(impl), D3D11HubProbe::displayY(impl),
+                                          D3D11HubProbe::displayWidth(impl), D3D11HubProbe::displayHeight(impl)}),
                   c.display);
-        EXPECT_EQ(impl.displayColour24, c.colour24);
-        EXPECT_EQ(impl.frameRecord.movie(), c.movie.has_value());
-        EXPECT_EQ(impl.frameRecord.consoleFrame(), !c.movie.has_value());
+        EXPECT_EQ(D3D11HubProbe::displayColour24(impl), c.colour24);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(impl).movie(), c.movie.has_value());
+        EXPECT_EQ(D3D11HubProbe::frameRecord(impl).consoleFrame(), !c.movie.has_value());
     }
 }
 
@@ -148,8 +149,8 @@ TEST_F(D3D11FrameRoadTest, TheScaleIsAtLeastOneAndOnlyWhenAsked)
         input.wide = c.wide;
         input.widen = c.widen;
         renderer->takeFrame(input);
-        EXPECT_EQ(renderer->impl().frameRecord.wideAsked(), c.wide);
-        EXPECT_EQ(renderer->impl().frameRecord.wideScale(), c.scale);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(renderer->impl()).wideAsked(), c.wide);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(renderer->impl()).wideScale(), c.scale);
     }
 }
 
@@ -181,14 +182,14 @@ TEST_F(D3D11FrameRoadTest, TheHostsPictureAndInterfaceAndTheHudTextAreKept)
     ASSERT_TRUE(D3D11HubProbe::drawHostUi(impl));
     D3D11HubProbe::drawHostUi(impl)();
     EXPECT_EQ(drawn, 1);
-    EXPECT_TRUE(impl.scene.hud.captionSet);
-    EXPECT_EQ(impl.scene.hud.caption, "LAP 2/3");
-    EXPECT_EQ(impl.frameRecord.number(), 7u);
+    EXPECT_TRUE(D3D11HubProbe::scene(impl).hud.captionSet);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hud.caption, "LAP 2/3");
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).number(), 7u);
 
     input.hudShown = false;
     renderer->takeFrame(input);
-    EXPECT_FALSE(impl.scene.hud.captionSet);
-    EXPECT_EQ(impl.scene.hud.caption, "");
+    EXPECT_FALSE(D3D11HubProbe::scene(impl).hud.captionSet);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hud.caption, "");
 }
 
 TEST_F(D3D11FrameRoadTest, AnInputWithNeitherGpuNorMovieChangesNothingButTheMovieFlag)
@@ -200,11 +201,11 @@ TEST_F(D3D11FrameRoadTest, AnInputWithNeitherGpuNorMovieChangesNothingButTheMovi
     input.offscreen = true;
     renderer->takeFrame(input);
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_FALSE(impl.frameRecord.movie());
+    EXPECT_FALSE(D3D11HubProbe::frameRecord(impl).movie());
     EXPECT_EQ(D3D11HubProbe::hostPictureWidth(impl), 0);
     EXPECT_FALSE(D3D11HubProbe::offscreen(impl));
-    EXPECT_FALSE(impl.frameRecord.waiting());
-    EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);
+    EXPECT_FALSE(D3D11HubProbe::frameRecord(impl).waiting());
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).framesBuilt(), 0u);
 }
 
 TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
@@ -233,8 +234,8 @@ TEST_F(D3D11FrameRoadTest, OnlyAFrameWithACaptureOrAMovieIsBuilt)
         if (c.capture && !c.movie)
             seedBefore(*renderer, input);
         renderer->takeFrame(input);
-        EXPECT_EQ(renderer->impl().frameRecord.framesBuilt(), c.built ? 1u : 0u);
-        EXPECT_EQ(renderer->impl().frameRecord.waiting(), c.built);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(renderer->impl()).framesBuilt(), c.built ? 1u : 0u);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(renderer->impl()).waiting(), c.built);
     }
 }
 
@@ -257,21 +258,21 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         renderer->setModernWorld(true);
         renderer->present(PresentAsk{}); // the paced chain, made at the end of this frame
         D3D11Renderer::Impl& impl = renderer->impl();
-        ASSERT_TRUE(impl.gpuWait.makeFrameQueries(impl.device.get()));
+        ASSERT_TRUE(D3D11HubProbe::gpuWait(impl).makeFrameQueries(D3D11HubProbe::device(impl).get()));
         gpu.publishedDraws = c.draws;
         seedBefore(*renderer, consoleFrame());
         renderer->takeFrame(consoleFrame());
-        EXPECT_EQ(impl.frameRecord.quiet(), c.quiet);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(impl).quiet(), c.quiet);
 
         EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-        EXPECT_EQ(impl.frameRecord.quietFrames(), c.quiet ? 1u : 0u);
-        EXPECT_EQ(impl.frameRecord.drawnFrames(), c.quiet ? 0u : 1u);
-        EXPECT_EQ(impl.frameRecord.drawAfterPresent(), c.quiet);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(impl).quietFrames(), c.quiet ? 1u : 0u);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(impl).drawnFrames(), c.quiet ? 0u : 1u);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(impl).drawAfterPresent(), c.quiet);
 
         // The present marks the frame's end; a frame drawn after it marks that drawing too.
-        const uint64_t marked = impl.gpuWait.framesMarked;
+        const uint64_t marked = D3D11HubProbe::gpuWait(impl).framesMarked;
         renderer->present(PresentAsk{});
-        EXPECT_EQ(impl.gpuWait.framesMarked - marked, c.quiet ? 2u : 1u);
+        EXPECT_EQ(D3D11HubProbe::gpuWait(impl).framesMarked - marked, c.quiet ? 2u : 1u);
     }
 }
 
@@ -280,7 +281,7 @@ TEST_F(D3D11FrameRoadTest, ADrawnFrameHandsItsModelPosesToTheNext)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    ObjectList& objects = impl.scene.stageTake.objects;
+    ObjectList& objects = D3D11HubProbe::scene(impl).stageTake.objects;
     std::vector<ResolvedModel> models(1);
     models[0].identity = 7;
     models[0].position[0] = 3.0;
@@ -315,7 +316,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameHandsItsModelPosesOnAfterItsPresent)
     renderer->setModernWorld(true);
     renderer->present(PresentAsk{});
     D3D11Renderer::Impl& impl = renderer->impl();
-    ObjectList& objects = impl.scene.stageTake.objects;
+    ObjectList& objects = D3D11HubProbe::scene(impl).stageTake.objects;
     std::vector<ResolvedModel> models(1);
     models[0].identity = 7;
     objects.dropPlaced();
@@ -324,7 +325,7 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameHandsItsModelPosesOnAfterItsPresent)
     gpu.publishedDraws = {};
     seedBefore(*renderer, consoleFrame());
     renderer->takeFrame(consoleFrame());
-    ASSERT_TRUE(impl.frameRecord.quiet());
+    ASSERT_TRUE(D3D11HubProbe::frameRecord(impl).quiet());
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_EQ(objects.counts().framesDrawn, 0u) << "not drawn before its present";
     renderer->present(PresentAsk{});
@@ -340,9 +341,9 @@ TEST_F(D3D11FrameRoadTest, PresentWithNoNewFrameStillEndsTheFrameAndPresents)
     renderer->present(PresentAsk{});
     renderer->present(PresentAsk{});
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.chain.swapChain()->presents(), 2u);
-    EXPECT_EQ(impl.frameRecord.drawnFrames() + impl.frameRecord.quietFrames(), 0u);
-    EXPECT_EQ(impl.gpuTiming.framesIssued(), 2u);
+    EXPECT_EQ(D3D11HubProbe::chain(impl).swapChain()->presents(), 2u);
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).drawnFrames() + D3D11HubProbe::frameRecord(impl).quietFrames(), 0u);
+    EXPECT_EQ(D3D11HubProbe::gpuTiming(impl).framesIssued(), 2u);
 }
 
 TEST_F(D3D11FrameRoadTest, PresentRightAfterPrerenderDoesNotDrawAgain)
@@ -355,12 +356,12 @@ TEST_F(D3D11FrameRoadTest, PresentRightAfterPrerenderDoesNotDrawAgain)
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
+    EXPECT_EQ(D3D11HubProbe::gpuTiming(impl).framesIssued(), 1u);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.frameRecord.drawnFrames(), 1u);
-    EXPECT_EQ(impl.gpuTiming.framesIssued(), 1u);
-    EXPECT_EQ(impl.chain.swapChain()->presents(), 1u);
-    EXPECT_FALSE(impl.frameRecord.endedForPresent());
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).drawnFrames(), 1u);
+    EXPECT_EQ(D3D11HubProbe::gpuTiming(impl).framesIssued(), 1u);
+    EXPECT_EQ(D3D11HubProbe::chain(impl).swapChain()->presents(), 1u);
+    EXPECT_FALSE(D3D11HubProbe::frameRecord(impl).endedForPresent());
 }
 
 TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
@@ -370,7 +371,7 @@ TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
         auto renderer = make();
         start(*renderer);
         int32_t width = 0, height = 0;
-        renderer->impl().presentWindow.clientSize(width, height);
+        D3D11HubProbe::presentWindow(renderer->impl()).clientSize(width, height);
         const plat::Rect before = window.rect();
         window.moveTo({before.left, before.top, before.right + 80, before.bottom + 60});
         FrameInput input = consoleFrame();
@@ -378,10 +379,10 @@ TEST_F(D3D11FrameRoadTest, AFrameFromAnotherThreadLeavesTheWindowAlone)
         seedBefore(*renderer, input);
         renderer->takeFrame(input);
         int32_t nowWidth = 0, nowHeight = 0;
-        renderer->impl().presentWindow.clientSize(nowWidth, nowHeight);
+        D3D11HubProbe::presentWindow(renderer->impl()).clientSize(nowWidth, nowHeight);
         EXPECT_EQ(nowWidth, otherThread ? width : width + 80);
         EXPECT_EQ(nowHeight, otherThread ? height : height + 60);
-        EXPECT_EQ(renderer->impl().frameRecord.framesBuilt(), 1u);
+        EXPECT_EQ(D3D11HubProbe::frameRecord(renderer->impl()).framesBuilt(), 1u);
         window.moveTo(before);
     }
 }
@@ -391,20 +392,20 @@ TEST_F(D3D11FrameRoadTest, ALostDeviceMakesTheFrameRoadDoNothing)
     auto renderer = make();
     start(*renderer);
     renderer->present(PresentAsk{});
-    renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
+    D3D11HubProbe::device(renderer->impl())->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
     const D3D11Renderer::Impl& impl = renderer->impl();
     ASSERT_TRUE(impl.deviceLost());
-    const uint64_t presents = impl.chain.swapChain()->presents();
+    const uint64_t presents = D3D11HubProbe::chain(impl).swapChain()->presents();
 
     gpu.publishedDisplay.width = 256;
     renderer->takeFrame(consoleFrame());
-    EXPECT_EQ(impl.frameRecord.framesBuilt(), 0u);
-    EXPECT_EQ(impl.displayWidth, 320);
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).framesBuilt(), 0u);
+    EXPECT_EQ(D3D11HubProbe::displayWidth(impl), 320);
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.swapChain()->presents(), presents);
-    EXPECT_EQ(impl.frameRecord.drawnFrames() + impl.frameRecord.quietFrames(), 0u);
+    EXPECT_EQ(D3D11HubProbe::chain(impl).swapChain()->presents(), presents);
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).drawnFrames() + D3D11HubProbe::frameRecord(impl).quietFrames(), 0u);
 }
 
 TEST(QuietFrameTest, AFrameIsQuietOnlyWhenNothingLandsOnTheDisplay)
@@ -463,15 +464,15 @@ TEST_F(D3D11FrameRoadTest, TheSunShowStagesFollowTheSunOfThePictureOnDisplay)
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.sunMode = c.sunMode;
+        D3D11HubProbe::options(impl).sunMode = c.sunMode;
         // The seed takes video memory afresh, so the picture is held from after it.
         seedBefore(*renderer, consoleFrame());
-        impl.scene.ledger.pictures.note(c.held, 5);
-        impl.scene.sunBodies.keep(5, c.sun);
+        D3D11HubProbe::scene(impl).ledger.pictures.note(c.held, 5);
+        D3D11HubProbe::scene(impl).sunBodies.keep(5, c.sun);
         renderer->takeFrame(consoleFrame());
         EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-        EXPECT_EQ(impl.showStages.shafts, c.shafts);
-        EXPECT_EQ(impl.showStages.layer, c.shafts);
+        EXPECT_EQ(D3D11HubProbe::showStages(impl).shafts, c.shafts);
+        EXPECT_EQ(D3D11HubProbe::showStages(impl).layer, c.shafts);
     }
 }
 
@@ -495,15 +496,15 @@ TEST_F(D3D11FrameRoadTest, TheFixedViewIsTheTitlesWhenItGivesOne)
     const std::array<float, 5> unset{-1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
     {
         auto renderer = make();
-        EXPECT_FALSE(renderer->impl().scene.hasFixedView);
-        EXPECT_EQ(renderer->impl().scene.fixedView, unset);
+        EXPECT_FALSE(D3D11HubProbe::scene(renderer->impl()).hasFixedView);
+        EXPECT_EQ(D3D11HubProbe::scene(renderer->impl()).fixedView, unset);
     }
     {
         TitleModule silent;
         D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &silent,
                                shaders);
-        EXPECT_FALSE(renderer.impl().scene.hasFixedView);
-        EXPECT_EQ(renderer.impl().scene.fixedView, unset);
+        EXPECT_FALSE(D3D11HubProbe::scene(renderer.impl()).hasFixedView);
+        EXPECT_EQ(D3D11HubProbe::scene(renderer.impl()).fixedView, unset);
     }
     for (const bool gives : {false, true}) {
         SCOPED_TRACE(gives ? "gives one" : "gives none");
@@ -511,10 +512,11 @@ TEST_F(D3D11FrameRoadTest, TheFixedViewIsTheTitlesWhenItGivesOne)
         D3D11Renderer renderer(std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &title,
                                shaders);
         EXPECT_EQ(title.handed, unset);
-        EXPECT_EQ(renderer.impl().scene.hasFixedView, gives);
-        EXPECT_EQ(renderer.impl().scene.fixedView, gives ? (std::array<float, 5>{1, 2, 3, 4, 5}) : unset);
-        EXPECT_EQ(renderer.impl().scene.title, &title);
-        EXPECT_EQ(renderer.impl().scene.hud.title, &title);
+        EXPECT_EQ(D3D11HubProbe::scene(renderer.impl()).hasFixedView, gives);
+        EXPECT_EQ(D3D11HubProbe::scene(renderer.impl()).fixedView,
+                  gives ? (std::array<float, 5>{1, 2, 3, 4, 5}) : unset);
+        EXPECT_EQ(D3D11HubProbe::scene(renderer.impl()).title, &title);
+        EXPECT_EQ(D3D11HubProbe::scene(renderer.impl()).hud.title, &title);
     }
 }
 
@@ -522,12 +524,12 @@ TEST_F(D3D11FrameRoadTest, TheSceneResolveReadsTheRenderersOptionsAndCaps)
 {
     auto renderer = make();
     const D3D11Renderer::Impl& impl = renderer->impl();
-    const SceneResolve& scene = impl.scene;
-    EXPECT_EQ(scene.options, &impl.options);
-    EXPECT_EQ(scene.fog.options, &impl.options);
-    EXPECT_EQ(scene.folderFog.options, &impl.options);
-    EXPECT_EQ(scene.atmosphere.options, &impl.options);
-    EXPECT_EQ(scene.hud.settings, &impl.options);
+    const SceneResolve& scene = D3D11HubProbe::scene(impl);
+    EXPECT_EQ(scene.options, &D3D11HubProbe::options(impl));
+    EXPECT_EQ(scene.fog.options, &D3D11HubProbe::options(impl));
+    EXPECT_EQ(scene.folderFog.options, &D3D11HubProbe::options(impl));
+    EXPECT_EQ(scene.atmosphere.options, &D3D11HubProbe::options(impl));
+    EXPECT_EQ(scene.hud.settings, &D3D11HubProbe::options(impl));
     EXPECT_EQ(scene.title, nullptr);
     // As Direct3D 12's but for the engine's own sky.
     EXPECT_EQ(scene.caps.skyRecolour, 1);
@@ -546,7 +548,7 @@ TEST_F(D3D11FrameRoadTest, ALineIsDrawnAsAStripWhenTheSettingsAskForStrips)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.modernLines = true;
+    D3D11HubProbe::options(impl).modernLines = true;
     DrawCmd line;
     line.kind = DrawCmd::line;
     line.vertexCount = 2;
@@ -559,12 +561,12 @@ TEST_F(D3D11FrameRoadTest, ALineIsDrawnAsAStripWhenTheSettingsAskForStrips)
     renderer->takeFrame(consoleFrame());
     ASSERT_TRUE(renderer->prerender(PresentAsk{}));
     uint32_t lineVertices = 0;
-    for (const ConsoleBatch& batch : impl.builder.batches)
+    for (const ConsoleBatch& batch : D3D11HubProbe::builder(impl).batches)
         lineVertices += batch.batchKind == BatchKind::draw ? batch.vertexCount : 0;
     EXPECT_EQ(lineVertices, 6u);
 
-    const std::vector<uint8_t> mirror = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror,
-                                                             4);
+    const std::vector<uint8_t> mirror = test::readBackLevel0(
+        *D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl), *D3D11HubProbe::planes(impl).made().mirror, 4);
     const auto at = [&mirror](uint32_t x, uint32_t y) {
         uint32_t pixel = 0;
         std::memcpy(&pixel, mirror.data() + (size_t(y) * 1024 + x) * 4, 4);

@@ -42,9 +42,9 @@ protected:
         depthDesc.height = kFolderPictureHeight;
         depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
         depthDesc.bindFlags = gfx::kBindDepthStencil;
-        ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
-        ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-        ASSERT_TRUE(makeTargetTexture(impl->device.get(), kFolderPictureWidth, kFolderPictureHeight,
+        ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createTexture2D(depthDesc, nullptr, depth)));
+        ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createDepthStencilView(*depth, nullptr, depthView)));
+        ASSERT_TRUE(makeTargetTexture(D3D11HubProbe::device(*impl).get(), kFolderPictureWidth, kFolderPictureHeight,
                                       DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
         DisplayMap& map = D3D11HubProbe::frameMap(*impl);
         map = DisplayMap{};
@@ -52,20 +52,20 @@ protected:
         map.height = float(kFolderPictureHeight);
         map.targetWidth = kFolderPictureWidth;
         map.targetHeight = kFolderPictureHeight;
-        test::groundState(impl->ground).passes.worldDrawable = true;
+        test::groundState(D3D11HubProbe::ground(*impl)).passes.worldDrawable = true;
     }
 
     std::vector<uint8_t> drawn()
     {
-        gfx::D3d11Context& context = *impl->context;
-        impl->ground.drawShadowCascades(impl->groundFace());
+        gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
+        D3D11HubProbe::ground(*impl).drawShadowCascades(impl->groundFace());
         const float clear[4] = {0, 0, 0, 1};
         context.clearRenderTargetView(*colourView, clear);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
         gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
         context.setRenderTargets(1, targets, depthView.get());
-        EXPECT_TRUE(impl->ground.drawWorld(impl->groundFace()));
-        return test::readBackLevel0(*impl->device, context, *colour, 4);
+        EXPECT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
+        return test::readBackLevel0(*D3D11HubProbe::device(*impl), context, *colour, 4);
     }
 
     gfx::Ref<gfx::D3d11Texture2D> colour, depth;
@@ -83,17 +83,18 @@ std::vector<uint32_t> pictureWords(const std::vector<uint8_t>& rgba)
 TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestAndWater)
 {
     test::TempFolder folder;
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     std::string error;
     ASSERT_TRUE(test::putGeneratedGround(folder / "ground", stage, error)) << error;
-    impl->options.depth = true;
-    impl->options.terrainFoliage = 0.05f; // a thin forest, quick to draw
+    D3D11HubProbe::options(*impl).depth = true;
+    D3D11HubProbe::options(*impl).terrainFoliage = 0.05f; // a thin forest, quick to draw
     impl->uploadGround();
-    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
-    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
+    ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
+        << test::groundState(D3D11HubProbe::ground(*impl)).error;
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
 
-    ++impl->frameCounter;
+    ++D3D11HubProbe::frameCounter(*impl);
     test::prepareCoastFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
     ASSERT_FALSE(stage.patches.empty());
@@ -106,15 +107,16 @@ TEST_F(D3D11GroundFolderPictureTest, AGeneratedFolderIsDrawnWithItsGroundForestA
     ASSERT_EQ(stage.constants.tSun[3], 1.0f);
     const std::vector<uint8_t> picture = drawn();
     EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
-    for (const std::string& message : impl->device->messages())
+    for (const std::string& message : D3D11HubProbe::device(*impl)->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, *impl->context,
-                                                             *test::groundState(impl->ground).cullCounts);
+    const std::vector<uint8_t> counts = test::readBackBuffer(
+        *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
+        *test::groundState(D3D11HubProbe::ground(*impl)).cullCounts);
     uint32_t kept[4];
     std::memcpy(kept, counts.data(), sizeof kept);
     EXPECT_GT(kept[0] + kept[1] + kept[2] + kept[3], 0u) << "the cull kept trees";
-    EXPECT_GT(impl->ground.counts().forestDraws, 0u);
-    EXPECT_GT(impl->ground.counts().patchDraws, 0u);
+    EXPECT_GT(D3D11HubProbe::ground(*impl).counts().forestDraws, 0u);
+    EXPECT_GT(D3D11HubProbe::ground(*impl).counts().patchDraws, 0u);
 
     // What the picture shows: nothing above the horizon (the sky is not the world's), the
     // water before the coast (blue over green over red), the land's meadow green along the
@@ -146,27 +148,29 @@ TEST_F(D3D11GroundFolderPictureTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGr
     GroundBuild build = test::buildWithCity(folder.root, 4);
     ASSERT_EQ(build.error, "");
     ASSERT_TRUE(build.city) << build.cityNote;
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     test::putBuiltGround(build, stage);
-    impl->options.depth = true;
-    impl->options.terrainCity = true;
-    impl->options.terrainFoliage = 0.05f;
+    D3D11HubProbe::options(*impl).depth = true;
+    D3D11HubProbe::options(*impl).terrainCity = true;
+    D3D11HubProbe::options(*impl).terrainFoliage = 0.05f;
     impl->uploadGround();
-    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
-    ASSERT_TRUE(test::groundState(impl->ground).cityUploaded) << test::groundState(impl->ground).cityUploadError;
-    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
+    ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
+        << test::groundState(D3D11HubProbe::ground(*impl)).error;
+    ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).cityUploaded)
+        << test::groundState(D3D11HubProbe::ground(*impl)).cityUploadError;
+    ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     makeTargets();
     ASSERT_FALSE(HasFatalFailure());
     for (const bool ownKind : {false, true}) {
         const std::optional<test::KeptTitleCell> cell = test::keptTitleCell(stage, 0, ownKind);
         ASSERT_TRUE(cell) << "a meadow cell that keeps its title's city kind, own kind " << ownKind;
-        ++impl->frameCounter;
+        ++D3D11HubProbe::frameCounter(*impl);
         test::prepareOverheadFrame(stage, cell->x, cell->z, 400);
         ASSERT_STREQ(stage.whyNotDrawn(), "");
         ASSERT_EQ(stage.cityConstants.cCtl[0], 1.0f) << "the city's ground on";
         const std::vector<uint32_t> paved = pictureWords(drawn());
-        ++impl->frameCounter;
+        ++D3D11HubProbe::frameCounter(*impl);
         stage.cityConstants.cCtl[0] = 0;
         const std::vector<uint32_t> plain = pictureWords(drawn());
         EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);

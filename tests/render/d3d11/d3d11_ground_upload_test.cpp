@@ -2,7 +2,7 @@
 // message when the device refuses it, the palette's bytes, a ground with no optional parts,
 // what the tile-set mode leaves alone, and the designed city's upload and readiness.
 #include "d3d11_ground_probe.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "world/city/plan/city_set.h"
@@ -25,14 +25,14 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.terrainMode = TerrainMode::advanced;
+        D3D11HubProbe::options(*impl).terrainMode = TerrainMode::advanced;
     }
 
     // A small ground with every optional part: canopy tiles, a forest map, water, buildings
     // and placements.
     void stageGround(bool everything)
     {
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         auto set = std::make_unique<TerrainSet>();
         set->grid_width = 4;
         set->grid_height = 4;
@@ -75,8 +75,8 @@ protected:
 TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTablesOrder)
 {
     stageGround(true);
-    D3D11GroundState& w = test::groundState(impl->ground);
-    gfx::FailureScript& script = impl->device->script();
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    gfx::FailureScript& script = D3D11HubProbe::device(*impl)->script();
     std::vector<std::string> seen;
     bool succeeded = false;
     uint32_t soundInARow = 0;
@@ -85,7 +85,7 @@ TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTable
     for (uint64_t call = 1; call <= 400 && soundInARow < 40; ++call) {
         script.clear();
         script.refuseCallNumber(call);
-        impl->ground.uploadGroundResources(impl->groundFace());
+        D3D11HubProbe::ground(*impl).uploadGroundResources(impl->groundFace());
         if (w.groundUploaded) {
             EXPECT_TRUE(w.error.empty());
             succeeded = true;
@@ -113,7 +113,7 @@ TEST_F(D3D11GroundUploadTest, EachRefusalStopsTheUploadWithItsOwnWordsInTheTable
 
     // A refusal keeps what was made before it until the next upload.
     script.refuseFormat(DXGI_FORMAT_R16_UINT);
-    impl->ground.uploadGroundResources(impl->groundFace());
+    D3D11HubProbe::ground(*impl).uploadGroundResources(impl->groundFace());
     EXPECT_EQ(w.error, "the kind map was refused");
     EXPECT_NE(w.palette.view, nullptr);
     EXPECT_EQ(w.kinds.texture, nullptr);
@@ -137,13 +137,15 @@ TEST_F(D3D11GroundUploadTest, PaletteColoursBecomeTheirBytes)
         paletteBytes({0x8000, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x8421}),
         (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0, 248, 0, 0, 0, 0, 248, 0, 0, 0, 0, 248, 0, 8, 8, 8, 255}));
     stageGround(false);
-    impl->ground.uploadGroundResources(impl->groundFace());
-    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
-    const gfx::D3d11Texture2D& palette = *test::groundState(impl->ground).palette.texture;
+    D3D11HubProbe::ground(*impl).uploadGroundResources(impl->groundFace());
+    ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
+        << test::groundState(D3D11HubProbe::ground(*impl)).error;
+    const gfx::D3d11Texture2D& palette = *test::groundState(D3D11HubProbe::ground(*impl)).palette.texture;
     EXPECT_EQ(palette.desc().width, 16u);
     EXPECT_EQ(palette.desc().height, 2u);
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context,
-                                                            *test::groundState(impl->ground).palette.texture, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(
+        *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl),
+        *test::groundState(D3D11HubProbe::ground(*impl)).palette.texture, 4);
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0, 0, 0, 255, 248, 248, 248, 0}));
@@ -154,7 +156,7 @@ TEST_F(D3D11GroundUploadTest, AGroundWithoutItsOptionalPartsUploadsWhole)
 {
     stageGround(false);
     impl->uploadGround();
-    const D3D11GroundState& w = test::groundState(impl->ground);
+    const D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     ASSERT_TRUE(w.groundUploaded) << w.error;
     EXPECT_EQ(w.canopyTiles.texture, nullptr);
     EXPECT_EQ(w.forestMap.texture, nullptr);
@@ -170,38 +172,39 @@ TEST_F(D3D11GroundUploadTest, AGroundWithoutItsOptionalPartsUploadsWhole)
 TEST_F(D3D11GroundUploadTest, NothingIsUploadedBeforeTheGroundIsBuilt)
 {
     stageGround(true);
-    impl->scene.terrain->ground->built = false;
+    D3D11HubProbe::scene(*impl).terrain->ground->built = false;
     impl->uploadGround();
-    EXPECT_FALSE(test::groundState(impl->ground).groundUploaded);
-    EXPECT_TRUE(test::groundState(impl->ground).error.empty());
-    EXPECT_EQ(test::groundState(impl->ground).heights.texture, nullptr);
+    EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded);
+    EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).error.empty());
+    EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).heights.texture, nullptr);
 }
 
 TEST_F(D3D11GroundUploadTest, TheTileSetModeLeavesTheBuiltGroundAlone)
 {
     stageGround(true);
-    impl->options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
     impl->refreshGround({});
     impl->uploadGround();
-    EXPECT_EQ(test::groundState(impl->ground).groundUploads, 0u);
+    EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).groundUploads, 0u);
     impl->checkStageReady();
-    EXPECT_FALSE(impl->scene.terrain->backendReady);
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
-    EXPECT_FALSE(test::groundState(impl->ground).batch.started()) << "the world's programs are not asked for";
+    EXPECT_FALSE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "the tile set is not uploaded yet");
+    EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).batch.started())
+        << "the world's programs are not asked for";
 }
 
 TEST_F(D3D11GroundUploadTest, AStoppedRendererLetsTheWorldGoAndMakesItAgain)
 {
     stageGround(false);
     impl->uploadGround();
-    ASSERT_TRUE(test::groundState(impl->ground).groundUploaded);
+    ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded);
     renderer->stop();
-    EXPECT_FALSE(test::groundState(impl->ground).groundUploaded);
-    EXPECT_EQ(test::groundState(impl->ground).heights.texture, nullptr);
+    EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded);
+    EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).heights.texture, nullptr);
     start(*renderer);
     impl->uploadGround();
-    EXPECT_TRUE(test::groundState(impl->ground).groundUploaded);
-    EXPECT_EQ(test::groundState(impl->ground).groundUploads, 1u);
+    EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded);
+    EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).groundUploads, 1u);
 }
 
 // A city with every part: traffic, roads, structures, cuts, buildings, the edge field and the
@@ -231,10 +234,10 @@ void stageCity(TerrainStage& stage)
 TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
 {
     stageGround(false);
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stageCity(stage);
-    D3D11GroundState& w = test::groundState(impl->ground);
-    impl->ground.uploadGroundResources(impl->groundFace());
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    D3D11HubProbe::ground(*impl).uploadGroundResources(impl->groundFace());
     ASSERT_TRUE(w.groundUploaded) << w.error;
     ASSERT_TRUE(w.cityUploaded) << w.cityUploadError;
     EXPECT_EQ(w.cityStructures, 2u);
@@ -252,12 +255,12 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
     EXPECT_EQ(static_cast<const gfx::D3d11Texture2D&>(w.cityViews[9]->resource()).desc().format,
               DXGI_FORMAT_R8G8_UNORM);
 
-    gfx::FailureScript& script = impl->device->script();
+    gfx::FailureScript& script = D3D11HubProbe::device(*impl)->script();
     std::vector<std::string> seen;
     for (uint64_t call = 1; call <= 40; ++call) {
         script.clear();
         script.refuseCallNumber(call);
-        impl->ground.uploadCityResources(impl->groundFace());
+        D3D11HubProbe::ground(*impl).uploadCityResources(impl->groundFace());
         if (w.cityUploaded)
             break;
         if (seen.empty() || seen.back() != w.cityUploadError)
@@ -277,26 +280,26 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
 
     // A refused city leaves the ground whole and the city unready with the item's words.
     script.refuseFormat(DXGI_FORMAT_R8G8_UNORM);
-    impl->ground.uploadGroundResources(impl->groundFace());
+    D3D11HubProbe::ground(*impl).uploadGroundResources(impl->groundFace());
     EXPECT_TRUE(w.groundUploaded);
     EXPECT_FALSE(w.cityUploaded);
     EXPECT_EQ(w.cityUploadError, "the city's ground raster was refused (2 x 2)");
     EXPECT_EQ(w.cityStructures, 2u) << "the buffers before it were made";
-    impl->ground.checkCityReady(impl->groundFace());
+    D3D11HubProbe::ground(*impl).checkCityReady(impl->groundFace());
     EXPECT_FALSE(stage.cityReady);
     EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet") << "while the programs are not made";
     w.programsMade = true; // as made, without the city's programs
-    impl->ground.checkCityReady(impl->groundFace());
+    D3D11HubProbe::ground(*impl).checkCityReady(impl->groundFace());
     EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders are missing");
     EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing");
     w.cityError = "the city's shaders did not compile: psCity";
-    impl->ground.checkCityReady(impl->groundFace());
+    D3D11HubProbe::ground(*impl).checkCityReady(impl->groundFace());
     EXPECT_EQ(stage.cityNotReadyReason, "the city's shaders did not compile: psCity");
     EXPECT_EQ(w.cityReadiness.saidProblem, "the city's shaders are missing") << "said once";
     script.clear();
     // A city without buildings uploads nothing.
     stage.city->buildings.clear();
-    impl->ground.uploadCityResources(impl->groundFace());
+    D3D11HubProbe::ground(*impl).uploadCityResources(impl->groundFace());
     EXPECT_FALSE(w.cityUploaded);
     EXPECT_TRUE(w.cityUploadError.empty());
     EXPECT_EQ(w.cityBuffers[0], nullptr);

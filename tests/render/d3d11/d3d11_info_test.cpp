@@ -3,7 +3,7 @@
 #include "d3d11_ground_probe.h"
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/d3d11/renderer_fixture.h"
 
@@ -70,17 +70,17 @@ TEST_F(D3D11InfoTest, EachTopicWordGivesItsAnswer)
         else
             EXPECT_EQ(answer, expected) << c.words;
     }
-    EXPECT_TRUE(renderer->impl().gpuTiming.probesOn() == false);
+    EXPECT_TRUE(D3D11HubProbe::gpuTiming(renderer->impl()).probesOn() == false);
     EXPECT_EQ(renderer->info("shaders").find("d3d11: frames built"), std::string::npos);
-    EXPECT_EQ(renderer->info("hud"), renderer->impl().scene.hud.report());
+    EXPECT_EQ(renderer->info("hud"), D3D11HubProbe::scene(renderer->impl()).hud.report());
 }
 
 TEST_F(D3D11InfoTest, TheWholeReportHasItsSectionsInOrder)
 {
     auto renderer = make();
     start(*renderer);
-    renderer->impl().options.terrainMode = TerrainMode::advanced;
-    renderer->impl().options.sunMode = SunMode::advanced;
+    D3D11HubProbe::options(renderer->impl()).terrainMode = TerrainMode::advanced;
+    D3D11HubProbe::options(renderer->impl()).sunMode = SunMode::advanced;
     const std::string report = renderer->info("");
     size_t at = 0;
     for (const char* line : {"d3d11: frames built", "  adapter: ", "  world clock: ", "  textures: decoded ",
@@ -95,7 +95,7 @@ TEST_F(D3D11InfoTest, TheWholeReportHasItsSectionsInOrder)
         at = found;
     }
     EXPECT_EQ(report.find("  tile gpu:"), std::string::npos);
-    renderer->impl().options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(renderer->impl()).terrainMode = TerrainMode::modern;
     const std::string tiles = renderer->info("");
     EXPECT_NE(tiles.find("  tile gpu: shaders not compiled"), std::string::npos) << tiles;
     EXPECT_EQ(tiles.find("  terrain gpu:"), std::string::npos);
@@ -106,12 +106,12 @@ TEST_F(D3D11InfoTest, DumpRawWritesTheMirrorsMegabyteWhole)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.rawPlane);
+    ASSERT_TRUE(D3D11HubProbe::rawPlane(impl));
     // A word per texel that tells its place apart: row * 1024 + column, in 16 bits.
     std::vector<uint16_t> words(1024 * 512);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = uint16_t(i * 7 + (i >> 10));
-    impl.context->updateSubresource(*impl.rawPlane, 0, nullptr, words.data(), 2048, 0);
+    D3D11HubProbe::context(impl)->updateSubresource(*D3D11HubProbe::rawPlane(impl), 0, nullptr, words.data(), 2048, 0);
 
     test::TempFolder folder("dumpraw");
     const std::string path = folder / "vram.bin";
@@ -135,25 +135,26 @@ TEST_F(D3D11InfoTest, TheGroundDumpWritesWhatTheGroundHasOnTheDevice)
     test::TempFolder folder("terraindump");
     EXPECT_EQ(renderer->info("terraindump " + folder.root().string()), "the advanced ground is not on the device\n");
 
-    test::groundState(impl.ground).groundUploaded = true;
+    test::groundState(D3D11HubProbe::ground(impl)).groundUploaded = true;
     gfx::D3d11Texture2DDesc heights;
     heights.width = heights.height = 4;
     heights.mipLevels = 2;
     heights.format = DXGI_FORMAT_R16_UNORM;
     heights.bindFlags = gfx::kBindShaderResource;
-    ASSERT_EQ(impl.device->createTexture2D(heights, nullptr, test::groundState(impl.ground).heights.texture),
+    ASSERT_EQ(D3D11HubProbe::device(impl)->createTexture2D(
+                  heights, nullptr, test::groundState(D3D11HubProbe::ground(impl)).heights.texture),
               gfx::Result::Ok);
     const auto buffer = [&](const std::vector<uint32_t>& words, gfx::Ref<gfx::D3d11Buffer>& out) {
         const gfx::D3d11BufferDesc desc{
             uint32_t(words.size() * 4), gfx::D3d11Usage::Default, gfx::kBindShaderResource, 0, 0, 0};
         const gfx::D3d11InitialData initial{words.data(), 0, 0};
-        ASSERT_EQ(impl.device->createBuffer(desc, &initial, out), gfx::Result::Ok);
+        ASSERT_EQ(D3D11HubProbe::device(impl)->createBuffer(desc, &initial, out), gfx::Result::Ok);
     };
     // Two trees in the first band, none in the others; the bands beyond the buffer are empty.
     std::vector<uint32_t> counts(32, 0);
     counts[0] = 2;
-    buffer(counts, test::groundState(impl.ground).cullCounts);
-    buffer(std::vector<uint32_t>(48, 7), test::groundState(impl.ground).culled);
+    buffer(counts, test::groundState(D3D11HubProbe::ground(impl)).cullCounts);
+    buffer(std::vector<uint32_t>(48, 7), test::groundState(D3D11HubProbe::ground(impl)).culled);
     const std::string report = renderer->info("terraindump " + folder.root().string());
     std::string names;
     for (size_t at = 0; at < report.size(); at = report.find('\n', at) + 1)

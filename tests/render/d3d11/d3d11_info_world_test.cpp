@@ -56,20 +56,21 @@ protected:
     void SetUp() override
     {
         D3D11GroundFixture::SetUp();
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         std::string error;
         ASSERT_TRUE(test::putGeneratedGround(folder / "ground", stage, error)) << error;
-        impl->options.depth = true;
-        impl->options.terrainFoliage = 0.05f;
+        D3D11HubProbe::options(*impl).depth = true;
+        D3D11HubProbe::options(*impl).terrainFoliage = 0.05f;
         impl->uploadGround();
-        ASSERT_TRUE(test::groundState(impl->ground).groundUploaded) << test::groundState(impl->ground).error;
-        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
-        ++impl->frameCounter;
+        ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).groundUploaded)
+            << test::groundState(D3D11HubProbe::ground(*impl)).error;
+        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
+        ++D3D11HubProbe::frameCounter(*impl);
         test::prepareCoastFrame(stage);
         ASSERT_STREQ(stage.whyNotDrawn(), "");
 
-        impl->options.skyMode = SkyMode::physical;
-        AtmoStage& sky = impl->scene.atmosphere;
+        D3D11HubProbe::options(*impl).skyMode = SkyMode::physical;
+        AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
         sky.model.params.sunElevation = 25.0f;
         sky.model.derive();
         sky.model.buildTransmittance();
@@ -80,7 +81,7 @@ protected:
         sky.correction.table.assign(size_t(4) * AtmoCorrection::columns * 3, 0.5f);
         sky.sampleSets = 1;
 
-        StandGround& stands = test::groundState(impl->ground).standGround;
+        StandGround& stands = test::groundState(D3D11HubProbe::ground(*impl)).standGround;
         const size_t cells = size_t(stage.set->grid_width) * stage.set->grid_height;
         stands.count = 2;
         stands.map.assign(cells, 1);
@@ -91,14 +92,15 @@ protected:
         ConsoleBatch world;
         world.batchKind = BatchKind::ground;
         world.sequence = 1;
-        impl->builder.batches = {world};
+        D3D11HubProbe::builder(*impl).batches = {world};
         impl->drawFrame();
-        ASSERT_TRUE(D3D11HubProbe::atmosphereOn(*impl)) << impl->skyTables.status();
-        ASSERT_TRUE(test::groundState(impl->ground).stand.captured) << test::groundState(impl->ground).stand.status;
+        ASSERT_TRUE(D3D11HubProbe::atmosphereOn(*impl)) << D3D11HubProbe::skyTables(*impl).status();
+        ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).stand.captured)
+            << test::groundState(D3D11HubProbe::ground(*impl)).stand.status;
         EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     }
 
-    std::string ask(const std::string& words) { return rendererInfoCommand(*impl, words); }
+    std::string ask(const std::string& words) { return impl->infoReport(words); }
 
     test::TempFolder folder{"info_world"};
 };
@@ -139,23 +141,24 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckAndTheTableDumpReadTheTablesTheFrameRender
     // The files hold the tables themselves: the transmittance the host's model gives, and
     // the air's transmittance as the device holds it.
     const std::vector<float> transmittance = floatsOf(dump[0].bytes);
-    const std::vector<float> model = test::transmittanceTexels(impl->scene.atmosphere.model);
+    const std::vector<float> model = test::transmittanceTexels(D3D11HubProbe::scene(*impl).atmosphere.model);
     ASSERT_EQ(transmittance.size(), model.size());
     for (size_t i = 0; i < model.size(); i += 4 * 37)
         for (size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(transmittance[i + c], model[i + c], 0.01f + 0.02f * model[i + c]) << i / 4 << " " << c;
-    gfx::D3d11Texture2D& airT = *impl->skyTables.tables().tables[AtmoTables::airTransmittance].texture;
-    EXPECT_EQ(dump[5].bytes, test::readBackLevel0(*impl->device, *impl->context, airT, 16));
+    gfx::D3d11Texture2D& airT = *D3D11HubProbe::skyTables(*impl).tables().tables[AtmoTables::airTransmittance].texture;
+    EXPECT_EQ(dump[5].bytes,
+              test::readBackLevel0(*D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), airT, 16));
 }
 
 TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchanged)
 {
     std::array<gfx::D3d11Texture2D*, 2> air{
-        impl->skyTables.tables().tables[AtmoTables::airLight].texture.get(),
-        impl->skyTables.tables().tables[AtmoTables::airTransmittance].texture.get()};
+        D3D11HubProbe::skyTables(*impl).tables().tables[AtmoTables::airLight].texture.get(),
+        D3D11HubProbe::skyTables(*impl).tables().tables[AtmoTables::airTransmittance].texture.get()};
     std::array<std::vector<uint8_t>, 2> rendered;
     for (size_t i = 0; i < air.size(); ++i)
-        rendered[i] = test::readBackLevel0(*impl->device, *impl->context, *air[i], 16);
+        rendered[i] = test::readBackLevel0(*D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *air[i], 16);
     const size_t slice = size_t(kAirRows) * kAirColumns * 16;
     ASSERT_EQ(rendered[0].size(), kAirSlices * slice);
     const struct {
@@ -172,7 +175,7 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchang
             std::vector<uint8_t> texels = rendered[i];
             std::swap_ranges(texels.begin() + long(c.first * slice), texels.begin() + long((c.first + 1) * slice),
                              texels.begin() + long(c.second * slice));
-            impl->context->updateSubresource(*air[i], 0, nullptr, texels.data(), kAirColumns * 16, 0);
+            D3D11HubProbe::context(*impl)->updateSubresource(*air[i], 0, nullptr, texels.data(), kAirColumns * 16, 0);
         }
         const std::string answer = ask("air");
         EXPECT_TRUE(answer.starts_with(c.answer)) << c.first << " with " << c.second << ": " << answer;
@@ -182,7 +185,7 @@ TEST_F(D3D11InfoWorldTest, TheAirCheckFailsTheRenderedTablesWithTwoSlicesExchang
 TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
 {
     // The capture holds two kinds of four 64-texel views; a third kind is not there.
-    gfx::D3d11Texture2D& views = *test::groundState(impl->ground).stand.pictures[0].texture;
+    gfx::D3d11Texture2D& views = *test::groundState(D3D11HubProbe::ground(*impl)).stand.pictures[0].texture;
     ASSERT_EQ(views.desc().arraySize, 8u);
     ASSERT_EQ(views.desc().width, 64u);
     EXPECT_EQ(ask("canopy 2 " + (folder / "c.bmp")), "canopy kind out of range\n");
@@ -200,7 +203,8 @@ TEST_F(D3D11InfoWorldTest, TheCanopyResponsesAreTheCapturedViewsOfTheKindAsked)
                 texel[2] = halfOf(4.0f);
                 texel[3] = halfOf(float(view) / 4.0f);
             }
-        impl->context->updateSubresource(views, (4 + view) * views.desc().mipLevels, nullptr, texels.data(), 64 * 8, 0);
+        D3D11HubProbe::context(*impl)->updateSubresource(views, (4 + view) * views.desc().mipLevels, nullptr,
+                                                         texels.data(), 64 * 8, 0);
     }
     const std::string path = folder / "kind1.bmp";
     ASSERT_EQ(ask("canopy 1 " + path), "canopy responses written\n");
@@ -229,38 +233,40 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
 {
     // Two frames more: the first frame's cull counts come back through the read-back ring.
     for (int frame = 0; frame < 2; ++frame) {
-        ++impl->frameCounter;
+        ++D3D11HubProbe::frameCounter(*impl);
         impl->drawFrame();
     }
-    ASSERT_TRUE(test::groundState(impl->ground).foliageCountsValid);
+    ASSERT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).foliageCountsValid);
     const std::string report = ask("");
     const std::string line = "      captured canopy: ready, 64x64, 4 views/kind, radiance + sun share, 1 bakes, ";
     const size_t at = report.find(line);
     ASSERT_NE(at, std::string::npos) << report;
     double seconds = 0;
     ASSERT_EQ(std::sscanf(report.c_str() + at + line.size(), "%lf s submission\n", &seconds), 1);
-    EXPECT_NEAR(seconds, test::groundState(impl->ground).stand.seconds, 0.0005);
+    EXPECT_NEAR(seconds, test::groundState(D3D11HubProbe::ground(*impl)).stand.seconds, 0.0005);
     EXPECT_GT(seconds, 0.0);
     EXPECT_EQ(report.find("capture fallback"), std::string::npos) << report;
     // The backend captures the canopy, so the terrain section does not say it cannot.
     EXPECT_EQ(report.find("captured canopy: unavailable"), std::string::npos) << report;
 
     // The world's draws of the frame as its passes counted them, over the forest's cells.
-    const D3D11Ground::Counts& passes = impl->ground.counts();
+    const D3D11Ground::Counts& passes = D3D11HubProbe::ground(*impl).counts();
     ASSERT_GT(passes.patchDraws, 0u);
     const std::string drawn =
         "last frame " + std::to_string(passes.patchDraws) + " patch draws, " + std::to_string(passes.buildingDraws) +
         " building draws, " + std::to_string(passes.forestDraws) + " foliage draws indirect (" +
-        std::to_string(test::groundState(impl->ground).forestCells.count) + " cells, " +
-        std::to_string(TreeCullCounts::fromWords(test::groundState(impl->ground).foliageCounts.data()).placed()) +
+        std::to_string(test::groundState(D3D11HubProbe::ground(*impl)).forestCells.count) + " cells, " +
+        std::to_string(
+            TreeCullCounts::fromWords(test::groundState(D3D11HubProbe::ground(*impl)).foliageCounts.data()).placed()) +
         " trees kept, " +
-        std::to_string(TreeCullCounts::fromWords(test::groundState(impl->ground).foliageCounts.data()).culled()) +
+        std::to_string(
+            TreeCullCounts::fromWords(test::groundState(D3D11HubProbe::ground(*impl)).foliageCounts.data()).culled()) +
         " candidates culled, arena by arrival), " + std::to_string(passes.maskedDraws) +
         " mask-bit draws; 3 frames drawn";
     EXPECT_NE(report.find(drawn), std::string::npos) << drawn << "\n in:\n" << report;
-    EXPECT_GT(test::groundState(impl->ground).forestCells.count, 0u);
+    EXPECT_GT(test::groundState(D3D11HubProbe::ground(*impl)).forestCells.count, 0u);
     // The trees the cull kept in its four buckets, and its gates, as they came back.
-    const std::array<uint32_t, 17>& counts = test::groundState(impl->ground).foliageCounts;
+    const std::array<uint32_t, 17>& counts = test::groundState(D3D11HubProbe::ground(*impl)).foliageCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u);
     EXPECT_NE(report.find("      trees: " + std::to_string(counts[0] + counts[1] + counts[2] + counts[3]) +
                           " placed by the cull - " + std::to_string(counts[0]) + " near to "),
@@ -284,17 +290,18 @@ TEST_F(D3D11InfoWorldTest, TheReportTellsWhatTheFrameDrewCapturedAndBaked)
 // topic reads the frame's own resolve and the main report counts it.
 TEST_F(D3D11InfoWorldTest, TheFramesDepthIsResolvedAfterItsWorldForTheDepthTopic)
 {
-    ASSERT_EQ(impl->depthResolves.resolves(), 1u);
+    ASSERT_EQ(D3D11HubProbe::depthResolves(*impl).resolves(), 1u);
     const std::string probe = ask("depth 100 50");
     EXPECT_EQ(probe.rfind("depth at 100.0,50.0 (target ", 0), 0u) << probe;
     EXPECT_EQ(probe.find("no resolved"), std::string::npos) << probe;
     // The fixture's frame places no camera, and the depth line says so.
-    EXPECT_NE(ask("").find("; resolved 1 times, the camera not known (" + impl->sceneDepth.camera.label + ")"),
+    EXPECT_NE(ask("").find("; resolved 1 times, the camera not known (" +
+                           D3D11HubProbe::sceneDepth(*impl).camera.label + ")"),
               std::string::npos)
         << ask("");
-    ++impl->frameCounter;
+    ++D3D11HubProbe::frameCounter(*impl);
     impl->drawFrame();
-    EXPECT_EQ(impl->depthResolves.resolves(), 2u) << "once a frame";
+    EXPECT_EQ(D3D11HubProbe::depthResolves(*impl).resolves(), 2u) << "once a frame";
 }
 
 } // namespace

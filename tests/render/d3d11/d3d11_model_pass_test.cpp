@@ -157,9 +157,9 @@ TEST_F(D3D11ModelPassRendererTest, TheRendererStartsWithAnEmptyPassNoInsetAndNoO
 {
     auto renderer = make();
     const D3D11Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
-    EXPECT_TRUE(impl.modelPass.handed.empty());
-    EXPECT_EQ(impl.modelViews.insetLine(), "no inset drawn");
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "nothing to draw");
+    EXPECT_TRUE(D3D11HubProbe::modelPass(impl).handed.empty());
+    EXPECT_EQ(D3D11HubProbe::modelViews(impl).insetLine(), "no inset drawn");
     EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).target(), nullptr);
     EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).read(), nullptr);
     EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
@@ -181,12 +181,14 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         desc.height = 8;
         desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
         desc.bindFlags = gfx::kBindRenderTarget | gfx::kBindShaderResource;
-        D3D11ModelPass::Target& smoke = impl.modelPass.smokeLayer;
-        ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, smoke.texture)));
-        ASSERT_FALSE(gfx::failed(impl.device->createRenderTargetView(*smoke.texture, nullptr, smoke.targetView)));
-        ASSERT_FALSE(gfx::failed(impl.device->createShaderResourceView(*smoke.texture, nullptr, smoke.shaderView)));
+        D3D11ModelPass::Target& smoke = D3D11HubProbe::modelPass(impl).smokeLayer;
+        ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, smoke.texture)));
+        ASSERT_FALSE(gfx::failed(
+            D3D11HubProbe::device(impl)->createRenderTargetView(*smoke.texture, nullptr, smoke.targetView)));
+        ASSERT_FALSE(gfx::failed(
+            D3D11HubProbe::device(impl)->createShaderResourceView(*smoke.texture, nullptr, smoke.shaderView)));
         smoke.width = smoke.height = 8;
-        ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 8, 8));
+        ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 8, 8));
         ASSERT_NE(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
 
         renderer->stop();
@@ -197,7 +199,7 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).target(), nullptr);
         EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
         EXPECT_EQ(D3D11HubProbe::offscreenOutput(impl).height(), 0u);
-        EXPECT_EQ(impl.modelPass.effectStatus, "nothing to draw");
+        EXPECT_EQ(D3D11HubProbe::modelPass(impl).effectStatus, "nothing to draw");
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);
 }

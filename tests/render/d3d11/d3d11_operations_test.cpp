@@ -69,7 +69,7 @@ protected:
         desc.cpuAccess = gfx::kCpuRead;
         const gfx::D3d11InitialData initial{bytes, rowPitch, 0};
         gfx::Ref<gfx::D3d11Texture2D> texture;
-        EXPECT_FALSE(gfx::failed(renderer.impl().device->createTexture2D(desc, &initial, texture)));
+        EXPECT_FALSE(gfx::failed(D3D11HubProbe::device(renderer.impl())->createTexture2D(desc, &initial, texture)));
         return texture;
     }
 
@@ -88,12 +88,13 @@ protected:
     // read-back copy owed as after a scan-out.
     static void markBackBuffer(D3D11Renderer::Impl& impl, uint32_t salt = 0)
     {
-        const D3D11BackBuffer& back = impl.chain.buffer();
+        const D3D11BackBuffer& back = D3D11HubProbe::chain(impl).buffer();
         std::vector<uint32_t> words(size_t(back.width) * back.height);
         for (uint32_t y = 0; y < back.height; ++y)
             for (uint32_t x = 0; x < back.width; ++x)
                 words[size_t(y) * back.width + x] = mark(x, y) ^ salt;
-        impl.context->updateSubresource(back.view->resource(), 0, nullptr, words.data(), back.width * 4, 0);
+        D3D11HubProbe::context(impl)->updateSubresource(back.view->resource(), 0, nullptr, words.data(), back.width * 4,
+                                                        0);
         impl.keepPictureCopy(false);
     }
 
@@ -132,8 +133,8 @@ TEST_F(D3D11OperationsTest, ThePictureIsCroppedToThePictureRectangle)
     // The window's client area made 320x240, which the chain follows.
     window.moveTo(plat::Rect{0, 0, 320 + 16, 240 + 39});
     impl.resizeSwapChain();
-    ASSERT_EQ(impl.chain.buffer().width, 320u);
-    ASSERT_EQ(impl.chain.buffer().height, 240u);
+    ASSERT_EQ(D3D11HubProbe::chain(impl).buffer().width, 320u);
+    ASSERT_EQ(D3D11HubProbe::chain(impl).buffer().height, 240u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         D3D11HubProbe::hostWidth(impl) = c.hostWidth;
@@ -175,16 +176,16 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
         if (c.made) {
             // Its target, target view and shader view, then the staging copy.
             if (c.copyRefused)
-                impl.device->script().refuseCallNumber(4);
-            ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 64, 48));
-            impl.device->script().clear();
+                D3D11HubProbe::device(impl)->script().refuseCallNumber(4);
+            ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 64, 48));
+            D3D11HubProbe::device(impl)->script().clear();
             ASSERT_EQ(D3D11HubProbe::offscreenOutput(impl).copy() == nullptr, c.copyRefused);
             std::vector<uint32_t> words(64 * 48);
             for (uint32_t y = 0; y < 48; ++y)
                 for (uint32_t x = 0; x < 64; ++x)
                     words[size_t(y) * 64 + x] = mark(x, y) ^ 0x00FF00FFu;
-            impl.context->updateSubresource(D3D11HubProbe::offscreenOutput(impl).target()->resource(), 0, nullptr,
-                                            words.data(), 64 * 4, 0);
+            D3D11HubProbe::context(impl)->updateSubresource(D3D11HubProbe::offscreenOutput(impl).target()->resource(),
+                                                            0, nullptr, words.data(), 64 * 4, 0);
         }
         D3D11HubProbe::offscreen(impl) = c.asked;
         // The back buffer's copy taken, then the offscreen picture's owed as a scan-out into
@@ -201,8 +202,9 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
             EXPECT_EQ(height, 48u);
             expectMarked(pixels, 0, 0, 64, 48, 0x00FF00FFu);
         } else {
-            EXPECT_EQ(width, impl.chain.buffer().width);
-            expectMarked(pixels, 0, 0, impl.chain.buffer().width, impl.chain.buffer().height);
+            EXPECT_EQ(width, D3D11HubProbe::chain(impl).buffer().width);
+            expectMarked(pixels, 0, 0, D3D11HubProbe::chain(impl).buffer().width,
+                         D3D11HubProbe::chain(impl).buffer().height);
         }
     }
 }
@@ -219,14 +221,15 @@ TEST_F(D3D11OperationsTest, ReadBacksRefuseWithoutACopyAContextOrAMapAndNeverRea
     D3D11Renderer::Impl& impl = renderer->impl();
     // Mapped already: the read's own map is refused.
     gfx::D3d11Mapped mapped;
-    ASSERT_FALSE(gfx::failed(impl.context->map(*impl.chain.buffer().copy, 0, gfx::D3d11MapKind::Read, mapped)));
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::context(impl)->map(*D3D11HubProbe::chain(impl).buffer().copy, 0,
+                                                               gfx::D3d11MapKind::Read, mapped)));
     EXPECT_FALSE(renderer->readPicture(pixels, width, height));
     EXPECT_FALSE(renderer->readSourcePicture(pixels, width, height));
-    impl.context->unmap(*impl.chain.buffer().copy, 0);
+    D3D11HubProbe::context(impl)->unmap(*D3D11HubProbe::chain(impl).buffer().copy, 0);
     EXPECT_TRUE(renderer->readPicture(pixels, width, height));
 
     // A copy smaller than the rectangle asked is not read past its end.
-    const D3D11BackBuffer& back = impl.chain.buffer();
+    const D3D11BackBuffer& back = D3D11HubProbe::chain(impl).buffer();
     EXPECT_FALSE(impl.readBack(*back.copy, back.width + 16, back.height, 0, 0, pixels));
     EXPECT_FALSE(impl.readBack(*back.copy, back.width, back.height, 0, 1, pixels));
 }
@@ -260,14 +263,15 @@ TEST_F(D3D11OperationsTest, TheSourcePictureIsTheHostInterfacesCopyOnceItWasDraw
         ASSERT_TRUE(impl.makeBackBufferView(nullptr));
         if (c.copy) {
             markBackBuffer(impl, 0x000F0F0Fu);
-            ASSERT_TRUE(impl.chain.copyHostUi(*impl.device, *impl.context));
+            ASSERT_TRUE(
+                D3D11HubProbe::chain(impl).copyHostUi(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl)));
         }
         markBackBuffer(impl);
         std::vector<uint32_t> pixels;
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(renderer->readSourcePicture(pixels, width, height));
-        EXPECT_EQ(width, impl.chain.buffer().width);
-        EXPECT_EQ(height, impl.chain.buffer().height);
+        EXPECT_EQ(width, D3D11HubProbe::chain(impl).buffer().width);
+        EXPECT_EQ(height, D3D11HubProbe::chain(impl).buffer().height);
         expectMarked(pixels, 0, 0, width, height, c.salt);
     }
 }
@@ -297,8 +301,8 @@ TEST_F(D3D11OperationsTest, TheSmokeLayerIsReadAsFourFloatsAPixel)
     desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
     desc.bindFlags = gfx::kBindRenderTarget | gfx::kBindShaderResource;
     const gfx::D3d11InitialData initial{halves.data(), kWidth * 8, 0};
-    D3D11ModelPass::Target& layer = impl.modelPass.smokeLayer;
-    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, &initial, layer.texture)));
+    D3D11ModelPass::Target& layer = D3D11HubProbe::modelPass(impl).smokeLayer;
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, &initial, layer.texture)));
     layer.width = kWidth;
     layer.height = kHeight;
 
@@ -316,7 +320,7 @@ TEST_F(D3D11OperationsTest, TheSmokeLayerIsReadAsFourFloatsAPixel)
     layer.texture.reset();
     const gfx::D3d11InitialData nanData{nan, 8, 0};
     desc.width = 1;
-    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, &nanData, layer.texture)));
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, &nanData, layer.texture)));
     ASSERT_TRUE(renderer->readLayer("smoke", words, width, height));
     EXPECT_TRUE(std::isnan(std::bit_cast<float>(words[0])));
     EXPECT_TRUE(std::isnan(std::bit_cast<float>(words[1])));
@@ -350,7 +354,7 @@ TEST_F(D3D11OperationsTest, OnlyASmokeLayerOfHalfFloatsNamedExactlyIsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.name ? c.name : "(null)") << " " << gfx::formatName(c.format)
                                           << " width " << c.width << (c.refuseStaging ? " refused" : ""));
-        D3D11ModelPass::Target& layer = impl.modelPass.smokeLayer;
+        D3D11ModelPass::Target& layer = D3D11HubProbe::modelPass(impl).smokeLayer;
         layer = D3D11ModelPass::Target{};
         if (c.layer) {
             gfx::D3d11Texture2DDesc desc;
@@ -358,7 +362,7 @@ TEST_F(D3D11OperationsTest, OnlyASmokeLayerOfHalfFloatsNamedExactlyIsRead)
             desc.height = 2;
             desc.format = c.format;
             desc.bindFlags = gfx::kBindShaderResource;
-            ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, layer.texture)));
+            ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, layer.texture)));
             layer.width = c.width;
             layer.height = 2;
         }
@@ -370,7 +374,7 @@ TEST_F(D3D11OperationsTest, OnlyASmokeLayerOfHalfFloatsNamedExactlyIsRead)
         EXPECT_EQ(width, c.read ? 2u : 0u);
         factory->script().clear();
     }
-    impl.modelPass.smokeLayer = D3D11ModelPass::Target{};
+    D3D11HubProbe::modelPass(impl).smokeLayer = D3D11ModelPass::Target{};
 }
 
 TEST_F(D3D11OperationsTest, TheSmokeLayerNeedsADevice)
@@ -404,16 +408,16 @@ TEST_F(D3D11OperationsTest, TheDeviceAndContextAreLentByNameOnceBothExist)
         void* out = &handle;
         const bool lent = renderer->nativeHandle(c.what, c.outGiven ? &out : nullptr);
         EXPECT_EQ(lent, c.lent != 0);
-        const void* expected = c.lent == 1   ? static_cast<const void*>(impl.device.get())
-                               : c.lent == 2 ? static_cast<const void*>(impl.context.get())
+        const void* expected = c.lent == 1   ? static_cast<const void*>(D3D11HubProbe::device(impl).get())
+                               : c.lent == 2 ? static_cast<const void*>(D3D11HubProbe::context(impl).get())
                                              : &handle;
         EXPECT_EQ(out, expected);
     }
-    const gfx::Ref<gfx::D3d11Context> context = impl.context;
-    impl.context.reset();
+    const gfx::Ref<gfx::D3d11Context> context = D3D11HubProbe::context(impl);
+    D3D11HubProbe::context(impl).reset();
     void* out = nullptr;
     EXPECT_FALSE(renderer->nativeHandle("device", &out));
-    impl.context = context;
+    D3D11HubProbe::context(impl) = context;
 }
 
 TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItIsMade)
@@ -425,9 +429,10 @@ TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItIsMade)
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
     EXPECT_EQ(view, nullptr);
 
-    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 40, 0)) << "no size, no output";
+    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 40, 0))
+        << "no size, no output";
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
-    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(impl.device.get(), 40, 30));
+    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 40, 30));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, nullptr));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, &width, nullptr));
     EXPECT_EQ(width, 40u);
@@ -448,12 +453,12 @@ TEST_F(D3D11OperationsTest, TheResolvedStageIsCopiedOnceAFrameWasBuilt)
 {
     auto renderer = make();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.scene.stage.cameras.resize(2);
+    D3D11HubProbe::scene(impl).stage.cameras.resize(2);
     StageFrame stage;
     stage.scenery.resize(1);
     EXPECT_FALSE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.scenery.size(), 1u); // left as it was
-    impl.frameRecord.built(0.0);
+    D3D11HubProbe::frameRecord(impl).built(0.0);
     EXPECT_TRUE(renderer->resolvedStage(stage));
     EXPECT_EQ(stage.cameras.size(), 2u);
     EXPECT_TRUE(stage.scenery.empty());
@@ -474,7 +479,7 @@ TEST_F(D3D11OperationsTest, WideFollowsTheOptionsNotTheDevice)
         {TerrainMode::modern, SkyMode::game, 0, 2, 0, false},     {TerrainMode::modern, SkyMode::game, 0, 0, 1, false},
     };
     auto renderer = make(); // no device
-    RendererOptions& options = renderer->impl().options;
+    RendererOptions& options = D3D11HubProbe::options(renderer->impl());
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.terrain) << int(c.sky) << c.skyShow << c.terrainShow << c.waterShow);
         options.terrainMode = c.terrain;
@@ -510,7 +515,7 @@ TEST_F(D3D11OperationsTest, BusyWhileAModelProgramIsNewToTheDriver)
     plat::FakeClock clock(1'000'000'000);
     plat::ScopedClock installed(clock);
     auto renderer = make();
-    D3D11ModelPass& pass = renderer->impl().modelPass;
+    D3D11ModelPass& pass = D3D11HubProbe::modelPass(renderer->impl());
     const auto* program = reinterpret_cast<const gfx::D3d11Shader*>(&pass);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.framesLater << " frames, " << c.msLater << " ms");
@@ -534,13 +539,14 @@ TEST_F(D3D11OperationsTest, BusyWhileTheAtmosphereIsFittedBeforeAnyModelProgram)
     plat::ScopedClock installed(clock);
     auto renderer = make();
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.modelPass.noteProgramUse(reinterpret_cast<const gfx::D3d11Shader*>(&impl.modelPass));
-    impl.scene.atmosphere.fitting = true;
-    impl.scene.atmosphere.reason = "a new sky record";
+    D3D11HubProbe::modelPass(impl).noteProgramUse(
+        reinterpret_cast<const gfx::D3d11Shader*>(&D3D11HubProbe::modelPass(impl)));
+    D3D11HubProbe::scene(impl).atmosphere.fitting = true;
+    D3D11HubProbe::scene(impl).atmosphere.reason = "a new sky record";
     std::string reason;
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "the atmosphere is being fitted on a worker thread (a new sky record)");
-    impl.scene.atmosphere.fitting = false;
+    D3D11HubProbe::scene(impl).atmosphere.fitting = false;
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "a model program first used 0 frames ago: the driver may still be rebuilding it");
 }
@@ -551,23 +557,23 @@ TEST_F(D3D11OperationsTest, BusyWhileTheGroundIsPreparedBeforeTheAtmosphere)
 {
     auto renderer = make();
     D3D11Renderer::Impl& impl = renderer->impl();
-    TerrainStage& terrain = *impl.scene.terrain;
-    EXPECT_EQ(terrain.options, &impl.options);
+    TerrainStage& terrain = *D3D11HubProbe::scene(impl).terrain;
+    EXPECT_EQ(terrain.options, &D3D11HubProbe::options(impl));
     EXPECT_TRUE(terrain.drawsBuiltGround);
     EXPECT_TRUE(terrain.drawsTileGround);
     EXPECT_EQ(terrain.sideLimit, 16384u);
     EXPECT_TRUE(terrain.cityAllowed);
     EXPECT_FALSE(terrain.backendDrawsStructures);
 
-    impl.options.terrainMode = TerrainMode::modern;
+    D3D11HubProbe::options(impl).terrainMode = TerrainMode::modern;
     terrain.tiles.running = true;
-    impl.scene.atmosphere.fitting = true;
+    D3D11HubProbe::scene(impl).atmosphere.fitting = true;
     std::string reason;
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "the tile set is being built on a worker thread");
     terrain.tiles.running = false;
-    impl.options.terrainMode = TerrainMode::game;
-    impl.scene.atmosphere.fitting = false;
+    D3D11HubProbe::options(impl).terrainMode = TerrainMode::game;
+    D3D11HubProbe::scene(impl).atmosphere.fitting = false;
     EXPECT_FALSE(renderer->busy(&reason));
 }
 
@@ -596,8 +602,8 @@ TEST_F(D3D11OperationsTest, BusyWhileTheCamerasExposureIsStillAdapting)
         SCOPED_TRACE(c.what);
         auto renderer = make();
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.skyMode = c.advancedSky ? SkyMode::physical : SkyMode::game;
-        AtmoStage& sky = impl.scene.atmosphere;
+        D3D11HubProbe::options(impl).skyMode = c.advancedSky ? SkyMode::physical : SkyMode::game;
+        AtmoStage& sky = D3D11HubProbe::scene(impl).atmosphere;
         sky.medium.present = true;
         sky.medium.metering = 1.0f;
         sky.metering.hasMeter = c.meters;
@@ -615,7 +621,7 @@ TEST_F(D3D11OperationsTest, APackageHandedTwiceIsUploadedOnce)
     plat::FakeClock clock;
     plat::ScopedClock installed(clock);
     auto renderer = make();
-    D3D11ModelPass& pass = renderer->impl().modelPass;
+    D3D11ModelPass& pass = D3D11HubProbe::modelPass(renderer->impl());
     const auto first = distinctPackage(), second = distinctPackage();
     const std::shared_ptr<const ModelPackage> sameOwner(first, first.get());
     renderer->addModels({first, nullptr, first, sameOwner});
@@ -658,13 +664,13 @@ TEST_F(D3D11OperationsTest, APackageWhoseModelIsLentHasItsCopyMadeAsItIsWorkedOf
     renderer->lendPackageViews(&views);
     renderer->addModels({unlent});
     impl.workOffModels();
-    EXPECT_EQ(impl.modelPass.copiesMade, 1u);
-    EXPECT_TRUE(impl.modelPass.modelCopies.empty()) << "no model lent: copied on first need";
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).copiesMade, 1u);
+    EXPECT_TRUE(D3D11HubProbe::modelPass(impl).modelCopies.empty()) << "no model lent: copied on first need";
 
     renderer->addModels({lent});
     impl.workOffModels();
-    ASSERT_EQ(impl.modelPass.modelCopies.count(views.square.asset.serial), 1u);
-    const D3D11ModelCopy& copy = impl.modelPass.modelCopies.at(views.square.asset.serial).copy;
+    ASSERT_EQ(D3D11HubProbe::modelPass(impl).modelCopies.count(views.square.asset.serial), 1u);
+    const D3D11ModelCopy& copy = D3D11HubProbe::modelPass(impl).modelCopies.at(views.square.asset.serial).copy;
     EXPECT_TRUE(copy.vertices && copy.indices);
     EXPECT_EQ(copy.primitives.size(), 1u);
     EXPECT_EQ(copy.name, "square");
@@ -672,9 +678,9 @@ TEST_F(D3D11OperationsTest, APackageWhoseModelIsLentHasItsCopyMadeAsItIsWorkedOf
     // A loaded package goes into the same store: its copy is kept, not made twice.
     renderer->takeModels({lent});
     impl.workOffModels();
-    EXPECT_EQ(impl.modelPass.storeAdds, 1u);
-    EXPECT_EQ(impl.modelPass.modelCopies.size(), 1u);
-    EXPECT_EQ(&impl.modelPass.modelCopies.at(views.square.asset.serial).copy, &copy);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).storeAdds, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).modelCopies.size(), 1u);
+    EXPECT_EQ(&D3D11HubProbe::modelPass(impl).modelCopies.at(views.square.asset.serial).copy, &copy);
     renderer->lendPackageViews(nullptr);
     renderer->stop();
 }
@@ -687,17 +693,18 @@ TEST_F(D3D11OperationsTest, TheEndOfTheFrameLendsTheDeviceAndWorksOffThePackages
     renderer->takeModels({distinctPackage()});
     renderer->present(PresentAsk{});
     // The front package of each list is taken whatever the clock says.
-    EXPECT_EQ(impl.modelPass.copiesMade, 1u);
-    EXPECT_EQ(impl.modelPass.storeAdds, 1u);
-    EXPECT_EQ(impl.modelPass.device, impl.device.get());
-    EXPECT_EQ(impl.modelPass.context, impl.context.get());
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).copiesMade, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).storeAdds, 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).device, D3D11HubProbe::device(impl).get());
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).context, D3D11HubProbe::context(impl).get());
     // They are the model assets the present statistics count as made on the frame's thread.
     const PresentStats stats = renderer->presentStats();
     EXPECT_EQ(stats.work[1].count, 2u);
-    EXPECT_DOUBLE_EQ(stats.work[1].ms, impl.modelPass.added.ms + impl.modelPass.loaded.ms);
+    EXPECT_DOUBLE_EQ(stats.work[1].ms,
+                     D3D11HubProbe::modelPass(impl).added.ms + D3D11HubProbe::modelPass(impl).loaded.ms);
     renderer->stop();
-    EXPECT_EQ(impl.modelPass.device, nullptr);
-    EXPECT_EQ(impl.modelPass.context, nullptr);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).device, nullptr);
+    EXPECT_EQ(D3D11HubProbe::modelPass(impl).context, nullptr);
 }
 
 TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAMovie)
@@ -724,15 +731,16 @@ TEST_F(D3D11OperationsTest, EachListIsWorkedOffWithinItsBudgetAndNotAtAllUnderAM
             renderer->addModels({distinctPackage()});
             renderer->takeModels({distinctPackage()});
         }
-        impl.frameRecord.askMovie(c.movie);
+        D3D11HubProbe::frameRecord(impl).askMovie(c.movie);
         impl.workOffModels();
-        for (const D3D11ModelPass::UploadList* list : {&impl.modelPass.added, &impl.modelPass.loaded}) {
+        for (const D3D11ModelPass::UploadList* list :
+             {&D3D11HubProbe::modelPass(impl).added, &D3D11HubProbe::modelPass(impl).loaded}) {
             EXPECT_EQ(list->taken, c.taken);
             EXPECT_EQ(list->waiting.size(), 4 - c.taken);
             EXPECT_DOUBLE_EQ(list->ms, c.ms);
         }
-        EXPECT_EQ(impl.modelPass.copiesMade, c.taken);
-        EXPECT_EQ(impl.modelPass.storeAdds, c.taken);
+        EXPECT_EQ(D3D11HubProbe::modelPass(impl).copiesMade, c.taken);
+        EXPECT_EQ(D3D11HubProbe::modelPass(impl).storeAdds, c.taken);
     }
 }
 
@@ -745,8 +753,8 @@ TEST_F(D3D11OperationsTest, ThePaintsTheModelsWearAreMadeAtTheFramesEndWithinThe
     auto renderer = started();
     D3D11Renderer::Impl& impl = renderer->impl();
     test::OneEntryCatalogue catalogue("kart", 1, "kart");
-    impl.scene.objectModels = std::make_unique<SceneModels>();
-    impl.scene.objectModels->catalogue = &catalogue;
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
     const std::vector<uint8_t> texels(4, 0x40);
     for (int i = 0; i < 4; ++i) {
         auto paint = std::make_shared<ModelPaintView>();
@@ -754,21 +762,21 @@ TEST_F(D3D11OperationsTest, ThePaintsTheModelsWearAreMadeAtTheFramesEndWithinThe
         paint->pictures.push_back({0, true, 1, 1, {texels}});
         FramePlacedModel placed;
         placed.view.paint = paint;
-        impl.scene.objectModels->placed.push_back(placed);
+        D3D11HubProbe::scene(impl).objectModels->placed.push_back(placed);
         // The second placed model wears the first's paint: queued once.
         if (i == 0)
-            impl.scene.objectModels->placed.push_back(placed);
+            D3D11HubProbe::scene(impl).objectModels->placed.push_back(placed);
     }
     impl.takeObjectModels();
-    D3D11ModelPass& pass = impl.modelPass;
+    D3D11ModelPass& pass = D3D11HubProbe::modelPass(impl);
     EXPECT_EQ(pass.paintQueue.size(), 3u);
 
     SteppingClock clock(2'000'000);
     plat::ScopedClock installed(clock);
-    impl.frameRecord.askMovie(true);
+    D3D11HubProbe::frameRecord(impl).askMovie(true);
     impl.workOffModels();
     EXPECT_EQ(pass.paintCache.entries.size(), 0u) << "a movie takes the frame";
-    impl.frameRecord.askMovie(false);
+    D3D11HubProbe::frameRecord(impl).askMovie(false);
     impl.workOffModels();
     EXPECT_EQ(pass.paintQueue.handled(), 2u);
     EXPECT_EQ(pass.paintCache.entries.size(), 2u);

@@ -59,7 +59,8 @@ TEST_F(D3D11RendererTest, TheAdapterLineTellsWhichAdapterWasUsed)
         auto renderer = make(values);
         const std::string printed = start(*renderer);
         EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
-        EXPECT_EQ(renderer->impl().adapterAsked, std::string(c.line).find("asked") != std::string::npos);
+        EXPECT_EQ(D3D11HubProbe::adapterAsked(renderer->impl()),
+                  std::string(c.line).find("asked") != std::string::npos);
         factory->script().clear();
     }
 }
@@ -108,15 +109,15 @@ TEST_F(D3D11RendererTest, NoFactoryToRemakeTheChainWithLeavesNoChainAndTriesAgai
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "d3d11: no factory to make the swap chain again with; nothing is presented\n"
                        "d3d11: no factory to make the swap chain again with; nothing is presented\n");
-    EXPECT_FALSE(renderer->impl().chain.swapChain());
+    EXPECT_FALSE(D3D11HubProbe::chain(renderer->impl()).swapChain());
     EXPECT_EQ(renderer->presentCaps().maxSyncInterval, 0);
-    EXPECT_EQ(renderer->impl().chain.presents(), 0u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).presents(), 0u);
 
     factory->script().clear();
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().chain.state().mode, PresentState::kPaced);
-    EXPECT_EQ(renderer->impl().chain.state().remakes, 1u);
-    EXPECT_EQ(renderer->impl().chain.presents(), 1u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).state().mode, PresentState::kPaced);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).state().remakes, 1u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).presents(), 1u);
 }
 
 TEST_F(D3D11RendererTest, PresentStatisticsComeFromThePresentsTheTimingsAndTheChain)
@@ -129,7 +130,7 @@ TEST_F(D3D11RendererTest, PresentStatisticsComeFromThePresentsTheTimingsAndTheCh
     const PresentStats stats = renderer->presentStats();
     EXPECT_EQ(stats.refreshHz, 60);
     EXPECT_EQ(stats.lastPresentCount, 3u);
-    EXPECT_EQ(renderer->impl().presentTimings.count, 3u);
+    EXPECT_EQ(D3D11HubProbe::presentTimings(renderer->impl()).count, 3u);
     EXPECT_GE(stats.phaseMs[size_t(PresentTimings::Phase::Present)], 0.0);
     EXPECT_TRUE(stats.lostReason.empty());
 }
@@ -142,14 +143,14 @@ TEST_F(D3D11RendererTest, AStopAndTheRenderersEndReleaseEverythingItMade)
         renderer->takeFrame(FrameInput{});
         renderer->present(PresentAsk{});
         EXPECT_GT(factory->tally()->live(), liveBefore);
-        EXPECT_TRUE(renderer->impl().gpuClock.working());
-        EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 1u);
-        EXPECT_TRUE(D3D11HubProbe::mipChain(renderer->impl()).ready());
+        EXPECT_TRUE(D3D11HubProbe::gpuClock(renderer->impl()).working());
+        EXPECT_EQ(D3D11HubProbe::gpuTiming(renderer->impl()).framesIssued(), 1u);
+        EXPECT_TRUE(D3D11HubProbe::states(renderer->impl()).mipChain.ready());
         renderer->stop();
-        EXPECT_FALSE(renderer->impl().gpuClock.working());
-        EXPECT_EQ(renderer->impl().gpuTiming.framesIssued(), 0u);
-        EXPECT_EQ(renderer->impl().chain.swapChain(), nullptr);
-        EXPECT_EQ(renderer->impl().presentWindow.window(), nullptr);
+        EXPECT_FALSE(D3D11HubProbe::gpuClock(renderer->impl()).working());
+        EXPECT_EQ(D3D11HubProbe::gpuTiming(renderer->impl()).framesIssued(), 0u);
+        EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).swapChain(), nullptr);
+        EXPECT_EQ(D3D11HubProbe::presentWindow(renderer->impl()).window(), nullptr);
     }
     EXPECT_EQ(factory->tally()->live(), liveBefore);
 }
@@ -162,17 +163,18 @@ TEST_F(D3D11RendererTest, AStopUnhooksTheTextureCacheAndLetsItsTexturesGo)
     int ownCalls = 0, cacheCalls = 0;
     SceneCapture capture;
     capture.drawHookFn = [&ownCalls](const Gpu&, const DrawCmd&) { ++ownCalls; };
-    impl.textureCache.hook(&capture, [&cacheCalls](const Gpu&, const DrawCmd&) { ++cacheCalls; });
+    D3D11HubProbe::textureCache(impl).hook(&capture, [&cacheCalls](const Gpu&, const DrawCmd&) { ++cacheCalls; });
     const uint32_t pixel = 0xFF102030u;
-    impl.textureCache.byContent[1].texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
-    impl.textureCache.drawIds[1][7] = 1;
-    ASSERT_TRUE(impl.textureCache.byContent[1].texture);
+    D3D11HubProbe::textureCache(impl).byContent[1].texture.view = createBgraTexture(*D3D11HubProbe::device(impl),
+                                                                                    &pixel, 1, 1);
+    D3D11HubProbe::textureCache(impl).drawIds[1][7] = 1;
+    ASSERT_TRUE(D3D11HubProbe::textureCache(impl).byContent[1].texture);
     const int64_t liveWithTexture = factory->tally()->live();
 
     renderer->stop();
-    EXPECT_EQ(impl.textureCache.capture, nullptr);
-    EXPECT_TRUE(impl.textureCache.byContent.empty());
-    EXPECT_TRUE(impl.textureCache.drawIds[1].empty());
+    EXPECT_EQ(D3D11HubProbe::textureCache(impl).capture, nullptr);
+    EXPECT_TRUE(D3D11HubProbe::textureCache(impl).byContent.empty());
+    EXPECT_TRUE(D3D11HubProbe::textureCache(impl).drawIds[1].empty());
     EXPECT_LT(factory->tally()->live(), liveWithTexture);
     const Gpu gpu;
     capture.drawHookFn(gpu, DrawCmd{});
@@ -199,8 +201,8 @@ TEST_F(D3D11RendererTest, OneSwapChainRemakeForEachChangeOfTheModernWorld)
         for (bool on : c.asks)
             renderer->setModernWorld(on);
         renderer->present(PresentAsk{});
-        EXPECT_EQ(renderer->impl().chain.state().remakes, c.remakes);
-        EXPECT_EQ(renderer->impl().chain.state().mode, c.kind);
+        EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).state().remakes, c.remakes);
+        EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).state().mode, c.kind);
         EXPECT_EQ(renderer->presentCaps().maxSyncInterval, c.kind == PresentState::kPaced ? 1 : 4);
         EXPECT_EQ(renderer->presentCaps().waitable, c.kind == PresentState::kPaced);
     }
@@ -216,8 +218,8 @@ TEST_F(D3D11RendererTest, BackAndForthBetweenTheWorldsRemakesEachTime)
         renderer->setModernWorld(false);
         renderer->present(PresentAsk{});
     }
-    EXPECT_EQ(renderer->impl().chain.state().remakes, 6u);
-    EXPECT_EQ(renderer->impl().chain.presents(), 6u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).state().remakes, 6u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).presents(), 6u);
 }
 
 TEST_F(D3D11RendererTest, PresentIntervalAndTearingFollowTheChainAndTheAsk)
@@ -240,7 +242,7 @@ TEST_F(D3D11RendererTest, PresentIntervalAndTearingFollowTheChainAndTheAsk)
         renderer->setModernWorld(c.modern);
         start(*renderer);
         renderer->present(PresentAsk{c.asked, false});
-        const gfx::DxgiSwapChain& chain = *renderer->impl().chain.swapChain();
+        const gfx::DxgiSwapChain& chain = *D3D11HubProbe::chain(renderer->impl()).swapChain();
         EXPECT_EQ(chain.presents(), 1u);
         EXPECT_EQ(chain.lastSyncInterval(), c.interval);
         EXPECT_EQ(chain.tearingPresents(), c.tears ? 1u : 0u);
@@ -252,9 +254,9 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
     auto renderer = make();
     start(*renderer);
     renderer->present(PresentAsk{});
-    renderer->impl().device->shared()->remove(gfx::Result::DeviceHung);
+    D3D11HubProbe::device(renderer->impl())->shared()->remove(gfx::Result::DeviceHung);
     renderer->present(PresentAsk{});
-    const PresentState& state = renderer->impl().chain.state();
+    const PresentState& state = D3D11HubProbe::chain(renderer->impl()).state();
     ASSERT_NE(state.failureName, nullptr);
     EXPECT_STREQ(state.failureName, "DXGI_ERROR_DEVICE_HUNG");
     EXPECT_EQ(state.failureWhat, "a present's result");
@@ -265,12 +267,12 @@ TEST_F(D3D11RendererTest, ARemovedDeviceIsNotedOnceAndThenNothingRuns)
               std::string::npos)
         << renderer->info("");
 
-    const uint64_t presents = renderer->impl().chain.swapChain()->presents();
+    const uint64_t presents = D3D11HubProbe::chain(renderer->impl()).swapChain()->presents();
     renderer->takeFrame(FrameInput{});
     renderer->present(PresentAsk{});
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
-    EXPECT_EQ(renderer->impl().chain.swapChain()->presents(), presents);
-    EXPECT_EQ(renderer->impl().chain.presents(), 2u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).swapChain()->presents(), presents);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).presents(), 2u);
 }
 
 TEST_F(D3D11RendererTest, AClearedFrameIsPresentedAndReadBack)
@@ -280,7 +282,7 @@ TEST_F(D3D11RendererTest, AClearedFrameIsPresentedAndReadBack)
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().chain.swapChain()->presents(), 1u);
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).swapChain()->presents(), 1u);
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -300,13 +302,13 @@ TEST_F(D3D11RendererTest, TheChainFollowsTheWindowsSizeAndKeepsItWhenMinimised)
     renderer->present(PresentAsk{});
     int32_t width = 0, height = 0;
     window.clientSize(width, height);
-    EXPECT_EQ(renderer->impl().chain.buffer().width, uint32_t(width));
-    EXPECT_EQ(renderer->impl().chain.buffer().height, uint32_t(height));
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).buffer().width, uint32_t(width));
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).buffer().height, uint32_t(height));
     EXPECT_NE(width, 320);
 
     window.moveTo(plat::Rect{0, 0, 16, 39}); // no client area left
     renderer->present(PresentAsk{});
-    EXPECT_EQ(renderer->impl().chain.buffer().width, uint32_t(width));
+    EXPECT_EQ(D3D11HubProbe::chain(renderer->impl()).buffer().width, uint32_t(width));
 }
 
 TEST_F(D3D11RendererTest, OperationsThatAnswerWithoutWork)

@@ -26,16 +26,16 @@ std::vector<float> readFloats(D3D11Renderer::Impl& impl, gfx::D3d11Texture2D& te
     desc.cpuAccess = gfx::kCpuRead;
     gfx::Ref<gfx::D3d11Texture2D> staging;
     std::vector<float> texels;
-    if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+    if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
         return texels;
-    impl.context->copyResource(*staging, texture);
+    D3D11HubProbe::context(impl)->copyResource(*staging, texture);
     gfx::D3d11Mapped mapped;
-    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+    if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return texels;
     texels.resize(size_t(desc.width) * desc.height);
     for (uint32_t row = 0; row < desc.height; ++row)
         std::memcpy(&texels[size_t(row) * desc.width], mapped.data + size_t(row) * mapped.rowPitch, desc.width * 4);
-    impl.context->unmap(*staging, 0);
+    D3D11HubProbe::context(impl)->unmap(*staging, 0);
     return texels;
 }
 
@@ -91,24 +91,25 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = 2;
-        impl.options.msaa = c.samples;
+        D3D11HubProbe::options(impl).internalScale = 2;
+        D3D11HubProbe::options(impl).msaa = c.samples;
         std::string reason;
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-        impl.context->clearDepthStencilView(*impl.planes.made().depthView, gfx::kClearDepth, c.depth, 0);
+        D3D11HubProbe::context(impl)->clearDepthStencilView(*D3D11HubProbe::planes(impl).made().depthView,
+                                                            gfx::kClearDepth, c.depth, 0);
 
         D3D11HubProbe::frameMap(impl) = planeMap(2);
-        impl.sceneDepth.scissor = {16, 8, 336, 248};
-        impl.sceneDepth.camera = groundCamera();
+        D3D11HubProbe::sceneDepth(impl).scissor = {16, 8, 336, 248};
+        D3D11HubProbe::sceneDepth(impl).camera = groundCamera();
         D3D11HubProbe::insetView(impl).depthRect = {0, 0, 320, 240};
         D3D11HubProbe::insetView(impl).asked = true;
-        impl.scene.ledger.open({0, 0, 320, 240}, false, true, 7);
+        D3D11HubProbe::scene(impl).ledger.open({0, 0, 320, 240}, false, true, 7);
         EXPECT_EQ(renderer->info("depth 100 50"), "no resolved depth yet\n");
         ASSERT_TRUE(impl.drawSceneDepth());
         EXPECT_FALSE(impl.drawSceneDepth()) << "once a frame";
 
-        ASSERT_TRUE(impl.planes.made().resolved);
-        const std::vector<float> texels = readFloats(impl, *impl.planes.made().resolved);
+        ASSERT_TRUE(D3D11HubProbe::planes(impl).made().resolved);
+        const std::vector<float> texels = readFloats(impl, *D3D11HubProbe::planes(impl).made().resolved);
         ASSERT_EQ(texels.size(), 2048u * 1024u);
         EXPECT_EQ(misses(texels, 2048, {32, 16, 672, 496}, c.depth, 0.0f), std::make_pair(size_t(0), size_t(0)));
 
@@ -123,7 +124,7 @@ TEST_F(D3D11SceneDepthTest, ResolvesThePlanesDepthInsideTheScissor)
         EXPECT_EQ(D3D11HubProbe::insetView(impl).label(), "the ground's camera");
         EXPECT_EQ(D3D11HubProbe::insetView(impl).lastId(), 0u);
         ASSERT_EQ(D3D11HubProbe::insetView(impl).kept().size(), 1u);
-        EXPECT_EQ(D3D11HubProbe::insetView(impl).kept()[0].world, impl.scene.ledger.currentWorld);
+        EXPECT_EQ(D3D11HubProbe::insetView(impl).kept()[0].world, D3D11HubProbe::scene(impl).ledger.currentWorld);
 
         // The depth topic reads the resolve back at a console pixel through its record: the
         // plane's texel under the pixel's centre at twice its scale, the view from the rows it was drawn with.
@@ -157,28 +158,29 @@ TEST_F(D3D11SceneDepthTest, APictureOfTheFramesOwnResolvesIntoItsSlot)
     std::string reason;
     ASSERT_TRUE(impl.ensureTarget({640, 480}, &reason)) << reason;
     ASSERT_TRUE(impl.ensureTargetAt(1, {640, 480}, &reason)) << reason;
-    impl.context->clearDepthStencilView(*impl.pictureTargets.set().depthView, gfx::kClearDepth, 0.75f, 0);
+    D3D11HubProbe::context(impl)->clearDepthStencilView(*D3D11HubProbe::pictureTargets(impl).set().depthView,
+                                                        gfx::kClearDepth, 0.75f, 0);
 
     // The picture's map: the world rectangle at scale 2.
     DisplayMap map = planeMap(2);
     map.targetWidth = 640;
     map.targetHeight = 480;
     D3D11HubProbe::frameMap(impl) = map;
-    impl.scene.picturePlan.hasPicture = true;
-    impl.scene.picturePlan.map = map;
-    impl.scene.pictures.current = 1;
-    impl.sceneDepth.scissor = {0, 0, 160, 240};
-    impl.sceneDepth.camera = groundCamera();
+    D3D11HubProbe::scene(impl).picturePlan.hasPicture = true;
+    D3D11HubProbe::scene(impl).picturePlan.map = map;
+    D3D11HubProbe::scene(impl).pictures.current = 1;
+    D3D11HubProbe::sceneDepth(impl).scissor = {0, 0, 160, 240};
+    D3D11HubProbe::sceneDepth(impl).camera = groundCamera();
     D3D11HubProbe::insetView(impl).asked = true;
     ASSERT_TRUE(impl.drawSceneDepth());
 
-    const std::vector<float> texels = readFloats(impl, *impl.pictureTargets.slot(1).depthCopy);
+    const std::vector<float> texels = readFloats(impl, *D3D11HubProbe::pictureTargets(impl).slot(1).depthCopy);
     ASSERT_EQ(texels.size(), 640u * 480u);
     EXPECT_EQ(misses(texels, 640, {0, 0, 320, 480}, 0.75f, 0.0f).first, 0u);
     EXPECT_EQ(texels[size_t(100) * 640 + 400], 0.0f) << "right of the scissor";
     EXPECT_EQ(D3D11HubProbe::insetView(impl).lastId(), 2u) << "slot 1's view";
     EXPECT_EQ(D3D11HubProbe::insetView(impl).viewsWithId(), 1u);
-    EXPECT_FALSE(impl.planes.made().resolved) << "the plane's depth is left alone";
+    EXPECT_FALSE(D3D11HubProbe::planes(impl).made().resolved) << "the plane's depth is left alone";
 }
 
 TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
@@ -200,15 +202,15 @@ TEST_F(D3D11SceneDepthTest, NothingIsDrawnWithoutItsSourceAskOrTargets)
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         std::string reason;
-        ASSERT_TRUE(impl.planes.made().mirror || impl.createPlanes(&reason)) << reason;
+        ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror || impl.createPlanes(&reason)) << reason;
         if (!c.source)
             D3D11HubProbe::insetView(impl).source = nullptr;
         D3D11HubProbe::insetView(impl).asked = c.asked;
         D3D11HubProbe::insetView(impl).doneThisFrame = c.done;
-        impl.scene.picturePlan.hasPicture = c.ownPicture;
+        D3D11HubProbe::scene(impl).picturePlan.hasPicture = c.ownPicture;
         EXPECT_FALSE(impl.drawSceneDepth());
         EXPECT_TRUE(D3D11HubProbe::insetView(impl).doneThisFrame);
-        EXPECT_EQ(impl.sceneDepth.refused, c.refused);
+        EXPECT_EQ(D3D11HubProbe::sceneDepth(impl).refused, c.refused);
         EXPECT_EQ(D3D11HubProbe::insetView(impl).viewsSet(), 0u);
     }
 }

@@ -2,7 +2,7 @@
 // changed one's tail alone, the word map only when it fits the mask, refusals, and the tile
 // sampler following the texture filter.
 #include "d3d11_ground_probe.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "world/ground/terrain_stage.h"
@@ -23,7 +23,7 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.terrainMode = TerrainMode::modern;
+        D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
     }
 
     // A tile set of `quads` quads over a 16 x 8 atlas, published as a new generation.
@@ -52,7 +52,7 @@ protected:
         region.vMax = 63;
         tiles->regions = {region};
         tiles->built = true;
-        TileStage& stage = impl->scene.terrain->tiles;
+        TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
         stage.tileGround = tiles;
         ++stage.generation;
         stage.builtSaved = false;
@@ -65,8 +65,9 @@ protected:
 
 TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << test::groundState(impl->ground).tileError;
-    D3D11GroundState& w = test::groundState(impl->ground);
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace()))
+        << test::groundState(D3D11HubProbe::ground(*impl)).tileError;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     publish(2);
     impl->uploadGround();
     ASSERT_TRUE(w.tileSetUploaded) << w.tileError;
@@ -77,8 +78,8 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
     EXPECT_EQ(w.tileUploads, 1u);
     EXPECT_EQ(w.tileRemembered, -1);
     impl->checkStageReady();
-    EXPECT_TRUE(impl->scene.terrain->backendReady);
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "");
+    EXPECT_TRUE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "");
 
     // The same tile set, no prefix declared and not grown: a chunk update with no chunks.
     const gfx::D3d11Buffer* whole = w.tileVertices.get();
@@ -90,7 +91,7 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
     EXPECT_EQ(w.tileChunkUpdates, 1u);
 
     // The title's map remade a tail past the first quad: only it is uploaded.
-    TileStage& stage = impl->scene.terrain->tiles;
+    TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
     stage.builtSaved = true;
     stage.savedVertices = 4;
     stage.savedIndices = 6;
@@ -99,7 +100,8 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
     EXPECT_EQ(w.chunkVertexCount, 4u);
     EXPECT_EQ(w.chunkIndexCount, 6u);
     ASSERT_NE(w.chunkIndices, nullptr);
-    const std::vector<uint8_t> indices = test::readBackBuffer(*impl->device, *impl->context, *w.chunkIndices);
+    const std::vector<uint8_t> indices = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                              *D3D11HubProbe::context(*impl), *w.chunkIndices);
     std::vector<uint32_t> tail(6);
     std::memcpy(tail.data(), indices.data(), 24);
     EXPECT_EQ(tail, (std::vector<uint32_t>{4, 5, 6, 6, 5, 7})) << "the set's indices unchanged";
@@ -116,19 +118,19 @@ TEST_F(D3D11TileSetTest, ANewTileSetIsUploadedWholeAndItsChangedTailAlone)
 
 TEST_F(D3D11TileSetTest, AWordMapThatDoesNotFitTheMaskIsLeftOutQuietly)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace()));
     publish(1, false);
     impl->uploadGround();
-    EXPECT_TRUE(test::groundState(impl->ground).tileSetUploaded);
-    EXPECT_EQ(test::groundState(impl->ground).tileWord.texture, nullptr);
-    EXPECT_TRUE(test::groundState(impl->ground).tileError.empty());
+    EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).tileSetUploaded);
+    EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).tileWord.texture, nullptr);
+    EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).tileError.empty());
 }
 
 TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
-    D3D11GroundState& w = test::groundState(impl->ground);
-    gfx::FailureScript& script = impl->device->script();
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace()));
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    gfx::FailureScript& script = D3D11HubProbe::device(*impl)->script();
     struct Case {
         gfx::Format format;
         uint32_t bind;
@@ -151,7 +153,7 @@ TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
         EXPECT_FALSE(w.tileSetUploaded) << c.message;
         EXPECT_EQ(w.tileError, c.message);
         impl->checkStageReady();
-        EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile set is not uploaded yet");
+        EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "the tile set is not uploaded yet");
     }
     script.clear();
     impl->uploadGround();
@@ -159,9 +161,9 @@ TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
     EXPECT_EQ(w.tileError, "the tile mask atlas was refused") << "a sound upload does not clear it";
 
     // A refused tail makes the next upload start again.
-    impl->scene.terrain->tiles.builtSaved = true;
-    impl->scene.terrain->tiles.savedVertices = 2;
-    impl->scene.terrain->tiles.savedIndices = 3;
+    D3D11HubProbe::scene(*impl).terrain->tiles.builtSaved = true;
+    D3D11HubProbe::scene(*impl).terrain->tiles.savedVertices = 2;
+    D3D11HubProbe::scene(*impl).terrain->tiles.savedIndices = 3;
     script.refuseBindFlags(gfx::kBindIndexBuffer);
     impl->uploadGround();
     EXPECT_FALSE(w.tileSetUploaded);
@@ -171,39 +173,39 @@ TEST_F(D3D11TileSetTest, RefusalsLeaveTheirWordsAndTheSetNotUploaded)
 
 TEST_F(D3D11TileSetTest, ARefusedLayoutKeepsTheTileSetUnready)
 {
-    impl->device->script().refuseCall("createInputLayout");
+    D3D11HubProbe::device(*impl)->script().refuseCall("createInputLayout");
     ::testing::internal::CaptureStdout();
     impl->checkStageReady();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(impl->scene.terrain->backendReady);
-    EXPECT_EQ(impl->scene.terrain->notReadyReason, "the tile input layout could not be made");
-    impl->device->script().clear();
-    EXPECT_FALSE(impl->ground.createTilePrograms(impl->groundFace())) << "not tried again";
+    EXPECT_FALSE(D3D11HubProbe::scene(*impl).terrain->backendReady);
+    EXPECT_EQ(D3D11HubProbe::scene(*impl).terrain->notReadyReason, "the tile input layout could not be made");
+    D3D11HubProbe::device(*impl)->script().clear();
+    EXPECT_FALSE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace())) << "not tried again";
 }
 
 TEST_F(D3D11TileSetTest, TheSamplerFollowsTheTextureFilter)
 {
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace()));
     publish(1);
-    impl->scene.terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
-    D3D11GroundState& w = test::groundState(impl->ground);
-    impl->options.textureLinear = true;
-    impl->options.anisotropy = 8;
-    impl->ground.updateTileSampler(impl->groundFace());
+    D3D11HubProbe::scene(*impl).terrain->tiles.tileGround->regions[0].uMax = 31; // 32 x 64: tiles of 32
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    D3D11HubProbe::options(*impl).textureLinear = true;
+    D3D11HubProbe::options(*impl).anisotropy = 8;
+    D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     ASSERT_NE(w.tileSampler, nullptr);
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Anisotropic);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 8u);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 6.0f) << "32 texels a tile at scale 2";
     EXPECT_EQ(w.tileSampler->desc().addressU, gfx::D3d11Address::Clamp);
     const gfx::D3d11SamplerState* kept = w.tileSampler.get();
-    impl->ground.updateTileSampler(impl->groundFace());
+    D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler.get(), kept);
-    impl->options.anisotropy = 1;
-    impl->ground.updateTileSampler(impl->groundFace());
+    D3D11HubProbe::options(*impl).anisotropy = 1;
+    D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Linear);
     EXPECT_EQ(w.tileSampler->desc().maxAnisotropy, 1u);
-    impl->options.textureLinear = false; // "nearest"
-    impl->ground.updateTileSampler(impl->groundFace());
+    D3D11HubProbe::options(*impl).textureLinear = false; // "nearest"
+    D3D11HubProbe::ground(*impl).updateTileSampler(impl->groundFace());
     EXPECT_EQ(w.tileSampler->desc().filter, gfx::D3d11Filter::Point);
     EXPECT_EQ(w.tileSampler->desc().maxLod, 0.0f);
 }

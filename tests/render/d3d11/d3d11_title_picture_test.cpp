@@ -4,7 +4,7 @@
 #include "core/title_module.h"
 #include "core/vram_rect.h"
 #include "render/capture/scene_capture.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
@@ -40,7 +40,7 @@ protected:
         auto renderer = std::make_unique<D3D11Renderer>(
             std::make_unique<MapSettings>(std::map<std::string, std::string>{}), nullptr, &title, shaders,
             [given] { return given; });
-        TitlePictureRecord& record = renderer->impl().scene.titlePicture;
+        TitlePictureRecord& record = D3D11HubProbe::scene(renderer->impl()).titlePicture;
         record.titleEnabled = true;
         record.pictureFlags = {true, true};
         return renderer;
@@ -55,7 +55,7 @@ TEST_F(D3D11TitlePictureTest, AFrameWithAGpuPicksAndOneWithoutForgets)
 {
     auto renderer = makeWithTitle();
     start(*renderer);
-    EXPECT_EQ(renderer->impl().scene.titlePicture.title, &title);
+    EXPECT_EQ(D3D11HubProbe::scene(renderer->impl()).titlePicture.title, &title);
 
     GpuDisplayState& display = gpu.publishedDisplay;
     display.startX = 32;
@@ -69,7 +69,7 @@ TEST_F(D3D11TitlePictureTest, AFrameWithAGpuPicksAndOneWithoutForgets)
     console.gpu = &gpu;
     console.capture = &capture;
     renderer->takeFrame(console);
-    const TitlePictureRecord& record = renderer->impl().scene.titlePicture;
+    const TitlePictureRecord& record = D3D11HubProbe::scene(renderer->impl()).titlePicture;
     EXPECT_EQ(title.askedOrigin, (std::array<uint32_t, 2>{32, 16}));
     ASSERT_EQ(record.candidates.size(), 1u);
     EXPECT_NE(record.hash, 0u);

@@ -2,7 +2,7 @@
 // a refusal leaves, and the four programs run through the Vulkan executor against the same
 // arithmetic on the processor.
 #include "d3d11_ground_probe.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/image/wave_twin.h"
@@ -25,9 +25,9 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.waterMode = WaterMode::physical;
-        impl->options.spectrumWaves = true;
-        impl->options.cascades = 3;
+        D3D11HubProbe::options(*impl).waterMode = WaterMode::physical;
+        D3D11HubProbe::options(*impl).spectrumWaves = true;
+        D3D11HubProbe::options(*impl).cascades = 3;
     }
 
     // The four programs made as the batch would hand them over.
@@ -38,8 +38,9 @@ protected:
             gfx::Ref<gfx::ShaderBlob> blob;
             std::string error;
             ASSERT_TRUE(impl->compileShader(7, entries[i], "cs_5_0", blob, &error)) << error;
-            ASSERT_EQ(impl->device->createShader(gfx::ShaderStage::Compute, blob->data(), blob->size(),
-                                                 test::groundState(impl->ground).wavePrograms[i]),
+            ASSERT_EQ(D3D11HubProbe::device(*impl)->createShader(
+                          gfx::ShaderStage::Compute, blob->data(), blob->size(),
+                          test::groundState(D3D11HubProbe::ground(*impl)).wavePrograms[i]),
                       gfx::Result::Ok);
         }
     }
@@ -50,23 +51,24 @@ protected:
 
 TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChanges)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << "neither programs nor a finished batch";
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()))
+        << "neither programs nor a finished batch";
     makePrograms();
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     const gfx::D3d11Texture2D* first = w.waves[0].amplitudes.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(w.waveConstants.cascadeCount, 3u);
     EXPECT_NE(w.waves[2].fields[2], nullptr);
 
-    impl->options.roughness = 0.2f;
-    impl->options.drift = 3.0f;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
+    D3D11HubProbe::options(*impl).roughness = 0.2f;
+    D3D11HubProbe::options(*impl).drift = 3.0f;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     EXPECT_EQ(w.waves[0].amplitudes.get(), first) << "roughness and drift do not shape the spectrum";
 
-    impl->options.waterWind += 1.0f;
+    D3D11HubProbe::options(*impl).waterWind += 1.0f;
     const uint64_t key = w.spectrumKey;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     EXPECT_NE(w.waves[0].amplitudes.get(), first) << "the wind's direction does";
     EXPECT_NE(w.spectrumKey, key);
 
@@ -91,30 +93,30 @@ TEST_F(D3D11WaveSpectrumTest, BuiltOnceForItsSettingsAndAgainWhenOneOfThemChange
         {"cascades", [](RendererOptions& o) { o.cascades = 2; }},
     };
     for (const Change& change : changes) {
-        RendererOptions changed = impl->options;
+        RendererOptions changed = D3D11HubProbe::options(*impl);
         change.apply(changed);
-        EXPECT_NE(waveSettingsKey(changed), waveSettingsKey(impl->options)) << change.name;
+        EXPECT_NE(waveSettingsKey(changed), waveSettingsKey(D3D11HubProbe::options(*impl))) << change.name;
     }
 }
 
 TEST_F(D3D11WaveSpectrumTest, OffUnlessTheWaterAndItsWavesAskForIt)
 {
     makePrograms();
-    impl->options.spectrumWaves = false; // "analytic" or "trains"
-    EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace()));
-    impl->options.spectrumWaves = true;
-    impl->options.waterMode = WaterMode::modern;
-    EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace()));
-    EXPECT_TRUE(test::groundState(impl->ground).spectrumError.empty());
-    EXPECT_FALSE(test::groundState(impl->ground).spectrumBuilt);
+    D3D11HubProbe::options(*impl).spectrumWaves = false; // "analytic" or "trains"
+    EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
+    D3D11HubProbe::options(*impl).spectrumWaves = true;
+    D3D11HubProbe::options(*impl).waterMode = WaterMode::modern;
+    EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
+    EXPECT_TRUE(test::groundState(D3D11HubProbe::ground(*impl)).spectrumError.empty());
+    EXPECT_FALSE(test::groundState(D3D11HubProbe::ground(*impl)).spectrumBuilt);
 }
 
 TEST_F(D3D11WaveSpectrumTest, OneCascadeMakesOnlyItsOwnObjects)
 {
     makePrograms();
-    impl->options.cascades = 1;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
-    const D3D11GroundState& w = test::groundState(impl->ground);
+    D3D11HubProbe::options(*impl).cascades = 1;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
+    const D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     EXPECT_NE(w.waves[0].scratch, nullptr);
     EXPECT_EQ(w.waves[1].amplitudes, nullptr);
     EXPECT_EQ(w.waves[2].scratch, nullptr);
@@ -133,31 +135,32 @@ TEST_F(D3D11WaveSpectrumTest, ARefusalLeavesItsWordsAndTheWavesOff)
         {DXGI_FORMAT_UNKNOWN, gfx::kBindUnorderedAccess, "the transform's scratch was refused"},
     };
     for (const Case& c : cases) {
-        test::groundState(impl->ground).spectrumError.clear();
-        test::groundState(impl->ground).spectrumBuilt = false;
-        gfx::FailureScript& script = impl->device->script();
+        test::groundState(D3D11HubProbe::ground(*impl)).spectrumError.clear();
+        test::groundState(D3D11HubProbe::ground(*impl)).spectrumBuilt = false;
+        gfx::FailureScript& script = D3D11HubProbe::device(*impl)->script();
         script.clear();
         if (c.format != DXGI_FORMAT_UNKNOWN)
             script.refuseFormat(c.format);
         if (c.bind)
             script.refuseBindFlags(c.bind);
-        EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << c.message;
-        EXPECT_EQ(test::groundState(impl->ground).spectrumError, c.message);
+        EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace())) << c.message;
+        EXPECT_EQ(test::groundState(D3D11HubProbe::ground(*impl)).spectrumError, c.message);
         script.clear();
-        EXPECT_FALSE(impl->ground.createWaveSpectrum(impl->groundFace())) << "a failed spectrum stays off";
+        EXPECT_FALSE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()))
+            << "a failed spectrum stays off";
     }
 }
 
 TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
 {
     makePrograms();
-    impl->options.cascades = 2;
-    impl->options.drift = 1.5f;
-    impl->options.chop = 0.8f;
-    ASSERT_TRUE(impl->ground.createWaveSpectrum(impl->groundFace()));
+    D3D11HubProbe::options(*impl).cascades = 2;
+    D3D11HubProbe::options(*impl).drift = 1.5f;
+    D3D11HubProbe::options(*impl).chop = 0.8f;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createWaveSpectrum(impl->groundFace()));
     const float time = 7.25f;
-    impl->ground.runWaterWaves(impl->groundFace(), time);
-    D3D11GroundState& w = test::groundState(impl->ground);
+    D3D11HubProbe::ground(*impl).runWaterWaves(impl->groundFace(), time);
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     EXPECT_EQ(w.lastWaveBlocks[1][1], w.waveConstants.cascadeSizes[1]);
     EXPECT_EQ(w.lastWaveBlocks[0][7], 1.5f);
 
@@ -165,7 +168,8 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
         WaveTwin twin;
         twin.evaluate(w.waveField.cascades[c].spectrum, w.waveConstants.cascadeSizes[c], time, 1.5f, 0.8f);
         twin.transformAll();
-        const std::vector<uint8_t> bytes = test::readBackBuffer(*impl->device, *impl->context, *w.waves[c].scratch);
+        const std::vector<uint8_t> bytes = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                                *D3D11HubProbe::context(*impl), *w.waves[c].scratch);
         ASSERT_EQ(bytes.size(), size_t(4) * 65536 * 8);
         const auto* got = reinterpret_cast<const float*>(bytes.data());
         for (uint32_t p = 0; p < 4; ++p) {
@@ -174,9 +178,10 @@ TEST_F(D3D11WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessor)
             EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
         }
         // The packed fields, as half floats.
-        const std::vector<uint8_t> slope = test::readBackLevel0(*impl->device, *impl->context, *w.waves[c].fields[0],
-                                                                8);
-        const std::vector<uint8_t> fold = test::readBackLevel0(*impl->device, *impl->context, *w.waves[c].fields[2], 8);
+        const std::vector<uint8_t> slope = test::readBackLevel0(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *w.waves[c].fields[0], 8);
+        const std::vector<uint8_t> fold = test::readBackLevel0(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *w.waves[c].fields[2], 8);
         const double worst = twin.packedDistance(reinterpret_cast<const uint16_t*>(slope.data()),
                                                  reinterpret_cast<const uint16_t*>(fold.data()));
         EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";

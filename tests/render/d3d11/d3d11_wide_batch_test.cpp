@@ -26,7 +26,7 @@ protected:
         renderer = make();
         start(*renderer);
         renderer->impl().setupTargets();
-        ASSERT_TRUE(renderer->impl().planes.made().mirror);
+        ASSERT_TRUE(D3D11HubProbe::planes(renderer->impl()).made().mirror);
     }
     std::unique_ptr<D3D11Renderer> renderer;
 };
@@ -62,16 +62,17 @@ void drawWidened(D3D11Renderer::Impl& impl, const DisplayMap& wide)
     impl.uploadVertices();
     D3D11HubProbe::consoleView(impl) = wide;
     const gfx::D3d11Viewport viewport{0.0f, 0.0f, 1024.0f, 512.0f, 0.0f, 1.0f};
-    impl.context->setViewports(1, &viewport);
+    D3D11HubProbe::context(impl)->setViewports(1, &viewport);
     impl.setFrameConstants(wide);
-    for (const ConsoleBatch& batch : impl.builder.batches)
+    for (const ConsoleBatch& batch : D3D11HubProbe::builder(impl).batches)
         impl.drawBatch(batch);
 }
 
 // The mirror read back, its pixels looked up at console positions of the widened map.
 struct WidenedPicture {
     WidenedPicture(D3D11Renderer::Impl& impl, const DisplayMap& wide)
-        : wide(wide), bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4))
+        : wide(wide), bytes(test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                                 *D3D11HubProbe::planes(impl).made().mirror, 4))
     {}
     uint32_t at(float x, float y) const
     {
@@ -90,12 +91,12 @@ TEST_F(D3D11WideBatchTest, AnEdgeToEdgeFillIsStretchedOverTheWidenedPicture)
     D3D11Renderer::Impl& impl = renderer->impl();
     const DisplayMap wide = widenedMirror();
 
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 0, 0, 320, 100, 0xFF0000FFu);     // red, edge to edge
     test::addFillBatch(builder, 100, 150, 140, 190, 0xFF00FF00u); // green, inside
     drawWidened(impl, wide);
-    EXPECT_EQ(impl.scene.wide.stretched, 1u);
-    EXPECT_EQ(impl.scene.wide.centre, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.stretched, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.centre, 1u);
 
     // Read at the mirror's own pixels.
     const std::vector<uint8_t> bytes = WidenedPicture(impl, wide).bytes;
@@ -119,16 +120,16 @@ TEST_F(D3D11WideBatchTest, TheTitlesRulesRepeatADrawAcrossThePictureAndStretchOn
     const DisplayMap wide = widenedMirror();
 
     // Draws of 40 x 20 are repeated; draws of 30 x 30 stretched over the picture's rows.
-    impl.scene.wide.rules = {{0, 40, 20, -1, 0, 0, 0, 4, WideView::Rows::asDrawn},
-                             {0, 30, 30, -1, 0, 0, 0, 0, WideView::Rows::stretch}};
-    ConsoleFrameBuilder& builder = impl.builder;
+    D3D11HubProbe::scene(impl).wide.rules = {{0, 40, 20, -1, 0, 0, 0, 4, WideView::Rows::asDrawn},
+                                             {0, 30, 30, -1, 0, 0, 0, 0, WideView::Rows::stretch}};
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 20, 140, 40, 0xFFFF0000u);   // blue, repeated
     test::addFillBatch(builder, 200, 150, 230, 180, 0xFF00FF00u); // green, stretched down
     clipToDisplay(builder);
     drawWidened(impl, wide);
-    EXPECT_EQ(impl.scene.wide.repeated, 1u);
-    EXPECT_EQ(impl.scene.wide.anchored, 2u);
-    EXPECT_EQ(impl.scene.wide.pastEdge, 10u) << "five copies on each side";
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.repeated, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.anchored, 2u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.pastEdge, 10u) << "five copies on each side";
 
     const WidenedPicture picture(impl, wide);
     const auto at = [&picture](float x, float y) { return picture.at(x, y); };
@@ -152,15 +153,15 @@ TEST_F(D3D11WideBatchTest, ARuleNamingATextureTakesOnlyTheDrawsOfItsTexels)
     D3D11Renderer::Impl& impl = renderer->impl();
     const DisplayMap wide = widenedMirror();
 
-    impl.scene.wide.rules = {{0x1A2B, 40, 20, -1, 0, 0, 0, 1, WideView::Rows::asDrawn}};
-    ConsoleFrameBuilder& builder = impl.builder;
+    D3D11HubProbe::scene(impl).wide.rules = {{0x1A2B, 40, 20, -1, 0, 0, 0, 1, WideView::Rows::asDrawn}};
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 20, 140, 40, 0xFFFF0000u).texelsKey = 0x1A2B;   // blue, its texels
     test::addFillBatch(builder, 100, 100, 140, 120, 0xFF00FF00u).texelsKey = 0x1A2C; // green, others
     clipToDisplay(builder);
     drawWidened(impl, wide);
-    EXPECT_EQ(impl.scene.wide.anchored, 1u);
-    EXPECT_EQ(impl.scene.wide.left, 1u);
-    EXPECT_EQ(impl.scene.wide.centre, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.anchored, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.left, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).wide.centre, 1u);
 
     const WidenedPicture picture(impl, wide);
     const auto at = [&picture](float x, float y) { return picture.at(x, y); };

@@ -111,11 +111,11 @@ protected:
     void SetUp() override
     {
         D3D11GroundFixture::SetUp();
-        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(impl->ground).error;
-        D3D11GroundState& w = test::groundState(impl->ground);
+        ASSERT_TRUE(waitForWorldPrograms()) << test::groundState(D3D11HubProbe::ground(*impl)).error;
+        D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
         for (size_t p = 0; p < size_t(WorldProgram::Count); ++p)
             names[w.programs[p].get()] = kProgramNames[p];
-        TerrainStage& stage = *impl->scene.terrain;
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         // Two near patches of level 2, one far patch of level 0.
         stage.patches.resize(3);
         stage.patches[0] = {0, 0, 64, 4};
@@ -130,36 +130,37 @@ protected:
         stage.forest.levelCount[3] = 10;
         stage.constants.tFoliageMap[3] = 1;
         // The forest's placements stand in for the built ground's.
-        ASSERT_TRUE(D3D11GroundProbe::growList(impl->ground, impl->groundFace(), placements, 1));
+        ASSERT_TRUE(D3D11GroundProbe::growList(D3D11HubProbe::ground(*impl), impl->groundFace(), placements, 1));
         w.placements[0].view = placements.view;
         w.placements[1].view = placements.view;
         // A small ground's pictures in place of an uploaded one.
         const std::vector<uint32_t> texels(16, 0xFF408040u);
         for (D3D11GroundState::Picture* picture : {&w.heights, &w.colour})
-            ASSERT_TRUE(createGroundTexture(
-                *impl->device, 4, 4, picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
-                texels.data(), picture == &w.heights ? 8 : 16, picture->texture, picture->view));
+            ASSERT_TRUE(createGroundTexture(*D3D11HubProbe::device(*impl), 4, 4,
+                                            picture == &w.heights ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8G8B8A8_UNORM,
+                                            texels.data(), picture == &w.heights ? 8 : 16, picture->texture,
+                                            picture->view));
         const std::vector<uint8_t> coverBytes = test::smallGroundCover();
-        ASSERT_TRUE(createGroundTexture(*impl->device, 4, 4, DXGI_FORMAT_R8_UINT, coverBytes.data(), 4, w.cover.texture,
-                                        w.cover.view));
+        ASSERT_TRUE(createGroundTexture(*D3D11HubProbe::device(*impl), 4, 4, DXGI_FORMAT_R8_UINT, coverBytes.data(), 4,
+                                        w.cover.texture, w.cover.view));
         // A colour target and a depth with stencil as big as the frame's map.
         gfx::D3d11Texture2DDesc depthDesc;
         depthDesc.width = D3D11HubProbe::frameMap(*impl).targetWidth;
         depthDesc.height = D3D11HubProbe::frameMap(*impl).targetHeight;
         depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
         depthDesc.bindFlags = gfx::kBindDepthStencil;
-        ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
-        ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-        ASSERT_TRUE(makeTargetTexture(impl->device.get(), depthDesc.width, depthDesc.height, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                      colour, colourView, nullptr, 1));
+        ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createTexture2D(depthDesc, nullptr, depth)));
+        ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createDepthStencilView(*depth, nullptr, depthView)));
+        ASSERT_TRUE(makeTargetTexture(D3D11HubProbe::device(*impl).get(), depthDesc.width, depthDesc.height,
+                                      DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView, nullptr, 1));
         w.passes.worldDrawable = true;
-        static_cast<void>(impl->context->takeRecords());
+        static_cast<void>(D3D11HubProbe::context(*impl)->takeRecords());
     }
 
     void bindTargets()
     {
         gfx::D3d11RenderTargetView* targets[] = {colourView.get()};
-        impl->context->setRenderTargets(1, targets, depthView.get());
+        D3D11HubProbe::context(*impl)->setRenderTargets(1, targets, depthView.get());
     }
 
     // The registers of a world draw that do not hold the shared binding: the ground's four
@@ -168,8 +169,8 @@ protected:
     // and 4, the materials' and foliage's at 7 and 8 and nothing at 9 to 15.
     std::vector<std::string> sharedFaults(const gfx::D3d11Record& record)
     {
-        const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(impl->ground);
-        const D3D11GroundState& w = test::groundState(impl->ground);
+        const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(D3D11HubProbe::ground(*impl));
+        const D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
         const D3D11GroundFace face = impl->groundFace();
         const auto table = [&](size_t index) -> gfx::D3d11ShaderResourceView* {
             gfx::D3d11ShaderResourceView* view = face.atmoTables.tables[index].view.get();
@@ -216,7 +217,7 @@ protected:
     std::vector<std::string> draws(std::vector<gfx::D3d11Record>* kept = nullptr)
     {
         std::vector<std::string> out;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
             if (record.args.dispatch())
                 continue;
             const auto name = [&](gfx::ShaderStage s) {
@@ -224,10 +225,11 @@ protected:
                 return found == names.end() ? std::string("-") : found->second;
             };
             std::string depthName = "?";
-            for (size_t i = 0; i < D3D11HubProbe::depthStates(*impl).size(); ++i)
-                if (record.state.depthStencilState.get() == D3D11HubProbe::depthStates(*impl)[i].get())
+            for (size_t i = 0; i < D3D11HubProbe::states(*impl).depthStates.size(); ++i)
+                if (record.state.depthStencilState.get() == D3D11HubProbe::states(*impl).depthStates[i].get())
                     depthName = "d" + std::to_string(i);
-            if (record.state.depthStencilState.get() == test::groundState(impl->ground).cascadeDepth.get())
+            if (record.state.depthStencilState.get() ==
+                test::groundState(D3D11HubProbe::ground(*impl)).cascadeDepth.get())
                 depthName = "cascade";
             out.push_back(name(gfx::ShaderStage::Vertex) + " " + name(gfx::ShaderStage::Pixel) + " " + depthName);
             if (kept)
@@ -243,7 +245,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < count; ++i) {
             const ForestSubset& s = kForestSubsets[parts[i]];
-            if (test::groundState(impl->ground).meshTable[2 + s.part][s.mesh] != 0)
+            if (test::groundState(D3D11HubProbe::ground(*impl)).meshTable[2 + s.part][s.mesh] != 0)
                 out.push_back("vsFoliage " + pixel + " " + depthName);
         }
         return out;
@@ -258,8 +260,8 @@ protected:
     // down), looking along z into a 96-pixel square whose centre is the screen's.
     void buildScene()
     {
-        D3D11GroundState& w = test::groundState(impl->ground);
-        TerrainStage& stage = *impl->scene.terrain;
+        D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+        TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
         stage.patches.clear();
         for (float x : {-64.0f, -32.0f, 0.0f, 32.0f})
             for (float z : {0.0f, 32.0f})
@@ -288,10 +290,10 @@ protected:
         depthDesc.width = depthDesc.height = kSide;
         depthDesc.format = DXGI_FORMAT_D24_UNORM_S8_UINT;
         depthDesc.bindFlags = gfx::kBindDepthStencil;
-        ASSERT_TRUE(gfx::succeeded(impl->device->createTexture2D(depthDesc, nullptr, depth)));
-        ASSERT_TRUE(gfx::succeeded(impl->device->createDepthStencilView(*depth, nullptr, depthView)));
-        ASSERT_TRUE(makeTargetTexture(impl->device.get(), kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, colour, colourView,
-                                      nullptr, 1));
+        ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createTexture2D(depthDesc, nullptr, depth)));
+        ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createDepthStencilView(*depth, nullptr, depthView)));
+        ASSERT_TRUE(makeTargetTexture(D3D11HubProbe::device(*impl).get(), kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                      colour, colourView, nullptr, 1));
         // Water on the far right: nodes a cell over the ground's 16 x 8 cells, deep from column
         // 12 and row 4 on (x 32 and z 32).
         GroundWater& lake = stage.water;
@@ -306,8 +308,8 @@ protected:
         for (uint32_t y = 4; y < 8; ++y)
             for (uint32_t x = 12; x < 16; ++x)
                 fields[(y * 16 + x) * 4] = 255;
-        ASSERT_TRUE(createGroundTexture(*impl->device, 16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, fields.data(), 64,
-                                        w.waterFields.texture, w.waterFields.view));
+        ASSERT_TRUE(createGroundTexture(*D3D11HubProbe::device(*impl), 16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, fields.data(),
+                                        64, w.waterFields.texture, w.waterFields.view));
     }
 
     std::map<const gfx::D3d11Shader*, std::string> names;
@@ -327,22 +329,22 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 
 TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
     bindTargets();
     // Without modern.depth: no depth test, no prepasses, no mask passes.
-    impl->options.depth = false;
-    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
+    D3D11HubProbe::options(*impl).depth = false;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d0"}, colourForest("psFoliage", "d0"), {"vsPatch psPatch d0"}}));
     EXPECT_FALSE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(impl->ground.counts().patchDraws, 2u);
-    EXPECT_EQ(impl->ground.counts().maskedDraws, 0u);
-    const uint64_t forestDraws = impl->ground.counts().forestDraws;
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().patchDraws, 2u);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().maskedDraws, 0u);
+    const uint64_t forestDraws = D3D11HubProbe::ground(*impl).counts().forestDraws;
     EXPECT_GT(forestDraws, 0u);
 
     // With it and stencil reference 0: the forest's depth prepass, the colour passes with
     // depth, then the near and far mask passes marking stencil 1 without writing depth.
-    impl->options.depth = true;
-    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
+    D3D11HubProbe::options(*impl).depth = true;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({colourForest("psFoliageDepth", "d1"),
                                {"vsPatch psPatch d1"},
                                colourForest("psFoliage", "d1"),
@@ -350,22 +352,22 @@ TEST_F(D3D11GroundPassesTest, TheWorldIsDrawnInItsOrderWithAndWithoutSceneDepth)
                                colourForest("psFoliageStencil", "d5"),
                                {"vsPatch psPatch d1", "vsPatch psPatchStencil d5"}}));
     EXPECT_TRUE(w.passes.depthHoldsWorld);
-    EXPECT_EQ(impl->ground.counts().maskedDraws, 2 + forestDraws);
-    EXPECT_EQ(impl->ground.counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().maskedDraws, 2 + forestDraws);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().forestDraws, 2 * forestDraws) << "the prepass and the colour pass";
 
     // Every noted ground primitive marked: reference 1, no mask passes; no prepass asked.
-    TerrainStage& stage = *impl->scene.terrain;
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.groundPrimitives = stage.flaggedPrimitives = 3;
-    impl->options.treePrepass = false;
-    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
+    D3D11HubProbe::options(*impl).treePrepass = false;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_EQ(draws(), joined({{"vsPatch psPatch d4"}, colourForest("psFoliage", "d4"), {"vsPatch psPatch d4"}}));
-    EXPECT_EQ(impl->ground.counts().worldFrames, 3u);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().worldFrames, 3u);
 
     // A frame whose world is not drawable draws nothing.
     w.passes.worldDrawable = false;
-    EXPECT_FALSE(impl->ground.drawWorld(impl->groundFace()));
+    EXPECT_FALSE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     EXPECT_TRUE(draws().empty());
-    for (const std::string& message : impl->device->messages())
+    for (const std::string& message : D3D11HubProbe::device(*impl)->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
@@ -374,11 +376,11 @@ TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocks
     bindTargets();
     // An earlier pass's own block, tables and samplers left in the registers the world's
     // pixel programs read the atmosphere and the shared samplers from.
-    const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(impl->ground);
-    gfx::D3d11Context& context = *impl->context;
+    const D3D11GroundProbe::Bound own = D3D11GroundProbe::bound(D3D11HubProbe::ground(*impl));
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     const gfx::ShaderStage ps = gfx::ShaderStage::Pixel;
     gfx::D3d11Buffer* foreignBlock = own.city;
-    gfx::D3d11ShaderResourceView* foreignView = test::groundState(impl->ground).colour.view.get();
+    gfx::D3d11ShaderResourceView* foreignView = test::groundState(D3D11HubProbe::ground(*impl)).colour.view.get();
     gfx::D3d11SamplerState* foreignSampler = own.barkSampler;
     for (const uint32_t slot : {3u, 4u, 6u, 8u})
         context.setConstantBuffers(ps, slot, 1, &foreignBlock);
@@ -387,7 +389,7 @@ TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocks
     for (const uint32_t slot : {2u, 3u, 4u, 7u, 8u, 9u, 15u})
         context.setSamplers(ps, slot, 1, &foreignSampler);
     std::vector<gfx::D3d11Record> kept;
-    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     ASSERT_FALSE(draws(&kept).empty());
     for (const gfx::D3d11Record& record : kept) {
         EXPECT_EQ(sharedFaults(record), std::vector<std::string>{});
@@ -397,8 +399,8 @@ TEST_F(D3D11GroundPassesTest, EveryWorldDrawFindsTheAtmosphereAndTheSharedBlocks
 
 TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    TerrainStage& stage = *impl->scene.terrain;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     for (ShadowCascade& cascade : stage.cascades)
         cascade.enabled = 1;
     const auto slices = [&](const std::vector<gfx::D3d11Record>& records) {
@@ -410,7 +412,7 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
         return out;
     };
     stage.cascadeGenerations = {1, 2, 3};
-    impl->ground.drawShadowCascades(impl->groundFace());
+    D3D11HubProbe::ground(*impl).drawShadowCascades(impl->groundFace());
     std::vector<gfx::D3d11Record> records;
     const std::vector<std::string> first = draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{0, 1, 2}));
@@ -427,18 +429,18 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 
     // The next frame keeps cascade 2's key: only cascades 0 and 1 are drawn.
     stage.cascadeGenerations = {4, 5, 3};
-    impl->ground.drawShadowCascades(impl->groundFace());
+    D3D11HubProbe::ground(*impl).drawShadowCascades(impl->groundFace());
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{0, 1}));
     // A key of zero is drawn every frame; an off cascade never.
     stage.cascadeGenerations = {6, 0, 0};
     stage.cascades[0].enabled = 0;
-    impl->ground.drawShadowCascades(impl->groundFace());
+    D3D11HubProbe::ground(*impl).drawShadowCascades(impl->groundFace());
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
-    impl->ground.drawShadowCascades(impl->groundFace());
+    D3D11HubProbe::ground(*impl).drawShadowCascades(impl->groundFace());
     records.clear();
     draws(&records);
     EXPECT_EQ(slices(records), (std::vector<int>{1, 2}));
@@ -446,41 +448,41 @@ TEST_F(D3D11GroundPassesTest, AnUnchangedFarCascadeIsNeitherClearedNorDrawn)
 
 TEST_F(D3D11GroundPassesTest, TheStageListsGrowAndAreUploadedOncePerCountedFrame)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    TerrainStage& stage = *impl->scene.terrain;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.patches.clear();
-    impl->frameCounter = 10;
-    impl->ground.uploadWorldLists(impl->groundFace());
+    D3D11HubProbe::frameCounter(*impl) = 10;
+    D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.capacity, 256u) << "one zero element at least";
     EXPECT_EQ(w.patchList.count, 0u);
     stage.patches.resize(100);
-    impl->ground.uploadWorldLists(impl->groundFace());
+    D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.count, 0u) << "the same counted frame uploads nothing";
-    impl->frameCounter = 11;
-    impl->ground.uploadWorldLists(impl->groundFace());
+    D3D11HubProbe::frameCounter(*impl) = 11;
+    D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.count, 100u);
     EXPECT_EQ(w.patchList.capacity, 256u);
     stage.patches.resize(300);
-    impl->frameCounter = 12;
-    impl->ground.uploadWorldLists(impl->groundFace());
+    D3D11HubProbe::frameCounter(*impl) = 12;
+    D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
     EXPECT_EQ(w.patchList.capacity, 600u);
     EXPECT_EQ(w.patchList.buffer->desc().byteWidth, 600u * 16);
     EXPECT_EQ(w.forestCells.count, 40u);
     // A pass block smaller than its 64 bytes takes what fits and counts a cut write.
-    const uint64_t cut = impl->consoleDraw.counts().uploadsCut;
+    const uint64_t cut = D3D11HubProbe::consoleDraw(*impl).counts().uploadsCut;
     gfx::Ref<gfx::D3d11Buffer> small;
     const gfx::D3d11BufferDesc desc{32, gfx::D3d11Usage::Dynamic, gfx::kBindConstantBuffer, gfx::kCpuWrite, 0, 0};
-    ASSERT_TRUE(gfx::succeeded(impl->device->createBuffer(desc, nullptr, small)));
+    ASSERT_TRUE(gfx::succeeded(D3D11HubProbe::device(*impl)->createBuffer(desc, nullptr, small)));
     std::swap(small, w.passBlock);
-    impl->ground.setPassConstants(impl->groundFace(), 2, 1, 0, 7);
+    D3D11HubProbe::ground(*impl).setPassConstants(impl->groundFace(), 2, 1, 0, 7);
     std::swap(small, w.passBlock);
-    EXPECT_EQ(impl->consoleDraw.counts().uploadsCut, cut + 1);
+    EXPECT_EQ(D3D11HubProbe::consoleDraw(*impl).counts().uploadsCut, cut + 1);
 }
 
 TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFrame)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    TerrainStage& stage = *impl->scene.terrain;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.constants.tFoliage2[0] = 24;   // placements a cell
     stage.constants.tFoliage3[0] = 1000; // the trees' reach
     stage.constants.tFoliage3[3] = 1;
@@ -491,33 +493,33 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
     stage.ground->placements.assign(24, {0, 0, 0, 0.5f});
     stage.ground->placementKinds = {{0, 24, 0, 0}};
     listForestThreads(*stage.ground, stage.constants, forestBaseThreads(stage.constants), stage.forest);
-    impl->frameCounter = 20;
-    impl->ground.uploadWorldLists(impl->groundFace());
+    D3D11HubProbe::frameCounter(*impl) = 20;
+    D3D11HubProbe::ground(*impl).uploadWorldLists(impl->groundFace());
     const auto dispatches = [&] {
         std::vector<std::string> out;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
             if (record.args.dispatch())
                 out.push_back(names[record.state.stage(gfx::ShaderStage::Compute).shader.get()] + " " +
                               std::to_string(record.args.groups[0]));
         return out;
     };
     // Level 0: 30 cells x 24 = 720 threads, 12 groups; level 3: 10 x 3 = 30, one group.
-    impl->ground.cullFoliageIfStale(impl->groundFace());
+    D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCull 12", "csFoliageCull 1", "csFoliageArgs 1"}));
     EXPECT_FALSE(w.stableCull);
-    impl->ground.cullFoliageIfStale(impl->groundFace());
+    D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
     EXPECT_TRUE(dispatches().empty()) << "one cull a counted frame";
     // The stable path: count, one scan group, write.
-    impl->options.foliageStable = true;
-    impl->frameCounter = 21;
-    impl->ground.cullFoliageIfStale(impl->groundFace());
+    D3D11HubProbe::options(*impl).foliageStable = true;
+    D3D11HubProbe::frameCounter(*impl) = 21;
+    D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageCount 12", "csFoliageCount 1", "csFoliageScan 1",
                                                       "csFoliageWrite 12", "csFoliageWrite 1", "csFoliageArgs 1"}));
     EXPECT_TRUE(w.stableCull);
     // Without placements nothing is culled: the counts are cleared and the arguments made.
     stage.constants.tFoliage2[0] = 0;
-    impl->frameCounter = 22;
-    impl->ground.cullFoliageIfStale(impl->groundFace());
+    D3D11HubProbe::frameCounter(*impl) = 22;
+    D3D11HubProbe::ground(*impl).cullFoliageIfStale(impl->groundFace());
     EXPECT_EQ(dispatches(), (std::vector<std::string>{"csFoliageArgs 1"}));
     // The read-back lags two culls: the third cull reads the first's copy.
     EXPECT_TRUE(w.foliageCountsValid);
@@ -525,9 +527,9 @@ TEST_F(D3D11GroundPassesTest, TheFoliageCullDispatchesEachLevelOncePerCountedFra
 
 TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAskFor)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    impl->options.terrainMode = TerrainMode::modern;
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << w.tileError;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace())) << w.tileError;
     // Two quads, each a chunk; the second laid again past the set's saved prefix.
     auto tiles = std::make_shared<TileGround>();
     for (uint32_t q = 0; q < 2; ++q) {
@@ -553,7 +555,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     region.vMax = 63;
     tiles->regions = {region};
     tiles->built = true;
-    TileStage& stage = impl->scene.terrain->tiles;
+    TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
     stage.tileGround = tiles;
     ++stage.generation;
     impl->uploadGround();
@@ -568,63 +570,64 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     stage.paletteLive = true;
     stage.livePalette.assign(4 * 15, 1.0f);
     stage.view.tileReach[1] = 1;
-    static_cast<void>(impl->context->takeRecords());
+    static_cast<void>(D3D11HubProbe::context(*impl)->takeRecords());
     const auto passes = [&] {
         std::vector<std::string> out;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
             EXPECT_EQ(sharedFaults(record), std::vector<std::string>{}) << "the tiles' draws bind as the world's";
             const gfx::D3d11Shader* pixel = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
             std::string depthName = "?";
-            for (size_t i = 0; i < D3D11HubProbe::depthStates(*impl).size(); ++i)
-                if (record.state.depthStencilState.get() == D3D11HubProbe::depthStates(*impl)[i].get())
+            for (size_t i = 0; i < D3D11HubProbe::states(*impl).depthStates.size(); ++i)
+                if (record.state.depthStencilState.get() == D3D11HubProbe::states(*impl).depthStates[i].get())
                     depthName = "d" + std::to_string(i);
             const gfx::D3d11BlendState* blend = record.state.blend.get();
             out.push_back(std::string(pixel == w.tilePrograms[1].get() ? "psTile" : "?") + " " + depthName + " " +
-                          (blend == D3D11HubProbe::consoleBlend(*impl)[0].get() ? "opaque"
-                           : blend == D3D11HubProbe::alphaBlend(*impl)[0].get() ? "alpha"
-                           : blend == D3D11HubProbe::noColourBlend(*impl).get() ? "none"
-                                                                                : "?") +
+                          (blend == D3D11HubProbe::states(*impl).consoleBlend[0].get() ? "opaque"
+                           : blend == D3D11HubProbe::states(*impl).alphaBlend[0].get() ? "alpha"
+                           : blend == D3D11HubProbe::states(*impl).noColourBlend.get() ? "none"
+                                                                                       : "?") +
                           (record.state.indexBuffer.get() == w.chunkIndices.get() ? " second" : " first") + " " +
                           std::to_string(record.args.startVertex) + "/" + std::to_string(record.args.baseVertex));
         }
         return out;
     };
-    EXPECT_FALSE(impl->ground.drawTileGround(impl->groundFace())) << "the frame's flag is clear";
+    EXPECT_FALSE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace())) << "the frame's flag is clear";
     w.passes.tileGround = true;
     bindTargets();
     // Without modern.depth: one pass, no depth test, no stencil mark. The tile that
     // starts past the prefix is drawn from the second pair, its numbers made relative.
-    impl->options.depth = false;
-    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
+    D3D11HubProbe::options(*impl).depth = false;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d0 opaque second 0/0", "psTile d0 opaque first 0/0"}));
-    EXPECT_EQ(impl->ground.counts().visibleTiles, 2u);
-    EXPECT_EQ(impl->ground.counts().tileTriangles, 4u);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().visibleTiles, 2u);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().tileTriangles, 4u);
     EXPECT_EQ(w.tileLive.texture, nullptr);
-    const std::vector<uint8_t> view = test::readBackBuffer(*impl->device, *impl->context, *w.tileViewBlock);
+    const std::vector<uint8_t> view = test::readBackBuffer(*D3D11HubProbe::device(*impl),
+                                                           *D3D11HubProbe::context(*impl), *w.tileViewBlock);
     float reach = 1, chunkX = 0;
     std::memcpy(&reach, &view[6 * 16 + 4], 4);
     std::memcpy(&chunkX, &view[4 * 16], 4);
     EXPECT_EQ(reach, 0.0f) << "the live switch forced off";
     EXPECT_EQ(chunkX, 0.0f) << "the last tile's placement";
     // With it: the colour pass tests depth and lays the stencil mark as it draws.
-    impl->options.depth = true;
-    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
+    D3D11HubProbe::options(*impl).depth = true;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
     EXPECT_EQ(passes(), (std::vector<std::string>{"psTile d4 opaque second 0/0", "psTile d4 opaque first 0/0"}));
-    EXPECT_EQ(impl->ground.counts().stencilTiles, 2u);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().stencilTiles, 2u);
     EXPECT_TRUE(w.passes.depthHoldsWorld);
     // A fog band composited over the picture: a depth prepass, then the blended colour pass
     // reading depth without writing it and laying the stencil mark.
-    impl->options.fog = true;
-    impl->options.fogStart = 100;
-    impl->options.fogEnd = 1000;
-    impl->options.fogColourBlend = true;
-    impl->scene.fog.options = &impl->options;
-    impl->scene.fog.canComposite = true;
+    D3D11HubProbe::options(*impl).fog = true;
+    D3D11HubProbe::options(*impl).fogStart = 100;
+    D3D11HubProbe::options(*impl).fogEnd = 1000;
+    D3D11HubProbe::options(*impl).fogColourBlend = true;
+    D3D11HubProbe::scene(*impl).fog.options = &D3D11HubProbe::options(*impl);
+    D3D11HubProbe::scene(*impl).fog.canComposite = true;
     // 128 words, each a distinct value, so that the read-back shows where every word went.
     stage.livePalette.resize(4 * 128);
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 0.0f);
     stage.paletteGeneration = 9;
-    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
     const std::vector<std::string> fogged = passes();
     ASSERT_EQ(fogged.size(), 4u);
     EXPECT_EQ(fogged[0], "psTile d1 none second 0/0");
@@ -633,10 +636,11 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     EXPECT_EQ(w.tileLive.texture->desc().width, 16u);
     EXPECT_EQ(w.tileLive.texture->desc().height, 8u) << "one row for every 16 words";
     EXPECT_EQ(w.tileLiveGeneration, 9u);
-    EXPECT_EQ(impl->ground.counts().tileFrames, 3u);
+    EXPECT_EQ(D3D11HubProbe::ground(*impl).counts().tileFrames, 3u);
     // Every word reaches the texture, its last quarter (rows 6 and 7) too.
     const auto held = [&] {
-        const std::vector<uint8_t> bytes = test::readBackLevel0(*impl->device, *impl->context, *w.tileLive.texture, 16);
+        const std::vector<uint8_t> bytes = test::readBackLevel0(
+            *D3D11HubProbe::device(*impl), *D3D11HubProbe::context(*impl), *w.tileLive.texture, 16);
         std::vector<float> values(bytes.size() / 4);
         std::memcpy(values.data(), bytes.data(), bytes.size());
         return values;
@@ -650,7 +654,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
     const gfx::D3d11Texture2D* texture = w.tileLive.texture.get();
     std::iota(stage.livePalette.begin(), stage.livePalette.end(), 1000.0f);
     stage.paletteGeneration = 10;
-    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
     EXPECT_EQ(w.tileLive.texture.get(), texture);
     EXPECT_EQ(w.tileLiveGeneration, 10u);
     values = held();
@@ -665,9 +669,9 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundIsDrawnInTheVariantsItsFogAndDepthAsk
 TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
 {
     buildScene();
-    D3D11GroundState& w = test::groundState(impl->ground);
-    impl->options.terrainMode = TerrainMode::modern;
-    ASSERT_TRUE(impl->ground.createTilePrograms(impl->groundFace())) << w.tileError;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    D3D11HubProbe::options(*impl).terrainMode = TerrainMode::modern;
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).createTilePrograms(impl->groundFace())) << w.tileError;
     auto tiles = std::make_shared<TileGround>();
     // The near quad (z -10..20) samples atlas column 0, the far one (z 20..60) column 1.
     const float rows[3] = {-10, 20, 60};
@@ -696,7 +700,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     region.uMax = 1;
     tiles->regions = {region};
     tiles->built = true;
-    TileStage& stage = impl->scene.terrain->tiles;
+    TileStage& stage = D3D11HubProbe::scene(*impl).terrain->tiles;
     stage.tileGround = tiles;
     ++stage.generation;
     impl->uploadGround();
@@ -708,7 +712,7 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     stage.view.tileProj = {48, 48, 48, 0};
     stage.view.tileAtlas = {2, 1, 0.5f, 1};
     stage.visibleChunks = {{0, 0, 5, 0, 2}};
-    TerrainStage& terrain = *impl->scene.terrain;
+    TerrainStage& terrain = *D3D11HubProbe::scene(*impl).terrain;
     terrain.x0 = terrain.y0 = 0;
     terrain.x1 = terrain.y1 = 95;
     D3D11HubProbe::frameMap(*impl) = DisplayMap{};
@@ -716,14 +720,14 @@ TEST_F(D3D11GroundPassesTest, TheTileGroundsTexelsAreDrawnWhereItsTilesLie)
     D3D11HubProbe::frameMap(*impl).targetWidth = D3D11HubProbe::frameMap(*impl).targetHeight = kSide;
     impl->setFrameConstants(D3D11HubProbe::frameMap(*impl));
     w.passes.tileGround = true;
-    impl->options.depth = true;
-    gfx::D3d11Context& context = *impl->context;
+    D3D11HubProbe::options(*impl).depth = true;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     const float sky[4] = {0, 0, 1, 1};
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     bindTargets();
-    ASSERT_TRUE(impl->ground.drawTileGround(impl->groundFace()));
-    const std::vector<uint8_t> picture = test::readBackLevel0(*impl->device, context, *colour, 4);
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawTileGround(impl->groundFace()));
+    const std::vector<uint8_t> picture = test::readBackLevel0(*D3D11HubProbe::device(*impl), context, *colour, 4);
     const auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t word;
         std::memcpy(&word, &picture[(size_t(y) * kSide + x) * 4], 4);
@@ -795,8 +799,8 @@ TEST(StandLayout, StandsTakeTheirMeanAndMostTypicalCellOnce)
 
 TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReportsTheLimit)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    TerrainStage& stage = *impl->scene.terrain;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.set->grid_width = stage.set->grid_height = 32;
     stage.set->cell = 8;
@@ -806,7 +810,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     w.standGround.map.assign(32 * 32, 0);
     for (uint32_t c = 0; c < 32 * 32; ++c)
         w.standGround.map[c] = uint16_t(c % 513 + 1);
-    impl->ground.captureStands(impl->groundFace());
+    D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.status, "stand capture exceeds texture-array limit");
     EXPECT_FALSE(w.stand.captured);
 
@@ -818,18 +822,18 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     // Under the atmosphere nothing is taken without the frame's camera or with a Terrain
     // block of older tables.
     stage.constants.tAtmo[0] = 1;
-    impl->scene.atmosphere.fitsAdopted = 4;
+    D3D11HubProbe::scene(*impl).atmosphere.fitsAdopted = 4;
     stage.skyGeneration = 4;
     stage.cameraTaken = false;
-    impl->ground.captureStands(impl->groundFace());
+    D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     stage.cameraTaken = true;
     stage.skyGeneration = 3;
-    impl->ground.captureStands(impl->groundFace());
+    D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     EXPECT_FALSE(w.stand.captured);
     EXPECT_TRUE(w.standLayout.stands.empty()) << "the inputs were not ready";
     stage.skyGeneration = 4;
-    static_cast<void>(impl->context->takeRecords());
-    impl->ground.captureStands(impl->groundFace());
+    static_cast<void>(D3D11HubProbe::context(*impl)->takeRecords());
+    D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.status, "");
     ASSERT_TRUE(w.stand.captured);
     EXPECT_EQ(w.stand.captures, 1u);
@@ -840,7 +844,7 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     // The one stand with trees: nine cards a tree, in the shadow and each of the four views;
     // then one pack draw a slice.
     uint32_t treeDraws = 0, packDraws = 0;
-    for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
         if (record.args.instanceCount == 18 && record.args.vertexCount == 6)
             ++treeDraws;
         if (record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsCanopyPack)])
@@ -849,22 +853,22 @@ TEST_F(D3D11GroundPassesTest, FiveHundredTwelveStandsAreCapturedAndOneMoreReport
     EXPECT_EQ(treeDraws, 5u);
     EXPECT_EQ(packDraws, 2048u);
     // The same sky and ground: nothing is taken again.
-    impl->ground.captureStands(impl->groundFace());
+    D3D11HubProbe::ground(*impl).captureStands(impl->groundFace());
     EXPECT_EQ(w.stand.captures, 1u);
-    EXPECT_TRUE(impl->context->takeRecords().empty());
+    EXPECT_TRUE(D3D11HubProbe::context(*impl)->takeRecords().empty());
     // The far bucket now samples the capture.
     bindTargets();
-    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
     bool far = false;
-    for (const gfx::D3d11Record& record : impl->context->takeRecords())
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
         far |= record.state.stage(gfx::ShaderStage::Pixel).shader == w.programs[size_t(WorldProgram::PsFoliageFar)];
     EXPECT_TRUE(far);
 }
 
 TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePixelsComeBack)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    gfx::D3d11Context& context = *impl->context;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     buildScene();
     // Three beeches of bucket 0 standing on the ground, culled already for this frame.
     const float trees[3][12] = {{-8, 0, 4, 3, 10, 0, 0, 0, 0, 0, 1, 0},
@@ -877,17 +881,17 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
     context.updateSubresource(*w.culled, 0, &treeBox, records.data(), 0, 0);
     uint32_t counts[32] = {3};
     context.updateSubresource(*w.cullCounts, 0, nullptr, counts, 0, 0);
-    impl->ground.buildForestArgs(impl->groundFace());
-    w.culledAt = impl->frameCounter;
-    impl->options.depth = true;
+    D3D11HubProbe::ground(*impl).buildForestArgs(impl->groundFace());
+    w.culledAt = D3D11HubProbe::frameCounter(*impl);
+    D3D11HubProbe::options(*impl).depth = true;
 
     const auto drawn = [&] {
         const float sky[4] = {0, 0, 1, 1};
         context.clearRenderTargetView(*colourView, sky);
         context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
         bindTargets();
-        EXPECT_TRUE(impl->ground.drawWorld(impl->groundFace()));
-        return test::readBackLevel0(*impl->device, context, *colour, 4);
+        EXPECT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
+        return test::readBackLevel0(*D3D11HubProbe::device(*impl), context, *colour, 4);
     };
     const std::vector<uint8_t> first = drawn();
     const auto pixel = [&](uint32_t x, uint32_t y) {
@@ -927,15 +931,15 @@ TEST_F(D3D11GroundPassesTest, TheWorldsGroundForestAndWaterAreDrawnAndTheSamePix
     EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     // The same frame drawn again gives the very same pixels.
     EXPECT_EQ(drawn(), first);
-    for (const std::string& message : impl->device->messages())
+    for (const std::string& message : D3D11HubProbe::device(*impl)->messages())
         EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
 TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
 {
-    D3D11GroundState& w = test::groundState(impl->ground);
-    TerrainStage& stage = *impl->scene.terrain;
-    gfx::D3d11Context& context = *impl->context;
+    D3D11GroundState& w = test::groundState(D3D11HubProbe::ground(*impl));
+    TerrainStage& stage = *D3D11HubProbe::scene(*impl).terrain;
+    gfx::D3d11Context& context = *D3D11HubProbe::context(*impl);
     buildScene();
     // Three forest cells of kind 1 at x -8, 0 and 8 and z 4, one placement at each centre.
     stage.forest.instances = {{-8, 4, 1, 0.5f}, {0, 4, 1, 0.5f}, {8, 4, 1, 0.5f}};
@@ -946,10 +950,10 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     const float kind[4] = {0, 1, 0, 0};
     uint32_t kindWords[4];
     std::memcpy(kindWords, kind, sizeof kind);
-    ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, {placement, placement + 4}, w.placements[0].buffer,
-                                           w.placements[0].view));
-    ASSERT_TRUE(makeStructuredFloat4Buffer(*impl->device, {kindWords, kindWords + 4}, w.placements[1].buffer,
-                                           w.placements[1].view));
+    ASSERT_TRUE(makeStructuredFloat4Buffer(*D3D11HubProbe::device(*impl), {placement, placement + 4},
+                                           w.placements[0].buffer, w.placements[0].view));
+    ASSERT_TRUE(makeStructuredFloat4Buffer(*D3D11HubProbe::device(*impl), {kindWords, kindWords + 4},
+                                           w.placements[1].buffer, w.placements[1].view));
     TerrainConstants& block = stage.constants;
     block.tFoliage = {80, 1000, 34, 10};
     block.tFoliage2[0] = 1;
@@ -959,19 +963,19 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
     stage.ground->placements = {{0, 0, 0, 0.25f}};
     stage.ground->placementKinds = {{0, 1, 0, 0}};
     listForestThreads(*stage.ground, block, forestBaseThreads(block), stage.forest);
-    impl->options.depth = true;
-    ++impl->frameCounter;
+    D3D11HubProbe::options(*impl).depth = true;
+    ++D3D11HubProbe::frameCounter(*impl);
     const float sky[4] = {0, 0, 1, 1};
     context.clearRenderTargetView(*colourView, sky);
     context.clearDepthStencilView(*depthView, gfx::kClearDepth | gfx::kClearStencil, 0.0f, 0);
     bindTargets();
-    ASSERT_TRUE(impl->ground.drawWorld(impl->groundFace()));
-    EXPECT_EQ(w.culledAt, impl->frameCounter) << "the world culled its forest";
-    const std::vector<uint8_t> counts = test::readBackBuffer(*impl->device, context, *w.cullCounts);
+    ASSERT_TRUE(D3D11HubProbe::ground(*impl).drawWorld(impl->groundFace()));
+    EXPECT_EQ(w.culledAt, D3D11HubProbe::frameCounter(*impl)) << "the world culled its forest";
+    const std::vector<uint8_t> counts = test::readBackBuffer(*D3D11HubProbe::device(*impl), context, *w.cullCounts);
     uint32_t kept = 0;
     std::memcpy(&kept, counts.data(), 4);
     EXPECT_EQ(kept, 3u) << "three trees in bucket 0";
-    const std::vector<uint8_t> picture = test::readBackLevel0(*impl->device, context, *colour, 4);
+    const std::vector<uint8_t> picture = test::readBackLevel0(*D3D11HubProbe::device(*impl), context, *colour, 4);
     const auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t word;
         std::memcpy(&word, &picture[(size_t(y) * kSide + x) * 4], 4);
@@ -990,7 +994,7 @@ TEST_F(D3D11GroundPassesTest, TheCullPlacesTheForestsTreesThatTheWorldThenDraws)
         EXPECT_GT(tree, all / 2) << "the tree at " << x << ": " << tree << " of " << all;
     }
     EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
-    for (const std::string& message : impl->device->messages())
+    for (const std::string& message : D3D11HubProbe::device(*impl)->messages())
         EXPECT_EQ(message.find("dispatch"), std::string::npos) << message;
 }
 

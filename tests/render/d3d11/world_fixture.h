@@ -2,7 +2,7 @@
 // A started Direct3D 11 renderer in the advanced ground's mode whose forest assets are made
 // small and at once, and the wait for its world programs: the world's tests start here.
 #include "d3d11_ground_probe.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "renderer_fixture.h"
 #include "world/ground/small_ground_scene.h"
 #include "world/ground/terrain_stage.h"
@@ -24,8 +24,8 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.terrainMode = TerrainMode::advanced;
-        test::groundState(impl->ground).makeTrees = test::smallTreeAssets;
+        D3D11HubProbe::options(*impl).terrainMode = TerrainMode::advanced;
+        test::groundState(D3D11HubProbe::ground(*impl)).makeTrees = test::smallTreeAssets;
     }
 
     // Asks for the world programs as the frames do until they are made.
@@ -36,10 +36,10 @@ protected:
         bool made = false;
         while (!made && std::chrono::steady_clock::now() < until) {
             impl->checkStageReady();
-            made = test::groundState(impl->ground).programsMade;
-            if (reasons && (reasons->empty() || reasons->back() != impl->scene.terrain->notReadyReason))
-                reasons->push_back(impl->scene.terrain->notReadyReason);
-            if (!made && !test::groundState(impl->ground).error.empty())
+            made = test::groundState(D3D11HubProbe::ground(*impl)).programsMade;
+            if (reasons && (reasons->empty() || reasons->back() != D3D11HubProbe::scene(*impl).terrain->notReadyReason))
+                reasons->push_back(D3D11HubProbe::scene(*impl).terrain->notReadyReason);
+            if (!made && !test::groundState(D3D11HubProbe::ground(*impl)).error.empty())
                 break;
             if (!made)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

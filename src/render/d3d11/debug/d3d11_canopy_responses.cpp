@@ -35,15 +35,15 @@ float channel(const uint8_t* texel, size_t which)
 
 } // namespace
 
-std::string canopyResponses(D3D11Renderer::Impl& backend, const std::string& words)
+std::string D3D11Renderer::Impl::canopyResponses(const std::string& words)
 {
     unsigned kind = 0;
     std::string path;
     if (!readCanopyWords(words, kind, path))
         return "usage: renderer info canopy KIND PATH.bmp\n";
-    const D3D11GroundState::StandCapture& capture = backend.ground.standCapture();
+    const D3D11GroundState::StandCapture& capture = ground.standCapture();
     gfx::D3d11Texture2D* views = capture.pictures[0].texture.get();
-    if (!capture.captured || !views || !backend.device || !backend.context)
+    if (!capture.captured || !views || !device || !context)
         return "no captured canopy\n";
     const gfx::D3d11Texture2DDesc& source = views->desc();
     if (kind >= source.arraySize / kViewsAKind)
@@ -52,16 +52,15 @@ std::string canopyResponses(D3D11Renderer::Impl& backend, const std::string& wor
     desc.mipLevels = 1;
     desc.arraySize = 1;
     gfx::Ref<gfx::D3d11Texture2D> staging;
-    if (gfx::failed(backend.device->createTexture2D(desc, nullptr, staging)))
+    if (gfx::failed(device->createTexture2D(desc, nullptr, staging)))
         return "canopy readback allocation failed\n";
     const uint32_t side = source.width;
     std::vector<uint32_t> picture(size_t(kViewsAKind) * side * 2 * side);
-    gfx::D3d11Context& context = *backend.context;
     for (uint32_t view = 0; view < kViewsAKind; ++view) {
         const uint32_t slice = kind * kViewsAKind + view;
-        context.copySubresourceRegion(*staging, 0, 0, 0, 0, *views, slice * source.mipLevels, nullptr);
+        context->copySubresourceRegion(*staging, 0, 0, 0, 0, *views, slice * source.mipLevels, nullptr);
         gfx::D3d11Mapped mapped;
-        if (gfx::failed(context.map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+        if (gfx::failed(context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
             return "canopy readback failed\n";
         const size_t stride = size_t(kViewsAKind) * side;
         for (uint32_t y = 0; y < side && y < desc.height; ++y)
@@ -74,7 +73,7 @@ std::string canopyResponses(D3D11Renderer::Impl& backend, const std::string& wor
                 picture[size_t(y) * stride + column] = 0xFF000000u | red << 16 | green << 8 | blue;
                 picture[size_t(side + y) * stride + column] = greyOf(channel(texel, 3));
             }
-        context.unmap(*staging, 0);
+        context->unmap(*staging, 0);
     }
     std::string reason;
     return writePicture(path, picture, kViewsAKind * side, 2 * side, 24, reason) ? "canopy responses written\n"

@@ -38,24 +38,25 @@ bool D3D11Renderer::Impl::drawDepthView(const DisplayFit::Rect& out, bool fromSl
     const D3D11PictureTargets::Slot* slot = view->id != 0 ? &pictureTargets.slot(view->id - 1) : nullptr;
     const std::array<float, 4> blit = depthViewBlit(*view, displayRect(), fromSlot, slot ? slot->width : 0,
                                                     slot ? slot->height : 0);
-    uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
+    uploadBuffer(states.blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
 
     const gfx::D3d11Viewport viewport{float(out.x), float(out.y), float(out.width), float(out.height), 0.0f, 1.0f};
     context->setViewports(1, &viewport);
     context->setInputLayout(nullptr);
     context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::DepthFullVs)].get());
+    context->setShader(gfx::ShaderStage::Vertex, states.programs[size_t(DeviceProgram::DepthFullVs)].get());
     context->setShader(gfx::ShaderStage::Pixel,
-                       programs[size_t(options.depthShow == DepthView::grid ? DeviceProgram::DepthGridPs
-                                                                            : DeviceProgram::DepthDistancePs)]
+                       states
+                           .programs[size_t(options.depthShow == DepthView::grid ? DeviceProgram::DepthGridPs
+                                                                                 : DeviceProgram::DepthDistancePs)]
                            .get());
-    gfx::D3d11Buffer* blitBlock = blocks[size_t(ConsoleBlock::Blit)].get();
+    gfx::D3d11Buffer* blitBlock = states.blocks[size_t(ConsoleBlock::Blit)].get();
     gfx::D3d11Buffer* rows = sceneDepth.rows.get();
     context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &blitBlock);
     context->setConstantBuffers(gfx::ShaderStage::Pixel, kRowsSlot, 1, &rows);
     context->setShaderResources(gfx::ShaderStage::Pixel, kDepthSlot, 1, &source);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
-    context->setDepthStencilState(depthOff.get(), 0);
+    context->setBlendState(states.consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
+    context->setDepthStencilState(states.depthOff.get(), 0);
     context->draw(3, 0);
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, kDepthSlot, 1, &none);

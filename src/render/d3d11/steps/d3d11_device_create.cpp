@@ -112,12 +112,12 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     if (!makePrograms(consoleVertex, error))
         return false;
     std::string mipError;
-    if (!mipChain.create(*device, shaders, mipError))
+    if (!states.mipChain.create(*device, shaders, mipError))
         return fail(mipError);
     logStatus("d3d11", "%s", shaders.summary(0).c_str());
-    consoleLayout.reset();
+    states.consoleLayout.reset();
     if (gfx::failed(device->createInputLayout(consoleVertexLayout(), consoleVertex->data(), consoleVertex->size(),
-                                              consoleLayout)))
+                                              states.consoleLayout)))
         return fail("CreateInputLayout failed");
     makeStates();
     return makeRawPlane(error);
@@ -130,9 +130,9 @@ bool D3D11Renderer::Impl::makePrograms(gfx::Ref<gfx::ShaderBlob>& consoleVertex,
         gfx::Ref<gfx::ShaderBlob> blob;
         if (!compileShader(row.group, row.entry, row.target, blob, error))
             return false;
-        programs[i].reset();
+        states.programs[i].reset();
         const gfx::Result made = device->createShader(stageOfTarget(row.target), blob->data(), blob->size(),
-                                                      programs[i]);
+                                                      states.programs[i]);
         if (DeviceProgram(i) == DeviceProgram::CoverageClearPs && gfx::failed(made)) {
             if (error && error->empty())
                 *error = "cannot create the coverage-plane clear shader";
@@ -147,16 +147,16 @@ bool D3D11Renderer::Impl::makePrograms(gfx::Ref<gfx::ShaderBlob>& consoleVertex,
 // A refused block or state is no failure: it stays null and is bound as null.
 void D3D11Renderer::Impl::makeStates()
 {
-    for (size_t i = 0; i < blocks.size(); ++i) {
+    for (size_t i = 0; i < states.blocks.size(); ++i) {
         gfx::D3d11BufferDesc desc;
         desc.byteWidth = kConsoleBlockBytes[i];
         desc.usage = gfx::D3d11Usage::Dynamic;
         desc.bindFlags = gfx::kBindConstantBuffer;
         desc.cpuAccess = gfx::kCpuWrite;
-        blocks[i].reset();
-        static_cast<void>(device->createBuffer(desc, nullptr, blocks[i]));
+        states.blocks[i].reset();
+        static_cast<void>(device->createBuffer(desc, nullptr, states.blocks[i]));
     }
-    if (gfx::D3d11Buffer* atmo = blocks[size_t(ConsoleBlock::Atmo)].get()) {
+    if (gfx::D3d11Buffer* atmo = states.blocks[size_t(ConsoleBlock::Atmo)].get()) {
         gfx::D3d11Mapped mapped;
         if (gfx::succeeded(context->map(*atmo, 0, gfx::D3d11MapKind::WriteDiscard, mapped))) {
             std::memset(mapped.data, 0, kConsoleBlockBytes[size_t(ConsoleBlock::Atmo)]);
@@ -164,28 +164,28 @@ void D3D11Renderer::Impl::makeStates()
         }
     }
     for (uint32_t mode = 0; mode < kConsoleBlendModes; ++mode) {
-        alphaBlend[mode].reset();
-        consoleBlend[mode].reset();
-        static_cast<void>(device->createBlendState(consoleBlendDesc(mode, true), alphaBlend[mode]));
-        static_cast<void>(device->createBlendState(consoleBlendDesc(mode, false), consoleBlend[mode]));
+        states.alphaBlend[mode].reset();
+        states.consoleBlend[mode].reset();
+        static_cast<void>(device->createBlendState(consoleBlendDesc(mode, true), states.alphaBlend[mode]));
+        static_cast<void>(device->createBlendState(consoleBlendDesc(mode, false), states.consoleBlend[mode]));
     }
-    noColourBlend.reset();
-    movieOverlayBlend.reset();
-    static_cast<void>(device->createBlendState(noColourBlendDesc(), noColourBlend));
-    static_cast<void>(device->createBlendState(movieOverlayBlendDesc(), movieOverlayBlend));
+    states.noColourBlend.reset();
+    states.movieOverlayBlend.reset();
+    static_cast<void>(device->createBlendState(noColourBlendDesc(), states.noColourBlend));
+    static_cast<void>(device->createBlendState(movieOverlayBlendDesc(), states.movieOverlayBlend));
     for (uint32_t index = 0; index < kDepthStencilStates; ++index) {
-        depthStates[index].reset();
+        states.depthStates[index].reset();
         static_cast<void>(device->createDepthStencilState(depthStencilDesc(index / 6, (index / 3) % 2, index % 3),
-                                                          depthStates[index]));
+                                                          states.depthStates[index]));
     }
-    depthOff.reset();
-    static_cast<void>(device->createDepthStencilState(depthStencilOffDesc(), depthOff));
-    pointSampler.reset();
-    linearSampler.reset();
-    consoleRasterizer.reset();
-    static_cast<void>(device->createSamplerState(clampSamplerDesc(false), pointSampler));
-    static_cast<void>(device->createSamplerState(clampSamplerDesc(true), linearSampler));
-    static_cast<void>(device->createRasterizerState(consoleRasterizerDesc(), consoleRasterizer));
+    states.depthOff.reset();
+    static_cast<void>(device->createDepthStencilState(depthStencilOffDesc(), states.depthOff));
+    states.pointSampler.reset();
+    states.linearSampler.reset();
+    states.consoleRasterizer.reset();
+    static_cast<void>(device->createSamplerState(clampSamplerDesc(false), states.pointSampler));
+    static_cast<void>(device->createSamplerState(clampSamplerDesc(true), states.linearSampler));
+    static_cast<void>(device->createRasterizerState(consoleRasterizerDesc(), states.consoleRasterizer));
     sceneDepth.create(*device);
     insetView.source = &sceneDepth;
 }

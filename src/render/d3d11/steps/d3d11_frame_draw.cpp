@@ -93,7 +93,7 @@ void D3D11Renderer::Impl::setFrameConstants(const DisplayMap& map)
     // The draws joined so far are drawn under the state they were joined in: before any of it
     // changes.
     drawConsoleRun();
-    uploadBuffer(blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
+    uploadBuffer(states.blocks[size_t(ConsoleBlock::Frame)].get(), block.data(), sizeof block);
     consoleDraw.noteFrameBlock(block);
 }
 
@@ -135,20 +135,20 @@ void D3D11Renderer::Impl::bindConsoleState()
     }
     const gfx::D3d11Viewport viewport = viewportOf(consoleView);
     context->setViewports(1, &viewport);
-    context->setRasterizerState(consoleRasterizer.get());
-    context->setInputLayout(consoleLayout.get());
+    context->setRasterizerState(states.consoleRasterizer.get());
+    context->setInputLayout(states.consoleLayout.get());
     context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::ConsoleVs)].get());
-    context->setShader(gfx::ShaderStage::Pixel, programs[size_t(DeviceProgram::ConsolePs)].get());
-    gfx::D3d11Buffer* frameAndBatch[2] = {blocks[size_t(ConsoleBlock::Frame)].get(),
-                                          blocks[size_t(ConsoleBlock::Batch)].get()};
-    gfx::D3d11Buffer* atmo = blocks[size_t(ConsoleBlock::Atmo)].get();
+    context->setShader(gfx::ShaderStage::Vertex, states.programs[size_t(DeviceProgram::ConsoleVs)].get());
+    context->setShader(gfx::ShaderStage::Pixel, states.programs[size_t(DeviceProgram::ConsolePs)].get());
+    gfx::D3d11Buffer* frameAndBatch[2] = {states.blocks[size_t(ConsoleBlock::Frame)].get(),
+                                          states.blocks[size_t(ConsoleBlock::Batch)].get()};
+    gfx::D3d11Buffer* atmo = states.blocks[size_t(ConsoleBlock::Atmo)].get();
     for (const gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel}) {
         context->setConstantBuffers(stage, kFrameBlock, 2, frameAndBatch);
         context->setConstantBuffers(stage, kAtmoBlock, 1, &atmo);
     }
-    gfx::D3d11SamplerState* point = pointSampler.get();
-    gfx::D3d11SamplerState* linear = linearSampler.get();
+    gfx::D3d11SamplerState* point = states.pointSampler.get();
+    gfx::D3d11SamplerState* linear = states.linearSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &point);
     context->setSamplers(gfx::ShaderStage::Pixel, 2, 1, &linear);
     if (skyTables.made())
@@ -480,22 +480,22 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
         return;
     }
     drawConsoleRun();
-    uploadBuffer(blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
+    uploadBuffer(states.blocks[size_t(ConsoleBlock::Batch)].get(), look.block.data(), sizeof look.block);
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &texture);
     context->setShaderResources(gfx::ShaderStage::Pixel, 57, 1, &next);
     context->setShaderResources(gfx::ShaderStage::Pixel, 2, 2, profiles);
     context->setShaderResources(gfx::ShaderStage::Pixel, 47, 1, &feedback);
 
-    gfx::D3d11BlendState* blend = look.blend == PassBlend::noColour        ? noColourBlend.get()
-                                  : look.blend == PassBlend::alphaWeighted ? alphaBlend[look.blendMode].get()
-                                                                           : consoleBlend[look.blendMode].get();
+    gfx::D3d11BlendState* blend = look.blend == PassBlend::noColour        ? states.noColourBlend.get()
+                                  : look.blend == PassBlend::alphaWeighted ? states.alphaBlend[look.blendMode].get()
+                                                                           : states.consoleBlend[look.blendMode].get();
     const float factors[4] = {look.blendFactor, look.blendFactor, look.blendFactor, look.blendFactor};
     context->setBlendState(blend, factors, 0xFFFFFFFFu);
     if (look.depthOff)
-        context->setDepthStencilState(depthOff.get(), 0);
+        context->setDepthStencilState(states.depthOff.get(), 0);
     else
         context->setDepthStencilState(
-            depthStates[depthStencilIndex(look.maskCheck, look.maskSet, look.depthKind)].get(), look.maskSet);
+            states.depthStates[depthStencilIndex(look.maskCheck, look.maskSet, look.depthKind)].get(), look.maskSet);
     const gfx::D3d11Rect scissor{cut.left, cut.top, cut.right, cut.bottom};
     context->setScissorRects(1, &scissor);
     if (look.writesDepth)
@@ -592,17 +592,17 @@ void D3D11Renderer::Impl::blitPicture(gfx::D3d11RenderTargetView* target, const 
     context->setScissorRects(1, &scissor);
     context->setInputLayout(nullptr);
     context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::OutputVs)].get());
-    context->setShader(gfx::ShaderStage::Pixel, programs[size_t(DeviceProgram::OutputPs)].get());
-    uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
-    gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
+    context->setShader(gfx::ShaderStage::Vertex, states.programs[size_t(DeviceProgram::OutputVs)].get());
+    context->setShader(gfx::ShaderStage::Pixel, states.programs[size_t(DeviceProgram::OutputPs)].get());
+    uploadBuffer(states.blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
+    gfx::D3d11Buffer* block = states.blocks[size_t(ConsoleBlock::Blit)].get();
     context->setConstantBuffers(gfx::ShaderStage::Vertex, kBlitBlock, 1, &block);
-    gfx::D3d11SamplerState* point = pointSampler.get();
+    gfx::D3d11SamplerState* point = states.pointSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 1, 1, &point);
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &picture);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
-    context->setDepthStencilState(depthOff.get(), 0);
-    context->setRasterizerState(consoleRasterizer.get());
+    context->setBlendState(states.consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
+    context->setDepthStencilState(states.depthOff.get(), 0);
+    context->setRasterizerState(states.consoleRasterizer.get());
     context->draw(3, 0);
     gfx::D3d11ShaderResourceView* none = nullptr;
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 1, &none);

@@ -16,18 +16,18 @@ D3D11GroundFace D3D11Renderer::Impl::groundFace()
                            options,
                            gpuTiming,
                            shaders,
-                           mipChain,
+                           states.mipChain,
                            skyTables.tables(),
                            skyTables.correctionView(),
-                           blocks,
-                           consoleBlend,
-                           alphaBlend,
-                           noColourBlend,
-                           depthStates,
-                           depthOff,
-                           pointSampler,
-                           linearSampler,
-                           consoleRasterizer};
+                           states.blocks,
+                           states.consoleBlend,
+                           states.alphaBlend,
+                           states.noColourBlend,
+                           states.depthStates,
+                           states.depthOff,
+                           states.pointSampler,
+                           states.linearSampler,
+                           states.consoleRasterizer};
 }
 
 } // namespace qv

@@ -19,30 +19,31 @@ bool D3D11Renderer::Impl::drawMoviePicture(ScanOutPlan& plan)
 
     context->setInputLayout(nullptr);
     context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setShader(gfx::ShaderStage::Vertex, programs[size_t(DeviceProgram::MovieVs)].get());
-    gfx::D3d11SamplerState* sampler = linearSampler.get();
+    context->setShader(gfx::ShaderStage::Vertex, states.programs[size_t(DeviceProgram::MovieVs)].get());
+    gfx::D3d11SamplerState* sampler = states.linearSampler.get();
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 1, &sampler);
-    context->setDepthStencilState(depthOff.get(), 0);
+    context->setDepthStencilState(states.depthOff.get(), 0);
     std::array<gfx::D3d11ShaderResourceView*, 4> inputs = movie.views(plan.overlay != nullptr);
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 4, inputs.data());
-    gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Movie)].get();
+    gfx::D3d11Buffer* block = states.blocks[size_t(ConsoleBlock::Movie)].get();
     for (const ScanOutLayer& layer : plan.layers) {
         const bool overlay = layer.kind[0] != 0;
         if (overlay && !plan.overlay)
             continue;
         const gfx::D3d11Viewport viewport{layer.x, layer.y, layer.width, layer.height, 0.0f, 1.0f};
         context->setViewports(1, &viewport);
-        context->setShader(gfx::ShaderStage::Pixel,
-                           programs[size_t(overlay ? DeviceProgram::MovieOverlayPs : DeviceProgram::MoviePs)].get());
-        context->setBlendState(layer.kind[1] != 0 ? movieOverlayBlend.get() : consoleBlend[0].get(), nullptr,
-                               0xFFFFFFFFu);
+        context->setShader(
+            gfx::ShaderStage::Pixel,
+            states.programs[size_t(overlay ? DeviceProgram::MovieOverlayPs : DeviceProgram::MoviePs)].get());
+        context->setBlendState(layer.kind[1] != 0 ? states.movieOverlayBlend.get() : states.consoleBlend[0].get(),
+                               nullptr, 0xFFFFFFFFu);
         uploadBuffer(block, layer.values, sizeof layer.values);
         context->setConstantBuffers(gfx::ShaderStage::Pixel, kBlitBlock, 1, &block);
         context->draw(3, 0);
     }
     gfx::D3d11ShaderResourceView* none[4] = {};
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 4, none);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
+    context->setBlendState(states.consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
     movie.countPicture();
     return true;
 }
@@ -63,7 +64,7 @@ bool D3D11Renderer::Impl::drawMovieScanOut(gfx::D3d11RenderTargetView& target, c
     gfx::D3d11RenderTargetView* targets[1] = {&target};
     context->setRenderTargets(1, targets, nullptr);
     context->setScissorRects(1, &region);
-    context->setRasterizerState(consoleRasterizer.get());
+    context->setRasterizerState(states.consoleRasterizer.get());
     if (!drawMoviePicture(plan))
         return false;
     pictureX = plan.pictureRect[0];

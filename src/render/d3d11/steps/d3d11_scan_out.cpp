@@ -4,7 +4,6 @@
 // for read-backs taken when one asks, and the host's interface last.
 #include "render/d3d11/d3d11_impl.h"
 
-#include "render/d3d11/steps/d3d11_apply_sun_show.h"
 #include "render/display/display_plan.h"
 #include "render/display/hud_canvas_layout.h"
 
@@ -17,15 +16,15 @@ namespace gfx = plat::gfx;
 gfx::D3d11SamplerState* D3D11Renderer::Impl::outputSampler(uint32_t outputWidth, uint32_t outputHeight) const
 {
     switch (options.outputFilter) {
-    case OutputFilter::nearest: return pointSampler.get();
-    case OutputFilter::linear: return linearSampler.get();
+    case OutputFilter::nearest: return states.pointSampler.get();
+    case OutputFilter::linear: return states.linearSampler.get();
     case OutputFilter::automatic: break;
     }
     const uint32_t scale = std::max(options.internalScale, 1u);
     const uint32_t across = scale * uint32_t(std::max(displayWidth, 1));
     const uint32_t down = scale * uint32_t(std::max(displayHeight, 1));
     const bool whole = outputWidth % across == 0 && outputHeight % down == 0;
-    return whole ? pointSampler.get() : linearSampler.get();
+    return whole ? states.pointSampler.get() : states.linearSampler.get();
 }
 
 void D3D11Renderer::Impl::keepPictureCopy(bool toOffscreen)
@@ -58,7 +57,7 @@ void D3D11Renderer::Impl::scanOut()
     pictureCopyOwed = PictureCopy::none;
     gpuTiming.beginSpan(GpuTiming::Span::Composite);
     // The sun's chain draws the bloom and shafts the post composite reads.
-    const bool post = applySunShow(*this);
+    const bool post = applySunShow();
     const bool toOffscreen = offscreen && hostWidth > 0 && hostHeight > 0 &&
                              offscreenOutput.fit(device.get(), uint32_t(hostWidth), uint32_t(hostHeight));
     gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenOutput.target() : chain.buffer().view.get();
@@ -118,7 +117,7 @@ void D3D11Renderer::Impl::scanOut()
         context->clearRenderTargetView(*target, kBlack);
     if (drawn) {
         const bool composed = post &&
-                              drawSunComposite(*this, *target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
+                              drawSunComposite(*target, out.x, out.y, uint32_t(out.width), uint32_t(out.height));
         if (!composed)
             drawPlainPicture(*target, plan, picture, region);
         if (drawDepthView(out, plan.slot == 0 || plan.slot == 1))
@@ -141,23 +140,25 @@ void D3D11Renderer::Impl::drawPlainPicture(gfx::D3d11RenderTargetView& target, c
     context->setViewports(1, &viewport);
     context->setInputLayout(nullptr);
     context->setTopology(gfx::D3d11Topology::TriangleList);
-    context->setRasterizerState(consoleRasterizer.get());
-    context->setShader(gfx::ShaderStage::Vertex,
-                       programs[size_t(displayColour24 ? DeviceProgram::BlitVs : DeviceProgram::OutputVs)].get());
-    context->setShader(gfx::ShaderStage::Pixel,
-                       programs[size_t(displayColour24 ? DeviceProgram::Blit24Ps : DeviceProgram::OutputPs)].get());
+    context->setRasterizerState(states.consoleRasterizer.get());
+    context->setShader(
+        gfx::ShaderStage::Vertex,
+        states.programs[size_t(displayColour24 ? DeviceProgram::BlitVs : DeviceProgram::OutputVs)].get());
+    context->setShader(
+        gfx::ShaderStage::Pixel,
+        states.programs[size_t(displayColour24 ? DeviceProgram::Blit24Ps : DeviceProgram::OutputPs)].get());
     const std::array<float, 4> blit = {plan.source[0], plan.source[1], plan.source[2], plan.source[3]};
-    uploadBuffer(blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
-    gfx::D3d11Buffer* block = blocks[size_t(ConsoleBlock::Blit)].get();
+    uploadBuffer(states.blocks[size_t(ConsoleBlock::Blit)].get(), blit.data(), sizeof blit);
+    gfx::D3d11Buffer* block = states.blocks[size_t(ConsoleBlock::Blit)].get();
     for (const gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel})
         context->setConstantBuffers(stage, kBlitBlock, 1, &block);
-    gfx::D3d11SamplerState* samplers[2] = {pointSampler.get(),
+    gfx::D3d11SamplerState* samplers[2] = {states.pointSampler.get(),
                                            outputSampler(uint32_t(out.width), uint32_t(out.height))};
     context->setSamplers(gfx::ShaderStage::Pixel, 0, 2, samplers);
     gfx::D3d11ShaderResourceView* inputs[2] = {picture, rawPlaneView.get()};
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, inputs);
-    context->setBlendState(consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
-    context->setDepthStencilState(depthOff.get(), 0);
+    context->setBlendState(states.consoleBlend[0].get(), nullptr, 0xFFFFFFFFu);
+    context->setDepthStencilState(states.depthOff.get(), 0);
     context->draw(3, 0);
     gfx::D3d11ShaderResourceView* none[2] = {};
     context->setShaderResources(gfx::ShaderStage::Pixel, 0, 2, none);

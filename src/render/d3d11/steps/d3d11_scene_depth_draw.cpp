@@ -52,9 +52,10 @@ bool D3D11Renderer::Impl::drawSceneDepth()
         samples = planes.made().depth->desc().sampleCount;
     }
     samples = std::max(samples, 1u);
-    gfx::D3d11Shader* vertex = programs[size_t(DeviceProgram::DepthFullVs)].get();
+    gfx::D3d11Shader* vertex = states.programs[size_t(DeviceProgram::DepthFullVs)].get();
     gfx::D3d11Shader* pixel =
-        programs[size_t(samples >= 2 ? DeviceProgram::DepthResolveMsPs : DeviceProgram::DepthResolveOnePs)].get();
+        states.programs[size_t(samples >= 2 ? DeviceProgram::DepthResolveMsPs : DeviceProgram::DepthResolveOnePs)]
+            .get();
     if (!vertex)
         return false;
 

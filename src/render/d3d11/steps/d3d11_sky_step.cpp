@@ -8,7 +8,7 @@ void D3D11Renderer::Impl::uploadAtmoBlock()
 {
     AtmoConstants block = scene.atmosphere.constants;
     block.atmoTransport[3] = 0.0f;
-    uploadBuffer(blocks[size_t(ConsoleBlock::Atmo)].get(), &block, sizeof block);
+    uploadBuffer(states.blocks[size_t(ConsoleBlock::Atmo)].get(), &block, sizeof block);
 }
 
 void D3D11Renderer::Impl::prepareAtmosphere()
@@ -17,15 +17,15 @@ void D3D11Renderer::Impl::prepareAtmosphere()
         return;
     const D3D11SkyDraw draw{*device,
                             *context,
-                            programs[size_t(DeviceProgram::BlitVs)].get(),
-                            programs[size_t(DeviceProgram::AtmoTransmittancePs)].get(),
-                            programs[size_t(DeviceProgram::AtmoSkyPs)].get(),
-                            programs[size_t(DeviceProgram::AtmoAirPs)].get(),
-                            blocks[size_t(ConsoleBlock::Atmo)].get(),
-                            linearSampler.get(),
-                            consoleRasterizer.get(),
-                            consoleBlend[0].get(),
-                            depthOff.get(),
+                            states.programs[size_t(DeviceProgram::BlitVs)].get(),
+                            states.programs[size_t(DeviceProgram::AtmoTransmittancePs)].get(),
+                            states.programs[size_t(DeviceProgram::AtmoSkyPs)].get(),
+                            states.programs[size_t(DeviceProgram::AtmoAirPs)].get(),
+                            states.blocks[size_t(ConsoleBlock::Atmo)].get(),
+                            states.linearSampler.get(),
+                            states.consoleRasterizer.get(),
+                            states.consoleBlend[0].get(),
+                            states.depthOff.get(),
                             [this](plat::gfx::D3d11Buffer* buffer, const void* bytes, size_t length) {
                                 uploadBuffer(buffer, bytes, length);
                             }};

@@ -19,8 +19,9 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    ASSERT_TRUE(impl.planes.makeResolved(impl.device.get(), *impl.context));
-    impl.scene.ledger.open({0, 0, 320, 240}, false, true, 1);
+    ASSERT_TRUE(
+        D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
+    D3D11HubProbe::scene(impl).ledger.open({0, 0, 320, 240}, false, true, 1);
     ViewRows rows{};
     rows[7] = {0.0f, 0.0f, 1.0f, 1.0f};
     D3D11HubProbe::insetView(impl).set(rows, "the camera", 0);
@@ -40,11 +41,11 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
         {"no scene depth", false, DepthView::distance, false, nullptr},
     };
     for (const Case& c : cases) {
-        impl.options.depth = c.depth;
-        impl.options.depthShow = c.show;
-        impl.context->takeRecords();
+        D3D11HubProbe::options(impl).depth = c.depth;
+        D3D11HubProbe::options(impl).depthShow = c.show;
+        D3D11HubProbe::context(impl)->takeRecords();
         EXPECT_EQ(impl.drawDepthView(out, false), c.drawn) << c.name;
-        const std::vector<gfx::D3d11Record> records = impl.context->takeRecords();
+        const std::vector<gfx::D3d11Record> records = D3D11HubProbe::context(impl)->takeRecords();
         const auto draw = std::find_if(records.begin(), records.end(),
                                        [](const gfx::D3d11Record& r) { return r.args.kind == gfx::WorkKind::Draw; });
         ASSERT_EQ(draw != records.end(), c.drawn) << c.name;
@@ -52,14 +53,14 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
             continue;
         const gfx::D3d11StageState& pixel = draw->state.stage(gfx::ShaderStage::Pixel);
         EXPECT_EQ(pixel.shader->program().entryPoint, c.program) << c.name;
-        EXPECT_EQ(pixel.resources[80].get(), impl.planes.made().resolvedRead.get()) << c.name;
+        EXPECT_EQ(pixel.resources[80].get(), D3D11HubProbe::planes(impl).made().resolvedRead.get()) << c.name;
         EXPECT_EQ(draw->state.viewports.at(0).x, 10.0f) << c.name;
         EXPECT_EQ(draw->state.viewports.at(0).width, 640.0f) << c.name;
     }
 
     // A world on display that kept no view shows nothing.
-    impl.options.depthShow = DepthView::distance;
-    impl.scene.ledger.open({0, 0, 320, 240}, false, true, 2);
+    D3D11HubProbe::options(impl).depthShow = DepthView::distance;
+    D3D11HubProbe::scene(impl).ledger.open({0, 0, 320, 240}, false, true, 2);
     EXPECT_FALSE(impl.drawDepthView(out, false));
 }
 

@@ -1,8 +1,7 @@
 // The advanced sun at the start of the backend's final pass: when it runs and what it
 // counts, what its passes read and draw into, and the composite after it.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
-#include "render/d3d11/steps/d3d11_apply_sun_show.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +42,16 @@ TEST_F(D3D11ApplySunShowTest, RunsOnlyWhenTheSunHasSomethingToAdd)
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
         std::string reason;
-        ASSERT_TRUE(impl.planes.made().mirrorRead || impl.createPlanes(&reason)) << reason;
-        impl.options.sunMode = c.mode;
-        impl.displayColour24 = c.colour24;
-        impl.showStages = c.stages;
-        impl.layerCollected = c.collected;
+        ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirrorRead || impl.createPlanes(&reason)) << reason;
+        D3D11HubProbe::options(impl).sunMode = c.mode;
+        D3D11HubProbe::displayColour24(impl) = c.colour24;
+        D3D11HubProbe::showStages(impl) = c.stages;
+        D3D11HubProbe::layerCollected(impl) = c.collected;
         if (c.refusePlanes)
-            impl.device->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
-        EXPECT_EQ(applySunShow(impl), c.answer) << c.what;
-        EXPECT_EQ(impl.sunShow.skipped, c.skipped) << c.what;
-        EXPECT_EQ(impl.sunShow.composited, c.composited) << c.what;
+            D3D11HubProbe::device(impl)->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
+        EXPECT_EQ(impl.applySunShow(), c.answer) << c.what;
+        EXPECT_EQ(D3D11HubProbe::sunShow(impl).skipped, c.skipped) << c.what;
+        EXPECT_EQ(D3D11HubProbe::sunShow(impl).composited, c.composited) << c.what;
     }
 }
 
@@ -62,47 +61,47 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     std::string reason;
-    ASSERT_TRUE(impl.planes.made().mirrorRead || impl.createPlanes(&reason)) << reason;
-    impl.options.sunMode = SunMode::advanced;
-    impl.options.internalScale = 2;
-    impl.displayX = 16;
-    impl.displayY = 8;
-    impl.displayWidth = 256;
-    impl.displayHeight = 224;
-    impl.showStages = {true, true, true, false};
-    impl.layerCollected = true;
-    (void)impl.context->takeRecords();
-    ASSERT_TRUE(applySunShow(impl));
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirrorRead || impl.createPlanes(&reason)) << reason;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).internalScale = 2;
+    D3D11HubProbe::displayX(impl) = 16;
+    D3D11HubProbe::displayY(impl) = 8;
+    D3D11HubProbe::displayWidth(impl) = 256;
+    D3D11HubProbe::displayHeight(impl) = 224;
+    D3D11HubProbe::showStages(impl) = {true, true, true, false};
+    D3D11HubProbe::layerCollected(impl) = true;
+    (void)D3D11HubProbe::context(impl)->takeRecords();
+    ASSERT_TRUE(impl.applySunShow());
 
     // The block: the display rectangle, the show mode asked for, not a picture of the ledger.
-    const PostConstants& block = impl.sunShow.block;
+    const PostConstants& block = D3D11HubProbe::sunShow(impl).block;
     EXPECT_EQ(block.disp, (Float4{16.0f, 8.0f, 256.0f, 224.0f}));
     EXPECT_EQ(block.dbg[0], 2.0f);
     EXPECT_EQ(block.origin[2], 0.0f);
-    EXPECT_EQ(impl.sunShow.sources.width, 2048u);
-    EXPECT_EQ(impl.sunShow.sources.height, 1024u);
+    EXPECT_EQ(D3D11HubProbe::sunShow(impl).sources.width, 2048u);
+    EXPECT_EQ(D3D11HubProbe::sunShow(impl).sources.height, 1024u);
 
     // Shafts, then the chain's bright pass, five down and five up; every pass reads the
     // atmosphere at b3; the first two read the mirror and the layer plane.
     std::vector<const gfx::D3d11RenderTargetView*> targets;
-    for (const gfx::D3d11Record& record : impl.context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords()) {
         if (record.args.kind != gfx::WorkKind::Draw)
             continue;
         const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
-        EXPECT_EQ(pixel.constants[3].get(), impl.blocks[size_t(ConsoleBlock::Atmo)].get());
+        EXPECT_EQ(pixel.constants[3].get(), D3D11HubProbe::states(impl).blocks[size_t(ConsoleBlock::Atmo)].get());
         if (targets.size() < 2) {
-            EXPECT_EQ(pixel.resources[0].get(), impl.planes.made().mirrorRead.get());
-            EXPECT_EQ(pixel.resources[2].get(), impl.layerPlanes.made().layerRead.get());
+            EXPECT_EQ(pixel.resources[0].get(), D3D11HubProbe::planes(impl).made().mirrorRead.get());
+            EXPECT_EQ(pixel.resources[2].get(), D3D11HubProbe::layerPlanes(impl).made().layerRead.get());
         }
         targets.push_back(record.state.renderTargets[0].get());
     }
-    const auto& made = impl.layerPlanes.made();
+    const auto& made = D3D11HubProbe::layerPlanes(impl).made();
     const std::vector<const gfx::D3d11RenderTargetView*> expected = {
         made.shafts.target.get(),   made.bloom[0].target.get(), made.bloom[1].target.get(), made.bloom[2].target.get(),
         made.bloom[3].target.get(), made.bloom[4].target.get(), made.bloom[5].target.get(), made.bloom[4].target.get(),
         made.bloom[3].target.get(), made.bloom[2].target.get(), made.bloom[1].target.get(), made.bloom[0].target.get()};
     EXPECT_EQ(targets, expected);
-    EXPECT_EQ(impl.sunShow.passes.shaftPasses(), 1u);
+    EXPECT_EQ(D3D11HubProbe::sunShow(impl).passes.shaftPasses(), 1u);
 
     // The composite: psFinal over the output rectangle, the picture again as the HUD's.
     gfx::D3d11Texture2DDesc desc;
@@ -112,18 +111,18 @@ TEST_F(D3D11ApplySunShowTest, DrawsFromTheMirrorAndTheLayerIntoTheLayerPlanes)
     desc.bindFlags = gfx::kBindRenderTarget;
     gfx::Ref<gfx::D3d11Texture2D> texture;
     gfx::Ref<gfx::D3d11RenderTargetView> target;
-    ASSERT_FALSE(gfx::failed(impl.device->createTexture2D(desc, nullptr, texture)));
-    ASSERT_FALSE(gfx::failed(impl.device->createRenderTargetView(*texture, nullptr, target)));
-    ASSERT_TRUE(drawSunComposite(impl, *target, 5, 7, 48, 24));
-    const std::vector<gfx::D3d11Record> records = impl.context->takeRecords();
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, texture)));
+    ASSERT_FALSE(gfx::failed(D3D11HubProbe::device(impl)->createRenderTargetView(*texture, nullptr, target)));
+    ASSERT_TRUE(impl.drawSunComposite(*target, 5, 7, 48, 24));
+    const std::vector<gfx::D3d11Record> records = D3D11HubProbe::context(impl)->takeRecords();
     const auto final = std::find_if(records.begin(), records.end(),
                                     [](const gfx::D3d11Record& r) { return r.args.kind == gfx::WorkKind::Draw; });
     ASSERT_NE(final, records.end());
     const gfx::D3d11StageState& pixel = final->state.stage(gfx::ShaderStage::Pixel);
-    EXPECT_EQ(pixel.shader.get(), impl.sunShow.passes.program("psFinal"));
+    EXPECT_EQ(pixel.shader.get(), D3D11HubProbe::sunShow(impl).passes.program("psFinal"));
     EXPECT_EQ(pixel.resources[1].get(), made.bloom[0].read.get());
     EXPECT_EQ(pixel.resources[3].get(), made.shafts.read.get());
-    EXPECT_EQ(pixel.resources[49].get(), impl.planes.made().mirrorRead.get());
+    EXPECT_EQ(pixel.resources[49].get(), D3D11HubProbe::planes(impl).made().mirrorRead.get());
     const gfx::D3d11Viewport& viewport = final->state.viewports.at(0);
     EXPECT_EQ(viewport.x, 5.0f);
     EXPECT_EQ(viewport.y, 7.0f);
@@ -136,17 +135,17 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.sunMode = SunMode::advanced;
-    impl.showStages = {true, true, false, false};
-    impl.layerCollected = false;
-    impl.displayX = 0;
-    impl.displayY = 240;
-    impl.displayWidth = 320;
-    impl.displayHeight = 240;
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::showStages(impl) = {true, true, false, false};
+    D3D11HubProbe::layerCollected(impl) = false;
+    D3D11HubProbe::displayX(impl) = 0;
+    D3D11HubProbe::displayY(impl) = 240;
+    D3D11HubProbe::displayWidth(impl) = 320;
+    D3D11HubProbe::displayHeight(impl) = 240;
     // Slot 1 holds the picture drawn for the display at twice its size, its map widened 8
     // pixels to the left of the display's own columns.
     const LedgerRect display = impl.displayRect();
-    impl.scene.ledger.pictures.note(display, 7);
+    D3D11HubProbe::scene(impl).ledger.pictures.note(display, 7);
     DisplayMap map;
     map.originX = 0.0f;
     map.originY = 240.0f;
@@ -156,17 +155,17 @@ TEST_F(D3D11ApplySunShowTest, AHeldPictureOnDisplayIsTheSourceWithoutACollectedL
     map.targetWidth = 656;
     map.targetHeight = 480;
     map.offsetX = -16.0f;
-    impl.scene.pictures.slots[1] = {display, map, 1};
-    impl.scene.pictures.setSlot(7, 1);
+    D3D11HubProbe::scene(impl).pictures.slots[1] = {display, map, 1};
+    D3D11HubProbe::scene(impl).pictures.setSlot(7, 1);
     ASSERT_TRUE(impl.ensureTargetAt(1, {656, 480}, nullptr));
 
-    ASSERT_TRUE(applySunShow(impl));
-    const PostConstants& block = impl.sunShow.block;
+    ASSERT_TRUE(impl.applySunShow());
+    const PostConstants& block = D3D11HubProbe::sunShow(impl).block;
     EXPECT_EQ(block.disp, (Float4{-8.0f, 240.0f, 328.0f, 240.0f})) << "the picture's own source rectangle";
     EXPECT_EQ(block.origin[2], 1.0f);
-    const SunShowSources& sources = impl.sunShow.sources;
-    EXPECT_EQ(sources.source, impl.pictureTargets.slot(1).colourRead.get());
-    EXPECT_EQ(sources.mask, impl.pictureTargets.slot(1).layerRead.get());
+    const SunShowSources& sources = D3D11HubProbe::sunShow(impl).sources;
+    EXPECT_EQ(sources.source, D3D11HubProbe::pictureTargets(impl).slot(1).colourRead.get());
+    EXPECT_EQ(sources.mask, D3D11HubProbe::pictureTargets(impl).slot(1).layerRead.get());
     EXPECT_EQ(sources.width, 656u);
     EXPECT_EQ(sources.height, 480u);
 }
@@ -177,21 +176,21 @@ TEST_F(D3D11ApplySunShowTest, TheReportSaysWhatRanAndTheSunRecord)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     std::string reason;
-    ASSERT_TRUE(impl.planes.made().mirrorRead || impl.createPlanes(&reason)) << reason;
-    impl.scene.sunLaw.status = "    sun law (4b, frame 3): not built: no record";
-    impl.scene.stageTake.folderSun.text = "the folder's disc";
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirrorRead || impl.createPlanes(&reason)) << reason;
+    D3D11HubProbe::scene(impl).sunLaw.status = "    sun law (4b, frame 3): not built: no record";
+    D3D11HubProbe::scene(impl).stageTake.folderSun.text = "the folder's disc";
     const std::string record = "    sun law (4b, frame 3): not built: no record\n"
                                "    sun record (4b): the folder's disc\n";
     EXPECT_NE(renderer->info("").find(record), std::string::npos);
     EXPECT_EQ(renderer->info("").find("    stages:"), std::string::npos) << "only for the advanced sun";
 
-    impl.options.sunMode = SunMode::advanced;
-    impl.options.sunShafts = 0.0f;
-    impl.layerCollected = true;
-    impl.showStages = {};
-    EXPECT_FALSE(applySunShow(impl));
-    impl.showStages = {true, true, false, false};
-    ASSERT_TRUE(applySunShow(impl));
+    D3D11HubProbe::options(impl).sunMode = SunMode::advanced;
+    D3D11HubProbe::options(impl).sunShafts = 0.0f;
+    D3D11HubProbe::layerCollected(impl) = true;
+    D3D11HubProbe::showStages(impl) = {};
+    EXPECT_FALSE(impl.applySunShow());
+    D3D11HubProbe::showStages(impl) = {true, true, false, false};
+    ASSERT_TRUE(impl.applySunShow());
     const std::string lines =
         "    stages: bloom on (threshold 0.90, strength 0.15), sun bloom 1.00, shafts 0.00, flare 1.00, corona x1.00; "
         "chain 160x120 x6 levels over 1 frames\n"

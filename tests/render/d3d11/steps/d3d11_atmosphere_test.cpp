@@ -25,19 +25,19 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        impl->options.skyMode = SkyMode::physical;
-        AtmoStage& sky = impl->scene.atmosphere;
+        D3D11HubProbe::options(*impl).skyMode = SkyMode::physical;
+        AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
         sky.switches = {true, true, true, true};
         sky.fitsAdopted = 1;
         sky.constants.atmoCam = {100.0f, 0.0f, 6360000.0f, 0.0f};
         sky.constants.atmoSurface = {0.0f, 0.0f, 0.0f, 0.0f};
         setCorrection(4, 1);
-        impl->context->takeRecords();
+        D3D11HubProbe::context(*impl)->takeRecords();
     }
 
     void setCorrection(int rows, int sets)
     {
-        AtmoStage& sky = impl->scene.atmosphere;
+        AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
         sky.correction.rows = rows;
         sky.correction.table.assign(size_t(rows) * AtmoCorrection::columns * 3, 0.5f);
         sky.sampleSets = sets;
@@ -48,7 +48,7 @@ protected:
     {
         impl->prepareAtmosphere();
         std::vector<std::string> drawn;
-        for (const gfx::D3d11Record& record : impl->context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw)
                 drawn.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
         return drawn;
@@ -62,9 +62,9 @@ using Tables = std::vector<std::string>;
 
 TEST_F(D3D11AtmosphereTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
 {
-    AtmoStage& sky = impl->scene.atmosphere;
+    AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
     EXPECT_EQ(frameTables(), (Tables{"psAtmoT", "psAtmoSky", "psAtmoAir", "psAtmoSky"})) << "the first frame";
-    EXPECT_EQ(impl->skyTables.renders(), 4u);
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).renders(), 4u);
     EXPECT_EQ(frameTables(), Tables{}) << "the same fit, camera and surface";
     sky.constants.atmoSurface[0] = 12.0f;
     EXPECT_EQ(frameTables(), (Tables{"psAtmoSky", "psAtmoAir", "psAtmoSky"})) << "the surface alone";
@@ -73,13 +73,13 @@ TEST_F(D3D11AtmosphereTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
     sky.fitsAdopted = 2;
     EXPECT_EQ(frameTables(), (Tables{"psAtmoT", "psAtmoSky", "psAtmoAir", "psAtmoSky"})) << "a new fit";
     EXPECT_EQ(frameTables(), Tables{});
-    EXPECT_EQ(impl->skyTables.readBacks(), 0u);
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).readBacks(), 0u);
 
     // The frame shades with the tables once they and the correction table exist.
     impl->setupTargets();
     impl->drawFrame();
     EXPECT_TRUE(D3D11HubProbe::atmosphereOn(*impl));
-    impl->options.skyMode = SkyMode::modern;
+    D3D11HubProbe::options(*impl).skyMode = SkyMode::modern;
     impl->drawFrame();
     EXPECT_FALSE(D3D11HubProbe::atmosphereOn(*impl));
 }
@@ -89,20 +89,20 @@ TEST_F(D3D11AtmosphereTest, WithoutACorrectionTableTheFrameShadesWithoutTheAtmos
     setCorrection(0, 1);
     impl->setupTargets();
     impl->drawFrame();
-    EXPECT_TRUE(impl->skyTables.made());
-    EXPECT_FALSE(impl->skyTables.correctionTable());
+    EXPECT_TRUE(D3D11HubProbe::skyTables(*impl).made());
+    EXPECT_FALSE(D3D11HubProbe::skyTables(*impl).correctionTable());
     EXPECT_FALSE(D3D11HubProbe::atmosphereOn(*impl));
 }
 
 TEST_F(D3D11AtmosphereTest, AFitThatAsksForItsSkyTableHasItReadBackOnce)
 {
-    AtmoStage& sky = impl->scene.atmosphere;
+    AtmoStage& sky = D3D11HubProbe::scene(*impl).atmosphere;
     frameTables();
     sky.fitReady = true;
     sky.tableReadBack = false;
     // The fitting block's sky, then the frame's sky and air again.
     EXPECT_EQ(frameTables(), (Tables{"psAtmoSky", "psAtmoSky", "psAtmoAir"}));
-    EXPECT_EQ(impl->skyTables.readBacks(), 1u);
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).readBacks(), 1u);
     EXPECT_TRUE(sky.tableReadBack);
     EXPECT_EQ(frameTables(), Tables{});
 }
@@ -110,17 +110,17 @@ TEST_F(D3D11AtmosphereTest, AFitThatAsksForItsSkyTableHasItReadBackOnce)
 TEST_F(D3D11AtmosphereTest, TheCorrectionTableFollowsItsEntriesAndRowCount)
 {
     frameTables();
-    ASSERT_TRUE(impl->skyTables.correctionTable());
-    EXPECT_EQ(impl->skyTables.correctionTable()->desc().height, 4u);
-    EXPECT_EQ(impl->skyTables.correctionTable()->desc().width, 32u);
-    const gfx::D3d11Texture2D* first = impl->skyTables.correctionTable().get();
+    ASSERT_TRUE(D3D11HubProbe::skyTables(*impl).correctionTable());
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).correctionTable()->desc().height, 4u);
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).correctionTable()->desc().width, 32u);
+    const gfx::D3d11Texture2D* first = D3D11HubProbe::skyTables(*impl).correctionTable().get();
     setCorrection(4, 1);
     frameTables();
-    EXPECT_EQ(impl->skyTables.correctionTable().get(), first) << "the same entries";
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).correctionTable().get(), first) << "the same entries";
     setCorrection(6, 2);
     frameTables();
-    EXPECT_EQ(impl->skyTables.correctionTable()->desc().height, 6u);
-    EXPECT_EQ(impl->skyTables.correctionRows(), 6);
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).correctionTable()->desc().height, 6u);
+    EXPECT_EQ(D3D11HubProbe::skyTables(*impl).correctionRows(), 6);
 }
 
 TEST(AtmoTableWatchTest, TheSurfacesSkyIsSeenFromTwoAboveTheSurface)

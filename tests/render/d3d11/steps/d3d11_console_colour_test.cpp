@@ -1,6 +1,6 @@
 // The console's colour over the executor: a dithered draw takes the console's 4 by 4 offsets
 // at each pixel before its colour is cut to 15 bits.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame/console_rect_batch.h"
@@ -22,12 +22,12 @@ TEST_F(D3D11ConsoleColourTest, ADitheredDrawTakesTheConsolesOffsetAtEveryPixel)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 1;
-    impl.options.trueColour = false;
+    D3D11HubProbe::options(impl).internalScale = 1;
+    D3D11HubProbe::options(impl).trueColour = false;
     impl.setupTargets();
     // Eight grey squares of 4 by 4 side by side, levels 96 to 103: each level crosses the
     // next multiple of 8 at another offset, so that together they tell every offset apart.
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     for (uint32_t level = 0; level < 8; ++level) {
         const float x = float(level * 4);
         const uint32_t grey = 96 + level;
@@ -40,7 +40,8 @@ TEST_F(D3D11ConsoleColourTest, ADitheredDrawTakesTheConsolesOffsetAtEveryPixel)
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatch(batch);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                                            *D3D11HubProbe::planes(impl).made().mirror, 4);
     ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
     for (uint32_t level = 0; level < 8; ++level)
         for (uint32_t y = 0; y < 4; ++y)
@@ -62,10 +63,10 @@ TEST_F(D3D11ConsoleColourTest, EachDrawTakesItsOwnDitheringInOneFrame)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 1;
-    impl.options.trueColour = false;
+    D3D11HubProbe::options(impl).internalScale = 1;
+    D3D11HubProbe::options(impl).trueColour = false;
     impl.setupTargets();
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     auto levelOf = [](uint32_t square) { return 102 + square / 2; };
     for (uint32_t square = 0; square < 8; ++square) {
         const float x = float(square * 4);
@@ -79,7 +80,8 @@ TEST_F(D3D11ConsoleColourTest, EachDrawTakesItsOwnDitheringInOneFrame)
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatch(batch);
 
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                                            *D3D11HubProbe::planes(impl).made().mirror, 4);
     ASSERT_GE(bytes.size(), size_t(1024 * 4 * 4));
     for (uint32_t square = 0; square < 8; ++square)
         for (uint32_t y = 0; y < 4; ++y)

@@ -1,7 +1,7 @@
 // The console's draws over the executor: passes of one state over vertices that follow one
 // another are one device draw, a texture pass that keeps none of its texture's texels is not
 // drawn, and the picture is the one the draws give one at a time.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/model/world_read_back.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame/console_rect_batch.h"
@@ -45,18 +45,19 @@ TEST_F(D3D11ConsoleRunTest, PassesOfOneStateOverFollowingVerticesAreOneDrawThatP
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = 1;
+        D3D11HubProbe::options(impl).internalScale = 1;
         impl.setupTargets();
-        build(impl.builder);
+        build(D3D11HubProbe::builder(impl));
         impl.bindConsoleState();
         impl.uploadVertices();
-        static_cast<void>(impl.context->takeRecords());
-        for (const ConsoleBatch& batch : impl.builder.batches)
+        static_cast<void>(D3D11HubProbe::context(impl)->takeRecords());
+        for (const ConsoleBatch& batch : D3D11HubProbe::builder(impl).batches)
             impl.drawBatch(batch, join);
         impl.drawConsoleRun();
         Drawn out;
-        out.draws = impl.context->takeRecords().size();
-        out.rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
+        out.draws = D3D11HubProbe::context(impl)->takeRecords().size();
+        out.rows = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                        *D3D11HubProbe::planes(impl).made().mirror, 4);
         out.rows.resize(size_t(1024) * 4 * 4);
         return out;
     };
@@ -83,9 +84,9 @@ TEST_F(D3D11ConsoleRunTest, ATexturePassThatKeepsNoneOfItsTexturesTexelsIsNotDra
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = 1;
+        D3D11HubProbe::options(impl).internalScale = 1;
         impl.setupTargets();
-        const auto view = createBgraTexture(*impl.device, texels.data(), 16, 16);
+        const auto view = createBgraTexture(*D3D11HubProbe::device(impl), texels.data(), 16, 16);
         ASSERT_TRUE(view);
         BackendTexture texture;
         texture.width = texture.height = 16;
@@ -95,19 +96,20 @@ TEST_F(D3D11ConsoleRunTest, ATexturePassThatKeepsNoneOfItsTexturesTexelsIsNotDra
         EXPECT_FALSE(kinds.semi);
         texture.plainTexels = known ? kinds.plain : 1;
         texture.semiTexels = known ? kinds.semi : 1;
-        ConsoleBatch& batch = test::addRectBatch(impl.builder, BatchKind::draw, {0, 0, 16, 16}, kWhole, 16, 16,
-                                                 grey(128));
+        ConsoleBatch& batch = test::addRectBatch(D3D11HubProbe::builder(impl), BatchKind::draw, {0, 0, 16, 16}, kWhole,
+                                                 16, 16, grey(128));
         batch.texture = &texture;
         batch.raw = 0;
         impl.bindConsoleState();
         impl.uploadVertices();
-        static_cast<void>(impl.context->takeRecords());
-        const uint64_t skippedBefore = impl.consoleDraw.counts().skippedPasses;
+        static_cast<void>(D3D11HubProbe::context(impl)->takeRecords());
+        const uint64_t skippedBefore = D3D11HubProbe::consoleDraw(impl).counts().skippedPasses;
         impl.drawBatch(batch, true);
         impl.drawConsoleRun();
-        EXPECT_EQ(impl.context->takeRecords().size(), known ? 1u : 2u);
-        EXPECT_EQ(impl.consoleDraw.counts().skippedPasses - skippedBefore, known ? 1u : 0u);
-        std::vector<uint8_t> rows = test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4);
+        EXPECT_EQ(D3D11HubProbe::context(impl)->takeRecords().size(), known ? 1u : 2u);
+        EXPECT_EQ(D3D11HubProbe::consoleDraw(impl).counts().skippedPasses - skippedBefore, known ? 1u : 0u);
+        std::vector<uint8_t> rows = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                                         *D3D11HubProbe::planes(impl).made().mirror, 4);
         ASSERT_GE(rows.size(), size_t(1024) * 16 * 4);
         // Every third texel is transparent, the others drawn.
         uint32_t lit = 0;

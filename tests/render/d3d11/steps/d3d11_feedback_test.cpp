@@ -27,7 +27,7 @@ protected:
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = 2;
+        D3D11HubProbe::options(impl).internalScale = 2;
         impl.setupTargets();
         renderer->takeTitleRules({}, 2);
         return renderer;
@@ -53,7 +53,7 @@ void bindTwiceView(D3D11Renderer::Impl& impl)
     impl.uploadVertices();
     D3D11HubProbe::consoleView(impl) = view;
     const gfx::D3d11Viewport viewport{0.0f, 0.0f, 2048.0f, 1024.0f, 0.0f, 1.0f};
-    impl.context->setViewports(1, &viewport);
+    D3D11HubProbe::context(impl)->setViewports(1, &viewport);
     impl.setFrameConstants(view);
 }
 
@@ -61,7 +61,8 @@ void bindTwiceView(D3D11Renderer::Impl& impl)
 class MirrorPixels {
 public:
     explicit MirrorPixels(D3D11Renderer::Impl& impl)
-        : bytes(test::readBackLevel0(*impl.device, *impl.context, *impl.planes.made().mirror, 4))
+        : bytes(test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                     *D3D11HubProbe::planes(impl).made().mirror, 4))
     {}
     uint32_t at(uint32_t x, uint32_t y) const
     {
@@ -82,11 +83,11 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     impl.setupTargets();
     // The title's profile names more pictures than are kept: at most eight.
     renderer->takeTitleRules({}, 12);
-    EXPECT_EQ(impl.scene.feedback.named, 8u);
-    EXPECT_TRUE(impl.scene.updateWorldFlags()) << "feedback is tracked";
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.named, 8u);
+    EXPECT_TRUE(D3D11HubProbe::scene(impl).updateWorldFlags()) << "feedback is tracked";
 
     // A red picture at 100..140 x 50..70, drawn into the mirror.
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 50, 140, 70, 0xFF0000FFu);
     // Its texels lie 60 right and 20 down of where it is drawn.
     addReadingSprite(builder);
@@ -95,25 +96,26 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     impl.drawBatch(builder.batches[0]);
 
     const uint32_t white = 0xFFFFFFFFu;
-    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &white, 1, 1);
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*D3D11HubProbe::device(impl), &white, 1,
+                                                                             1);
     BatchPass plain;
     plain.kind = 0.0f;
-    impl.context->takeRecords();
+    D3D11HubProbe::context(impl)->takeRecords();
     impl.drawConsoleBatch(builder.batches[1], plain, texture.get());
     gfx::Ref<gfx::D3d11ShaderResourceView> copyView;
-    for (const gfx::D3d11Record& record : impl.context->takeRecords())
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
         if (record.args.kind == gfx::WorkKind::Draw) {
             copyView = record.state.stage(gfx::ShaderStage::Pixel).resources[47];
             EXPECT_NE(copyView.get(), texture.get()) << "the copy, not the batch's own texture";
-            EXPECT_EQ(record.state.renderTargets[0].get(), impl.planes.made().mirrorTarget.get())
+            EXPECT_EQ(record.state.renderTargets[0].get(), D3D11HubProbe::planes(impl).made().mirrorTarget.get())
                 << "the targets are back";
         }
     ASSERT_TRUE(copyView) << "drawn, reading a copy";
-    EXPECT_EQ(impl.scene.feedback.fromPicture, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.fromPicture, 1u);
 
     // The copy holds the mirror's red picture; the transform carries the mirror's pixels
     // to the copy's (a texel 60 right, 20 down of the draw, less the copy's corner).
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context,
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
                                                             static_cast<gfx::D3d11Texture2D&>(copyView->resource()), 4);
     ASSERT_EQ(bytes.size(), size_t(40 * 20 * 4));
     uint32_t corner = 0, last = 0;
@@ -133,29 +135,29 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureSamplesTheMirrorsCopy)
     ConsoleBatch empty = builder.batches[1];
     empty.feedbackSource = {1, 100, 50, 100, 70, 0, 0};
     impl.drawConsoleBatch(empty, plain, texture.get());
-    EXPECT_EQ(impl.scene.feedback.fromConsole, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.fromConsole, 1u);
 
     // The same batch matched to an earlier picture must read one: it is not drawn at all.
     empty.insetMatched = 1;
-    impl.context->takeRecords();
+    D3D11HubProbe::context(impl)->takeRecords();
     impl.drawConsoleBatch(empty, plain, texture.get());
-    for (const gfx::D3d11Record& record : impl.context->takeRecords())
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
         EXPECT_NE(record.args.kind, gfx::WorkKind::Draw);
-    EXPECT_EQ(impl.scene.feedback.skipped, 1u);
-    EXPECT_EQ(impl.scene.feedback.fromConsole, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.skipped, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.fromConsole, 1u);
 }
 
 TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
 {
     auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.planes.made().mirror);
-    ASSERT_EQ(impl.planes.made().mirror->desc().width, 2048u);
-    ASSERT_TRUE(impl.scene.updateWorldFlags());
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
+    ASSERT_EQ(D3D11HubProbe::planes(impl).made().mirror->desc().width, 2048u);
+    ASSERT_TRUE(D3D11HubProbe::scene(impl).updateWorldFlags());
 
     // A picture of three colours at 100..140 x 50..70, drawn into the mirror at twice the
     // console's resolution, then a sprite at 40..80 x 30..50 that reads it.
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 50, 120, 70, 0xFF0000F8u);
     test::addFillBatch(builder, 120, 50, 140, 60, 0xFF00F800u);
     test::addFillBatch(builder, 120, 60, 140, 70, 0xFF80C040u);
@@ -171,12 +173,13 @@ TEST_F(D3D11FeedbackTest, ASpriteReadingAnEarlierPictureShowsThatPicturesPixels)
 
     // The sprite's console texel is an opaque magenta the picture's pixels replace.
     const uint32_t magenta = 0x80FF00FFu;
-    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &magenta, 1, 1);
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*D3D11HubProbe::device(impl), &magenta, 1,
+                                                                             1);
     BatchPass plain;
     plain.kind = 0.0f;
     impl.drawConsoleBatch(builder.batches[3], plain, texture.get());
     impl.drawConsoleBatch(builder.batches[4], plain, texture.get());
-    EXPECT_EQ(impl.scene.feedback.fromPicture, 2u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.fromPicture, 2u);
 
     const MirrorPixels mirror(impl);
     const auto at = [&](uint32_t x, uint32_t y) { return mirror.at(x, y); };
@@ -206,29 +209,30 @@ TEST_F(D3D11FeedbackTest, ASpriteMatchedToAnEarlierFramesPictureShowsIt)
 {
     auto renderer = startAtTwice();
     D3D11Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.planes.made().mirror);
-    ASSERT_TRUE(impl.scene.updateWorldFlags());
-    impl.scene.feedback.note({0, 256, 320, 496});
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::scene(impl).updateWorldFlags());
+    D3D11HubProbe::scene(impl).feedback.note({0, 256, 320, 496});
 
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     test::addFillBatch(builder, 100, 50, 140, 70, 0xFF00F800u);
     test::addFillBatch(builder, 100, 306, 140, 326, 0xFF0000F8u);
     addReadingSprite(builder);
     ConsoleBatch& sprite = builder.batches[2];
-    ASSERT_TRUE(impl.scene.feedback.matchBatch(sprite, {0, 0, 320, 240}));
+    ASSERT_TRUE(D3D11HubProbe::scene(impl).feedback.matchBatch(sprite, {0, 0, 320, 240}));
     EXPECT_EQ(sprite.feedbackSource.y0, 306);
-    EXPECT_EQ(impl.scene.feedback.matched, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.matched, 1u);
 
     bindTwiceView(impl);
     impl.drawBatch(builder.batches[0]);
     impl.drawBatch(builder.batches[1]);
     const uint32_t magenta = 0x80FF00FFu;
-    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*impl.device, &magenta, 1, 1);
+    const gfx::Ref<gfx::D3d11ShaderResourceView> texture = createBgraTexture(*D3D11HubProbe::device(impl), &magenta, 1,
+                                                                             1);
     BatchPass plain;
     plain.kind = 0.0f;
     impl.drawConsoleBatch(sprite, plain, texture.get());
-    EXPECT_EQ(impl.scene.feedback.fromPicture, 1u);
-    EXPECT_EQ(impl.scene.feedback.skipped, 0u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.fromPicture, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).feedback.skipped, 0u);
 
     const MirrorPixels mirror(impl);
     const auto at = [&](uint32_t x, uint32_t y) { return mirror.at(x, y); };

@@ -44,15 +44,15 @@ TEST_F(D3D11FramePictureTest, TheHostsWideAskComesWithTheFrame)
     input.wide = true;
     input.widen = 0.5f;
     impl.takeFrame(input);
-    EXPECT_TRUE(impl.scene.pictureAsk.asked);
-    EXPECT_EQ(impl.scene.pictureAsk.widthFactor, 1.0f) << "at least 1";
+    EXPECT_TRUE(D3D11HubProbe::scene(impl).pictureAsk.asked);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictureAsk.widthFactor, 1.0f) << "at least 1";
     input.widen = 1.25f;
     impl.takeFrame(input);
-    EXPECT_EQ(impl.scene.pictureAsk.widthFactor, 1.25f);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictureAsk.widthFactor, 1.25f);
     input.wide = false;
     impl.takeFrame(input);
-    EXPECT_FALSE(impl.scene.pictureAsk.asked);
-    EXPECT_EQ(impl.scene.pictureAsk.widthFactor, 1.0f);
+    EXPECT_FALSE(D3D11HubProbe::scene(impl).pictureAsk.asked);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictureAsk.widthFactor, 1.0f);
 }
 
 TEST_F(D3D11FramePictureTest, FramesInTwoBuffersDrawIntoTheTwoSlots)
@@ -62,9 +62,9 @@ TEST_F(D3D11FramePictureTest, FramesInTwoBuffersDrawIntoTheTwoSlots)
     D3D11Renderer::Impl& impl = renderer->impl();
     RendererOptions options;
     options.terrainMode = TerrainMode::modern;
-    impl.scene.options = &options;
-    impl.options.internalScale = 2;
-    impl.scene.pictureAsk.asked = true;
+    D3D11HubProbe::scene(impl).options = &options;
+    D3D11HubProbe::options(impl).internalScale = 2;
+    D3D11HubProbe::scene(impl).pictureAsk.asked = true;
 
     // Without a world the frame draws under the plane map.
     PictureInput none;
@@ -79,40 +79,40 @@ TEST_F(D3D11FramePictureTest, FramesInTwoBuffersDrawIntoTheTwoSlots)
     const PictureResult first = impl.beginPicture(worldFrame(kBufferA, 100));
     EXPECT_EQ(first.kind, PictureKind::modern);
     EXPECT_FALSE(D3D11HubProbe::insetView(impl).doneThisFrame) << "a new frame may draw its scene depth";
-    EXPECT_EQ(impl.scene.pictures.current, 0);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.current, 0);
     EXPECT_EQ(D3D11HubProbe::frameMap(impl).targetWidth, 640u);
-    ASSERT_TRUE(impl.pictureTargets.set().depth);
-    EXPECT_EQ(impl.pictureTargets.set().depth->desc().width, 640u);
-    ASSERT_TRUE(impl.pictureTargets.slot(0).colour);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).set().depth);
+    EXPECT_EQ(D3D11HubProbe::pictureTargets(impl).set().depth->desc().width, 640u);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).slot(0).colour);
     EXPECT_EQ(D3D11HubProbe::frameMap(impl).toTargetRect(0, 0, 320, 240), (DisplayMap::TargetRect{0, 0, 640, 480}));
     impl.endPicture(kBufferA, 100);
-    EXPECT_EQ(impl.scene.pictures.findPicture(kBufferA), 0);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.findPicture(kBufferA), 0);
 
     // Buffer B's frame goes into slot 1; its map moves buffer B's rows to the top.
     impl.beginPicture(worldFrame(kBufferB, 101));
-    EXPECT_EQ(impl.scene.pictures.current, 1);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.current, 1);
     EXPECT_EQ(D3D11HubProbe::frameMap(impl).toTargetRect(0, 256, 320, 496), (DisplayMap::TargetRect{0, 0, 640, 480}));
     impl.endPicture(kBufferB, 101);
-    ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
-    EXPECT_EQ(impl.scene.pictures.slots[1].stamp, 101u);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).slot(1).colour);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.slots[1].stamp, 101u);
 
     DisplayRequest request;
     request.display = kBufferA;
     request.windowWidth = 1920;
     request.windowHeight = 1080;
     request.pictureHeight = 480;
-    EXPECT_EQ(impl.scene.pictures.planDisplay(request).slot, 0);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.planDisplay(request).slot, 0);
 
     // Writes outside the frame's drawing: two that each cover 30 % of buffer A drop its
     // picture and world at the second; one inside the frame's own drawing counts nothing.
     impl.noteVideoMemoryWrite({0, 0, 320, 72}, true);
-    EXPECT_EQ(impl.scene.ledger.counts.picturesReplaced, 0u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).ledger.counts.picturesReplaced, 0u);
     impl.noteVideoMemoryWrite({0, 0, 320, 72}, false);
-    EXPECT_EQ(impl.scene.ledger.counts.picturesReplaced, 0u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).ledger.counts.picturesReplaced, 0u);
     impl.noteVideoMemoryWrite({0, 100, 320, 172}, false);
-    EXPECT_EQ(impl.scene.ledger.counts.picturesReplaced, 1u);
-    EXPECT_EQ(impl.scene.ledger.counts.worldsReplaced, 1u);
-    EXPECT_EQ(impl.scene.pictures.planDisplay(request).slot, -1);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).ledger.counts.picturesReplaced, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).ledger.counts.worldsReplaced, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.planDisplay(request).slot, -1);
 }
 
 } // namespace

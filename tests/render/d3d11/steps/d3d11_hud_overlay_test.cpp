@@ -4,7 +4,7 @@
 #include "console/gpu.h"
 #include "platform/gfx/d3d11_shared.h"
 #include "render/capture/scene_capture.h"
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/frame_input.h"
 #include "render/hud/hud_layer_counts.h"
@@ -54,14 +54,15 @@ struct OverlayRig {
     explicit OverlayRig(D3D11Renderer& renderer) : impl(renderer.impl())
     {
         std::string reason;
-        EXPECT_TRUE(overlay.createOverlay(*impl.device, impl.shaders, reason)) << reason;
+        EXPECT_TRUE(overlay.createOverlay(*D3D11HubProbe::device(impl), D3D11HubProbe::shaders(impl), reason))
+            << reason;
         gfx::D3d11Texture2DDesc desc;
         desc.width = kWidth;
         desc.height = kHeight;
         desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
         desc.bindFlags = gfx::kBindRenderTarget;
-        EXPECT_EQ(impl.device->createTexture2D(desc, nullptr, target), gfx::Result::Ok);
-        EXPECT_EQ(impl.device->createRenderTargetView(*target, nullptr, targetView), gfx::Result::Ok);
+        EXPECT_EQ(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, target), gfx::Result::Ok);
+        EXPECT_EQ(D3D11HubProbe::device(impl)->createRenderTargetView(*target, nullptr, targetView), gfx::Result::Ok);
         EXPECT_TRUE(overlay.makeHudTargets(kWidth, kHeight, 1));
         overlay.imageSource = [](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) {
             if (image.source[0] >= kMissing)
@@ -74,19 +75,19 @@ struct OverlayRig {
         list.geometry.vertices.assign(12, HudVertex{1.0f, 2.0f, 0.0f, 0.0f, 0xFFFFFFFFu});
         list.geometry.canvasX1 = int32_t(kWidth);
         list.geometry.canvasY1 = int32_t(kHeight);
-        impl.context->takeRecords();
+        D3D11HubProbe::context(impl)->takeRecords();
     }
-    ~OverlayRig() { impl.context->takeRecords(); }
+    ~OverlayRig() { D3D11HubProbe::context(impl)->takeRecords(); }
 
     // Binds the shapes and draws the layers (0 main, 1 glow) in order; the records of the
     // draws.
     std::vector<gfx::D3d11Record> drawLayers(std::initializer_list<int> layers)
     {
-        EXPECT_TRUE(overlay.bindShapes(*impl.context, list.geometry, kWidth, kHeight));
+        EXPECT_TRUE(overlay.bindShapes(*D3D11HubProbe::context(impl), list.geometry, kWidth, kHeight));
         for (int layer : layers)
-            overlay.drawBatches(*impl.context, layer == 0 ? HudLayer::main : HudLayer::glow, *targetView, list.geometry,
-                                kWidth, kHeight, list.counts);
-        return impl.context->takeRecords();
+            overlay.drawBatches(*D3D11HubProbe::context(impl), layer == 0 ? HudLayer::main : HudLayer::glow,
+                                *targetView, list.geometry, kWidth, kHeight, list.counts);
+        return D3D11HubProbe::context(impl)->takeRecords();
     }
 
     D3D11Renderer::Impl& impl;
@@ -258,17 +259,17 @@ TEST_F(D3D11HudOverlayTest, ARefusedMapLeavesTheBlockUnwrittenAndUnbound)
     const gfx::Ref<gfx::D3d11Buffer> block = records[0].state.stage(gfx::ShaderStage::Pixel).constants[0];
     ASSERT_TRUE(block);
     records.clear();
-    impl->context->clearState();
+    D3D11HubProbe::context(*impl)->clearState();
 
     // Mapped already, so the overlay's own map is refused.
     gfx::D3d11Mapped mapped;
-    ASSERT_EQ(impl->context->map(*block, 0, gfx::D3d11MapKind::WriteDiscard, mapped), gfx::Result::Ok);
+    ASSERT_EQ(D3D11HubProbe::context(*impl)->map(*block, 0, gfx::D3d11MapKind::WriteDiscard, mapped), gfx::Result::Ok);
     const std::array<float, 20> marker{7, 7, 7, 7};
     std::memcpy(mapped.data, marker.data(), sizeof(marker));
     drawLayers({0});
-    impl->context->unmap(*block, 0);
-    EXPECT_FALSE(impl->context->constantBuffer(gfx::ShaderStage::Vertex, 0));
-    EXPECT_FALSE(impl->context->constantBuffer(gfx::ShaderStage::Pixel, 0));
+    D3D11HubProbe::context(*impl)->unmap(*block, 0);
+    EXPECT_FALSE(D3D11HubProbe::context(*impl)->constantBuffer(gfx::ShaderStage::Vertex, 0));
+    EXPECT_FALSE(D3D11HubProbe::context(*impl)->constantBuffer(gfx::ShaderStage::Pixel, 0));
     std::array<float, 20> written{};
     std::memcpy(written.data(), block->memory().readable(), sizeof(written));
     EXPECT_EQ(written, marker);
@@ -319,7 +320,7 @@ class D3D11HudOverlayStartTest : public D3D11RendererFixture {};
 TEST_F(D3D11HudOverlayStartTest, TheHudStartsEmpty)
 {
     auto renderer = make();
-    const D3D11Hud& hud = renderer->impl().hud;
+    const D3D11Hud& hud = D3D11HubProbe::hud(renderer->impl());
     EXPECT_FALSE(hud.ready());
     EXPECT_FALSE(hud.overlay().hasPlanes());
     EXPECT_EQ(hud.overlay().cachedImages(), 0u);
@@ -341,7 +342,7 @@ TEST_F(D3D11HudOverlayStartTest, AStopReleasesEveryOverlayObject)
         auto started = make();
         start(*started);
         EXPECT_EQ(started->impl().startHudOverlay(), "");
-        EXPECT_TRUE(started->impl().hud.ready());
+        EXPECT_TRUE(D3D11HubProbe::hud(started->impl()).ready());
         started->stop();
         EXPECT_EQ(factory->tally()->live(), withoutOverlay);
     }
@@ -362,27 +363,27 @@ TEST_F(D3D11HudOverlayStartTest, AStopReleasesEveryOverlayObject)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.hudMode = LayerMode::advanced;
-    impl.options.hudSamples = 1;
+    D3D11HubProbe::options(impl).hudMode = LayerMode::advanced;
+    D3D11HubProbe::options(impl).hudSamples = 1;
     EXPECT_EQ(impl.startHudOverlay(), "");
     renderer->takeFrame(input);
-    impl.scene.hud.title = &title;
-    impl.scene.hud.recreated = true;
-    impl.scene.hud.keep({{1}, 1, 1});
+    D3D11HubProbe::scene(impl).hud.title = &title;
+    D3D11HubProbe::scene(impl).hud.recreated = true;
+    D3D11HubProbe::scene(impl).hud.keep({{1}, 1, 1});
     renderer->present(PresentAsk{});
-    ASSERT_EQ(impl.hud.passes(), 1u);
-    EXPECT_TRUE(impl.hud.overlay().hasPlanes());
+    ASSERT_EQ(D3D11HubProbe::hud(impl).passes(), 1u);
+    EXPECT_TRUE(D3D11HubProbe::hud(impl).overlay().hasPlanes());
     const int64_t drawing = factory->tally()->live();
 
     renderer->stop();
-    EXPECT_FALSE(impl.hud.ready());
-    EXPECT_FALSE(impl.hud.overlay().hasPlanes());
-    EXPECT_EQ(impl.hud.overlay().cachedImages(), 0u);
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).ready());
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).overlay().hasPlanes());
+    EXPECT_EQ(D3D11HubProbe::hud(impl).overlay().cachedImages(), 0u);
     EXPECT_LT(factory->tally()->live(), drawing);
     // Once stopped the overlay is not made again, and the stage hears it has none.
     EXPECT_EQ(impl.startHudOverlay(), "");
-    EXPECT_FALSE(impl.hud.ready());
-    EXPECT_FALSE(impl.scene.hud.overlayStarted);
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).ready());
+    EXPECT_FALSE(D3D11HubProbe::scene(impl).hud.overlayStarted);
 }
 
 TEST_F(D3D11HudOverlayStartTest, TheOverlayStartsOnceADeviceExists)
@@ -390,17 +391,17 @@ TEST_F(D3D11HudOverlayStartTest, TheOverlayStartsOnceADeviceExists)
     auto renderer = make();
     D3D11Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(impl.startHudOverlay(), "");
-    EXPECT_FALSE(impl.scene.hud.overlayStarted);
-    EXPECT_FALSE(impl.hud.ready());
+    EXPECT_FALSE(D3D11HubProbe::scene(impl).hud.overlayStarted);
+    EXPECT_FALSE(D3D11HubProbe::hud(impl).ready());
 
     start(*renderer);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(impl.startHudOverlay(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(impl.hud.ready());
-    EXPECT_TRUE(impl.scene.hud.overlayAble);
-    EXPECT_TRUE(impl.scene.hud.overlayStarted);
-    EXPECT_EQ(impl.scene.hud.overlayStatus, "");
+    EXPECT_TRUE(D3D11HubProbe::hud(impl).ready());
+    EXPECT_TRUE(D3D11HubProbe::scene(impl).hud.overlayAble);
+    EXPECT_TRUE(D3D11HubProbe::scene(impl).hud.overlayStarted);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).hud.overlayStatus, "");
     const int64_t live = factory->tally()->live();
     EXPECT_EQ(impl.startHudOverlay(), "");
     EXPECT_EQ(factory->tally()->live(), live);
@@ -422,7 +423,7 @@ TEST_F(D3D11HudOverlayStartTest, AnOverlayThatCannotStartSaysSoOnce)
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.device->script().refuseCall(c.refused);
+        D3D11HubProbe::device(impl)->script().refuseCall(c.refused);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
@@ -431,12 +432,12 @@ TEST_F(D3D11HudOverlayStartTest, AnOverlayThatCannotStartSaysSoOnce)
         const std::string line = std::string("\nd3d11: the HUD overlay cannot start: ") + c.reason + "\n";
         EXPECT_EQ(printed.size() - printed.find(line), line.size()) << printed;
         EXPECT_EQ(printed.find("cannot start"), printed.rfind("cannot start")) << printed;
-        impl.device->script().clear();
+        D3D11HubProbe::device(impl)->script().clear();
         EXPECT_EQ(impl.startHudOverlay(), c.reason) << c.refused;
-        EXPECT_FALSE(impl.hud.ready()) << c.refused;
-        EXPECT_TRUE(impl.scene.hud.overlayAble) << c.refused;
-        EXPECT_FALSE(impl.scene.hud.overlayStarted) << c.refused;
-        EXPECT_EQ(impl.scene.hud.overlayStatus, c.reason) << c.refused;
+        EXPECT_FALSE(D3D11HubProbe::hud(impl).ready()) << c.refused;
+        EXPECT_TRUE(D3D11HubProbe::scene(impl).hud.overlayAble) << c.refused;
+        EXPECT_FALSE(D3D11HubProbe::scene(impl).hud.overlayStarted) << c.refused;
+        EXPECT_EQ(D3D11HubProbe::scene(impl).hud.overlayStatus, c.reason) << c.refused;
     }
 }
 

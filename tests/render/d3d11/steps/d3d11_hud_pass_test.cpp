@@ -42,13 +42,13 @@ TEST_F(D3D11HudPassTest, TheHudIsDrawnOverThePictureAndCutAtItsCanvas)
     window.moveTo({before.left, before.top, before.right + 100, before.bottom});
     renderer->takeFrame(consoleFrame(1));
     renderer->present(PresentAsk{});
-    ASSERT_GT(impl.chain.buffer().width, 320u);
+    ASSERT_GT(D3D11HubProbe::chain(impl).buffer().width, 320u);
 
-    impl.options.hudMode = LayerMode::advanced;
-    impl.options.hudSamples = 1;
+    D3D11HubProbe::options(impl).hudMode = LayerMode::advanced;
+    D3D11HubProbe::options(impl).hudSamples = 1;
     EXPECT_EQ(impl.startHudOverlay(), "");
     renderer->takeFrame(consoleFrame(2));
-    HudStage& hud = impl.scene.hud;
+    HudStage& hud = D3D11HubProbe::scene(impl).hud;
     hud.title = &title;
     hud.recreated = true;
     hud.keep({{1}, 2, 2});
@@ -58,9 +58,9 @@ TEST_F(D3D11HudPassTest, TheHudIsDrawnOverThePictureAndCutAtItsCanvas)
     title.x1 = 400.0f;
     title.y1 = 300.0f;
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.hud.passes(), 1u);
+    EXPECT_EQ(D3D11HubProbe::hud(impl).passes(), 1u);
     // The report tells the pass's own triangles and planes.
-    const D3D11HudRenderer::Stats& drawn = impl.hud.overlay().stats();
+    const D3D11HudRenderer::Stats& drawn = D3D11HubProbe::hud(impl).overlay().stats();
     EXPECT_GT(drawn.triangles, 0u);
     const std::string planes = std::to_string(drawn.triangles) + " triangles at " + std::to_string(drawn.width) + "x" +
                                std::to_string(drawn.height) + ", " + std::to_string(drawn.samples) + "x multisampled";

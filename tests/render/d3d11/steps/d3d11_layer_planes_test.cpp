@@ -1,5 +1,5 @@
 // The layer plane with its bloom chain and shaft buffer, sized from the frame's picture.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
 #include "render/sky/bloom_levels.h"
 
@@ -33,11 +33,11 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 2;
-    impl.options.msaa = 2;
+    D3D11HubProbe::options(impl).internalScale = 2;
+    D3D11HubProbe::options(impl).msaa = 2;
     // No picture of the frame's own: half the display at the scale.
-    ASSERT_TRUE(impl.makeLayerPlanes()) << impl.layerPlanes.status();
-    const D3D11LayerPlanes::Made& planes = impl.layerPlanes.made();
+    ASSERT_TRUE(impl.makeLayerPlanes()) << D3D11HubProbe::layerPlanes(impl).status();
+    const D3D11LayerPlanes::Made& planes = D3D11HubProbe::layerPlanes(impl).made();
     EXPECT_EQ(planes.layer->desc().width, 2048u);
     EXPECT_EQ(planes.layer->desc().format, DXGI_FORMAT_R8_UNORM);
     EXPECT_EQ(planes.multisampled->desc().sampleCount, 2u);
@@ -50,18 +50,18 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
     EXPECT_EQ(planes.layer.get(), layer);
 
     // A picture of the frame's own sets the base.
-    impl.scene.picturePlan.hasPicture = true;
-    impl.scene.picturePlan.width = 1600;
-    impl.scene.picturePlan.height = 960;
+    D3D11HubProbe::scene(impl).picturePlan.hasPicture = true;
+    D3D11HubProbe::scene(impl).picturePlan.width = 1600;
+    D3D11HubProbe::scene(impl).picturePlan.height = 960;
     ASSERT_TRUE(impl.makeLayerPlanes());
     EXPECT_EQ(planes.baseWidth, 800u);
     EXPECT_EQ(planes.bloom[1].height, 240u);
 
     // A refused level releases everything made.
-    impl.scene.picturePlan.width = 640;
-    impl.device->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
+    D3D11HubProbe::scene(impl).picturePlan.width = 640;
+    D3D11HubProbe::device(impl)->script().refuseFormat(DXGI_FORMAT_R11G11B10_FLOAT);
     EXPECT_FALSE(impl.makeLayerPlanes());
-    EXPECT_EQ(impl.layerPlanes.status(), "the device would not give us a bloom chain");
+    EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).status(), "the device would not give us a bloom chain");
     EXPECT_FALSE(planes.layer);
     EXPECT_EQ(planes.baseWidth, 0u);
 }
@@ -69,19 +69,19 @@ TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
 // The layer plane's first byte at (x, y), read through a copy the host may map.
 uint8_t layerAt(D3D11Renderer::Impl& impl, uint32_t x, uint32_t y)
 {
-    gfx::D3d11Texture2DDesc desc = impl.layerPlanes.made().layer->desc();
+    gfx::D3d11Texture2DDesc desc = D3D11HubProbe::layerPlanes(impl).made().layer->desc();
     desc.usage = gfx::D3d11Usage::Staging;
     desc.bindFlags = 0;
     desc.cpuAccess = gfx::kCpuRead;
     gfx::Ref<gfx::D3d11Texture2D> staging;
     gfx::D3d11Mapped mapped;
-    if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+    if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
         return 0;
-    impl.context->copyResource(*staging, *impl.layerPlanes.made().layer);
-    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+    D3D11HubProbe::context(impl)->copyResource(*staging, *D3D11HubProbe::layerPlanes(impl).made().layer);
+    if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return 0;
     const uint8_t value = mapped.data[size_t(y) * mapped.rowPitch + x];
-    impl.context->unmap(*staging, 0);
+    D3D11HubProbe::context(impl)->unmap(*staging, 0);
     return value;
 }
 
@@ -90,26 +90,26 @@ TEST_F(D3D11LayerPlanesTest, ClearedOverTheDrawnRectangleOrWhole)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, false);
-    EXPECT_STREQ(impl.layerPlanes.clearText(), "not at all - there is no plane");
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
+    EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "not at all - there is no plane");
 
-    impl.options.internalScale = 2;
+    D3D11HubProbe::options(impl).internalScale = 2;
     ASSERT_TRUE(impl.makeLayerPlanes());
     const float lit[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    impl.context->clearRenderTargetView(*impl.layerPlanes.made().layerTarget, lit);
-    impl.worldRect = {0, 0, 320, 240};
-    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, false);
-    EXPECT_STREQ(impl.layerPlanes.clearText(), "over the rectangle this frame drew into");
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::layerPlanes(impl).made().layerTarget, lit);
+    D3D11HubProbe::worldRect(impl) = {0, 0, 320, 240};
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
+    EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "over the rectangle this frame drew into");
     EXPECT_EQ(layerAt(impl, 639, 479), 0);   // inside, at the scale
     EXPECT_EQ(layerAt(impl, 640, 479), 255); // beside it
-    EXPECT_EQ(impl.layerPlanes.wholeClears(), 0u);
+    EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 0u);
 
-    impl.worldRect = {};
-    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, false);
-    EXPECT_STREQ(impl.layerPlanes.clearText(), "whole, because the plane was not collected last frame");
+    D3D11HubProbe::worldRect(impl) = {};
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
+    EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "whole, because the plane was not collected last frame");
     EXPECT_EQ(layerAt(impl, 640, 479), 0);
-    impl.layerPlanes.clear(impl.context.get(), impl.worldRect, true);
-    EXPECT_EQ(impl.layerPlanes.wholeClears(), 2u);
+    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), true);
+    EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 2u);
 }
 
 } // namespace

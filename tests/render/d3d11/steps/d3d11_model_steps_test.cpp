@@ -46,9 +46,10 @@ protected:
     // base colour's (t90) or the decal's (t109).
     const plat::gfx::D3d11ShaderResourceView* slotOfShading(size_t slot)
     {
-        const plat::gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+        const plat::gfx::D3d11Shader* shading =
+            D3D11HubProbe::modelPass(*impl).objects.programs[size_t(ModelProgram::psModel)].get();
         const plat::gfx::D3d11ShaderResourceView* view = nullptr;
-        for (const plat::gfx::D3d11Record& record : impl->context->takeRecords()) {
+        for (const plat::gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
             const plat::gfx::D3d11StageState& pixel = record.state.stage(plat::gfx::ShaderStage::Pixel);
             if (pixel.shader.get() == shading && record.state.depthStencil)
                 view = pixel.resources[slot].get();
@@ -60,12 +61,13 @@ protected:
     // The texture cache's entries of the image's name, and the first of them (null for none).
     size_t cachedCount(const std::string& image) const
     {
-        return size_t(std::count_if(impl->modelPass.textureCache.begin(), impl->modelPass.textureCache.end(),
+        return size_t(std::count_if(D3D11HubProbe::modelPass(*impl).textureCache.begin(),
+                                    D3D11HubProbe::modelPass(*impl).textureCache.end(),
                                     [&](const auto& entry) { return entry.first.starts_with(image + "\n"); }));
     }
     const plat::gfx::D3d11ShaderResourceView* cached(const std::string& image) const
     {
-        for (const auto& [key, entry] : impl->modelPass.textureCache)
+        for (const auto& [key, entry] : D3D11HubProbe::modelPass(*impl).textureCache)
             if (key.starts_with(image + "\n"))
                 return entry.view.get();
         return nullptr;
@@ -92,7 +94,7 @@ protected:
         asset.levels = 2;
         asset.primitives = levels;
         asset.materials = views;
-        impl->modelViews.handed().placed[0].materials = parts;
+        D3D11HubProbe::modelViews(*impl).handed().placed[0].materials = parts;
     }
     std::array<ModelPrimitiveView, 2> levels{};
     std::array<ModelMaterialView, 2> views{};
@@ -102,13 +104,14 @@ protected:
 TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureWithItsFloorReflection)
 {
     const std::vector<uint8_t> picture = draw();
-    const D3D11ModelPass::Status& status = impl->modelPass.worldStatus;
-    ASSERT_TRUE(status.drawn) << status.reason << " / " << impl->modelViews.line();
+    const D3D11ModelPass::Status& status = D3D11HubProbe::modelPass(*impl).worldStatus;
+    ASSERT_TRUE(status.drawn) << status.reason << " / " << D3D11HubProbe::modelViews(*impl).line();
     EXPECT_EQ(status.modelsDrawn, 1);
-    EXPECT_TRUE(impl->modelPass.reflectionMade);
-    EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
+    EXPECT_TRUE(D3D11HubProbe::modelPass(*impl).reflectionMade);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).modelCopies.size(), 1u);
     EXPECT_TRUE(D3D11HubProbe::depthWritten(*impl));
-    EXPECT_EQ(impl->modelPass.lightingText, "the studio 'neutral': 4 boxes, the key as the directional light");
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).lightingText,
+              "the studio 'neutral': 4 boxes, the key as the directional light");
 
     // Above the horizon beside the model: the console's picture, untouched.
     EXPECT_EQ(at(picture, 20, 20), (std::array<int, 3>{64, 128, 191}));
@@ -129,8 +132,8 @@ TEST_F(D3D11ModelStepsTest, AModelTheFramePlacesIsDrawnLitOverTheConsolePictureW
 
     // A second frame finds the copy made and draws the model again.
     draw();
-    EXPECT_EQ(impl->modelPass.modelCopies.size(), 1u);
-    EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 1);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).modelCopies.size(), 1u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.modelsDrawn, 1);
 }
 
 TEST_F(D3D11ModelStepsTest, GlassPartsAreDrawnFarthestFirstByTheirBoundsCarriedByTheirNodes)
@@ -146,17 +149,18 @@ TEST_F(D3D11ModelStepsTest, GlassPartsAreDrawnFarthestFirstByTheirBoundsCarriedB
     asset.primitives = parts;
     using Entry = D3D11ModelPass::GlassEntry;
     draw();
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
-    EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 1, false}, {0, 0, false}}))
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).glassList, (std::vector<Entry>{{0, 1, false}, {0, 0, false}}))
         << "without node poses the boxes are placed by the model's place alone";
-    EXPECT_EQ(impl->modelPass.worldStatus.glassDraws, 2);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.glassDraws, 2);
 
     // Node 1 carries the first part 20 units farther: it is drawn first now.
-    impl->modelViews.handed().placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
-                                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].nodes = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+                                                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -20}};
     asset.serial = 8; // a new copy for the new primitives' nodes
     draw();
-    EXPECT_EQ(impl->modelPass.glassList, (std::vector<Entry>{{0, 0, false}, {0, 1, false}}));
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).glassList, (std::vector<Entry>{{0, 0, false}, {0, 1, false}}));
 }
 
 // The packages' filler of a morphing square: one target of four vertices from row 0, its
@@ -187,12 +191,13 @@ TEST_F(D3D11ModelStepsTest, AMorphTargetMovesTheModelByItsWeightThroughTheVertex
     asset.streamRows = rows;
     primitive.morphTargets = 1;
     MorphFiller filler;
-    impl->modelViews.handed().placed[0].view.filler = &filler;
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = &filler;
     const auto isModel = [](const std::array<int, 3>& c) { return c[0] > 40 && c[0] > 3 * c[1]; };
 
     filler.weight = 0.0f;
     const std::vector<uint8_t> still = draw();
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn) << impl->modelPass.worldStatus.reason;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
     EXPECT_TRUE(filler.streamRead);
     EXPECT_EQ(filler.primitive, 0u);
     EXPECT_TRUE(isModel(at(still, 160, 110))) << "a weight of 0 leaves the square where it is";
@@ -215,7 +220,9 @@ TEST_F(D3D11ModelStepsTest, AMorphTargetMovesTheModelByItsWeightThroughTheVertex
     draw();
     draw();
     const std::string note = "square: a primitive has more than eight morph targets; the first eight are drawn";
-    EXPECT_EQ(std::count(impl->modelPass.notes.begin(), impl->modelPass.notes.end(), note), 1);
+    EXPECT_EQ(
+        std::count(D3D11HubProbe::modelPass(*impl).notes.begin(), D3D11HubProbe::modelPass(*impl).notes.end(), note),
+        1);
 }
 
 TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhereItsPrimitiveIsShaded)
@@ -237,22 +244,22 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
     full.slots[0].texture = 0;
     full.slots[2].texture = 1;
     full.slots[4].texture = 2;
-    impl->context->takeRecords();
+    D3D11HubProbe::context(*impl)->takeRecords();
     draw();
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
-    EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).textureCache.size(), 2u);
     EXPECT_EQ(cachedCount("paint"), 1u);
     ASSERT_EQ(cachedCount("normals"), 1u);
     EXPECT_EQ(cached("normals")->desc().format, DXGI_FORMAT_BC7_UNORM);
-    gfx::D3d11Shader* shading = impl->modelPass.objects.programs[size_t(ModelProgram::psModel)].get();
+    gfx::D3d11Shader* shading = D3D11HubProbe::modelPass(*impl).objects.programs[size_t(ModelProgram::psModel)].get();
     size_t shaded = 0, depthOnly = 0;
-    for (const gfx::D3d11Record& record : impl->context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords()) {
         const gfx::D3d11StageState& pixel = record.state.stage(gfx::ShaderStage::Pixel);
         const gfx::D3d11ShaderResourceView* base = pixel.resources[90].get();
         if (pixel.shader.get() == shading && record.state.depthStencil) {
             ++shaded;
             ASSERT_NE(base, nullptr);
-            EXPECT_EQ(pixel.resources[92].get(), impl->modelPass.objects.whiteView.get())
+            EXPECT_EQ(pixel.resources[92].get(), D3D11HubProbe::modelPass(*impl).objects.whiteView.get())
                 << "a slot whose texture was not made reads the pass's white stand-in";
             EXPECT_NE(pixel.resources[94].get(), nullptr);
         } else if (!pixel.shader && record.state.depthStencil && record.state.indexBuffer) {
@@ -264,23 +271,23 @@ TEST_F(D3D11ModelStepsTest, AMaterialsTexturesAreMadeOnceAndBoundToItsSlotsWhere
 
     // The next frame finds the textures made.
     draw();
-    EXPECT_EQ(impl->modelPass.textureCache.size(), 2u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).textureCache.size(), 2u);
     // Another model whose pictures have the same names keeps textures of its own.
     const std::vector<uint8_t> black(2 * 2 * 4, 0x00);
     textures[0].prepared.levels = {black};
     asset.serial += 1;
     draw();
-    EXPECT_EQ(impl->modelPass.textureCache.size(), 4u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).textureCache.size(), 4u);
     EXPECT_EQ(cachedCount("paint"), 2u);
     asset.serial -= 1;
 
     // Sampled unfiltered, the part's alternative base stands in for its base colour; with
     // exact filtering its own base is drawn.
     full.alternativeBase.texture = 2;
-    impl->context->takeRecords();
+    D3D11HubProbe::context(*impl)->takeRecords();
     draw();
     EXPECT_EQ(baseOfShading(), cached("normals"));
-    impl->modelViews.handed().lighting.exactFilter = true;
+    D3D11HubProbe::modelViews(*impl).handed().lighting.exactFilter = true;
     draw();
     EXPECT_EQ(baseOfShading(), cached("paint"));
 }
@@ -305,7 +312,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportsMemoryCountsAnAssetsPicturesAsItsText
     asset.textures = textures;
     asset.liveries = liveries;
     draw();
-    const std::string report = rendererInfoCommand(*impl, "model");
+    const std::string report = impl->infoReport("model");
     EXPECT_NE(report.find("  memory: 1 asset, streams 0.0 MB, textures 3.0 MB (1 BC7, 0 BC5, 1 RGBA8); "),
               std::string::npos)
         << report;
@@ -348,7 +355,7 @@ TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeaves
     primitive.paintSheet = true;
     full.slots[0].texture = 0;
     full.facts.baseColour = {1, 1, 1, 1};
-    impl->modelViews.handed().placed[0].materials = std::span(&full, 1);
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].materials = std::span(&full, 1);
 
     // What each case draws: red, the paint's grey, or green laid half over the grey.
     enum class Look { red, bare, halfGreen };
@@ -365,15 +372,17 @@ TEST_F(D3D11ModelStepsTest, ALiveryIsTheDecalLaidOverThePaintAndOneNotMadeLeaves
         {-1, true, "sheet", Look::halfGreen}, // none worn: the paint sheet's own picture
     };
     for (const Case& c : cases) {
-        impl->modelViews.handed().placed[0].view.livery = c.livery;
+        D3D11HubProbe::modelViews(*impl).handed().placed[0].view.livery = c.livery;
         primitive.paintSheet = c.paintSheet;
-        impl->context->takeRecords();
+        D3D11HubProbe::context(*impl)->takeRecords();
         const std::array<int, 3> colour = at(draw(), 160, 120);
         const std::string where = std::to_string(c.livery) + (c.paintSheet ? " sheet " : " no sheet ") +
                                   std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
                                   std::to_string(colour[2]);
         EXPECT_EQ(cachedCount("unmade.png"), 0u);
-        EXPECT_EQ(slotOfShading(109), c.decal ? cached(c.decal) : impl->modelPass.objects.clearView.get()) << where;
+        EXPECT_EQ(slotOfShading(109),
+                  c.decal ? cached(c.decal) : D3D11HubProbe::modelPass(*impl).objects.clearView.get())
+            << where;
         switch (c.look) {
         case Look::red: EXPECT_GT(colour[0], 3 * colour[1]) << where; break;
         case Look::bare:
@@ -403,12 +412,12 @@ TEST_F(D3D11ModelStepsTest, TheFramesWaterReachesTheModelsOnlyWhereAPartMeetsIt)
         {"the console's own water", WaterMode::game, true, 0.0f},
     };
     // The camera's metres a unit (a frame without them has no water for its models).
-    impl->modelViews.handed().camera.groundScale = 0.25f;
+    D3D11HubProbe::modelViews(*impl).handed().camera.groundScale = 0.25f;
     for (const Case& c : cases) {
-        impl->options.waterMode = c.mode;
+        D3D11HubProbe::options(*impl).waterMode = c.mode;
         full.facts.water = c.water;
         draw();
-        const ModelFrame& block = impl->modelViews.frameBlock();
+        const ModelFrame& block = D3D11HubProbe::modelViews(*impl).frameBlock();
         EXPECT_EQ(block.mfWater[0][0], c.first) << c.what;
         if (c.first == 0.0f) {
             for (const Float4& row : block.mfWater)
@@ -425,20 +434,20 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     draw();
     // The frame resolved its depth after the world: the square three units before the camera,
     // in a world that gives no measure of its units.
-    const std::string depth = rendererInfoCommand(*impl, "depth 160 120");
+    const std::string depth = impl->infoReport("depth 160 120");
     EXPECT_EQ(depth.rfind("depth at 160.0,120.0 (target 160,120): 0.020833334; view z 3.000 units (metres per unit "
                           "not known); distance 3.000 units\n",
                           0),
               0u)
         << depth;
-    const std::string report = rendererInfoCommand(*impl, "model");
+    const std::string report = impl->infoReport("model");
     const auto has = [&report](const std::string& line) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
     };
     has("model pass: 1 instance, 3 calls (5 triangles; 1 of them depth first), 0 transparent, 0 wire, 0 exhausts; "
         "1 shadow calls into 1 slice of 1024x1024\n");
     // The floor's one triangle over the screen, then the square's two, laid in depth and shaded.
-    EXPECT_EQ(impl->modelPass.worldStatus.triangles, 5u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.triangles, 5u);
     has("  light: the studio 'neutral': 4 boxes, the key as the directional light; the sky captured 1 time (key ");
     has("  screen: occlusion off; floor at 0.500000 (world y), its map from below 512 square; lens off; photograph "
         "none\n");
@@ -446,7 +455,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
     // The still square's next frame keeps its slice, and the line says so.
     draw();
-    const std::string again = rendererInfoCommand(*impl, "model");
+    const std::string again = impl->infoReport("model");
     EXPECT_NE(again.find("; 0 shadow calls into 1 slice of 1024x1024, 1 kept from the frame before\n"),
               std::string::npos)
         << again;
@@ -468,23 +477,24 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     auto paint = std::make_shared<ModelPaintView>();
     paint->painted = true;
     paint->pictures.push_back({0, true, 512, 512, {texels}});
-    ASSERT_NE(impl->modelPass.paintTextures(impl->modelPass.paintCache, paint, impl->modelPass.frameCounter), nullptr);
-    EXPECT_NE(rendererInfoCommand(*impl, "model").find("; 1 paint 1.0 MB (idle ones let go past 256 MB); "),
-              std::string::npos)
-        << rendererInfoCommand(*impl, "model");
+    ASSERT_NE(D3D11HubProbe::modelPass(*impl).paintTextures(D3D11HubProbe::modelPass(*impl).paintCache, paint,
+                                                            D3D11HubProbe::modelPass(*impl).frameCounter),
+              nullptr);
+    EXPECT_NE(impl->infoReport("model").find("; 1 paint 1.0 MB (idle ones let go past 256 MB); "), std::string::npos)
+        << impl->infoReport("model");
 }
 
 TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
 {
     test::TempFolder folder("modeldump");
     const std::string words = "modeldump " + folder.root().string();
-    EXPECT_EQ(rendererInfoCommand(*impl, words), "the model pass has not drawn\n");
+    EXPECT_EQ(impl->infoReport(words), "the model pass has not drawn\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.root()));
 
     draw();
-    ASSERT_TRUE(impl->modelPass.worldStatus.drawn);
-    const D3D11ModelPass& pass = impl->modelPass;
-    const std::string reply = rendererInfoCommand(*impl, words);
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn);
+    const D3D11ModelPass& pass = D3D11HubProbe::modelPass(*impl);
+    const std::string reply = impl->infoReport(words);
     const std::vector<test::DumpEntry> dump = test::readDumpListing(reply, folder.root());
     // The sky's cube and its six prefiltered levels, face by face, then the pass's own
     // textures in their order, those it has not made passed over.
@@ -557,7 +567,7 @@ TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
     EXPECT_LT(cleared, shadow.size() / 4) << "the model lies in it";
 
     // Into a folder that is not there every line says it was not written.
-    const std::string missing = rendererInfoCommand(*impl, "modeldump " + (folder / "no/such"));
+    const std::string missing = impl->infoReport("modeldump " + (folder / "no/such"));
     size_t lines = 0;
     for (size_t at = 0; at < missing.size(); at = missing.find('\n', at) + 1, ++lines)
         EXPECT_EQ(missing.compare(missing.find('\n', at) - 15, 15, "  (not written)"), 0) << missing;
@@ -574,26 +584,26 @@ TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirH
         int hazes;
     };
     for (const Case& c : {Case{true, 8.0f, 1, 1}, Case{true, 0.0f, 1, 0}, Case{false, 8.0f, 0, 0}}) {
-        impl->modelViews.handed().exhaustModels.clear();
-        impl->modelViews.handed().exhausts.clear();
+        D3D11HubProbe::modelViews(*impl).handed().exhaustModels.clear();
+        D3D11HubProbe::modelViews(*impl).handed().exhausts.clear();
         if (c.jets) {
-            ExhaustModel& model = impl->modelViews.handed().exhaustModels.emplace_back();
+            ExhaustModel& model = D3D11HubProbe::modelViews(*impl).handed().exhaustModels.emplace_back();
             model.position = {0, 0, -2};
             PlacedExhaust& jet = model.exhausts.emplace_back();
             jet.axis = {0, 0, -1};
             jet.state = test::burningNozzle();
         }
-        impl->options.exhaustHaze = c.haze;
-        (void)impl->context->takeRecords();
+        D3D11HubProbe::options(*impl).exhaustHaze = c.haze;
+        (void)D3D11HubProbe::context(*impl)->takeRecords();
         draw();
-        const std::vector<gfx::D3d11Record> records = impl->context->takeRecords();
+        const std::vector<gfx::D3d11Record> records = D3D11HubProbe::context(*impl)->takeRecords();
         int flames = 0, hazes = 0;
         for (const gfx::D3d11Record& record : records) {
             const auto* shader = record.state.stage(gfx::ShaderStage::Pixel).shader.get();
-            flames += shader == impl->modelPass.objects.program(ModelProgram::psExhaust);
-            hazes += shader == impl->modelPass.objects.program(ModelProgram::psExhaustHaze);
+            flames += shader == D3D11HubProbe::modelPass(*impl).objects.program(ModelProgram::psExhaust);
+            hazes += shader == D3D11HubProbe::modelPass(*impl).objects.program(ModelProgram::psExhaustHaze);
         }
-        EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, c.flames) << c.jets << " " << c.haze;
+        EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.exhaustsDrawn, c.flames) << c.jets << " " << c.haze;
         EXPECT_EQ(flames, c.flames) << c.jets << " " << c.haze;
         EXPECT_EQ(hazes, c.hazes) << c.jets << " " << c.haze;
     }
@@ -602,46 +612,47 @@ TEST_F(D3D11ModelStepsTest, TheExhaustsAreDrawnWhenTheModelsGiveOffJetsAndTheirH
 TEST_F(D3D11ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhaustsSeenFromTheEye)
 {
     // The model's jet two units ahead of the camera at (0, 0, 1), burning down -z.
-    impl->modelViews.handed().camera.position[2] = 1.0f;
-    ExhaustModel& model = impl->modelViews.handed().exhaustModels.emplace_back();
+    D3D11HubProbe::modelViews(*impl).handed().camera.position[2] = 1.0f;
+    ExhaustModel& model = D3D11HubProbe::modelViews(*impl).handed().exhaustModels.emplace_back();
     model.position = {0, 0, -1};
     PlacedExhaust& jet = model.exhausts.emplace_back();
     jet.axis = {0, 0, -1};
     jet.state = test::burningNozzle();
-    impl->modelViews.handed().seconds = 2.0;
-    (void)impl->context->takeRecords();
+    D3D11HubProbe::modelViews(*impl).handed().seconds = 2.0;
+    (void)D3D11HubProbe::context(*impl)->takeRecords();
     draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 1);
-    ASSERT_EQ(impl->modelViews.handed().exhausts.size(), 1u);
-    const ModelExhaustBlock& block = impl->modelViews.handed().exhausts[0];
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.exhaustsDrawn, 1);
+    ASSERT_EQ(D3D11HubProbe::modelViews(*impl).handed().exhausts.size(), 1u);
+    const ModelExhaustBlock& block = D3D11HubProbe::modelViews(*impl).handed().exhausts[0];
     EXPECT_EQ(block.meExit, (Float4{0, 0, -2, 0.2f}));
     EXPECT_EQ(block.meJet[3], 120.0f * float(scale)) << "the focal length in the picture's pixels";
     EXPECT_EQ(block.meGas[3], 2.0f);
     // Its lit afterburner's flame is one draw of the exhaust program.
     int flames = 0;
-    for (const gfx::D3d11Record& record : impl->context->takeRecords())
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(*impl)->takeRecords())
         flames += record.state.stage(gfx::ShaderStage::Pixel).shader.get() ==
-                  impl->modelPass.objects.program(ModelProgram::psExhaust);
+                  D3D11HubProbe::modelPass(*impl).objects.program(ModelProgram::psExhaust);
     EXPECT_EQ(flames, 1);
 
     // A frame whose models carry no jets has no exhausts.
-    impl->modelViews.handed().exhaustModels.clear();
-    impl->modelViews.handed().exhausts.clear();
+    D3D11HubProbe::modelViews(*impl).handed().exhaustModels.clear();
+    D3D11HubProbe::modelViews(*impl).handed().exhausts.clear();
     draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.exhaustsDrawn, 0);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.exhaustsDrawn, 0);
 }
 
 TEST_F(D3D11ModelStepsTest, TheStudiosBackdropIsDrawnBehindTheModelWhenTheLookAsksForIt)
 {
     const std::vector<uint8_t> plain = draw();
-    impl->modelViews.handed().lighting.switchD = true;
+    D3D11HubProbe::modelViews(*impl).handed().lighting.switchD = true;
     const std::vector<uint8_t> backed = draw();
     // The sky's corner shows the lighting environment in place of the console's picture; the
     // model stays in front of it.
     EXPECT_NE(at(backed, 20, 20), (std::array<int, 3>{64, 128, 191}));
     EXPECT_EQ(at(backed, 160, 120), at(plain, 160, 120));
     const auto used = [this](ModelProgram program) {
-        return impl->modelPass.programUses.count(impl->modelPass.objects.programs[size_t(program)].get()) == 1;
+        return D3D11HubProbe::modelPass(*impl).programUses.count(
+                   D3D11HubProbe::modelPass(*impl).objects.programs[size_t(program)].get()) == 1;
     };
     EXPECT_TRUE(used(ModelProgram::psModelBackdrop));
     EXPECT_TRUE(used(ModelProgram::vsModelBackdrop));
@@ -654,18 +665,18 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     photo.width = photo.height = 2;
     for (int i = 0; i < 4; ++i)
         photo.pixels.insert(photo.pixels.end(), {0, 255, 0, 255});
-    impl->modelViews.handed().photo = &photo;
-    impl->modelViews.handed().photoName = "field";
-    impl->modelViews.handed().photoIdentity = 1;
+    D3D11HubProbe::modelViews(*impl).handed().photo = &photo;
+    D3D11HubProbe::modelViews(*impl).handed().photoName = "field";
+    D3D11HubProbe::modelViews(*impl).handed().photoIdentity = 1;
     const std::vector<uint8_t> behind = draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind");
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.backdrop, "field behind");
     EXPECT_EQ(at(behind, 20, 20), (std::array<int, 3>{0, 255, 0}));
     EXPECT_EQ(at(behind, 160, 120), at(plain, 160, 120));
 
     // A blend of a quarter keeps a quarter of the model under three quarters of the photo.
-    impl->modelViews.handed().lighting.photoValue = 0.25f;
+    D3D11HubProbe::modelViews(*impl).handed().lighting.photoValue = 0.25f;
     const std::vector<uint8_t> over = draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "field behind, over the model at 0.750000");
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.backdrop, "field behind, over the model at 0.750000");
     const std::array<int, 3> model = at(plain, 160, 120);
     const std::array<int, 3> faded = at(over, 160, 120);
     EXPECT_NEAR(faded[0], 0.25 * model[0], 2);
@@ -675,10 +686,10 @@ TEST_F(D3D11ModelStepsTest, ThePhotoIsDrawnBehindTheModelAndLaidOverItByItsBlend
     // A photo that cannot be decoded leaves the backdrop out.
     ImageFile broken;
     broken.bytes = {1, 2, 3};
-    impl->modelViews.handed().photo = &broken;
-    impl->modelViews.handed().photoIdentity = 2;
+    D3D11HubProbe::modelViews(*impl).handed().photo = &broken;
+    D3D11HubProbe::modelViews(*impl).handed().photoIdentity = 2;
     const std::vector<uint8_t> none = draw();
-    EXPECT_EQ(impl->modelPass.worldStatus.backdrop, "none");
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.backdrop, "none");
     EXPECT_EQ(at(none, 20, 20), (std::array<int, 3>{64, 128, 191}));
 }
 
@@ -695,12 +706,12 @@ TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesOrWhoHasNoneGetsNo
     };
     for (const Case& c : cases) {
         asset.indices = c.indices;
-        impl->modelPass.notes.clear();
+        D3D11HubProbe::modelPass(*impl).notes.clear();
         draw();
         draw(); // tried again, and said once
-        EXPECT_TRUE(impl->modelPass.modelCopies.empty()) << c.note;
-        EXPECT_EQ(impl->modelPass.worldStatus.modelsDrawn, 0) << c.note;
-        const std::vector<std::string>& notes = impl->modelPass.notes;
+        EXPECT_TRUE(D3D11HubProbe::modelPass(*impl).modelCopies.empty()) << c.note;
+        EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.modelsDrawn, 0) << c.note;
+        const std::vector<std::string>& notes = D3D11HubProbe::modelPass(*impl).notes;
         EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string(c.note)), 1) << c.note;
     }
 }
@@ -720,7 +731,7 @@ TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherW
 {
     // Level 0 red, level 1 the same square in blue, which a cross-fade brings in.
     redAndBlueLevels();
-    PlacedModelView& view = impl->modelViews.handed().placed[0].view;
+    PlacedModelView& view = D3D11HubProbe::modelViews(*impl).handed().placed[0].view;
     // The reds and blues of an 8x8 block at the model's middle.
     const auto counts = [&](const std::vector<uint8_t>& picture) {
         std::array<int, 2> n{};
@@ -750,7 +761,7 @@ TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherW
         const std::array<int, 2> n = counts(draw());
         EXPECT_EQ(n[0], c.reds) << c.fadeLevel << " " << c.fade;
         EXPECT_EQ(n[1], c.blues) << c.fadeLevel << " " << c.fade;
-        EXPECT_EQ(impl->modelPass.worldStatus.fadeDraws, c.fadeCalls) << c.fadeLevel << " " << c.fade;
+        EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.fadeDraws, c.fadeCalls) << c.fadeLevel << " " << c.fade;
     }
 }
 
@@ -771,30 +782,32 @@ TEST_F(D3D11ModelStepsTest, TheModelViewSettingReachesThePassAndItsWireframeDraw
         bool wires;
     };
     for (const Case& c : {Case{"lit", false}, Case{"wireframe", true}, Case{"no such view", false}}) {
-        impl->options.modelView = c.view;
+        D3D11HubProbe::options(*impl).modelView = c.view;
         const std::vector<uint8_t> picture = draw();
-        EXPECT_EQ(impl->modelPass.worldStatus.wireframeDraws > 0, c.wires) << c.view;
+        EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.wireframeDraws > 0, c.wires) << c.view;
         EXPECT_EQ(yellow(picture) > 0, c.wires) << c.view << ": " << yellow(picture);
     }
 }
 
 TEST_F(D3D11ModelStepsTest, AFrameWithoutACameraOrDepthDrawsNoModelAndSaysWhy)
 {
-    impl->modelViews.handed().camera.positioned = false;
+    D3D11HubProbe::modelViews(*impl).handed().camera.positioned = false;
     const std::vector<uint8_t> picture = draw();
-    EXPECT_EQ(impl->modelViews.line(), "not drawn: the frame's depth has no camera to project a model by (" +
-                                           std::string(impl->modelViews.handed().camera.source) + ")");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "not drawn: the frame's depth has no camera to project a model by (" +
+                  std::string(D3D11HubProbe::modelViews(*impl).handed().camera.source) + ")");
     EXPECT_EQ(at(picture, 160, 120), (std::array<int, 3>{64, 128, 191}));
 
-    impl->modelViews.handed().camera.positioned = true;
-    impl->options.depth = false;
+    D3D11HubProbe::modelViews(*impl).handed().camera.positioned = true;
+    D3D11HubProbe::options(*impl).depth = false;
     draw();
-    EXPECT_EQ(impl->modelViews.line(), "not drawn: modern.depth is off: a model is drawn into the scene's depth");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "not drawn: modern.depth is off: a model is drawn into the scene's depth");
 }
 
 TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
 {
-    impl->modelViews.handed().placed.clear();
+    D3D11HubProbe::modelViews(*impl).handed().placed.clear();
     EffectFlame flame;
     flame.position[2] = -3.0;
     flame.axis[0] = 0, flame.axis[1] = -1, flame.axis[2] = 0; // up: world y points down
@@ -802,9 +815,9 @@ TEST_F(D3D11ModelStepsTest, TheFramesFlamesAreDrawnOnceWhereTheyArePlaced)
     flame.length = 0.6f;
     flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.1f;
     flame.intensity = 4.0f;
-    impl->modelViews.handed().flames = {flame};
+    D3D11HubProbe::modelViews(*impl).handed().flames = {flame};
     const std::vector<uint8_t> picture = draw();
-    EXPECT_EQ(impl->modelPass.flamesDrawn, 1u) << impl->modelPass.effectStatus;
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).flamesDrawn, 1u) << D3D11HubProbe::modelPass(*impl).effectStatus;
     // Added over the picture where the flame stands, and nowhere near the corner.
     const std::array<int, 3> lit = at(picture, 160, 110);
     EXPECT_GT(lit[0], 64) << lit[0] << " " << lit[1] << " " << lit[2];
@@ -822,9 +835,10 @@ EffectDraw effectQuad(double x0, double x1, double y0, double y1, std::array<flo
 // checked to draw one quad for every streak.
 std::vector<const gfx::D3d11BlendState*> streakDraws(D3D11Renderer::Impl& impl, uint32_t streaks)
 {
-    const gfx::D3d11Shader* program = impl.modelPass.objects.programs[size_t(ModelProgram::vsTrailStreak)].get();
+    const gfx::D3d11Shader* program =
+        D3D11HubProbe::modelPass(impl).objects.programs[size_t(ModelProgram::vsTrailStreak)].get();
     std::vector<const gfx::D3d11BlendState*> blends;
-    for (const gfx::D3d11Record& record : impl.context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords()) {
         if (record.args.kind != gfx::WorkKind::DrawInstanced ||
             record.state.stage(gfx::ShaderStage::Vertex).shader.get() != program)
             continue;
@@ -840,7 +854,7 @@ std::vector<const gfx::D3d11BlendState*> streakDraws(D3D11Renderer::Impl& impl, 
 // where it stands, one instanced draw for each blend kind among them.
 TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyStand)
 {
-    impl->modelViews.handed().placed.clear();
+    D3D11HubProbe::modelViews(*impl).handed().placed.clear();
     StageFrame stage;
     stage.source = StageSource::stageFolder;
     // In the middle a white opaque quad whose texels are the green atlas's; a red one adding
@@ -856,22 +870,22 @@ TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyS
     input.frame = 1;
     input.stage = &stage;
     impl->buildFrame(input);
-    ASSERT_EQ(impl->modelViews.handed().streaks.size(), 3u) << "the invalid one is left out";
-    EXPECT_TRUE(impl->modelViews.handed().streaks[0].flagR);
-    EXPECT_EQ(impl->modelViews.handed().streaks[0].uv[3], (std::array<float, 2>{1, 1}));
-    EXPECT_EQ(impl->modelViews.handed().atlas, atlas);
+    ASSERT_EQ(D3D11HubProbe::modelViews(*impl).handed().streaks.size(), 3u) << "the invalid one is left out";
+    EXPECT_TRUE(D3D11HubProbe::modelViews(*impl).handed().streaks[0].flagR);
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).handed().streaks[0].uv[3], (std::array<float, 2>{1, 1}));
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).handed().atlas, atlas);
 
     ConsoleBatch world;
     world.batchKind = BatchKind::ground;
     world.sequence = 1;
-    impl->builder.batches = {world};
-    (void)impl->context->takeRecords();
+    D3D11HubProbe::builder(*impl).batches = {world};
+    (void)D3D11HubProbe::context(*impl)->takeRecords();
     const std::vector<uint8_t> picture = draw();
-    EXPECT_EQ(impl->modelPass.effectStatus, "");
-    EXPECT_EQ(impl->modelPass.streaksDrawn, 3u);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).effectStatus, "");
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).streaksDrawn, 3u);
     const std::vector<const gfx::D3d11BlendState*> kinds = streakDraws(*impl, 3);
     const auto blend = [this](ModelBlend b) -> const gfx::D3d11BlendState* {
-        return impl->modelPass.objects.blends[size_t(b)].get();
+        return D3D11HubProbe::modelPass(*impl).objects.blends[size_t(b)].get();
     };
     EXPECT_EQ(kinds,
               (std::vector{blend(ModelBlend::replaceAddAlpha), blend(ModelBlend::add), blend(ModelBlend::subtract)}));
@@ -888,14 +902,14 @@ TEST_F(D3D11ModelStepsTest, TheStagesEffectPrimitivesAreDrawnAsStreaksWhereTheyS
     // its white; a stage without primitives leaves the frame without streaks.
     atlas->texels.resize(12);
     impl->buildFrame(input);
-    EXPECT_EQ(impl->modelViews.handed().atlas, nullptr);
-    EXPECT_FALSE(impl->modelViews.handed().streaks[0].flagR);
-    impl->builder.batches = {world};
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).handed().atlas, nullptr);
+    EXPECT_FALSE(D3D11HubProbe::modelViews(*impl).handed().streaks[0].flagR);
+    D3D11HubProbe::builder(*impl).batches = {world};
     EXPECT_EQ(at(draw(), 160, 120), (std::array<int, 3>{255, 255, 255}));
     stage.effectDraws.clear();
     impl->buildFrame(input);
-    EXPECT_TRUE(impl->modelViews.handed().streaks.empty());
-    EXPECT_FALSE(impl->modelViews.handed().hasEffects());
+    EXPECT_TRUE(D3D11HubProbe::modelViews(*impl).handed().streaks.empty());
+    EXPECT_FALSE(D3D11HubProbe::modelViews(*impl).handed().hasEffects());
 }
 
 } // namespace
@@ -925,32 +939,33 @@ StageInset& showInset(D3D11Renderer::Impl& impl)
 {
     StageInset inset;
     inset.camera.hasRotation = true;
-    std::copy_n(impl.modelViews.handed().camera.rotation, 9, inset.camera.rotation);
+    std::copy_n(D3D11HubProbe::modelViews(impl).handed().camera.rotation, 9, inset.camera.rotation);
     inset.lens = 120.0f;
     inset.centreX = 50.0f;
     inset.centreY = 50.0f;
     inset.x1 = 100.0f;
     inset.y1 = 100.0f;
-    impl.scene.stage.insets = {inset};
+    D3D11HubProbe::scene(impl).stage.insets = {inset};
     ConsoleBatch marker;
     marker.batchKind = BatchKind::extraMarker;
     marker.sequence = 2;
     marker.extraIndex = 0;
-    impl.builder.batches.push_back(marker);
+    D3D11HubProbe::builder(impl).batches.push_back(marker);
     marker.extraIsKind10 = 1;
-    impl.builder.batches.push_back(marker);
-    return impl.scene.stage.insets[0];
+    D3D11HubProbe::builder(impl).batches.push_back(marker);
+    return D3D11HubProbe::scene(impl).stage.insets[0];
 }
 
 TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesTheWorldsStatus)
 {
     showInset(*impl);
     const std::vector<uint8_t> picture = draw();
-    const D3D11ModelPass::Status& world = impl->modelPass.worldStatus;
-    const D3D11ModelPass::Status& drawn = impl->modelPass.insetStatus;
+    const D3D11ModelPass::Status& world = D3D11HubProbe::modelPass(*impl).worldStatus;
+    const D3D11ModelPass::Status& drawn = D3D11HubProbe::modelPass(*impl).insetStatus;
     ASSERT_TRUE(drawn.drawn) << drawn.reason;
     EXPECT_EQ(drawn.modelsDrawn, 1);
-    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 0 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "drew 1 models and 0 quads of its lamps and effects into inset 0");
     // The models' report says what the last inset drew.
     EXPECT_TRUE(renderer->info("models").ends_with(
         "\n  insets: 1, the last drew 1 models and 0 quads of its lamps and effects into inset 0; their sky the "
@@ -969,26 +984,27 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheModelsAgainInItsRectangleAndLeavesThe
 
     // An inset whose own list hides the model draws none of it; an index past the insets
     // draws nothing and leaves the line the world's.
-    const HidingLists lists(impl->modelViews.handed().placed);
-    impl->scene.insetLists = &lists;
+    const HidingLists lists(D3D11HubProbe::modelViews(*impl).handed().placed);
+    D3D11HubProbe::scene(*impl).insetLists = &lists;
     const std::vector<uint8_t> hidden = draw();
-    EXPECT_TRUE(impl->modelPass.insetStatus.drawn);
-    EXPECT_EQ(impl->modelPass.insetStatus.modelsDrawn, 0);
+    EXPECT_TRUE(D3D11HubProbe::modelPass(*impl).insetStatus.drawn);
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).insetStatus.modelsDrawn, 0);
     // Its floor is drawn, but no red model on it.
     const std::array<int, 3> bare = at(hidden, 50, 50);
     EXPECT_NEAR(bare[0], bare[1], 4) << bare[0] << " " << bare[1] << " " << bare[2];
-    impl->scene.insetLists = nullptr;
+    D3D11HubProbe::scene(*impl).insetLists = nullptr;
     // The first marker alone draws the frame's models, not the inset.
-    const ConsoleBatch second = impl->builder.batches.back();
-    impl->builder.batches.pop_back();
+    const ConsoleBatch second = D3D11HubProbe::builder(*impl).batches.back();
+    D3D11HubProbe::builder(*impl).batches.pop_back();
     const std::vector<uint8_t> noInset = draw();
     EXPECT_EQ(at(noInset, 50, 50), (std::array<int, 3>{64, 128, 191}));
     EXPECT_NEAR(at(noInset, 160, 120)[0], inWorld[0], 3);
-    impl->builder.batches.push_back(second);
-    impl->builder.batches.back().extraIndex = 3;
-    impl->modelViews.note("kept");
+    D3D11HubProbe::builder(*impl).batches.push_back(second);
+    D3D11HubProbe::builder(*impl).batches.back().extraIndex = 3;
+    D3D11HubProbe::modelViews(*impl).note("kept");
     draw();
-    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 0 quads of its lamps and effects into the picture");
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "drew 1 models and 0 quads of its lamps and effects into the picture");
 }
 
 // An inset draws the streaks of its own view, from the frame's atlas, over its picture; the
@@ -1000,10 +1016,12 @@ TEST_F(D3D11ModelStepsTest, AnInsetDrawsTheStreaksOfItsOwnView)
     // A red quad adding its light left of the inset's middle, 10 units ahead.
     inset.effectDraws.push_back(effectQuad(2, 3, -1, 1, {0.5f, 0, 0}, 2));
     const std::vector<uint8_t> picture = draw();
-    ASSERT_TRUE(impl->modelPass.insetStatus.drawn) << impl->modelPass.insetStatus.reason;
-    EXPECT_EQ(impl->modelPass.insetStatus.streaksDrawn, 1);
-    EXPECT_EQ(impl->modelViews.line(), "drew 1 models and 1 quads of its lamps and effects into inset 0");
-    EXPECT_EQ(impl->modelPass.streaksDrawn, 0u) << "the frame's view has none";
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).insetStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).insetStatus.reason;
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).insetStatus.streaksDrawn, 1);
+    EXPECT_EQ(D3D11HubProbe::modelViews(*impl).line(),
+              "drew 1 models and 1 quads of its lamps and effects into inset 0");
+    EXPECT_EQ(D3D11HubProbe::modelPass(*impl).streaksDrawn, 0u) << "the frame's view has none";
     const std::array<int, 3> before = at(bare, 20, 45), lit = at(picture, 20, 45);
     EXPECT_NEAR(lit[0], std::min(before[0] + 128, 255), 2);
     EXPECT_EQ((std::array{lit[1], lit[2]}), (std::array{before[1], before[2]}));

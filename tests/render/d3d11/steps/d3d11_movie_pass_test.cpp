@@ -85,7 +85,7 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     start(renderer);
     D3D11Renderer::Impl& impl = renderer.impl();
     impl.setupTargets();
-    impl.options.modernMovies = true;
+    D3D11HubProbe::options(impl).modernMovies = true;
     placeDecode();
     D3D11HubProbe::frameGpu(impl) = gpu.get();
     D3D11HubProbe::frameCapture(impl) = capture.get();
@@ -93,37 +93,39 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     // The first refresh asks the decoder for the frame; it shows once decoded.
     impl.scanOut();
     EXPECT_EQ(D3D11HubProbe::movie(impl).pictures(), 0u);
-    EXPECT_EQ(impl.scene.movies.framesLate, 1u);
-    impl.scene.movies.decoder.waitUntilIdle();
+    EXPECT_EQ(D3D11HubProbe::scene(impl).movies.framesLate, 1u);
+    D3D11HubProbe::scene(impl).movies.decoder.waitUntilIdle();
 
     const auto programsDrawn = [&] {
         std::vector<std::string> programs;
-        for (const gfx::D3d11Record& record : impl.context->takeRecords())
+        for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords())
             if (record.args.kind == gfx::WorkKind::Draw)
                 programs.push_back(record.state.stage(gfx::ShaderStage::Pixel).shader->program().entryPoint);
         return programs;
     };
-    impl.context->takeRecords();
+    D3D11HubProbe::context(impl)->takeRecords();
     impl.scanOut();
     EXPECT_EQ(programsDrawn(), std::vector<std::string>{"psMovie"}) << "no console picture, no depth view";
     EXPECT_EQ(D3D11HubProbe::movie(impl).pictures(), 1u);
-    EXPECT_EQ(impl.scene.movies.vsyncsShown, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).movies.vsyncsShown, 1u);
     // The 8 x 8 film fills the output's height, centred; the console's 32 x 16 display is
     // stretched over it.
-    const int32_t side = int32_t(std::min(impl.chain.buffer().width, impl.chain.buffer().height));
-    const int32_t left = (int32_t(impl.chain.buffer().width) - side) / 2;
+    const int32_t side = int32_t(
+        std::min(D3D11HubProbe::chain(impl).buffer().width, D3D11HubProbe::chain(impl).buffer().height));
+    const int32_t left = (int32_t(D3D11HubProbe::chain(impl).buffer().width) - side) / 2;
     EXPECT_EQ(D3D11HubProbe::pictureX(impl), left);
     EXPECT_EQ(D3D11HubProbe::pictureWidth(impl), side);
     EXPECT_EQ(D3D11HubProbe::pictureHeight(impl), side);
     // The target pixel at the middle of console pixel (x, y).
     const auto at = [&](double x, double y) {
-        return size_t(left + (x + 0.5) * side / 32.0) + size_t((y + 0.5) * side / 16.0) * impl.chain.buffer().width;
+        return size_t(left + (x + 0.5) * side / 32.0) +
+               size_t((y + 0.5) * side / 16.0) * D3D11HubProbe::chain(impl).buffer().width;
     };
 
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(impl.readPicture(pixels, width, height));
-    ASSERT_EQ(width, impl.chain.buffer().width);
+    ASSERT_EQ(width, D3D11HubProbe::chain(impl).buffer().width);
     // Mid-grey film (luma 128 in the limited range: about 130), not the console's magenta;
     // black beside it.
     for (const auto& [x, y] : {std::pair{16.0, 8.0}, std::pair{0.0, 0.0}, std::pair{31.0, 15.0}}) {
@@ -137,10 +139,10 @@ TEST_F(D3D11MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
 
     // The game's pixels drawn over the film are kept over it.
     drawOver();
-    impl.context->takeRecords();
+    D3D11HubProbe::context(impl)->takeRecords();
     impl.scanOut();
     EXPECT_EQ(programsDrawn(), (std::vector<std::string>{"psMovie", "psMovieOverlay"}));
-    EXPECT_EQ(impl.scene.movies.vsyncsWithOwnPixels, 1u);
+    EXPECT_EQ(D3D11HubProbe::scene(impl).movies.vsyncsWithOwnPixels, 1u);
     ASSERT_TRUE(impl.readPicture(pixels, width, height));
     const uint32_t kept = pixels[at(5, 5)];
     EXPECT_NEAR(double(channel(kept, 16)), 247.0, 6.0); // red 30 of 31

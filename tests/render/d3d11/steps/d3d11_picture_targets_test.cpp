@@ -1,5 +1,5 @@
 // The targets of a picture of the frame's own and its two slots on the software device.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +22,15 @@ uint32_t firstPixel(D3D11Renderer::Impl& impl, gfx::D3d11Texture2D& texture)
     desc.bindFlags = 0;
     desc.cpuAccess = gfx::kCpuRead;
     gfx::Ref<gfx::D3d11Texture2D> staging;
-    if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+    if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
         return 0;
-    impl.context->copyResource(*staging, texture);
+    D3D11HubProbe::context(impl)->copyResource(*staging, texture);
     gfx::D3d11Mapped mapped;
-    if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+    if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
         return 0;
     uint32_t pixel = 0;
     std::memcpy(&pixel, mapped.data, gfx::formatInfo(desc.format).blockBytes == 1 ? 1 : 4);
-    impl.context->unmap(*staging, 0);
+    D3D11HubProbe::context(impl)->unmap(*staging, 0);
     return pixel;
 }
 
@@ -43,27 +43,27 @@ TEST_F(D3D11PictureTargetsTest, MadeAtTheAskedSizeAndKeptWhileItStays)
     EXPECT_FALSE(impl.ensureTarget({0, 480}, &reason));
 
     ASSERT_TRUE(impl.ensureTarget({640, 480}, &reason)) << reason;
-    const gfx::D3d11Texture2DDesc& depth = impl.pictureTargets.set().depth->desc();
+    const gfx::D3d11Texture2DDesc& depth = D3D11HubProbe::pictureTargets(impl).set().depth->desc();
     EXPECT_EQ(depth.width, 640u);
     EXPECT_EQ(depth.format, DXGI_FORMAT_R32G8X24_TYPELESS);
-    EXPECT_TRUE(impl.pictureTargets.set().depthRead);
-    EXPECT_FALSE(impl.pictureTargets.set().colour) << "one sample: drawn straight into the slot";
-    gfx::D3d11Texture2D* made = impl.pictureTargets.set().depth.get();
+    EXPECT_TRUE(D3D11HubProbe::pictureTargets(impl).set().depthRead);
+    EXPECT_FALSE(D3D11HubProbe::pictureTargets(impl).set().colour) << "one sample: drawn straight into the slot";
+    gfx::D3d11Texture2D* made = D3D11HubProbe::pictureTargets(impl).set().depth.get();
     ASSERT_TRUE(impl.ensureTarget({640, 480}, &reason));
-    EXPECT_EQ(impl.pictureTargets.set().depth.get(), made);
+    EXPECT_EQ(D3D11HubProbe::pictureTargets(impl).set().depth.get(), made);
 
     ASSERT_TRUE(impl.ensureTargetAt(0, {640, 480}, &reason)) << reason;
-    const D3D11PictureTargets::Slot& slot = impl.pictureTargets.slot(0);
+    const D3D11PictureTargets::Slot& slot = D3D11HubProbe::pictureTargets(impl).slot(0);
     EXPECT_EQ(slot.colour->desc().format, DXGI_FORMAT_B8G8R8A8_UNORM);
     EXPECT_EQ(slot.layer->desc().format, DXGI_FORMAT_R8_UNORM);
     EXPECT_EQ(slot.depthCopy->desc().format, DXGI_FORMAT_R32_FLOAT);
 
     // A refused slot says why, and a slot past the two gives that last reason.
-    impl.device->script().refuseFormat(DXGI_FORMAT_R8_UNORM);
+    D3D11HubProbe::device(impl)->script().refuseFormat(DXGI_FORMAT_R8_UNORM);
     EXPECT_FALSE(impl.ensureTargetAt(1, {320, 240}, &reason));
     EXPECT_EQ(reason, "the device would not give us a slot for the picture");
-    EXPECT_FALSE(impl.pictureTargets.slot(1).colour) << "none kept";
-    impl.device->script().clear();
+    EXPECT_FALSE(D3D11HubProbe::pictureTargets(impl).slot(1).colour) << "none kept";
+    D3D11HubProbe::device(impl)->script().clear();
     reason.clear();
     EXPECT_FALSE(impl.ensureTargetAt(2, {640, 480}, &reason));
     EXPECT_EQ(reason, "the device would not give us a slot for the picture");
@@ -80,12 +80,13 @@ TEST_F(D3D11PictureTargetsTest, CopyingASlotCopiesItsColourAndLayer)
     ASSERT_TRUE(impl.ensureTargetAt(1, {32, 24}, &reason));
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float half[4] = {0.5f, 0.0f, 0.0f, 0.0f};
-    impl.context->clearRenderTargetView(*impl.pictureTargets.slot(0).colourTarget, blue);
-    impl.context->clearRenderTargetView(*impl.pictureTargets.slot(0).layerTarget, half);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).colourTarget,
+                                                        blue);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).layerTarget, half);
 
     // Slot 1 is made again at slot 0's size before the copy.
     ASSERT_TRUE(impl.copyTarget(0, 1, &reason)) << reason;
-    const D3D11PictureTargets::Slot& copied = impl.pictureTargets.slot(1);
+    const D3D11PictureTargets::Slot& copied = D3D11HubProbe::pictureTargets(impl).slot(1);
     EXPECT_EQ(copied.width, 64u);
     EXPECT_EQ(firstPixel(impl, *copied.colour), 0xFF0000FFu); // B8G8R8A8: blue first
     EXPECT_EQ(firstPixel(impl, *copied.layer), 0x80u);
@@ -93,7 +94,7 @@ TEST_F(D3D11PictureTargetsTest, CopyingASlotCopiesItsColourAndLayer)
     // A slot of the same size keeps its depth copy.
     gfx::D3d11Texture2D* depthCopy = copied.depthCopy.get();
     ASSERT_TRUE(impl.copyTarget(0, 1, &reason));
-    EXPECT_EQ(impl.pictureTargets.slot(1).depthCopy.get(), depthCopy);
+    EXPECT_EQ(D3D11HubProbe::pictureTargets(impl).slot(1).depthCopy.get(), depthCopy);
     EXPECT_FALSE(impl.copyTarget(0, 0, &reason));
     EXPECT_FALSE(impl.copyTarget(0, 2, &reason));
 }

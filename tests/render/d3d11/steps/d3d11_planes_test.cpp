@@ -1,5 +1,5 @@
 // The planes that mirror video memory at the internal scale, on the software device.
-#include "render/d3d11/d3d11_impl.h"
+#include "render/d3d11/d3d11_hub_probe.h"
 #include "render/d3d11/renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +23,17 @@ TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
         auto renderer = make();
         start(*renderer);
         D3D11Renderer::Impl& impl = renderer->impl();
-        impl.options.internalScale = c.scale;
-        impl.options.msaa = c.samples;
+        D3D11HubProbe::options(impl).internalScale = c.scale;
+        D3D11HubProbe::options(impl).msaa = c.samples;
         std::string reason;
         ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-        const D3D11MirrorPlanes& planes = impl.planes;
+        const D3D11MirrorPlanes& planes = D3D11HubProbe::planes(impl);
         EXPECT_EQ(planes.made().mirror->desc().width, c.width);
         EXPECT_EQ(planes.made().mirror->desc().height, c.width / 2);
         EXPECT_EQ(bool(planes.made().multisampled), c.samples > 1);
         EXPECT_EQ(planes.made().depth->desc().sampleCount, c.samples);
         EXPECT_EQ(planes.made().depth->desc().format, DXGI_FORMAT_R32G8X24_TYPELESS);
-        EXPECT_EQ(impl.planes.depthFormat(), DXGI_FORMAT_D32_FLOAT_S8X24_UINT);
+        EXPECT_EQ(D3D11HubProbe::planes(impl).depthFormat(), DXGI_FORMAT_D32_FLOAT_S8X24_UINT);
         EXPECT_TRUE(planes.made().depthReadable);
         EXPECT_TRUE(planes.made().depthReadOnly);
         EXPECT_EQ(planes.depthStatus(), "");
@@ -41,10 +41,12 @@ TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
         EXPECT_TRUE(planes.reseedOwed());
 
         EXPECT_FALSE(planes.made().resolved);
-        ASSERT_TRUE(impl.planes.makeResolved(impl.device.get(), *impl.context));
+        ASSERT_TRUE(
+            D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
         const gfx::D3d11Texture2D* resolved = planes.made().resolved.get();
         EXPECT_EQ(resolved->desc().format, DXGI_FORMAT_R32_FLOAT);
-        EXPECT_TRUE(impl.planes.makeResolved(impl.device.get(), *impl.context));
+        EXPECT_TRUE(
+            D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
         EXPECT_EQ(planes.made().resolved.get(), resolved);
     }
 }
@@ -54,21 +56,22 @@ TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    gfx::FailureScript& script = impl.device->script();
+    gfx::FailureScript& script = D3D11HubProbe::device(impl)->script();
     std::string reason;
 
     // No float depth plane: the 24-bit one, and a picture depth of its family.
     script.refuseFormat(DXGI_FORMAT_R32G8X24_TYPELESS);
     ASSERT_TRUE(impl.createPlanes(&reason)) << reason;
-    EXPECT_EQ(impl.planes.depthStatus(),
+    EXPECT_EQ(D3D11HubProbe::planes(impl).depthStatus(),
               "24-bit fallback: the device would not make a float depth plane at this sample count");
-    EXPECT_EQ(impl.planes.depthFormat(), DXGI_FORMAT_D24_UNORM_S8_UINT);
+    EXPECT_EQ(D3D11HubProbe::planes(impl).depthFormat(), DXGI_FORMAT_D24_UNORM_S8_UINT);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, &reason));
-    EXPECT_EQ(impl.pictureTargets.set().depth->desc().format, DXGI_FORMAT_R24G8_TYPELESS);
+    EXPECT_EQ(D3D11HubProbe::pictureTargets(impl).set().depth->desc().format, DXGI_FORMAT_R24G8_TYPELESS);
 
     // A depth plane that cannot be read: no resolved plane, asked once.
     script.refuseCall("createShaderResourceView");
-    const D3D11MirrorPlanes::DepthRow row = impl.planes.makeDepth(*impl.device, 64, 32, 1);
+    const D3D11MirrorPlanes::DepthRow row = D3D11HubProbe::planes(impl).makeDepth(*D3D11HubProbe::device(impl), 64, 32,
+                                                                                  1);
     EXPECT_EQ(row.row, 1);
     EXPECT_FALSE(row.readable);
     EXPECT_EQ(row.message, "24-bit fallback: the device would not make a float depth plane at this sample count; "
@@ -93,7 +96,7 @@ TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
     }
     script.clear();
     script.refuseSampleCount(4);
-    impl.options.msaa = 4;
+    D3D11HubProbe::options(impl).msaa = 4;
     EXPECT_FALSE(impl.createPlanes(&reason));
     EXPECT_EQ(reason, "cannot create the multi-sampled mirror");
 }

@@ -43,7 +43,8 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     gfx::D3d11Texture2D* texture = textureOf(view);
     EXPECT_EQ(texture->desc().width, 48u);
     EXPECT_EQ(texture->desc().height, 65u);
-    const std::vector<uint8_t> bytes = test::readBackLevel0(*impl.device, *impl.context, *texture, 16);
+    const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
+                                                            *texture, 16);
     float texel[4];
     std::memcpy(texel, bytes.data() + (33 * 48 + 1) * 16, sizeof texel);
     EXPECT_FLOAT_EQ(texel[0], 2.5f);
@@ -53,7 +54,7 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
 
     // A batch naming both handles draws with them at t2 and t3.
     impl.setupTargets();
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     DrawCmd cmd;
     ConsoleBatch& batch = builder.addBatch(BatchKind::draw, nullptr, cmd);
     batch.clip[2] = 1024;
@@ -64,10 +65,10 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     builder.closeBatch();
     impl.bindConsoleState();
     impl.uploadVertices();
-    impl.context->takeRecords();
+    D3D11HubProbe::context(impl)->takeRecords();
     impl.drawBatch(builder.batches.back());
     bool drawn = false;
-    for (const gfx::D3d11Record& record : impl.context->takeRecords()) {
+    for (const gfx::D3d11Record& record : D3D11HubProbe::context(impl)->takeRecords()) {
         if (record.args.kind != gfx::WorkKind::Draw)
             continue;
         drawn = true;

@@ -184,7 +184,8 @@ TEST_F(D3D11ScanOutTest, AReadBackIsTheLastFramePresentedBlackAroundItsPicture)
             if (c.hostInterface)
                 input.drawHostUi = [&impl] {
                     static constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-                    impl.context->clearRenderTargetView(*impl.chain.buffer().view, kRed);
+                    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::chain(impl).buffer().view,
+                                                                        kRed);
                 };
             renderer->takeFrame(input);
             renderer->present(PresentAsk{});

@@ -45,15 +45,15 @@ protected:
         desc.cpuAccess = gfx::kCpuRead;
         gfx::Ref<gfx::D3d11Texture2D> staging;
         gfx::D3d11Mapped mapped;
-        if (gfx::failed(impl.device->createTexture2D(desc, nullptr, staging)))
+        if (gfx::failed(D3D11HubProbe::device(impl)->createTexture2D(desc, nullptr, staging)))
             return 0;
-        impl.context->copyResource(*staging, texture);
-        if (gfx::failed(impl.context->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
+        D3D11HubProbe::context(impl)->copyResource(*staging, texture);
+        if (gfx::failed(D3D11HubProbe::context(impl)->map(*staging, 0, gfx::D3d11MapKind::Read, mapped)))
             return 0;
         const uint32_t bytes = desc.format == DXGI_FORMAT_R16_UINT ? 2 : 4;
         uint32_t value = 0;
         std::memcpy(&value, mapped.data + size_t(y) * mapped.rowPitch + size_t(x) * bytes, bytes);
-        impl.context->unmap(*staging, 0);
+        D3D11HubProbe::context(impl)->unmap(*staging, 0);
         return value;
     }
 
@@ -61,7 +61,7 @@ protected:
     // colour, testing the mask bit when asked.
     void buildRect(D3D11Renderer::Impl& impl, float x0, float y0, float x1, float y1, uint32_t colour, bool maskCheck)
     {
-        ConsoleFrameBuilder& builder = impl.builder;
+        ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
         builder.batches.clear();
         builder.vertices.clear();
         DrawCmd cmd;
@@ -92,19 +92,19 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(9, capture));
-    EXPECT_EQ(impl.reseeds, 1u) << "the first frame after the hook";
-    EXPECT_EQ(impl.textureCache.capture, &capture);
+    EXPECT_EQ(D3D11HubProbe::reseeds(impl), 1u) << "the first frame after the hook";
+    EXPECT_EQ(D3D11HubProbe::textureCache(impl).capture, &capture);
     EXPECT_EQ(impl.takeScene(consoleFrame(10, capture)), 3);
-    EXPECT_TRUE(impl.frameRecord.waiting());
+    EXPECT_TRUE(D3D11HubProbe::frameRecord(impl).waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(12, capture)), 1) << "frame 11 was skipped";
-    EXPECT_FALSE(impl.frameRecord.waiting());
+    EXPECT_FALSE(D3D11HubProbe::frameRecord(impl).waiting());
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 3);
     EXPECT_EQ(impl.takeScene(consoleFrame(13, capture)), 1) << "a repeated frame";
     EXPECT_EQ(impl.takeScene(consoleFrame(14, otherCapture)), 1) << "another capture";
-    EXPECT_EQ(impl.textureCache.capture, &otherCapture);
+    EXPECT_EQ(D3D11HubProbe::textureCache(impl).capture, &otherCapture);
     EXPECT_EQ(impl.takeScene(consoleFrame(15, otherCapture)), 3);
-    EXPECT_EQ(impl.reseeds, 4u);
-    EXPECT_EQ(impl.frameRecord.framesBuilt(), 3u);
+    EXPECT_EQ(D3D11HubProbe::reseeds(impl), 4u);
+    EXPECT_EQ(D3D11HubProbe::frameRecord(impl).framesBuilt(), 3u);
 
     // Without a capture nothing is built and the next frame reseeds. New planes take video
     // memory in whole too, and a frame in sequence is still built over it.
@@ -112,11 +112,11 @@ TEST_F(D3D11SceneStepTest, AFrameOutOfSequenceReseedsAndTheNextOneBuilds)
     bare.capture = nullptr;
     EXPECT_EQ(impl.takeScene(bare), 0);
     EXPECT_EQ(impl.takeScene(consoleFrame(17, otherCapture)), 1);
-    impl.planes.owesReseed();
-    const auto reseeds = impl.reseeds;
+    D3D11HubProbe::planes(impl).owesReseed();
+    const auto reseeds = D3D11HubProbe::reseeds(impl);
     EXPECT_EQ(impl.takeScene(consoleFrame(18, otherCapture)), 3);
-    EXPECT_EQ(impl.reseeds, reseeds + 1);
-    EXPECT_FALSE(impl.planes.reseedOwed());
+    EXPECT_EQ(D3D11HubProbe::reseeds(impl), reseeds + 1);
+    EXPECT_FALSE(D3D11HubProbe::planes(impl).reseedOwed());
     EXPECT_EQ(impl.takeScene(consoleFrame(19, otherCapture)), 3);
 }
 
@@ -129,12 +129,12 @@ TEST_F(D3D11SceneStepTest, AReseedCarriesEveryWordAndItsMaskBitIntoTheMirror)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(1, capture));
-    ASSERT_EQ(impl.reseeds, 1u);
-    gfx::D3d11Texture2D& mirror = *impl.planes.made().mirror;
+    ASSERT_EQ(D3D11HubProbe::reseeds(impl), 1u);
+    gfx::D3d11Texture2D& mirror = *D3D11HubProbe::planes(impl).made().mirror;
     EXPECT_EQ(texelAt(impl, mirror, 0, 0), 0xFF000000u) << "black, its mask bit set";
     EXPECT_EQ(texelAt(impl, mirror, 1, 0), 0x80F8F8F8u) << "white as 15 bits keep it, no mask bit";
     EXPECT_EQ(texelAt(impl, mirror, 1023, 511), 0x80F80000u) << "red";
-    EXPECT_EQ(texelAt(impl, *impl.rawPlane, 1, 0), 0x7FFFu) << "the words themselves";
+    EXPECT_EQ(texelAt(impl, *D3D11HubProbe::rawPlane(impl), 1, 0), 0x7FFFu) << "the words themselves";
 
     // A draw that tests the mask bit leaves the pixel whose bit is set; one that does not
     // covers both.
@@ -161,8 +161,9 @@ TEST_F(D3D11SceneStepTest, AnUploadPastTheCornerOfVideoMemoryIsWrittenInFourPiec
     std::vector<uint16_t> words(64 * 8);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = uint16_t(i);
-    copyVramRegionWrapped(*impl.context, *impl.rawPlane, 1000, 508, 64, 8, words.data());
-    gfx::D3d11Texture2D& raw = *impl.rawPlane;
+    copyVramRegionWrapped(*D3D11HubProbe::context(impl), *D3D11HubProbe::rawPlane(impl), 1000, 508, 64, 8,
+                          words.data());
+    gfx::D3d11Texture2D& raw = *D3D11HubProbe::rawPlane(impl);
     EXPECT_EQ(texelAt(impl, raw, 1000, 508), 0u);
     EXPECT_EQ(texelAt(impl, raw, 1023, 511), 3u * 64 + 23);
     EXPECT_EQ(texelAt(impl, raw, 0, 508), 24u);
@@ -178,13 +179,13 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     renderer->takeFrame(consoleFrame(1, capture));
     ASSERT_TRUE(impl.ensureTarget({320, 240}, nullptr));
     ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
-    impl.worldRect = {0, 0, 320, 200};
+    D3D11HubProbe::worldRect(impl) = {0, 0, 320, 200};
     D3D11HubProbe::picturePlan(impl) = {};
     D3D11HubProbe::picturePlan(impl).plan.hasPicture = true;
     D3D11HubProbe::picturePlan(impl).plan.slot = 0;
-    impl.ownPicture = true;
-    impl.ownMap = D3D11HubProbe::picturePlan(impl).plan.map;
-    ConsoleFrameBuilder& builder = impl.builder;
+    D3D11HubProbe::ownPicture(impl) = true;
+    D3D11HubProbe::ownMap(impl) = D3D11HubProbe::picturePlan(impl).plan.map;
+    ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
     struct Case {
         const char* name;
         LedgerRect rect;
@@ -210,23 +211,23 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
         batch.clip[1] = c.rect.y0;
         batch.clip[2] = c.rect.x1;
         batch.clip[3] = c.rect.y1;
-        const D3D11ConsoleDraw::Counts before = impl.consoleDraw.counts();
+        const D3D11ConsoleDraw::Counts before = D3D11HubProbe::consoleDraw(impl).counts();
         D3D11HubProbe::inOwnTarget(impl) = true;
         impl.bindConsoleState();
         impl.uploadVertices();
         impl.drawTwoD(builder.batches.front());
-        EXPECT_EQ(impl.consoleDraw.counts().movedToMirror - before.movedToMirror, c.moved);
-        EXPECT_EQ(impl.consoleDraw.counts().drawnInBoth - before.drawnInBoth, c.both);
+        EXPECT_EQ(D3D11HubProbe::consoleDraw(impl).counts().movedToMirror - before.movedToMirror, c.moved);
+        EXPECT_EQ(D3D11HubProbe::consoleDraw(impl).counts().drawnInBoth - before.drawnInBoth, c.both);
         EXPECT_TRUE(D3D11HubProbe::inOwnTarget(impl)) << "the own target is bound again";
     }
     impl.leaveOwnTarget();
     // Only the batches drawn in the mirror are there; the one inside the world is the own
     // picture's and reaches the mirror by its blit.
-    gfx::D3d11Texture2D& mirror = *impl.planes.made().mirror;
+    gfx::D3d11Texture2D& mirror = *D3D11HubProbe::planes(impl).made().mirror;
     EXPECT_EQ(texelAt(impl, mirror, 15, 215) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(texelAt(impl, mirror, 15, 205) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(0).colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(0).colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, *D3D11HubProbe::pictureTargets(impl).slot(0).colour, 15, 195) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(texelAt(impl, *D3D11HubProbe::pictureTargets(impl).slot(0).colour, 15, 15) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 TEST_F(D3D11SceneStepTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromTheConsolesTexelsUntilDecoded)
@@ -243,13 +244,13 @@ TEST_F(D3D11SceneStepTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromT
         // The console's frame: the capture is hooked, then the console draws the box on a polygon.
         renderer->takeFrame(consoleFrame(1, drawn));
         drawn.drawHook(gpu, film.draw());
-        ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
-        impl.scene.movies.decoder.waitUntilIdle();
+        ASSERT_EQ(D3D11HubProbe::textureCache(impl).pendingMovies.size(), 1u) << "the draw asked for the film's frame";
+        D3D11HubProbe::scene(impl).movies.decoder.waitUntilIdle();
         renderer->takeFrame(consoleFrame(2, drawn));
 
-        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.decodable;
-        const auto& made = impl.textureCache.byContent.begin()->second;
-        test::expectFilmTexture(c, made.movie, made.pending, made.scale, impl.scene.movies);
+        ASSERT_EQ(D3D11HubProbe::textureCache(impl).byContent.size(), 1u) << c.decodable;
+        const auto& made = D3D11HubProbe::textureCache(impl).byContent.begin()->second;
+        test::expectFilmTexture(c, made.movie, made.pending, made.scale, D3D11HubProbe::scene(impl).movies);
         ASSERT_NE(made.texture.view, nullptr);
         auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
         EXPECT_EQ(texture.desc().width, c.side);
@@ -277,8 +278,8 @@ TEST_F(D3D11SceneStepTest, WithTheTexturesFogOffADrawsTexelsAreReadThroughThePal
         renderer->takeFrame(consoleFrame(1, drawn));
         drawn.drawHook(gpu, test::StagedPaletteTitle::draw());
         renderer->takeFrame(consoleFrame(2, drawn));
-        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.fogOff;
-        const auto& made = impl.textureCache.byContent.begin()->second;
+        ASSERT_EQ(D3D11HubProbe::textureCache(impl).byContent.size(), 1u) << c.fogOff;
+        const auto& made = D3D11HubProbe::textureCache(impl).byContent.begin()->second;
         ASSERT_NE(made.texture.view, nullptr);
         auto& texture = static_cast<gfx::D3d11Texture2D&>(made.texture.view->resource());
         EXPECT_EQ(texelAt(impl, texture, 5, 5), c.pixel) << c.fogOff;
@@ -291,18 +292,18 @@ TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFoun
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     const uint32_t pixel = 0xFF102030u;
-    auto& byContent = impl.textureCache.byContent[41];
-    byContent.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
+    auto& byContent = D3D11HubProbe::textureCache(impl).byContent[41];
+    byContent.texture.view = createBgraTexture(*D3D11HubProbe::device(impl), &pixel, 1, 1);
     byContent.width = 16;
     byContent.height = 8;
     byContent.x = 512;
     byContent.y = 256;
-    impl.textureCache.drawIds[1][7] = 41;
+    D3D11HubProbe::textureCache(impl).drawIds[1][7] = 41;
     const ReplacementKey key{1, 2, 4};
-    auto& byKey = impl.textureCache.byKey[key];
-    byKey.texture.view = createBgraTexture(*impl.device, &pixel, 1, 1);
+    auto& byKey = D3D11HubProbe::textureCache(impl).byKey[key];
+    byKey.texture.view = createBgraTexture(*D3D11HubProbe::device(impl), &pixel, 1, 1);
     byKey.scale = 2;
-    impl.frameCounter = 30;
+    D3D11HubProbe::frameCounter(impl) = 30;
 
     EXPECT_EQ(impl.findTextureById(8), nullptr) << "an id the cache never saw";
     EXPECT_EQ(byContent.lastUsed, 0u);
@@ -324,7 +325,7 @@ TEST_F(D3D11SceneStepTest, CachedTexturesAreFoundByKeyOrByDrawAndStampedWhenFoun
     EXPECT_EQ(impl.addImage(image, 2, 2), 1);
     EXPECT_EQ(impl.addImage(image, 1, 4), 2);
     EXPECT_EQ(impl.addImage(image, 0, 4), 0);
-    EXPECT_EQ(impl.consoleDraw.imageCount(), 2u);
+    EXPECT_EQ(D3D11HubProbe::consoleDraw(impl).imageCount(), 2u);
 }
 
 TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhichReadBacksCropTo)
@@ -342,17 +343,17 @@ TEST_F(D3D11SceneStepTest, TheScanOutShowsTheDisplayInItsFourByThreeRectangleWhi
     renderer->takeFrame(consoleFrame(1, capture));
     renderer->present(PresentAsk{});
     // The back buffer follows the wider window; the host asks for its whole size.
-    ASSERT_GT(impl.chain.buffer().height, 240u);
-    ASSERT_LT(impl.chain.buffer().height, 480u);
-    ASSERT_GT(impl.chain.buffer().width * 3 / 4, impl.chain.buffer().height);
+    ASSERT_GT(D3D11HubProbe::chain(impl).buffer().height, 240u);
+    ASSERT_LT(D3D11HubProbe::chain(impl).buffer().height, 480u);
+    ASSERT_GT(D3D11HubProbe::chain(impl).buffer().width * 3 / 4, D3D11HubProbe::chain(impl).buffer().height);
     FrameInput input = consoleFrame(2, capture);
-    input.hostUiWidth = int32_t(impl.chain.buffer().width);
-    input.hostUiHeight = int32_t(impl.chain.buffer().height);
+    input.hostUiWidth = int32_t(D3D11HubProbe::chain(impl).buffer().width);
+    input.hostUiHeight = int32_t(D3D11HubProbe::chain(impl).buffer().height);
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
     // The 4:3 rectangle stepped down to the display's height, in the middle.
-    EXPECT_EQ(D3D11HubProbe::pictureX(impl), int32_t(impl.chain.buffer().width - 320) / 2);
-    EXPECT_EQ(D3D11HubProbe::pictureY(impl), int32_t(impl.chain.buffer().height - 240) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureX(impl), int32_t(D3D11HubProbe::chain(impl).buffer().width - 320) / 2);
+    EXPECT_EQ(D3D11HubProbe::pictureY(impl), int32_t(D3D11HubProbe::chain(impl).buffer().height - 240) / 2);
     EXPECT_EQ(D3D11HubProbe::pictureWidth(impl), 320);
     EXPECT_EQ(D3D11HubProbe::pictureHeight(impl), 240);
     std::vector<uint32_t> pixels;
@@ -371,15 +372,15 @@ TEST_F(D3D11SceneStepTest, TheScanOutSamplesByPointAtAWholeMultipleOfTheDisplay)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    impl.options.internalScale = 2;
-    impl.displayWidth = 320;
-    impl.displayHeight = 240;
-    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::pointSampler(impl).get());
-    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::linearSampler(impl).get());
-    impl.options.outputFilter = OutputFilter::linear;
-    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::linearSampler(impl).get());
-    impl.options.outputFilter = OutputFilter::nearest;
-    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::pointSampler(impl).get());
+    D3D11HubProbe::options(impl).internalScale = 2;
+    D3D11HubProbe::displayWidth(impl) = 320;
+    D3D11HubProbe::displayHeight(impl) = 240;
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::states(impl).pointSampler.get());
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::states(impl).linearSampler.get());
+    D3D11HubProbe::options(impl).outputFilter = OutputFilter::linear;
+    EXPECT_EQ(impl.outputSampler(1280, 960), D3D11HubProbe::states(impl).linearSampler.get());
+    D3D11HubProbe::options(impl).outputFilter = OutputFilter::nearest;
+    EXPECT_EQ(impl.outputSampler(1280, 720), D3D11HubProbe::states(impl).pointSampler.get());
 }
 
 // A frame whose plan opens a new picture (the plan names no slot then) draws into the slot
@@ -392,25 +393,26 @@ TEST_F(D3D11SceneStepTest, ANewPictureIsDrawnIntoTheSlotTheFrameOpened)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(consoleFrame(1, capture));
-    impl.options = options;
-    impl.scene.noGroundFolder = true;
-    impl.worldRect = {0, 0, 320, 240};
+    D3D11HubProbe::options(impl) = options;
+    D3D11HubProbe::scene(impl).noGroundFolder = true;
+    D3D11HubProbe::worldRect(impl) = {0, 0, 320, 240};
     // A red fill inside the world, then the world's marker.
     buildRect(impl, 16, 16, 64, 64, 0xFF0000FFu, false);
-    const uint32_t after = impl.builder.batches.back().sequence + 1;
-    ConsoleBatch& marker = impl.builder.batches.emplace_back();
+    const uint32_t after = D3D11HubProbe::builder(impl).batches.back().sequence + 1;
+    ConsoleBatch& marker = D3D11HubProbe::builder(impl).batches.emplace_back();
     marker.batchKind = BatchKind::marker;
     marker.sequence = after;
     impl.drawFrame();
     ASSERT_TRUE(D3D11HubProbe::picturePlan(impl).plan.hasPicture)
         << "the modern world without ground has a picture of its own";
     EXPECT_EQ(D3D11HubProbe::picturePlan(impl).plan.slot, -1) << "a new picture, not one continued";
-    ASSERT_TRUE(impl.ownPicture);
-    EXPECT_EQ(int32_t(impl.ownSlot), impl.scene.pictures.current);
-    gfx::D3d11Texture2D* colour = impl.pictureTargets.slot(impl.ownSlot).colour.get();
+    ASSERT_TRUE(D3D11HubProbe::ownPicture(impl));
+    EXPECT_EQ(int32_t(D3D11HubProbe::ownSlot(impl)), D3D11HubProbe::scene(impl).pictures.current);
+    gfx::D3d11Texture2D* colour = D3D11HubProbe::pictureTargets(impl).slot(D3D11HubProbe::ownSlot(impl)).colour.get();
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(texelAt(impl, *colour, 40, 40) & 0xFFFFFF, 0xFF0000u) << "the fill, drawn into the picture";
-    EXPECT_EQ(impl.scene.pictures.slots[impl.ownSlot].stamp, D3D11HubProbe::frameSerial(impl));
+    EXPECT_EQ(D3D11HubProbe::scene(impl).pictures.slots[D3D11HubProbe::ownSlot(impl)].stamp,
+              D3D11HubProbe::frameSerial(impl));
 }
 
 } // namespace
@@ -427,12 +429,12 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
     renderer->takeFrame(consoleFrame(1, capture));
     ASSERT_TRUE(impl.ensureTargetAt(0, {320, 240}, nullptr));
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    impl.context->clearRenderTargetView(*impl.pictureTargets.slot(0).colourTarget, red);
+    D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::pictureTargets(impl).slot(0).colourTarget, red);
 
     // A frame drew its picture into buffer A; the console drew the other buffer; the frame
     // now drawn holds no picture.
     const LedgerRect bufferA{0, 0, 320, 240}, bufferB{0, 256, 320, 496};
-    SceneResolve& scene = impl.scene;
+    SceneResolve& scene = D3D11HubProbe::scene(impl);
     scene.ledger.open(bufferA, true, true, 1);
     const uint64_t held = scene.ledger.currentPicture;
     scene.pictures.slots[0] = {bufferA, {}, 1};
@@ -453,7 +455,7 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
                           {"the whole picture", bufferA, bufferB.x0, bufferB.y0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConsoleFrameBuilder& builder = impl.builder;
+        ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
         builder.batches.clear();
         ConsoleBatch& copy = builder.addBatch(BatchKind::upload, nullptr, DrawCmd{});
         copy.uploadFlag = VramWrite::copy;
@@ -468,9 +470,9 @@ TEST_F(D3D11SceneStepTest, ACopyOfAHeldPictureCarriesItsSlotToTheCopy)
     }
     EXPECT_EQ(scene.pictures.findPicture(bufferB), 1);
     EXPECT_EQ(scene.pictures.slots[1].stamp, D3D11HubProbe::frameSerial(impl));
-    ASSERT_TRUE(impl.pictureTargets.slot(1).colour);
-    EXPECT_EQ(texelAt(impl, *impl.pictureTargets.slot(1).colour, 10, 10) & 0xFFFFFFu,
-              texelAt(impl, *impl.pictureTargets.slot(0).colour, 10, 10) & 0xFFFFFFu);
+    ASSERT_TRUE(D3D11HubProbe::pictureTargets(impl).slot(1).colour);
+    EXPECT_EQ(texelAt(impl, *D3D11HubProbe::pictureTargets(impl).slot(1).colour, 10, 10) & 0xFFFFFFu,
+              texelAt(impl, *D3D11HubProbe::pictureTargets(impl).slot(0).colour, 10, 10) & 0xFFFFFFu);
     EXPECT_NE(renderer->info("").find("; 1 carried by a copy\n"), std::string::npos);
 }
 
@@ -500,7 +502,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     FrameInput second = consoleFrame(2, capture);
     second.stage = &stage;
     ASSERT_EQ(impl.takeScene(second), 3);
-    const std::vector<PointLight>& lights = impl.modelViews.handed().lighting.pointLights;
+    const std::vector<PointLight>& lights = D3D11HubProbe::modelViews(impl).handed().lighting.pointLights;
     ASSERT_EQ(lights.size(), 2u);
     EXPECT_EQ(lights[0].position, (std::array<double, 3>{400, -96, 0}));
     EXPECT_EQ(lights[0].range, 480.0f);
@@ -512,7 +514,7 @@ TEST_F(D3D11SceneStepTest, ABuiltFrameLightsItsModelsByTheStagesLamps)
     FrameInput third = consoleFrame(3, capture);
     third.stage = &dark;
     ASSERT_EQ(impl.takeScene(third), 3);
-    EXPECT_TRUE(impl.modelViews.handed().lighting.pointLights.empty());
+    EXPECT_TRUE(D3D11HubProbe::modelViews(impl).handed().lighting.pointLights.empty());
 }
 
 } // namespace

@@ -64,25 +64,25 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     source->options.msaa = 4;
     // The first setup says too what the device, lavapipe, which draws on the CPU, takes of its own.
     const std::string printed = setUp(impl);
-    const std::vector<std::string>& lines = impl.softwareDefaults.lines();
+    const std::vector<std::string>& lines = D3D11HubProbe::softwareDefaults(impl).lines();
     // Direct3D 11 draws no physical water, so no wave cascades are spared it.
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(printed,
               "d3d11: " + lines[0] + "; " + lines[1] + "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
     EXPECT_NE(lines[0].find("the models' self-shadow slices 1024 texels"), std::string::npos);
     EXPECT_NE(lines[1].find("the models' self-shadow filtered through 16 taps"), std::string::npos);
-    EXPECT_EQ(impl.planes.made().mirror->desc().width, 2048u);
-    EXPECT_EQ(impl.planes.made().multisampled->desc().sampleCount, 4u);
-    EXPECT_EQ(impl.targetStatus, "");
+    EXPECT_EQ(D3D11HubProbe::planes(impl).made().mirror->desc().width, 2048u);
+    EXPECT_EQ(D3D11HubProbe::planes(impl).made().multisampled->desc().sampleCount, 4u);
+    EXPECT_EQ(D3D11HubProbe::targetStatus(impl), "");
 
     // The same scale and samples again: nothing remade, nothing printed, the rest taken.
-    const gfx::D3d11Texture2D* mirror = impl.planes.made().mirror.get();
-    impl.planes.reseeded();
+    const gfx::D3d11Texture2D* mirror = D3D11HubProbe::planes(impl).made().mirror.get();
+    D3D11HubProbe::planes(impl).reseeded();
     source->options.textureLinear = true;
     EXPECT_EQ(setUp(impl), "");
-    EXPECT_EQ(impl.planes.made().mirror.get(), mirror);
-    EXPECT_FALSE(impl.planes.reseedOwed());
-    EXPECT_TRUE(impl.options.textureLinear);
+    EXPECT_EQ(D3D11HubProbe::planes(impl).made().mirror.get(), mirror);
+    EXPECT_FALSE(D3D11HubProbe::planes(impl).reseedOwed());
+    EXPECT_TRUE(D3D11HubProbe::options(impl).textureLinear);
 
     // A limit the reader applied is printed and kept as the status.
     source->options.internalScale = 1;
@@ -90,8 +90,8 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     source->sentence = "the scene targets would not fit at 4x";
     EXPECT_EQ(setUp(impl), "d3d11: internal scale 1x (1024x512), MSAA 1x, 6 MB - the scene targets would not fit "
                            "at 4x\n");
-    EXPECT_EQ(impl.targetStatus, "the scene targets would not fit at 4x");
-    EXPECT_TRUE(impl.planes.reseedOwed());
+    EXPECT_EQ(D3D11HubProbe::targetStatus(impl), "the scene targets would not fit at 4x");
+    EXPECT_TRUE(D3D11HubProbe::planes(impl).reseedOwed());
 }
 
 TEST_F(D3D11TargetsTest, PlanesThatCannotBeMadeStayAtTheFormerScale)
@@ -99,35 +99,36 @@ TEST_F(D3D11TargetsTest, PlanesThatCannotBeMadeStayAtTheFormerScale)
     D3D11Renderer::Impl& impl = startWith();
     setUp(impl);
     source->options.internalScale = 8;
-    impl.device->script().refuseCallNumber(1);
+    D3D11HubProbe::device(impl)->script().refuseCallNumber(1);
     // The device says which call it refused before the status line.
     const std::string printed = setUp(impl);
     EXPECT_EQ(printed.substr(printed.find("d3d11: ")), "d3d11: internal scale 1x (1024x512), MSAA 1x, 6 MB - cannot "
                                                        "build it that large (cannot create the VRAM mirror), staying "
                                                        "at 1x\n");
-    EXPECT_EQ(impl.options.internalScale, 1u);
-    ASSERT_TRUE(impl.planes.made().mirror);
-    EXPECT_EQ(impl.planes.made().mirror->desc().width, 1024u);
-    EXPECT_EQ(impl.targetStatus, "cannot build it that large (cannot create the VRAM mirror), staying at 1x");
+    EXPECT_EQ(D3D11HubProbe::options(impl).internalScale, 1u);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
+    EXPECT_EQ(D3D11HubProbe::planes(impl).made().mirror->desc().width, 1024u);
+    EXPECT_EQ(D3D11HubProbe::targetStatus(impl),
+              "cannot build it that large (cannot create the VRAM mirror), staying at 1x");
 }
 
 TEST_F(D3D11TargetsTest, LargestSampleCountIsProbedOnce)
 {
     D3D11Renderer::Impl& impl = startWith();
     // Eight samples refused for the colour: four is the most, and it stays so.
-    impl.device->script().refuseSampleCount(8);
+    D3D11HubProbe::device(impl)->script().refuseSampleCount(8);
     source->options.msaa = 4;
     setUp(impl);
-    impl.device->script().clear();
+    D3D11HubProbe::device(impl)->script().clear();
     setUp(impl);
     ASSERT_EQ(source->asks.size(), 2u);
     EXPECT_EQ(source->asks[0].deviceMaxMsaa, 4u);
     EXPECT_EQ(source->asks[1].deviceMaxMsaa, 4u);
-    EXPECT_EQ(impl.planes.made().depth->desc().sampleCount, 4u);
+    EXPECT_EQ(D3D11HubProbe::planes(impl).made().depth->desc().sampleCount, 4u);
 
     // No multisampled depth of either kind: one sample.
     D3D11Renderer::Impl& next = startWith();
-    gfx::FailureScript& script = next.device->script();
+    gfx::FailureScript& script = D3D11HubProbe::device(next)->script();
     for (const uint32_t count : {2u, 4u, 8u})
         script.refuseSampleCount(count);
     EXPECT_EQ(next.largestSampleCount(), 1u);
@@ -138,21 +139,21 @@ TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
     D3D11Renderer::Impl& impl = startWith();
     source->options.msaa = 8;
     setUp(impl);
-    ASSERT_TRUE(impl.planes.made().mirror);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
     ASSERT_TRUE(impl.ensureTarget({64, 48}, nullptr));
     EXPECT_EQ(D3D11HubProbe::largestSamples(impl), 8u);
     renderer->stop();
     start(*renderer);
-    EXPECT_FALSE(impl.planes.made().mirror);
-    EXPECT_FALSE(impl.pictureTargets.set().depth);
+    EXPECT_FALSE(D3D11HubProbe::planes(impl).made().mirror);
+    EXPECT_FALSE(D3D11HubProbe::pictureTargets(impl).set().depth);
 
     // The new device offers four samples at most: probed again, and the planes made anew.
-    impl.device->script().refuseSampleCount(8);
+    D3D11HubProbe::device(impl)->script().refuseSampleCount(8);
     source->options.msaa = 4;
     setUp(impl);
     EXPECT_EQ(source->asks.back().deviceMaxMsaa, 4u);
-    ASSERT_TRUE(impl.planes.made().mirror);
-    EXPECT_EQ(impl.planes.made().depth->desc().sampleCount, 4u);
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);
+    EXPECT_EQ(D3D11HubProbe::planes(impl).made().depth->desc().sampleCount, 4u);
 }
 
 TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
@@ -164,7 +165,8 @@ TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
         uint32_t width, height;
     };
     D3D11Renderer::Impl& impl = startWith();
-    const uint32_t backWidth = impl.chain.buffer().width, backHeight = impl.chain.buffer().height;
+    const uint32_t backWidth = D3D11HubProbe::chain(impl).buffer().width,
+                   backHeight = D3D11HubProbe::chain(impl).buffer().height;
     ASSERT_GT(backWidth, 100u);
     const Case cases[] = {
         {"no size asked", 0, 0, false, backWidth, backHeight},
@@ -185,12 +187,12 @@ TEST_F(D3D11TargetsTest, AskFollowsTheOutput)
     D3D11HubProbe::hostWidth(impl) = 100;
     D3D11HubProbe::hostHeight(impl) = 50;
     D3D11HubProbe::offscreen(impl) = false;
-    impl.adapterMb = 16384;
-    impl.displayHeight = 224;
+    D3D11HubProbe::adapterMb(impl) = 16384;
+    D3D11HubProbe::displayHeight(impl) = 224;
     setUp(impl);
     D3D11HubProbe::hostWidth(impl) = 100;
     D3D11HubProbe::hostHeight(impl) = 90;
-    impl.adapterMb = 0;
+    D3D11HubProbe::adapterMb(impl) = 0;
     setUp(impl);
     ASSERT_EQ(source->asks.size(), 2u);
     EXPECT_EQ(source->asks[0].fitHeight, 50u);
@@ -216,7 +218,7 @@ TEST_F(D3D11TargetsTest, RefusedTextureFilterIsReportedOncePerWord)
     setUp(impl);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.word);
-        auto* settings = static_cast<MapSettings*>(impl.settings.get());
+        auto* settings = static_cast<MapSettings*>(D3D11HubProbe::settings(impl).get());
         settings->values["modern.texture_filter"] = step.word;
         source->options.textureFilterKnown = step.known;
         const std::string printed = setUp(impl);
