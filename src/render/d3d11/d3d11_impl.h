@@ -234,7 +234,7 @@ public:
 
     // `renderer info`: the topic its words name, or the whole report. It never fails: every
     // failure is a sentence in the text.
-    std::string infoReport(const std::string& text);
+    std::string rendererInfoCommand(const std::string& text);
 
     // The sun's final composite. applySunShow: true when it is to use the post program with
     // this frame's bloom and shafts (kept in the sun show record); false, drawing nothing,

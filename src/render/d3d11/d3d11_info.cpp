@@ -258,7 +258,7 @@ std::string D3D11Renderer::Impl::dumpRawVram(const std::string& path)
     return answer;
 }
 
-std::string D3D11Renderer::Impl::infoReport(const std::string& text)
+std::string D3D11Renderer::Impl::rendererInfoCommand(const std::string& text)
 {
     if (text == "presentation") {
         if (!device || !context)

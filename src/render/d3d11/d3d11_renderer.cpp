@@ -293,7 +293,7 @@ bool D3D11Renderer::supports(const std::string& feature) const
 
 std::string D3D11Renderer::info(const std::string& arguments)
 {
-    return impl_->infoReport(arguments);
+    return impl_->rendererInfoCommand(arguments);
 }
 
 bool D3D11Renderer::resolvedStage(StageFrame& stage, std::vector<ReportedModel>* models)

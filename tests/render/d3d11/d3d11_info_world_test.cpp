@@ -100,7 +100,7 @@ protected:
         EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
     }
 
-    std::string ask(const std::string& words) { return impl->infoReport(words); }
+    std::string ask(const std::string& words) { return impl->rendererInfoCommand(words); }
 
     test::TempFolder folder{"info_world"};
 };

@@ -312,7 +312,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportsMemoryCountsAnAssetsPicturesAsItsText
     asset.textures = textures;
     asset.liveries = liveries;
     draw();
-    const std::string report = impl->infoReport("model");
+    const std::string report = impl->rendererInfoCommand("model");
     EXPECT_NE(report.find("  memory: 1 asset, streams 0.0 MB, textures 3.0 MB (1 BC7, 0 BC5, 1 RGBA8); "),
               std::string::npos)
         << report;
@@ -434,13 +434,13 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     draw();
     // The frame resolved its depth after the world: the square three units before the camera,
     // in a world that gives no measure of its units.
-    const std::string depth = impl->infoReport("depth 160 120");
+    const std::string depth = impl->rendererInfoCommand("depth 160 120");
     EXPECT_EQ(depth.rfind("depth at 160.0,120.0 (target 160,120): 0.020833334; view z 3.000 units (metres per unit "
                           "not known); distance 3.000 units\n",
                           0),
               0u)
         << depth;
-    const std::string report = impl->infoReport("model");
+    const std::string report = impl->rendererInfoCommand("model");
     const auto has = [&report](const std::string& line) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n in:\n" << report;
     };
@@ -455,7 +455,7 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     has("  output: display values into the mirror (no linear world), 1 sample a pixel\n");
     // The still square's next frame keeps its slice, and the line says so.
     draw();
-    const std::string again = impl->infoReport("model");
+    const std::string again = impl->rendererInfoCommand("model");
     EXPECT_NE(again.find("; 0 shadow calls into 1 slice of 1024x1024, 1 kept from the frame before\n"),
               std::string::npos)
         << again;
@@ -480,21 +480,22 @@ TEST_F(D3D11ModelStepsTest, TheModelReportTellsWhatTheWorldRunDrewAndHowItWasLit
     ASSERT_NE(D3D11HubProbe::modelPass(*impl).paintTextures(D3D11HubProbe::modelPass(*impl).paintCache, paint,
                                                             D3D11HubProbe::modelPass(*impl).frameCounter),
               nullptr);
-    EXPECT_NE(impl->infoReport("model").find("; 1 paint 1.0 MB (idle ones let go past 256 MB); "), std::string::npos)
-        << impl->infoReport("model");
+    EXPECT_NE(impl->rendererInfoCommand("model").find("; 1 paint 1.0 MB (idle ones let go past 256 MB); "),
+              std::string::npos)
+        << impl->rendererInfoCommand("model");
 }
 
 TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
 {
     test::TempFolder folder("modeldump");
     const std::string words = "modeldump " + folder.root().string();
-    EXPECT_EQ(impl->infoReport(words), "the model pass has not drawn\n");
+    EXPECT_EQ(impl->rendererInfoCommand(words), "the model pass has not drawn\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.root()));
 
     draw();
     ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn);
     const D3D11ModelPass& pass = D3D11HubProbe::modelPass(*impl);
-    const std::string reply = impl->infoReport(words);
+    const std::string reply = impl->rendererInfoCommand(words);
     const std::vector<test::DumpEntry> dump = test::readDumpListing(reply, folder.root());
     // The sky's cube and its six prefiltered levels, face by face, then the pass's own
     // textures in their order, those it has not made passed over.
@@ -567,7 +568,7 @@ TEST_F(D3D11ModelStepsTest, TheModelDumpWritesThePassesTexturesOnceItHasDrawn)
     EXPECT_LT(cleared, shadow.size() / 4) << "the model lies in it";
 
     // Into a folder that is not there every line says it was not written.
-    const std::string missing = impl->infoReport("modeldump " + (folder / "no/such"));
+    const std::string missing = impl->rendererInfoCommand("modeldump " + (folder / "no/such"));
     size_t lines = 0;
     for (size_t at = 0; at < missing.size(); at = missing.find('\n', at) + 1, ++lines)
         EXPECT_EQ(missing.compare(missing.find('\n', at) - 15, 15, "  (not written)"), 0) << missing;
