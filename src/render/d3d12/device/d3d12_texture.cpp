@@ -61,4 +61,19 @@ void D3D12Texture::takeFrom(D3D12Texture& other)
     owner = std::exchange(other.owner, nullptr);
 }
 
+D3D12TextureDesc readableDepthDesc(uint32_t width, uint32_t height, uint32_t slices, float clearDepth)
+{
+    D3D12TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.slices = slices;
+    desc.format = DXGI_FORMAT_R32_TYPELESS;
+    desc.depth = true;
+    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
+    desc.shaderView = true;
+    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
+    desc.clearDepth = clearDepth;
+    return desc;
+}
+
 } // namespace qv

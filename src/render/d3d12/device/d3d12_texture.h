@@ -91,4 +91,8 @@ struct D3D12TextureDesc {
     D3D12_BARRIER_LAYOUT initialLayout = D3D12_BARRIER_LAYOUT_UNDEFINED;
 };
 
+// A depth target its programs read back: 32 bits drawn through a D32 depth view and read as
+// one float a texel, in `slices` slices, cleared to `clearDepth`.
+D3D12TextureDesc readableDepthDesc(uint32_t width, uint32_t height, uint32_t slices = 1, float clearDepth = 1.0f);
+
 } // namespace qv

@@ -187,15 +187,8 @@ bool StandCapture::makeWork(D3D12Gpu& gpu, uint32_t layers)
     depth.clearDepth = 1.0f;
     if (standCaptureFailed(gpu.createCommittedTexture(depth, tileDepth, &reason), reason))
         return false;
-    D3D12TextureDesc shadow;
-    shadow.width = shadow.height = kShadowSide;
-    shadow.format = DXGI_FORMAT_R32_TYPELESS;
-    shadow.depth = true;
-    shadow.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    shadow.shaderView = true;
-    shadow.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    shadow.clearDepth = 1.0f;
-    return !standCaptureFailed(gpu.createCommittedTexture(shadow, shadowMap, &reason), reason);
+    return !standCaptureFailed(
+        gpu.createCommittedTexture(readableDepthDesc(kShadowSide, kShadowSide), shadowMap, &reason), reason);
 }
 
 void StandCapture::draw(D3D12DrawState& state, uint32_t vertices, uint32_t instances)

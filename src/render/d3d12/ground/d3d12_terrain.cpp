@@ -261,17 +261,8 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
 
 bool D3D12Terrain::makeCascades(D3D12Gpu& gpu, uint32_t side, std::string& error)
 {
-    D3D12TextureDesc desc;
-    desc.width = desc.height = side;
-    desc.slices = 3;
-    desc.format = DXGI_FORMAT_R32_TYPELESS;
-    desc.depth = true;
-    desc.shaderView = true;
-    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    desc.clearDepth = 1.0f;
     std::string why;
-    if (!gpu.createCommittedTexture(desc, cascades_, &why)) {
+    if (!gpu.createCommittedTexture(readableDepthDesc(side, side, 3), cascades_, &why)) {
         error = "the shadow cascades were refused: " + why;
         return false;
     }

@@ -21,17 +21,8 @@ bool ensureDepthTarget(D3D12Gpu& gpu, uint32_t width, uint32_t height, float cle
         return true;
     kept.texture.reset();
     kept.width = kept.height = 0;
-    D3D12TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = DXGI_FORMAT_R32_TYPELESS;
-    desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-    desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-    desc.depth = true;
-    desc.shaderView = true;
-    desc.clearDepth = clear;
     std::string error;
-    if (!gpu.createCommittedTexture(desc, kept.texture, &error)) {
+    if (!gpu.createCommittedTexture(readableDepthDesc(width, height, 1, clear), kept.texture, &error)) {
         kept.texture.reset();
         return false;
     }

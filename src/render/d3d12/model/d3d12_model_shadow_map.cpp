@@ -58,17 +58,7 @@ std::string SelfShadowMap::shortNote(uint32_t wanted) const
 SelfShadowMap::Maker shadowMapMaker(D3D12Gpu& gpu)
 {
     return [&gpu](uint32_t slices, uint32_t side, D3D12Texture& made, std::string& reason) {
-        D3D12TextureDesc desc;
-        desc.width = side;
-        desc.height = side;
-        desc.slices = slices;
-        desc.format = DXGI_FORMAT_R32_TYPELESS;
-        desc.depth = true;
-        desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
-        desc.shaderView = true;
-        desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;
-        desc.clearDepth = 1.0f;
-        return gpu.createCommittedTexture(desc, made, &reason);
+        return gpu.createCommittedTexture(readableDepthDesc(side, side, slices), made, &reason);
     };
 }
 
