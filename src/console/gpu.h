@@ -254,8 +254,8 @@ private:
     void startUpload();
     void uploadWord(uint32_t word, uint32_t sourceAddress);
     void startDownload();
-    void fill();
-    void copy();
+    void fillRect();
+    void copyVram();
     void setDrawingArea(uint32_t word, bool farCorner);
     void gpuInfo(uint32_t word);
     void workOutLineSkip();

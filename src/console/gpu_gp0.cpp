@@ -144,8 +144,8 @@ void Gpu::executeCommand()
         case 0x00:
         case 0x1F: break;
         case 0x01: clutEntries = 0; break;
-        case 0x02: fill(); break;
-        case 0x80: copy(); break;
+        case 0x02: fillRect(); break;
+        case 0x80: copyVram(); break;
         case 0xA0: startUpload(); break;
         case 0xC0: startDownload(); break;
         case 0xE1: setDrawMode(word, false); break;
@@ -303,7 +303,7 @@ uint32_t Gpu::readData()
     return result;
 }
 
-void Gpu::copy()
+void Gpu::copyVram()
 {
     const Rect src = transferRect(packet[1], packet[3]);
     const Rect dst = transferRect(packet[2], packet[3]);
@@ -336,7 +336,7 @@ void Gpu::copy()
                              uint8_t(draw.maskSet)});
 }
 
-void Gpu::fill()
+void Gpu::fillRect()
 {
     const uint32_t x = packet[1] & 0x3F0;
     const uint32_t y = (packet[1] >> 16) & 0x1FF;
