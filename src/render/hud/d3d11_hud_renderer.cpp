@@ -424,9 +424,9 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     stats_.height = height;
 }
 
-void D3D11HudRenderer::fullScreen(D3d11Context& context, D3d11Shader* program, D3d11RenderTargetView* target,
-                                  uint32_t width, uint32_t height, D3d11ShaderResourceView* source,
-                                  uint32_t sourceWidth, uint32_t sourceHeight, D3d11BlendState* blend)
+void D3D11HudRenderer::fullScreenPass(D3d11Context& context, D3d11Shader* program, D3d11RenderTargetView* target,
+                                      uint32_t width, uint32_t height, D3d11ShaderResourceView* source,
+                                      uint32_t sourceWidth, uint32_t sourceHeight, D3d11BlendState* blend)
 {
     HudOverlayBlock block;
     block.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
@@ -449,13 +449,14 @@ void D3D11HudRenderer::fullScreen(D3d11Context& context, D3d11Shader* program, D
 void D3D11HudRenderer::runGlowChain(D3d11Context& context)
 {
     for (uint32_t i = 1; i <= glowLevels; ++i)
-        fullScreen(context, downProgram_.get(), glow_[i].target.get(), glow_[i].width, glow_[i].height,
-                   glow_[i - 1].view.get(), glow_[i - 1].width, glow_[i - 1].height, opaqueBlend_.get());
+        fullScreenPass(context, downProgram_.get(), glow_[i].target.get(), glow_[i].width, glow_[i].height,
+                       glow_[i - 1].view.get(), glow_[i - 1].width, glow_[i - 1].height, opaqueBlend_.get());
     // Each smaller level is added into the next larger one; the last pass replaces the glow
     // plane, which then holds the three levels summed.
     for (uint32_t i = glowLevels; i >= 1; --i)
-        fullScreen(context, upProgram_.get(), glow_[i - 1].target.get(), glow_[i - 1].width, glow_[i - 1].height,
-                   glow_[i].view.get(), glow_[i].width, glow_[i].height, i > 1 ? addBlend_.get() : opaqueBlend_.get());
+        fullScreenPass(context, upProgram_.get(), glow_[i - 1].target.get(), glow_[i - 1].width, glow_[i - 1].height,
+                       glow_[i].view.get(), glow_[i].width, glow_[i].height,
+                       i > 1 ? addBlend_.get() : opaqueBlend_.get());
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
 }

@@ -145,10 +145,10 @@ private:
     // the layer's blend for its kind.
     void bindBatch(plat::gfx::D3d11Context& context, const HudBatch& batch, HudLayer layer,
                    const HudOverlayBlock& block, plat::gfx::D3d11ShaderResourceView* image);
-    void fullScreen(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
-                    plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
-                    plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,
-                    plat::gfx::D3d11BlendState* blend);
+    void fullScreenPass(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
+                        plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
+                        plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,
+                        plat::gfx::D3d11BlendState* blend);
     void runGlowChain(plat::gfx::D3d11Context& context);
     void unbindViews(plat::gfx::D3d11Context& context);
 
