@@ -208,6 +208,8 @@ void D3D11ModelViews::place(D3D11ModelPass& modelPass, const std::vector<D3D11Fr
         model.mirrored = view.mirrored || mirrors(place);
         model.level = view.level;
         model.fadeLevel = view.fadeLevel;
+        model.lodLimit = view.lodLimit();
+        model.shadowDrawLevel = view.shadowDrawLevel();
         // An attached model shares the slice of the model it hangs from.
         model.sharesShadowWith = view.parent;
         model.hasBounds = view.sphereRadius > 0.0;
