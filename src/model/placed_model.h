@@ -125,8 +125,6 @@ struct PlacedModel {
                        const Cavities& cavities, ModelDraw& out) const;
     // The first two nozzles' cavities relative to origin, with their flames when asked.
     void drawCavities(const CavityOptions& options, const double origin[3], Cavities& out) const;
-    // The level the coarse passes draw.
-    int32_t lodLimit() const;
     // The model's bounding sphere in the world: its pieces' boxes through their nodes and
     // the model's placement.
     void bounds(double centre[3], double& radius) const;

@@ -188,13 +188,4 @@ void PlacedModel::drawCavities(const CavityOptions& options, const double origin
     }
 }
 
-int32_t PlacedModel::lodLimit() const
-{
-    const int32_t levels = asset ? asset->levelCount : 1;
-    const int32_t last = levels < 2 ? 0 : levels - 1;
-    if (shadowLevel < 0)
-        return std::min(last, lod + 1);
-    return std::min(last, std::max(lod, shadowLevel));
-}
-
 } // namespace qv

@@ -219,28 +219,6 @@ TEST(PlacedModelDrawTest, DrawConstantsOfOneItem)
     }
 }
 
-TEST(PlacedModelDrawTest, CoarsePassesDrawOneLevelCoarserOrTheShadowLevel)
-{
-    struct Case {
-        int32_t levels, lod, shadowLevel, limit;
-    };
-    for (const Case& c : std::vector<Case>{{4, 0, -1, 1},
-                                           {4, 3, -1, 3},
-                                           {4, 0, 2, 2},
-                                           {4, 3, 1, 3},
-                                           {4, 1, 7, 3},
-                                           {1, 0, -1, 0},
-                                           {1, 0, 2, 0}}) {
-        PlacedModel model;
-        auto asset = std::make_shared<ModelAsset>();
-        asset->levelCount = c.levels;
-        model.asset = asset;
-        model.lod = c.lod;
-        model.shadowLevel = c.shadowLevel;
-        EXPECT_EQ(model.lodLimit(), c.limit) << c.levels << " levels at " << c.lod << " shadow " << c.shadowLevel;
-    }
-}
-
 TEST(PlacedModelDrawTest, CavitiesShowTheFlameOnlyWhileTheGasIsCoolerThanItsGlow)
 {
     struct Case {

@@ -183,6 +183,7 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
     out.level = model.lod;
     out.fadeLevel = model.lodNext;
     out.fade = model.lodBlend;
+    out.shadowLevel = description.shadowLevel;
 
     for (size_t i = 0; i < model.motors.size(); ++i) {
         const MotorRecord& record = model.motors[i];

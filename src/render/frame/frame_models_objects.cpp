@@ -114,6 +114,7 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.level = model.level.level;
     view.fadeLevel = model.level.fadeLevel;
     view.fade = model.level.fade;
+    view.shadowLevel = model.level.shadowLevel;
     std::copy(std::begin(model.pose.position), std::end(model.pose.position), view.position.begin());
     std::copy(std::begin(model.pose.rotation), std::end(model.pose.rotation), view.basis.begin());
     view.scale = model.pose.scale;

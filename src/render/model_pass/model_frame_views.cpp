@@ -1,5 +1,7 @@
 #include "render/model_pass/model_frame_views.h"
 
+#include <algorithm>
+
 namespace qv {
 
 std::string modelFrameRefusal(bool depthOn, bool cameraPositioned, float lensH, const std::string& cameraSource)
@@ -15,6 +17,27 @@ std::string modelFrameRefusal(bool depthOn, bool cameraPositioned, float lensH, 
     if (!cameraPositioned)
         reason += " (" + cameraSource + ")";
     return reason;
+}
+
+int32_t PlacedModelView::lodLimit() const
+{
+    const int32_t levels = asset ? asset->levels : 1;
+    const int32_t last = levels < 2 ? 0 : levels - 1;
+    return std::min(last, shadowLevel < 0 ? level + 1 : std::max(level, shadowLevel));
+}
+
+int32_t PlacedModelView::shadowDrawLevel() const
+{
+    if (shadowLevel < 0)
+        return level;
+    return std::min(shadowLevel, std::max(asset ? asset->levels - 1 : 0, 0));
+}
+
+// The self-shadow's level as the model pass's report names it: after the shadow map's size,
+// the level model 0's shadow is drawn from when its description gives one.
+std::string shadowLevelNote(const PlacedModelView& model)
+{
+    return model.shadowLevel >= 0 ? " (from level " + std::to_string(model.shadowDrawLevel()) + ")" : std::string();
 }
 
 } // namespace qv

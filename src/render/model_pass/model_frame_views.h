@@ -186,7 +186,7 @@ struct PlacedModelView {
     const ModelDrawFiller* filler = nullptr; // none: the blocks keep their defaults
     bool mirrored = false;                   // its transform turns the winding over
     int32_t level = 0;                       // the level of detail drawn
-    int32_t fixedLevel = -1;                 // a level the settings force; negative for none
+    int32_t shadowLevel = -1;                // the level its shadows and reflections draw; negative for none
     int32_t fadeLevel = -1;                  // the level a cross-fade brings in, or -1
     float fade = 0.0f;                       // how far the cross-fade has gone, 0 to 1
     std::array<int32_t, 2> variants{};       // a primitive of either variant is shown
@@ -225,6 +225,12 @@ struct PlacedModelView {
     std::vector<std::array<float, 4>> materialTints{};
 
     bool movingBody() const { return movingBodyKind(bodyKind, pinned); }
+    // The level the floor's map and its reflection draw it at: one coarser than it draws
+    // without a shadow level, else the coarser of the two; never past its asset's last level.
+    int32_t lodLimit() const;
+    // The level its self-shadow is drawn from: its shadow level, never past its asset's last
+    // level, else the level it draws.
+    int32_t shadowDrawLevel() const;
 };
 
 // One exhaust of the frame's models, positions from the eye: the programs' ModelExhaust
@@ -254,6 +260,10 @@ struct ModelRayAsks {
 
     bool any() const { return shadows || occlusion || reflections || gi || pathTracing; }
 };
+
+// " (from level S)" when the model's description gives its shadows a level (S the level its
+// self-shadow is drawn from); empty when it gives none.
+std::string shadowLevelNote(const PlacedModelView& model);
 
 // "not drawn: " and why the models cannot be drawn into this frame, or empty.
 std::string modelFrameRefusal(bool depthOn, bool cameraPositioned, float lensH, const std::string& cameraSource);

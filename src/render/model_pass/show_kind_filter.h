@@ -9,6 +9,10 @@
 
 namespace qv {
 
+// Whether one look (keep 1 or 2; any other keeps every model) leaves the model out: it is the
+// other look's alternate.
+bool leftOutOfLook(const PlacedModelView& model, uint8_t keep);
+
 // The list as drawn under one look (keep 1 or 2): models of show kind 0 stay, the other
 // look's alternates lose their asset in a copy made in scratch, so indexes still hold. The
 // list itself when nothing is dropped; the list may be scratch itself.

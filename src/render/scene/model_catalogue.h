@@ -124,6 +124,7 @@ struct ModelPoseAnswer {
     int32_t level = 0;
     int32_t fadeLevel = -1;
     float fade = 0.0f;
+    int32_t shadowLevel = -1;        // the level its description gives its shadows and reflections; -1 none
     bool exhausts = false;           // the model draws its own exhaust jets
     std::vector<PlacedExhaust> jets; // its exhaust jets this frame, in model units
     std::vector<ModelEmitter> emitters;

@@ -255,7 +255,7 @@ void ObjectPlacer::place(const Frame& frame, const std::vector<TitleObject>& obj
     catalogue.poseModel(ask, memory.values, answer);
     report.controls = answer.controls;
     report.consoleLight = consoleLightText(answer);
-    model.level = {answer.level, answer.fadeLevel, answer.fade};
+    model.level = {answer.level, answer.fadeLevel, answer.fade, answer.shadowLevel};
     model.lightOp = answer.lightOp;
     model.emitters = std::move(answer.emitters);
     model.exhausts = std::move(answer.jets);

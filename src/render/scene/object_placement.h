@@ -63,6 +63,7 @@ struct ModelLevel {
     int32_t level = 0;
     int32_t fadeLevel = -1;
     float fade = 0.0f;
+    int32_t shadowLevel = -1; // the level its shadows and reflections are drawn from; -1 none
 };
 
 // One object's model as placement made it: what the model side poses, lights and paints.

@@ -210,7 +210,7 @@ void WorldBodies::placeBodies(const Frame& frame, const std::vector<StoreBody>& 
         std::vector<float> values;
         ModelPoseAnswer answer;
         catalogue.poseModel(ask, values, answer);
-        model.level = {answer.level, answer.fadeLevel, answer.fade};
+        model.level = {answer.level, answer.fadeLevel, answer.fade, answer.shadowLevel};
         model.emitters = std::move(answer.emitters);
         model.exhausts = std::move(answer.jets);
         model.filler = std::move(answer.filler);

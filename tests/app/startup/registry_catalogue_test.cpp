@@ -188,6 +188,31 @@ TEST(RegistryCatalogueTest, ABodysFlightDrivesItsEntrysBinds)
     }
 }
 
+// The level a package's description gives its shadows and reflections goes with every pose
+// of it; a description that gives none poses with none.
+TEST(RegistryCatalogueTest, APoseCarriesTheShadowLevelOfItsDescription)
+{
+    ModelRegistry registry;
+    readModelRegistry(registry, catalogueText, "pack", "models.txt", 0);
+    registry.loaded = true;
+    for (const int32_t shadowLevel : {-1, 0, 2}) {
+        RegistryCatalogue catalogue(registry, [&](const std::string& name) {
+            ModelPackages::Entry entry = package(name, 1, 2.0f, 0.0f);
+            entry->description.shadowLevel = shadowLevel;
+            return entry;
+        });
+        ASSERT_EQ(catalogue.packageFor("pack/rover").state, 1);
+        ModelPoseAsk ask;
+        ask.package = "pack/rover";
+        ask.entry = "rover";
+        ask.pose.scale = 2.0f;
+        std::vector<float> values;
+        ModelPoseAnswer answer;
+        catalogue.poseModel(ask, values, answer);
+        EXPECT_EQ(answer.shadowLevel, shadowLevel);
+    }
+}
+
 // A title that lists one GTE command among those that take no vertex colour.
 class ListingTitle : public TitleModule {
 public:

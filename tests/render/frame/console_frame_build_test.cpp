@@ -768,6 +768,66 @@ TEST(ConsoleFrameBuildTest, APoseOfTheHostsWorldTakesItsStageAndKeepsTheFrameBui
     EXPECT_EQ(frame.builder.framesBuilt, 2u);
 }
 
+// Under the modern sky a pose of the host's world takes its stage's sky record as a stage
+// frame's: a dome is projected on the stage's camera; layers, which the engine redraws in place
+// of the title's sky, are fitted against that camera; layers the title draws itself are neither.
+TEST(ConsoleFrameBuildTest, APoseUnderTheModernSkyProjectsItsStagesDomeOrFitsItsLayers)
+{
+    const std::string layers = "sky_zenith 9 7 19\n"
+                               "sky_ground 16 12 32\n"
+                               "sky_layer 0 6000 0 16 12 32 16 12 32 0 0\n"
+                               "sky_metres_per_unit 0.0625\n";
+    struct Case {
+        const char* what;
+        std::string sky;
+        bool engineSky;
+        size_t domeCorners;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"a dome ahead of the camera", "sky_shape dome\nsky_dome 0 0 1 255 0 0 1 0 1 0 255 0 0 1 1 0 0 255\n", true, 3,
+         false},
+        {"layers the engine redraws", layers, true, 0, true},
+        {"layers the title draws", layers, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SyntheticFrame frame;
+        frame.options.skyMode = SkyMode::modern;
+        frame.options.engineSky = c.engineSky;
+        frame.scene->caps.engineSky = 1;
+        frame.build();
+
+        test::TempFolder folder("pose_sky");
+        folder.write("stage.txt", "version 1\n"
+                                  "camera_r 1 0 0 0 1 0 0 0 1\n"
+                                  "camera_pos 0 -550 0\n"
+                                  "camera_lens 500 0 0\n"
+                                  "camera_end\n"
+                                  "projection 500 160 120 0 0 319 239\n" +
+                                      c.sky);
+        StageFrame stage;
+        std::string reason;
+        ASSERT_TRUE(StageFrame::readStageTxt(folder.root().string(), stage, &reason, nullptr)) << reason;
+        stage.source = StageSource::titleWorld;
+        FrameInput pose;
+        pose.frame = frame.input.frame;
+        pose.inBetween = true;
+        pose.stage = &stage;
+        frame.scene->titleWorld = true;
+        frame.builder.build(pose, frame.display, 2, *frame.scene, frame.options, nullptr, frame.backend);
+
+        const StageTake& take = frame.scene->stageTake;
+        EXPECT_EQ(take.taken, 1u) << c.what;
+        EXPECT_EQ(take.dome.size(), c.domeCorners) << c.what;
+        EXPECT_EQ(take.skyFitRun, c.fitted) << c.what;
+        if (c.fitted) {
+            EXPECT_TRUE(take.skyCamera.present) << c.what;
+            EXPECT_STREQ(take.skyCamera.message, "the stage's camera") << c.what;
+            EXPECT_FLOAT_EQ(frame.scene->skyFit.view.position[1], -550.0f) << c.what;
+        }
+    }
+}
+
 // The title's map and its ground's repeats come with a host world's frame: the folder's own
 // map changes nothing; one cell of another kind makes the ground again there, and the changed
 // rectangles go to the backend once; a frame that carries no map hands none and keeps the

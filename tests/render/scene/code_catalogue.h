@@ -95,6 +95,7 @@ public:
         values.clear();
         out = ModelPoseAnswer{};
         out.level = levels.count(ask.package) ? levels[ask.package] : 0;
+        out.shadowLevel = shadowLevels.count(ask.package) ? shadowLevels[ask.package] : -1;
         out.emitters = emitters[ask.package];
         out.exhausts = exhausts.count(ask.package) != 0;
         out.filler = filler;
@@ -141,6 +142,7 @@ public:
     std::vector<PaintAsk> paintAsks;
     std::vector<std::vector<PaintArea>> paintSamples;
     std::map<std::string, int32_t> levels;
+    std::map<std::string, int32_t> shadowLevels; // the packages' levels for shadows and reflections
     std::map<std::string, std::vector<ModelEmitter>> emitters;
     std::set<std::string> exhausts;                // packages whose models have exhaust jets
     std::shared_ptr<const ModelDrawFiller> filler; // every posed model's

@@ -499,6 +499,7 @@ TEST(ModelResolverTest, LevelsAndControlsComeFromThePackages)
     ResolverScene scene;
     scene.catalogue.levels["rover_pkg"] = 2;
     scene.catalogue.levels["drone_pkg"] = 3;
+    scene.catalogue.shadowLevels["drone_pkg"] = 4;
     scene.frame.cameraPosition[1] = 7.0f;
     scene.frame.displayHeight = 480.0f;
     scene.objects[0].hasControlValues = 1;
@@ -509,6 +510,9 @@ TEST(ModelResolverTest, LevelsAndControlsComeFromThePackages)
     EXPECT_EQ(r.models[1].level.level, 0);
     EXPECT_EQ(r.models[2].level.level, 3);
     EXPECT_EQ(r.models[3].level.level, 2) << "a hung model draws its carrier's level";
+    // The drone's description gives its shadows and reflections a level of their own.
+    EXPECT_EQ(r.models[2].level.shadowLevel, 4);
+    EXPECT_EQ(r.models[0].level.shadowLevel, -1);
     // The rover is asked through its transform's camera, the drone through the frame's.
     ASSERT_EQ(scene.catalogue.poses.size(), 3u);
     const ModelPoseAsk& rover = scene.catalogue.poses[0];

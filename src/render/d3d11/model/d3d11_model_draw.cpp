@@ -111,8 +111,10 @@ bool doubleSided(const MaterialBlock& material)
 // and where it counts them.
 struct D3D11ModelPass::PartPass {
     bool glass = false;          // the see-through parts in place of the rest (the wireframe takes both)
-    bool exchangedPairs = false; // the floor's mirror: the winding reversed, a level coarser
+    bool exchangedPairs = false; // the floor's mirror: the winding reversed
+    bool coarse = false;         // the floor's map and mirror: the model's coarse level, no cross-fade
     bool shadow = false;         // the shadow's rasterizer, whatever the material
+    bool selfShadow = false;     // a self-shadow slice: the model's shadow level
     bool wire = false;           // the wireframe pair, whatever the material
     // -1 the parts of every fade class; 0 the steady parts alone (what the depth pass lays);
     // 1 the two levels of a cross-fade alone (the opaque parts the depth pass left out).
@@ -186,11 +188,10 @@ void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const
     if (!filled)
         uploadBlock(objects.block(ModelBlock::draw), draw.data(), sizeof draw);
     static const MaterialBlock kDefaults = defaultMaterial();
-    // The floor's reflection draws a level coarser than the world, within the asset's; a
-    // cross-fade draws the level it leaves and the one it brings in, each through its half
-    // of the fade's dither.
-    const int32_t level = pass.exchangedPairs ? std::min(model.level + 1, std::max(copy.levels - 1, 0)) : model.level;
-    const int32_t fadeLevel = pass.exchangedPairs ? -1 : model.fadeLevel;
+    // The floor's map and reflection draw the model's coarse level; a cross-fade draws the
+    // level it leaves and the one it brings in, each through its half of the fade's dither.
+    const int32_t level = pass.coarse ? model.lodLimit : pass.selfShadow ? model.shadowDrawLevel : model.level;
+    const int32_t fadeLevel = pass.coarse || level != model.level ? -1 : model.fadeLevel;
     // Runs of primitives of one material keep its block and textures bound.
     int32_t boundMaterial = -2;
     for (size_t p = 0; p < copy.primitives.size(); ++p) {
@@ -333,6 +334,7 @@ void D3D11ModelPass::drawFloorReflection(const D3D11ModelFrame& frame)
     bindSharedTextures();
     PartPass pass;
     pass.exchangedPairs = true;
+    pass.coarse = true;
     pass.decal = true;
     for (size_t i = 0; i < kModelSlots; ++i)
         if (drawable[i])
@@ -401,6 +403,7 @@ void D3D11ModelPass::drawFloorMap(const D3D11ModelFrame& frame)
     bindDepthMapState(kFloorMapSide);
     PartPass pass;
     pass.shadow = true;
+    pass.coarse = true;
     pass.baseOnly = true;
     pass.bareDepth = true;
     pass.draw = &draw;
@@ -752,6 +755,7 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
     context->setShaderResources(ShaderStage::Pixel, 106, 1, &none);
     PartPass pass;
     pass.shadow = true;
+    pass.selfShadow = true;
     pass.baseOnly = true;
     pass.bareDepth = true;
     pass.drawCount = &worldStatus.shadowDraws;
@@ -774,7 +778,9 @@ void D3D11ModelPass::drawSelfShadows(const D3D11ModelFrame& frame)
         for (size_t j = 0; j < count; ++j)
             if (drawable[j] && sliceIndices[j] == slice) {
                 const D3D11PlacedModel& model = (*frame.models)[j];
-                inputs.add(model.view, model.copy, model.level, nodeFloats(model), sliceRows);
+                inputs.add(model.view, model.copy, model.shadowDrawLevel, nodeFloats(model), sliceRows);
+                if (j == 0 && model.view)
+                    worldStatus.selfShadow = shadowLevelNote(*model.view);
             }
         if (shadowKeep.holds(size_t(slice), inputs) && shadowMarks.keptServes(size_t(slice), wholeClear)) {
             ++worldStatus.shadowsKept;

@@ -69,8 +69,10 @@ struct D3D11PlacedModel {
     std::span<const std::array<Float4, 43>> materials; // ModelMaterial blocks
     std::span<const D3D11MaterialViews> materialViews; // the same materials' textures
     bool mirrored = false;
-    int32_t level = 0;      // the level of detail drawn
-    int32_t fadeLevel = -1; // the level a cross-fade brings in, or -1
+    int32_t level = 0;           // the level of detail drawn
+    int32_t fadeLevel = -1;      // the level a cross-fade brings in, or -1
+    int32_t lodLimit = 0;        // the level the floor's map and reflection draw
+    int32_t shadowDrawLevel = 0; // the level its self-shadow is drawn from
     // Its bounding sphere in camera-relative world units, when its asset gives one, and the
     // model whose self-shadow slice it shares (-1: its own).
     bool hasBounds = false;

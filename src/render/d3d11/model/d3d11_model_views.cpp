@@ -9,6 +9,7 @@
 #include "render/model_pass/model_frame_constants.h"
 #include "render/model_pass/model_node_rows.h"
 #include "render/model_pass/part_bounds.h"
+#include "render/model_pass/show_kind_filter.h"
 #include "render/model_pass/world_streaks.h"
 #include "world/host/prim_atlas.h"
 
@@ -207,6 +208,8 @@ void D3D11ModelViews::place(D3D11ModelPass& modelPass, const std::vector<D3D11Fr
         model.mirrored = view.mirrored || mirrors(place);
         model.level = view.level;
         model.fadeLevel = view.fadeLevel;
+        model.lodLimit = view.lodLimit();
+        model.shadowDrawLevel = view.shadowDrawLevel();
         // An attached model shares the slice of the model it hangs from.
         model.sharesShadowWith = view.parent;
         model.hasBounds = view.sphereRadius > 0.0;
@@ -216,8 +219,8 @@ void D3D11ModelViews::place(D3D11ModelPass& modelPass, const std::vector<D3D11Fr
         model.filler = view.filler;
         model.view = &view;
         // A scenery alternate of the stage's sky-lit look is left out: this backend lights
-        // its models by the studio.
-        if (!view.asset || view.showKind == 1)
+        // its models by the studio's look.
+        if (!view.asset || leftOutOfLook(view, 2))
             continue;
         model.copy = modelPass.gpuCopy(*view.asset);
         if (!model.copy)

@@ -75,7 +75,7 @@ void D3D12ModelPass::drawFloorMap(const D3D12ModelFrame& frame)
     d.depthStencil = presets_.less;
     usePrograms("vsModelShadow", "psModelShadow");
     ModelDrawOptions options;
-    options.level = model.level;
+    options.level = model.lodLimit();
     options.shadowOverride = &projection;
     drawForm(ModelDrawForm::FloorMap, model, *runCopies_[0], 0, options, {}, 0);
     d.depthTarget = nullptr;
@@ -138,10 +138,8 @@ void D3D12ModelPass::drawFloorReflection(const D3D12ModelFrame& frame)
         const PlacedModelView& model = (*placed)[i];
         if (!model.asset || i >= runCopies_.size() || !runCopies_[i] || !state_.slots.nodesReady[i])
             continue;
-        const int32_t last = model.asset->levels < 2 ? 0 : model.asset->levels - 1;
-        const int32_t coarser = model.fixedLevel >= 0 ? std::max(model.level, model.fixedLevel) : model.level + 1;
         ModelDrawOptions options;
-        options.level = std::min(last, coarser);
+        options.level = model.lodLimit();
         options.paintSheet = true;
         options.rasterPair = &oneSided;
         options.doubleSidedPair = &twoSided;

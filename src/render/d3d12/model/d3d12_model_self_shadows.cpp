@@ -84,10 +84,9 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
                 continue;
             slots.shadowIndex[j] = s;
             const PlacedModelView& model = (*placed)[j];
-            levels[j] = model.fixedLevel >= 0 ? std::min(model.fixedLevel, model.asset->levels - 1) : model.level;
-            // The report names the level model 0's shadow is drawn from when the settings fix it.
-            if (j == 0 && model.fixedLevel >= 0)
-                state_.world.shadowNote = " (from level " + std::to_string(levels[j]) + ")";
+            levels[j] = model.shadowDrawLevel();
+            if (j == 0)
+                state_.world.shadowNote = shadowLevelNote(model);
             inputs.add(&model, runCopies_[j], levels[j], model.nodeRows, slice.rows);
         }
         // The slice's models read it only around where their own shadows land, and there alone

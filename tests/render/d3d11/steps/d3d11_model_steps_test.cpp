@@ -717,15 +717,39 @@ TEST_F(D3D11ModelStepsTest, AnAssetWhoseIndicesPassItsVerticesOrWhoHasNoneGetsNo
     }
 }
 
-TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarser)
+// The floor's reflection draws the model a level coarser than the world does, or at the level
+// its description gives its shadows and reflections when that is coarser, never past its
+// last level; the report names the level its self-shadow is drawn from when one is given.
+TEST_F(D3D11ModelStepsTest, TheReflectionDrawsTheModelALevelCoarserOrAtItsShadowLevel)
 {
     // Level 0 red, level 1 the same square in blue.
     redAndBlueLevels();
-    const std::vector<uint8_t> picture = draw();
-    const std::array<int, 3> model = at(picture, 160, 120);
-    const std::array<int, 3> mirrored = at(picture, 160, 160);
-    EXPECT_GT(model[0], 2 * model[2]);
-    EXPECT_GT(mirrored[2], mirrored[0] + 20) << mirrored[0] << " " << mirrored[1] << " " << mirrored[2];
+    PlacedModelView& view = D3D11HubProbe::modelViews(*impl).handed().placed[0].view;
+    struct Case {
+        int32_t level, shadowLevel;
+        bool blueModel, blueMirror;
+        const char* shadowNote;
+    };
+    const Case cases[] = {
+        {0, -1, false, true, ""},                // one level coarser
+        {1, -1, true, true, ""},                 // the last level is as coarse as it goes
+        {0, 0, false, false, " (from level 0)"}, // its shadow level is no coarser than its own
+        {0, 1, false, true, " (from level 1)"},  // its shadow level
+        {0, 5, false, true, " (from level 1)"},  // past the last level: the last
+    };
+    for (const Case& c : cases) {
+        view.level = c.level;
+        view.shadowLevel = c.shadowLevel;
+        const std::vector<uint8_t> picture = draw();
+        const std::array<int, 3> model = at(picture, 160, 120);
+        const std::array<int, 3> mirrored = at(picture, 160, 160);
+        const auto blue = [](const std::array<int, 3>& p) { return p[2] > p[0] + 20; };
+        const auto red = [](const std::array<int, 3>& p) { return p[0] > 2 * p[2]; };
+        EXPECT_TRUE(c.blueModel ? blue(model) : red(model)) << c.level << " " << c.shadowLevel;
+        EXPECT_TRUE(c.blueMirror ? blue(mirrored) : red(mirrored))
+            << c.level << " " << c.shadowLevel << ": " << mirrored[0] << " " << mirrored[1] << " " << mirrored[2];
+        EXPECT_EQ(D3D11HubProbe::modelPass(*impl).worldStatus.selfShadow, c.shadowNote) << c.shadowLevel;
+    }
 }
 
 TEST_F(D3D11ModelStepsTest, ACrossFadeDrawsBothLevelsThroughTheDitherAndNeitherWhenSteady)

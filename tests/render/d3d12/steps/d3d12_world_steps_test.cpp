@@ -225,7 +225,7 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     // The host's object models, as the frame took them: one, at its place (the eye's).
     impl.objectModels.placed.resize(1);
     impl.objectModels.placed[0].asset = &quad.asset.view;
-    impl.objectModels.placed[0].fixedLevel = 3; // past the quad's one level: its shadow is drawn from level 0
+    impl.objectModels.placed[0].shadowLevel = 3; // past the quad's one level: its shadow is drawn from level 0
     impl.objectModels.changed();
 
     impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
