@@ -8,9 +8,10 @@
 // structures are traced at rest), 5 of the farther at a silhouette (the plane showing
 // nothing), 6 to 10 the first farther found (a flag, x, y, the plane's and the ray's
 // depths), 11 the largest difference met, 12 to 14 the hits within 1e-7, 1e-6 and 1e-5.
-// Checking the models (rcTol.z 1), only the pixels the models drew over are compared: the
-// depth as it was before them (tDepthBefore) holds the rest of the scene, which their rays do
-// not meet.
+// With rcTol.z 1, only the pixels the checked passes drew over are compared: the depth as it
+// was before them (tDepthBefore) holds the rest of the scene, which their rays do not meet. The
+// models' plane is the scene's depth; the world's and the near forest's are the depth as the
+// ground's step and the near trees left it (the title's own draws and the models come later).
 
 cbuffer RtCheck : register(b0) {
     float4 rcR0, rcR1, rcR2;

@@ -48,6 +48,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -774,6 +775,45 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         << "the back lit by the sky and the ground; " << describe(back);
     EXPECT_GT(top.mean[0] + top.mean[1] + top.mean[2], back.mean[0] + back.mean[1] + back.mean[2] + 60.0)
         << "the top in the sun over the back; top: " << describe(top) << "; back: " << describe(back);
+
+    // The player turns the occlusion by ray on: the world's and the near forest's trees are
+    // walked in software, and their depth checks compare only the pixels the ground's step and
+    // its near trees laid depth in, from the depth they left. Over the world's pixels most
+    // agree: the ground's, which the picture lays deeper than it lies, as the rays meet it
+    // scaled by the same share, and the title's road and walls drawn after the ground's step
+    // are not compared (they once were, as the plane nearer over a third of the view).
+    optionsSource->options.rtAo = true;
+    const std::regex counts("([0-9]+) pixels of ([0-9]+)x([0-9]+): ([0-9]+) agree within 1e-0[24] of the depth .*, "
+                            "([0-9]+) with the plane nearer, ([0-9]+) with the plane FARTHER .*, ([0-9]+) missed, "
+                            ".*; ([0-9]+) structures \\(([0-9]+) draws in");
+    std::string worldCheck, forestCheck;
+    std::smatch w, f;
+    // Each ask is traced by the next frame that draws the models and read back once the device
+    // has passed it, so a few frames are drawn between asks.
+    for (int i = 0; i < 12; ++i) {
+        worldCheck = renderer->info("rtdepth world");
+        forestCheck = renderer->info("rtdepth forest");
+        if (std::regex_search(worldCheck, w, counts) && std::regex_search(forestCheck, f, counts) && w[8] == "2" &&
+            f[8] == "1")
+            break;
+        for (int k = 0; k < 4; ++k)
+            frame(0);
+    }
+    ASSERT_TRUE(std::regex_search(worldCheck, w, counts)) << worldCheck;
+    ASSERT_TRUE(std::regex_search(forestCheck, f, counts)) << forestCheck;
+    const auto number = [](const std::smatch& m, size_t i) { return std::stoul(m[i].str()); };
+    EXPECT_EQ(w[8], "2") << "the world's tree and the ground's maps: " << worldCheck;
+    EXPECT_EQ(f[8], "1") << "the near forest's tree: " << forestCheck;
+    const unsigned long view = number(w, 2) * number(w, 3);
+    for (const std::smatch* m : {&w, &f})
+        EXPECT_EQ(number(*m, 1), number(*m, 4) + number(*m, 5) + number(*m, 6) + number(*m, 7)) << m->str();
+    EXPECT_GT(number(w, 1), view / 4) << "the ground's step lays most of the view: " << worldCheck;
+    EXPECT_LT(number(w, 1), view) << "the title's own draws are not the ground's: " << worldCheck;
+    EXPECT_GT(number(w, 4) * 2, number(w, 1)) << "the ground as the picture lays it: " << worldCheck;
+    EXPECT_LT(number(w, 5) * 8, number(w, 1)) << worldCheck;
+    EXPECT_GT(number(f, 1), 0u) << "the near trees in view: " << forestCheck;
+    EXPECT_LT(number(f, 1) * 4, view) << "the near trees' pixels alone: " << forestCheck;
+    EXPECT_LT(number(f, 1), number(w, 1)) << forestCheck;
 }
 
 // The ground is drawn once it is on the device, while the forest's trees are still made on

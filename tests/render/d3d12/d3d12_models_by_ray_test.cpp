@@ -603,33 +603,33 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
             EXPECT_EQ(renderer->info(c.topic).rfind(c.head + std::string("asked: "), 0), 0u) << c.topic;
             drawAgain(c.wall);
             const std::string report = renderer->info(c.topic);
+            const bool models = std::string(c.topic) == "rtdepth";
+            if (!models) {
+                // No ground's step in this frame: the world's check compares the pixels it laid
+                // depth in, so it does not run (it once compared the models' and missed them).
+                EXPECT_EQ(report, c.head + std::string("asked: the next frame the models draw checks it - ask "
+                                                       "again after it; the last could not run: the ground's "
+                                                       "step laid no depth in this frame\n"));
+                continue;
+            }
             std::smatch m;
             ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
             const auto word = [&](size_t i) { return std::stoul(m[i].str()); };
             const unsigned long pixels = word(1), agree = word(2), nearer = word(3), farther = word(4),
                                 missed = word(6);
             EXPECT_EQ(pixels, agree + nearer + farther + missed) << report;
-            // What was traced: the models' tree of the square's one part and one model; no
-            // world nor ground in this frame.
-            const bool models = std::string(c.topic) == "rtdepth";
-            EXPECT_NE(report.find(models ? "; 1 structures (1 draws in, 0 morphed, 0 left out: transparent or cut "
-                                           "out), 1 instances in the top level, 1 samples a pixel"
-                                         : "; 0 structures (0 draws in, 0 morphed, 0 left out: transparent or cut "
-                                           "out), 0 instances in the top level, 1 samples a pixel"),
+            // What was traced: the models' tree of the square's one part and one model.
+            EXPECT_NE(report.find("; 1 structures (1 draws in, 0 morphed, 0 left out: transparent or cut out), 1 "
+                                  "instances in the top level, 1 samples a pixel"),
                       std::string::npos)
                 << report;
-            if (models) {
-                EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
-                EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
-                EXPECT_EQ(missed, 0u) << report;
-                if (c.wall == 0.0f)
-                    squarePixels = pixels;
-                else
-                    EXPECT_EQ(pixels, squarePixels) << "the models' pixels alone: " << report;
-            } else {
-                EXPECT_EQ(agree, 0u) << report;
-                EXPECT_GT(missed, 1000u) << "no world to meet: " << report;
-            }
+            EXPECT_GT(agree, 1000u) << "the square's pixels: " << report;
+            EXPECT_LE(nearer + farther, pixels / 50) << "a few at the square's and the fin's edges: " << report;
+            EXPECT_EQ(missed, 0u) << report;
+            if (c.wall == 0.0f)
+                squarePixels = pixels;
+            else
+                EXPECT_EQ(pixels, squarePixels) << "the models' pixels alone: " << report;
         }
     }
 }
@@ -637,10 +637,11 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
 // A card before the square whose material the package leaves out of the rays: the rasteriser
 // draws it, the rays pass through it to the square, so the check finds the plane nearer than
 // the ray over the card and counts the part left out. Asked of the three targets before one
-// frame, each check traces and keeps its own result: the world's and the near forest's (none
-// of either in this frame) miss every pixel the models drew, and each report shows its own
-// target's last result beside the ask, never another's (a world's ask once showed the near
-// forest's figures, traced last).
+// frame, each check keeps its own result: the world's and the near forest's, which compare
+// only the pixels the ground's step and its near trees laid depth in, do not run in a frame
+// with neither (they once compared every pixel and missed them all), and each report shows
+// its own target's last result beside the ask, never another's (a world's ask once showed the
+// near forest's figures, traced last).
 TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPassThrough)
 {
     const std::regex counts = checkCounts("320x240");
@@ -662,6 +663,15 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPas
     std::string results[3];
     for (size_t t = 0; t < 3; ++t) {
         const std::string report = renderer->info(topics[t]);
+        if (t > 0) {
+            results[t] = report;
+            EXPECT_EQ(report, std::string(heads[t]) +
+                                  "asked: the next frame the models draw checks it - ask again after it; the last "
+                                  "could not run: " +
+                                  (t == 1 ? "the ground's step" : "the near forest") +
+                                  " laid no depth in this frame\n");
+            continue;
+        }
         ASSERT_EQ(report.rfind(heads[t] + std::string("asked: the next frame the models draw checks it - ask again "
                                                       "after it; the last: "),
                                0),
@@ -682,9 +692,6 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckFindsThePlaneNearerOverAPartTheRaysPas
                                   "instances in the top level, 1 samples a pixel\n"),
                       std::string::npos)
                 << report;
-        } else {
-            EXPECT_EQ(word(2), 0u) << report;
-            EXPECT_GT(word(6), 1000u) << "nothing of the world or the forest to meet: " << report;
         }
     }
     // Asked again before a frame ran, each still shows its own last result.

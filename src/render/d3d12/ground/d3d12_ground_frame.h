@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -99,6 +100,9 @@ struct GroundFrame {
     std::array<float, 2> seaCentre{};
     float seaReach = 0;
     float seaParts = 0;
+    // While the near forest's depth check is asked: called as the main view's near trees begin
+    // laying their depth (false) and once they have (true), before the far bucket's cards.
+    std::function<void(bool after)> aroundNearForest;
 };
 
 // The view's record with the stencil off: what a depth pass lays depth with.

@@ -539,6 +539,7 @@ void D3D12Terrain::drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     // transforms and sets up their triangles once in place of twice.
     farTreesInColour_ = foliageEqual;
     allTreesInColour_ = foliageEqual && s.depthInColour;
+    nearForestKept_ = false;
     if (s.depth && s.treePrepass && s.normalView() && !allTreesInColour_) {
         if (frame.timing)
             frame.timing->beginSpan(GpuTiming::Span::ForestDepth);
@@ -986,6 +987,16 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const size_t rowCount = mainRows ? kMainRows.size() : kFarRows.size();
     const ForestMeshInfo& info = f.info;
     const bool mainColour = mainRows && !mask && !depth;
+    // The first main pass to lay the near trees' depth is kept about, up to the far cards.
+    const bool keeps = mainRows && !mask && frame.aroundNearForest && !nearForestKept_;
+    bool keptAfter = false;
+    const auto keepAfter = [&] {
+        if (keeps && !keptAfter)
+            frame.aroundNearForest(true);
+        keptAfter = true;
+    };
+    if (keeps)
+        frame.aroundNearForest(false);
     for (size_t r = 0; r < rowCount; ++r) {
         const uint32_t row = rows[r];
         const FoliageRow& fr = kFoliageRows[row];
@@ -1015,6 +1026,8 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             state.depthStencil = stamps ? *maskStamp_ : maskStampless;
             state.stencilRef = stamps ? 1 : stencilKept;
         }
+        if (farTrees)
+            keepAfter();
         float cards = 0;
         std::memcpy(&cards, &info[24 + fr.level], sizeof cards);
         // A row drawn flat names one card's vertices in its slot's last word: the vertex
@@ -1040,6 +1053,8 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             ++counts_.frame.foliageMask;
         }
     }
+    keepAfter();
+    nearForestKept_ = nearForestKept_ || keeps;
     if (mainColour) {
         state.depthStencil = maskStampless;
         state.stencilRef = stencilKept;

@@ -498,6 +498,8 @@ private:
     // same trees again to touch the same pixels.
     const D3D12_DEPTH_STENCIL_DESC* maskStamp_ = nullptr;
     uint32_t stampedRows_ = 0;
+    // The frame's `aroundNearForest` was called about the pass that laid the near trees' depth.
+    bool nearForestKept_ = false;
     // While the near trees' depth is laid first and their colour drawn over it: the far
     // bucket's cards are left out of the depth pass and draw their colour with the view's
     // own depth test, laying their depth as they go.

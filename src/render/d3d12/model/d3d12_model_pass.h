@@ -295,6 +295,8 @@ public:
     // The frame's depth resolved into the kept target at the viewport's size, and the
     // pass's scissor set; false, noted, when its target cannot be had or its copy was refused.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // The same of another depth in the scene depth's shape (a copy of it taken earlier).
+    [[nodiscard]] bool resolveDepth(const D3D12ModelFrame& frame, D3D12Texture& depth, D3D12KeptTarget& kept);
     // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a
     // page of their own, and the texture made a structured view of them; false for none or
     // when staging is refused (the texture keeps its earlier view).

@@ -185,7 +185,12 @@ bool D3D12ModelPass::copyPicture(const D3D12ModelFrame& frame)
 
 bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept)
 {
-    if (!frame.hasDepth || !frame.depth || frame.depth->shaderViewSlot == 0)
+    return frame.hasDepth && frame.depth && resolveDepth(frame, *frame.depth, kept);
+}
+
+bool D3D12ModelPass::resolveDepth(const D3D12ModelFrame& frame, D3D12Texture& depth, D3D12KeptTarget& kept)
+{
+    if (depth.shaderViewSlot == 0)
         return false;
     const uint32_t width = uint32_t(frame.viewport[2]);
     const uint32_t height = uint32_t(frame.viewport[3]);
@@ -193,9 +198,9 @@ bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarg
         notes_.noteOnce("the device would not give the screen's depth its target");
         return false;
     }
-    const bool multi = frame.depth->samples > 1;
-    drawState_->textures[120] = multi ? frame.depth : nullptr;
-    drawState_->textures[121] = multi ? nullptr : frame.depth;
+    const bool multi = depth.samples > 1;
+    drawState_->textures[120] = multi ? &depth : nullptr;
+    drawState_->textures[121] = multi ? nullptr : &depth;
     drawState_->texturesChanged = true;
     screenScissor_ = screenDepthScissor(frame.scissor, frame.viewport);
     // A single-sampled depth's program reads no multisampled texture, which not every device

@@ -290,6 +290,12 @@ D3D12ModelPrograms::Maker modelProgramMaker(const D3D12CompileSetup& setup, uint
         std::string error;
         if (!compileD3D12Program(setup, row.group, row.entry, profile, dxil, bytecode, log, &error))
             return error;
+        // A DXIL program is reflected through DXC before the list takes it.
+        plat::gfx::ShaderProgram reflected;
+        if (dxil && !(setup.dxc && setup.dxc->reflect(bytecode, reflected))) {
+            refusedByList = true;
+            return "DXC would not reflect it";
+        }
         out = programs.addProgram(std::move(bytecode), &error);
         if (!out) {
             refusedByList = true;

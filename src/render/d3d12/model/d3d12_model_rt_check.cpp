@@ -8,6 +8,7 @@
 #include "render/d3d12/model/d3d12_model_prepare.h"
 #include "render/d3d12/model/d3d12_world_ray_handover.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/d3d12/rays/d3d12_check_depth_keep.h"
 
 #include <algorithm>
 
@@ -97,7 +98,20 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckStat
             return;
         }
     }
-    if (!bindScreenDepth(frame, checkDepth_)) {
+    // The world's and the near forest's are compared over the pixels the ground's step and its
+    // near trees laid depth in, from the depth as they left it (later passes draw over it).
+    const bool kept = check.target != RtCheckTarget::Models;
+    if (kept && !checkDepthKept(check, gpu_->lastSignaled() + 1)) {
+        check.reason = !check.keptFailure.empty()              ? check.keptFailure
+                       : check.target == RtCheckTarget::Forest ? "the near forest laid no depth in this frame"
+                                                               : "the ground's step laid no depth in this frame";
+        check.asked = true;
+        return;
+    }
+    check.kept = false;
+    if (kept ? !resolveDepth(frame, check.keptAfter, checkDepth_) ||
+                   !resolveDepth(frame, check.keptBefore, checkDepthBefore_)
+             : !bindScreenDepth(frame, checkDepth_)) {
         check.reason = "the depth could not be resolved";
         return;
     }
@@ -119,8 +133,8 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckStat
     const std::array<int32_t, 4> rect = {int32_t(screenScissor_.left), int32_t(screenScissor_.top),
                                          int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
     RtCheckBlock block = rtCheckBlock(state_.frameBlock, rect, check.target);
-    const bool modelsOnly = check.target == RtCheckTarget::Models && check.modelsOnly;
-    block.rcTol[2] = modelsOnly ? 1.0f : 0.0f;
+    const bool changedOnly = kept || check.modelsOnly;
+    block.rcTol[2] = changedOnly ? 1.0f : 0.0f;
     const D3D12Texture* structure = check.target == RtCheckTarget::Models  ? &rays_.topLevels.modelsLevel()
                                     : check.target == RtCheckTarget::World ? &worldTopLevel()
                                                                            : frame.forestLevel;
@@ -153,7 +167,7 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckStat
         s.textures[kStructureSlot] = structure && structure->resource ? const_cast<D3D12Texture*>(structure) : nullptr;
     }
     s.textures[kDepthSlot] = &checkDepth_.texture;
-    s.textures[kDepthBeforeSlot] = modelsOnly ? &checkDepthBefore_.texture : nullptr;
+    s.textures[kDepthBeforeSlot] = changedOnly ? &checkDepthBefore_.texture : nullptr;
     s.texturesChanged = true;
     s.unordered[0] = &check.counts;
     const uint32_t width = uint32_t(std::max(0, rect[2] - rect[0]));

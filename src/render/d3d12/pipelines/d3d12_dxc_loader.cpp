@@ -100,4 +100,10 @@ CompileResult DxcLoader::compile(const std::filesystem::path& cacheFolder, std::
     return result;
 }
 
+bool DxcLoader::reflect(const std::vector<uint8_t>& bytecode, plat::gfx::ShaderProgram& program) const
+{
+    std::string reason;
+    return loaded() && plat::gfx::decodeShaderProgram(bytecode.data(), bytecode.size(), program, reason);
+}
+
 } // namespace qv

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -53,6 +54,9 @@ public:
     // it is not, the compiler's text, or "compile failed".
     CompileResult compile(const std::filesystem::path& cacheFolder, std::string_view source, const std::string& entry,
                           const std::string& target, const D3D12ShaderSettings& settings) const;
+    // Reads a DXIL program's bindings as DXC's reflection gives them; false when DXC is not
+    // loaded or the bytecode does not reflect.
+    [[nodiscard]] bool reflect(const std::vector<uint8_t>& bytecode, plat::gfx::ShaderProgram& program) const;
 
 private:
     std::shared_ptr<const plat::gfx::ShaderCompiler> compiler_;

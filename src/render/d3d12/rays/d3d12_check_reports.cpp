@@ -36,7 +36,7 @@ std::string rayDepthReport(RtDepthCheckState& state, uint64_t completed, std::st
         if (!readRtDepthCounts(state, completed, counts))
             counts = {};
         state.pending = false;
-        lastText = rtDepthCheckText(counts, state.rect, state.target != RtCheckTarget::Models, state.structures);
+        lastText = rtDepthCheckText(counts, state.rect, state.target, state.structures);
     }
     const char* head = state.target == RtCheckTarget::Forest  ? "  ray-traced depth of the near forest (phase 6): "
                        : state.target == RtCheckTarget::World ? "  ray-traced depth of the world (phase 6): "

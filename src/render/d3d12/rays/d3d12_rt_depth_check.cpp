@@ -60,7 +60,7 @@ RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>&
     const float mask = target == RtCheckTarget::Forest  ? kMaskForest
                        : target == RtCheckTarget::World ? kMaskWorld
                                                         : kMaskModels;
-    block.rcTol = {target == RtCheckTarget::World ? 0.01f : 0.0001f, mask, 0.0f, 0.0f};
+    block.rcTol = {rtCheckTolerance(target), mask, 0.0f, 0.0f};
     return block;
 }
 
@@ -87,10 +87,15 @@ RtCheckStructures walkedStructures(RtCheckTarget target, const RtWalkedTrees& t,
     return s;
 }
 
-std::string rtDepthCheckText(const std::array<uint32_t, 16>& c, const std::array<int32_t, 4>& rect, bool world,
-                             const RtCheckStructures& s)
+float rtCheckTolerance(RtCheckTarget target)
 {
-    const float tolerance = world ? 0.01f : 0.0001f;
+    return target == RtCheckTarget::World ? 0.01f : 0.0001f;
+}
+
+std::string rtDepthCheckText(const std::array<uint32_t, 16>& c, const std::array<int32_t, 4>& rect,
+                             RtCheckTarget target, const RtCheckStructures& s)
+{
+    const float tolerance = rtCheckTolerance(target);
     std::string text = formatCut(
         900,
         "%u pixels of %ldx%ld: %u agree within %.0e of the depth (%u under 1e-7, %u under 1e-6, %u under 1e-5; the "

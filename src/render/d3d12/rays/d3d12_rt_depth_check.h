@@ -76,6 +76,14 @@ struct RtDepthCheckState {
     RtCheckStructures structures; // those the pending check traced
     // The depth before the models drew is kept: only the pixels they drew over are compared.
     bool modelsOnly = false;
+    // The world's and the near forest's: the scene's depth as their passes began and finished
+    // laying theirs (the ground's step, the near trees), copied in the work that will signal
+    // `keptFence`; only the pixels those passes changed are compared, with the depth they left.
+    D3D12Texture keptBefore;
+    D3D12Texture keptAfter;
+    uint64_t keptFence = 0;
+    bool kept = false;
+    std::string keptFailure; // why a copy could not be made
 };
 
 // A check for each target, asked, traced and read apart, so that one's result is never
@@ -95,7 +103,11 @@ struct RtDepthChecks {
 // false while it has not, or when nothing is pending.
 [[nodiscard]] bool readRtDepthCounts(RtDepthCheckState& state, uint64_t completed, std::array<uint32_t, 16>& counts);
 
-std::string rtDepthCheckText(const std::array<uint32_t, 16>& counts, const std::array<int32_t, 4>& rect, bool world,
-                             const RtCheckStructures& structures);
+// How near a ray's depth and the plane's agree, relative, for a target: the world's ground is
+// laid through its maps, so it is compared more loosely than the models' and the trees' own.
+float rtCheckTolerance(RtCheckTarget target);
+
+std::string rtDepthCheckText(const std::array<uint32_t, 16>& counts, const std::array<int32_t, 4>& rect,
+                             RtCheckTarget target, const RtCheckStructures& structures);
 
 } // namespace qv

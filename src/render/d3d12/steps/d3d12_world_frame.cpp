@@ -10,6 +10,7 @@
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/frame/d3d12_frame_door.h"
 #include "render/d3d12/ground/d3d12_ground_door.h"
+#include "render/d3d12/rays/d3d12_check_depth_keep.h"
 #include "render/frame/batch_list_world.h"
 #include "render/frame/console_batch.h"
 #include "render/pass_prep/city_upload.h"
@@ -254,17 +255,35 @@ public:
         } else {
             GroundFrame frame;
             impl_.makeGroundFrame(frame);
+            if (RtDepthCheckState* forest = askedCheck(RtCheckTarget::Forest))
+                frame.aroundNearForest = [this, forest](bool after) { keepDepth(forest, after); };
+            RtDepthCheckState* world = askedCheck(RtCheckTarget::World);
             // The ground is opaque over whatever the title drew before it.
             impl_.drawState.setBlend(impl_.fixedStates.opaqueBlend, nullptr);
             impl_.openPass("ground");
+            keepDepth(world, false);
             if (impl_.terrain.drawGround(impl_.gpu, impl_.drawState, frame))
                 ++impl_.groundFrames;
+            keepDepth(world, true);
             impl_.closePass();
             impl_.carveGroundPasses();
         }
         impl_.timing.endSpan(GpuTiming::Span::Terrain);
         impl_.bindFrameConstants(destination_);
         impl_.frameSteps.mark(kGround);
+    }
+    // The world's and the near forest's depth checks compare the pixels the ground's step and
+    // its near trees laid depth in: the scene's depth is copied as each begins and finishes.
+    RtDepthCheckState* askedCheck(RtCheckTarget target)
+    {
+        if (!impl_.models || !impl_.models->depthCheck(target).asked)
+            return nullptr;
+        return &impl_.models->depthCheck(target);
+    }
+    void keepDepth(RtDepthCheckState* check, bool after)
+    {
+        if (check && impl_.drawState.depthTarget)
+            keepCheckDepth(impl_.gpu, *impl_.drawState.depthTarget, impl_.planes.depthShaderFormat(), *check, after);
     }
     void drawRecord(const ConsoleBatch& batch, uint32_t) override
     {

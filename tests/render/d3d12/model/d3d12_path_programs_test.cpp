@@ -97,5 +97,46 @@ TEST(PathProgramsTest, TheHardwareQueryIsChosenByTheDevicesTier)
     }
 }
 
+// A compiler whose every program comes back as bytes no reflection reads.
+class UnreadablePrograms : public plat::gfx::ShaderCompiler {
+public:
+    const std::string& identity() const override { return identity_; }
+    bool compile(const plat::gfx::CompileRequest&, plat::gfx::CompiledShader& out, std::string&) const override
+    {
+        out.blob = {'N', 'O', 'T', ' ', 'A', ' ', 'P', 'R', 'O', 'G', 'R', 'A', 'M', 0, 0, 0};
+        return true;
+    }
+
+private:
+    std::string identity_ = "unreadable programs";
+};
+
+// Made as DXIL, a program DXC would not reflect is refused in DXC's words before the list
+// takes it, in the model programs (the first ends them) and in each ray-query program.
+TEST(PathProgramsTest, ADxilProgramDxcWouldNotReflectIsRefusedInItsWords)
+{
+    test::TempFolder cache("cache");
+    test::TempFolder bin("bin");
+    bin.write("dxcompiler.dll", "stand-in");
+    bin.write("dxil.dll", "stand-in");
+    const DxcLoader dxc(bin.root(), std::make_shared<UnreadablePrograms>());
+    ASSERT_TRUE(dxc.loaded()) << dxc.error();
+    plat::gfx::ShaderProgram reflected;
+    EXPECT_FALSE(dxc.reflect({'N', 'O'}, reflected));
+    const D3D12CompileSetup setup{cache.root(), {}, &dxc};
+    D3D12Programs list;
+    ProgramLog log;
+    D3D12ModelPrograms programs;
+    testing::internal::CaptureStdout();
+    programs.createRayQueryPrograms(modelProgramMaker(setup, 0, list, log), true, MicromapAsk{});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(programs.failure(), "program vsModel: DXC would not reflect it");
+    EXPECT_EQ(printed, "d3d12: the model pass cannot start: program vsModel: DXC would not reflect it\n");
+    EXPECT_NE(programs.rayFailure().find("program csModelRtDepth: DXC would not reflect it"), std::string::npos)
+        << programs.rayFailure();
+    EXPECT_EQ(programs.ray("csModelRtDepth"), nullptr);
+    EXPECT_EQ(list.programCount(), 0u) << "no program the reflection refused is listed";
+}
+
 } // namespace
 } // namespace qv

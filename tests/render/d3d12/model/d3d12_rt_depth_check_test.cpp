@@ -1,5 +1,6 @@
 #include "render/d3d12/rays/d3d12_rt_depth_check.h"
 
+#include "base/format_text.h"
 #include "render/d3d12/model/d3d12_model_programs.h"
 #include "render/shaders/block_reflection.h"
 
@@ -65,7 +66,7 @@ TEST(RtDepthCheckTest, TheCountersInWords)
     counts[13] = 1900;
     counts[14] = 1990;
     RtCheckStructures s{3, 12, 1, 2, 9, 1};
-    const std::string text = rtDepthCheckText(counts, {0, 0, 64, 32}, false, s);
+    const std::string text = rtDepthCheckText(counts, {0, 0, 64, 32}, RtCheckTarget::Models, s);
     EXPECT_EQ(text,
               "2048 pixels of 64x32: 2000 agree within 1e-04 of the depth (1500 under 1e-7, 1900 under 1e-6, 1990 "
               "under 1e-5; the largest 5.000e-05), 10 with the plane nearer, 38 with the plane FARTHER (7 of them "
@@ -77,11 +78,21 @@ TEST(RtDepthCheckTest, TheCountersInWords)
     counts[8] = 4;
     counts[9] = bitsOf(0.25f);
     counts[10] = bitsOf(0.125f);
-    EXPECT_NE(rtDepthCheckText(counts, {0, 0, 64, 32}, true, s)
-                  .find("within 1e-02 of the depth (1500 under 1e-7, 1900 under 1e-6, 1990 under 1e-5; the largest "
-                        "5.000e-05)"),
-              std::string::npos);
-    const std::string farther = rtDepthCheckText(counts, {0, 0, 64, 32}, false, s);
+    // The text names the tolerance the check's block gives its program, for every target (the
+    // near forest's text once named the world's while its program compared at the models').
+    const struct {
+        RtCheckTarget target;
+        const char* within;
+    } tolerances[] = {{RtCheckTarget::Models, "within 1e-04 of the depth (1500 under 1e-7"},
+                      {RtCheckTarget::World, "within 1e-02 of the depth (1500 under 1e-7"},
+                      {RtCheckTarget::Forest, "within 1e-04 of the depth (1500 under 1e-7"}};
+    for (const auto& t : tolerances) {
+        EXPECT_NE(rtDepthCheckText(counts, {0, 0, 64, 32}, t.target, s).find(t.within), std::string::npos)
+            << int(t.target);
+        const float block = rtCheckBlock(ModelFrame{}, {0, 0, 64, 32}, t.target).rcTol[0];
+        EXPECT_EQ(formatCut(20, "%.0e", double(block)), std::string(t.within).substr(7, 5)) << int(t.target);
+    }
+    const std::string farther = rtDepthCheckText(counts, {0, 0, 64, 32}, RtCheckTarget::Models, s);
     EXPECT_EQ(farther.substr(farther.size() - 50), "; the first farther at 17,4: plane 0.25, ray 0.125");
 }
 
