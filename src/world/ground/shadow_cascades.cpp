@@ -7,6 +7,7 @@
 #include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,14 @@ namespace {
 constexpr float kSplits[4] = {1, 3600, 16000, 150000};
 // Frames the far cascade may be kept, counting the one it was drawn in.
 constexpr uint32_t kMostHeldFrames = 30;
+// How far the view may move (world units) and turn (its forward and up rows, degrees) while
+// the far cascade is held.
+constexpr float kHeldMove = 200;
+constexpr float kHeldTurn = 1;
+// Texels about a slice's outline a receiver may read past it: its lift off its surface
+// (tShadow.w texels), its four taps half a texel about it each reading the texels about
+// it, and the texel a caster's edge rasterises into.
+constexpr float kReadTexels = 3;
 
 float dot(const float* a, const float* b)
 {
@@ -43,12 +52,16 @@ uint64_t mixKey(uint64_t key, uint64_t value)
 bool ShadowCascade::overlapsBox(float x0, float x1, float y0, float y1, float z0, float z1) const
 {
     bool allRight = true, allLeft = true, allAbove = true, allBelow = true, allBeyond = true;
-    float deepest = -1e30f;
+    float deepest = -1e30f, shallowest = 1e30f;
+    float seen[8][2];
     for (int corner = 0; corner < 8; ++corner) {
         const float p[3] = {corner & 1 ? x1 : x0, corner & 2 ? y1 : y0, corner & 4 ? z1 : z0};
         const float lx = dot(lightX, p) + lightX[3];
         const float ly = dot(lightY, p) + lightY[3];
         float depth = dot(depthRow, p) + depthRow[3];
+        seen[corner][0] = lx;
+        seen[corner][1] = ly;
+        shallowest = std::min(shallowest, depth);
         allRight = allRight && lx > 1;
         allLeft = allLeft && lx < -1;
         allAbove = allAbove && ly > 1;
@@ -60,7 +73,71 @@ bool ShadowCascade::overlapsBox(float x0, float x1, float y0, float y1, float z0
     }
     if (allRight || allLeft || allAbove || allBelow || allBeyond)
         return false;
-    return !(depthPerHeight > 0) || deepest >= extensionDepth;
+    if (depthPerHeight > 0 && !(deepest >= extensionDepth))
+        return false;
+    if (outlinePoints < 3)
+        return true;
+    // A box wholly past the slice's deepest point shades nothing in it.
+    if (shallowest > sliceDepth)
+        return false;
+    // The box's shadow falls along the sun, so from the sun it covers what the box covers:
+    // it misses the slice when an axis parts the box's corners from the outline's, the
+    // light's own two and each edge's outward normal.
+    const auto parted = [&](float ax, float ay) {
+        float boxLow = 1e30f, outlineHigh = -1e30f;
+        for (const auto& p : seen)
+            boxLow = std::min(boxLow, ax * p[0] + ay * p[1]);
+        for (uint32_t i = 0; i < outlinePoints; ++i)
+            outlineHigh = std::max(outlineHigh, ax * outline[i][0] + ay * outline[i][1]);
+        return boxLow > outlineHigh + outlineReach;
+    };
+    if (parted(1, 0) || parted(-1, 0) || parted(0, 1) || parted(0, -1))
+        return false;
+    for (uint32_t i = 0; i < outlinePoints; ++i) {
+        const float* a = outline[i];
+        const float* b = outline[(i + 1) % outlinePoints];
+        const float nx = b[1] - a[1], ny = a[0] - b[0];
+        const float length = std::sqrt(nx * nx + ny * ny);
+        if (length > 0 && parted(nx / length, ny / length))
+            return false;
+    }
+    return true;
+}
+
+void ShadowCascade::outlineSlice(const float (&corners)[8][3], float reach, float depthReach)
+{
+    std::array<std::array<float, 2>, 8> points;
+    sliceDepth = -1e30f;
+    for (size_t n = 0; n < 8; ++n) {
+        points[n] = {dot(lightX, corners[n]) + lightX[3], dot(lightY, corners[n]) + lightY[3]};
+        sliceDepth = std::max(sliceDepth, dot(depthRow, corners[n]) + depthRow[3]);
+    }
+    sliceDepth += depthReach;
+    outlineReach = reach;
+    // The convex hull by the monotone chain: sorted by x then y, the lower side, then the upper.
+    std::sort(points.begin(), points.end());
+    const auto turnsLeft = [](const std::array<float, 2>& o, const std::array<float, 2>& a,
+                              const std::array<float, 2>& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]) > 0;
+    };
+    std::array<std::array<float, 2>, 16> hull;
+    size_t count = 0;
+    for (size_t n = 0; n < 8; ++n) {
+        while (count >= 2 && !turnsLeft(hull[count - 2], hull[count - 1], points[n]))
+            --count;
+        hull[count++] = points[n];
+    }
+    for (size_t n = 7, lower = count + 1; n-- > 0;) {
+        while (count >= lower && !turnsLeft(hull[count - 2], hull[count - 1], points[n]))
+            --count;
+        hull[count++] = points[n];
+    }
+    // The last point is the first again.
+    outlinePoints = uint32_t(std::min<size_t>(count - 1, 8));
+    for (uint32_t i = 0; i < outlinePoints; ++i) {
+        outline[i][0] = hull[i][0];
+        outline[i][1] = hull[i][1];
+    }
 }
 
 void TerrainStage::fitCascades(const float sunDirection[3])
@@ -140,6 +217,18 @@ void TerrainStage::fitCascades(const float sunDirection[3])
         const float reach = std::sqrt(dot(toCentre, toCentre)) + radius;
         cascade.cullHeight = lowest - 200 - constants.tDetail[0] * 1.1375f - reach * reach / (2 * planet);
         cascade.enabled = 1;
+        // The held far cascade serves views up to the hold's move and turn from this one.
+        float drift = 0;
+        if (i == 2) {
+            float farthest = 0;
+            for (const auto& corner : corners) {
+                const float d[3] = {corner[0] - c[0], corner[1] - c[1], corner[2] - c[2]};
+                farthest = std::max(farthest, std::sqrt(dot(d, d)));
+            }
+            drift = kHeldMove + farthest * 2 * std::sin(kHeldTurn * kRadiansPerDegree);
+        }
+        const float margin = (constants.tShadow[3] + kReadTexels) * t + drift;
+        cascade.outlineSlice(corners, margin / radius, margin * k);
         std::memcpy(&constants.tCasc[4 * i], &cascade, 16 * sizeof(float));
         constants.tCascSplit[size_t(i)] = cascade.farDepth;
     }
@@ -171,8 +260,6 @@ uint64_t TerrainStage::farCascadeKey() const
 
 void TerrainStage::holdFarCascade(const float sun[3])
 {
-    cascadeGenerations[0] = ++cascadePictures;
-    cascadeGenerations[1] = ++cascadePictures;
     ++cascadeFrames;
     ShadowCascade& far = cascades[2];
     HeldCascade& held = heldFar;
@@ -186,6 +273,8 @@ void TerrainStage::holdFarCascade(const float sun[3])
     normalise(s);
     float forward[3] = {camera.rotation[6], camera.rotation[7], camera.rotation[8]};
     normalise(forward);
+    float up[3] = {camera.rotation[3], camera.rotation[4], camera.rotation[5]};
+    normalise(up);
 
     int reason = -1;
     if (held.held) {
@@ -203,9 +292,10 @@ void TerrainStage::holdFarCascade(const float sun[3])
             reason = 3;
         else if (!(dot(s, held.sun) > 0.999999f))
             reason = 4;
-        else if (squared > 40000)
+        else if (squared > kHeldMove * kHeldMove)
             reason = 5;
-        else if (turn < std::cos(kRadiansPerDegree))
+        else if (turn < std::cos(kHeldTurn * kRadiansPerDegree) ||
+                 dot(up, held.up) < std::cos(kHeldTurn * kRadiansPerDegree))
             reason = 6;
         else if (key != held.key)
             reason = 7;
@@ -229,6 +319,7 @@ void TerrainStage::holdFarCascade(const float sun[3])
     held.key = key;
     std::copy(camera.position, camera.position + 3, held.position);
     std::copy(forward, forward + 3, held.forward);
+    std::copy(up, up + 3, held.up);
     std::copy(s, s + 3, held.sun);
     held.held = true;
     cascadeGenerations[2] = ++cascadePictures;
@@ -250,6 +341,64 @@ void TerrainStage::selectCasters()
                 casterBits[n] |= uint8_t(1u << i);
                 ++casterCounts[i];
             }
+    }
+}
+
+void TerrainStage::keyNearCascades()
+{
+    for (size_t i = 0; i < nearCascadeKeys.size(); ++i) {
+        const ShadowCascade& cascade = cascades[i];
+        uint64_t key = 0;
+        if (cascade.enabled) {
+            // The settings and the view's edges, the ground and the city, the cascade's rows
+            // (its fit and the sun), the view itself (the trees cast from the view's own cull
+            // on the device), and every caster the cascade draws.
+            key = mixKey(mixKey(mixKey(farCascadeKey(), groundGeneration), cityDrawable() ? 1 : 0), structuresStood);
+            const auto mixWords = [&key](const void* record, size_t bytes) {
+                for (size_t at = 0; at + 4 <= bytes; at += 4) {
+                    uint32_t word = 0;
+                    std::memcpy(&word, static_cast<const uint8_t*>(record) + at, 4);
+                    key = mixKey(key, word);
+                }
+            };
+            const auto mixFloats = [&mixWords](const float* values, size_t count) {
+                mixWords(values, count * sizeof(float));
+            };
+            for (const float* row : {cascade.lightX, cascade.lightY, cascade.depthRow, cascade.fixedRow})
+                mixFloats(row, 4);
+            mixFloats(camera.position, 3);
+            mixFloats(camera.rotation, 9);
+            for (size_t n = 0; n < patches.size() && n < casterBits.size(); ++n) {
+                if ((casterBits[n] >> i & 1) == 0)
+                    continue;
+                const GroundPatch& p = patches[n];
+                key = mixKey(key, n);
+                mixFloats(&p.x0, 1);
+                mixFloats(&p.z0, 1);
+                mixFloats(&p.size, 1);
+                key = mixKey(key, p.quads);
+            }
+            const CityDrawGroup& group = cityGroups[kCityCascade0 + i];
+            key = mixKey(mixKey(key, group.records), group.instances);
+            for (uint32_t n = group.first; n < group.first + group.records && n < cityDraws.size(); ++n)
+                mixWords(&cityDraws[n], sizeof(CityCellDraw));
+            for (const IndexRange& range : structureRanges[kStructuresCascade0 + i])
+                key = mixKey(mixKey(key, range[0]), range[1]);
+            key = mixKey(key, buildingCellsInView.size());
+            for (const uint32_t cell : buildingCellsInView)
+                key = mixKey(key, cell);
+        }
+        // A kept cascade is drawn again after as many frames as the far one may be held, so
+        // that whatever the device took up since (the trees' pictures, the city's meshes) shows.
+        NearCascade& near = nearCascadeKeys[i];
+        if (key == 0 || key != near.key || near.age + 1 >= kMostHeldFrames) {
+            near.key = key;
+            near.age = 0;
+            cascadeGenerations[i] = ++cascadePictures;
+        } else {
+            ++near.age;
+            ++keptNearCascades;
+        }
     }
 }
 
