@@ -36,6 +36,9 @@ struct ShadowCascade {
     // Takes the slice's eight corners (world units) as the sun sees them; `reach` in light
     // units about the outline, `depthReach` in light depth past the slice's deepest corner.
     void outlineSlice(const float (&corners)[8][3], float reach, float depthReach);
+    // Whether a slice (its eight corners, world units) lies in the map, in depth and inside
+    // the outline moved out by `within` light units (at most the outline's reach).
+    [[nodiscard]] bool holdsSlice(const float (&corners)[8][3], float within) const;
 };
 // The first sixteen floats are the four rows the ground's programs read.
 static_assert(offsetof(ShadowCascade, farDepth) == 16 * 4, "a cascade's rows come first");

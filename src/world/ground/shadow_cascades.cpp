@@ -28,6 +28,9 @@ constexpr float kHeldTurn = 1;
 // (tShadow.w texels), its four taps half a texel about it each reading the texels about
 // it, and the texel a caster's edge rasterises into.
 constexpr float kReadTexels = 3;
+// Texels a kept near cascade's slice may move inside what it was drawn for; its casters are
+// chosen that much wider.
+constexpr float kKeptTexels = 8;
 
 float dot(const float* a, const float* b)
 {
@@ -176,6 +179,8 @@ void TerrainStage::fitCascades(const float sunDirection[3])
     // Each cascade's map side in texels: a texel's world size snaps the fit.
     const RendererOptions defaults;
     const float mapSide = float(std::max((options ? *options : defaults).groundCascadeSide, 1u));
+    const bool keepsNear = options && options->nearCascadesKept;
+    float sliceCorners[3][8][3];
 
     for (int i = 0; i < 3; ++i) {
         ShadowCascade& cascade = cascades[size_t(i)];
@@ -194,6 +199,10 @@ void TerrainStage::fitCascades(const float sunDirection[3])
             const float d[3] = {corner[0] - m[0], corner[1] - m[1], corner[2] - m[2]};
             radius = std::max(radius, std::sqrt(dot(d, d)));
         }
+        // A kept near cascade's map reaches the kept texels past its slice's sphere, so that
+        // the slice may move that far and stay in the map.
+        if (i < 2 && keepsNear)
+            radius *= mapSide / std::max(mapSide - 2 * kKeptTexels, 1.0f);
         const float t = 2 * radius / mapSide;
         const float sx = std::floor(dot(right, m) / t) * t, sy = std::floor(dot(up, m) / t) * t;
         const float centreDepth = -dot(s, m);
@@ -227,12 +236,18 @@ void TerrainStage::fitCascades(const float sunDirection[3])
             }
             drift = kHeldMove + farthest * 2 * std::sin(kHeldTurn * kRadiansPerDegree);
         }
+        if (i < 2 && keepsNear)
+            drift = kKeptTexels * t;
         const float margin = (constants.tShadow[3] + kReadTexels) * t + drift;
         cascade.outlineSlice(corners, margin / radius, margin * k);
+        std::memcpy(sliceCorners[size_t(i)], corners, sizeof corners);
         std::memcpy(&constants.tCasc[4 * i], &cascade, 16 * sizeof(float));
         constants.tCascSplit[size_t(i)] = cascade.farDepth;
     }
     holdFarCascade(s);
+    if (keepsNear)
+        for (size_t i = 0; i < 2; ++i)
+            keepNearCascade(i, s, sliceCorners[i]);
     for (size_t i = 0; i < 3; ++i)
         constants.tShadow[i] = cascades[i].texel;
 }
@@ -346,6 +361,9 @@ void TerrainStage::selectCasters()
 
 void TerrainStage::keyNearCascades()
 {
+    // Kept by their slices, the near cascades were given their pictures with their fit.
+    if (options && options->nearCascadesKept)
+        return;
     for (size_t i = 0; i < nearCascadeKeys.size(); ++i) {
         const ShadowCascade& cascade = cascades[i];
         uint64_t key = 0;
@@ -400,6 +418,82 @@ void TerrainStage::keyNearCascades()
             ++keptNearCascades;
         }
     }
+}
+
+bool ShadowCascade::holdsSlice(const float (&corners)[8][3], float within) const
+{
+    if (outlinePoints < 3)
+        return false;
+    const float k = std::sqrt(dot(depthRow, depthRow));
+    // The slice's deepest point as drawn, without the reach its receivers read past it.
+    const float deepest = sliceDepth - (outlineReach - within) * k / std::max(std::sqrt(dot(lightX, lightX)), 1e-30f);
+    float points[8][2];
+    for (int n = 0; n < 8; ++n) {
+        points[n][0] = dot(lightX, corners[n]) + lightX[3];
+        points[n][1] = dot(lightY, corners[n]) + lightY[3];
+        const float depth = dot(depthRow, corners[n]) + depthRow[3];
+        if (std::fabs(points[n][0]) > 1 || std::fabs(points[n][1]) > 1 || depth < 0 || depth > deepest)
+            return false;
+    }
+    // Every corner inside the outline's half-planes, each moved out by `within`: the light's
+    // own two axes and each edge's outward normal, as the casters were tested.
+    const auto inside = [&](float ax, float ay) {
+        float high = -1e30f;
+        for (uint32_t i = 0; i < outlinePoints; ++i)
+            high = std::max(high, ax * outline[i][0] + ay * outline[i][1]);
+        for (const auto& p : points)
+            if (ax * p[0] + ay * p[1] > high + within)
+                return false;
+        return true;
+    };
+    if (!inside(1, 0) || !inside(-1, 0) || !inside(0, 1) || !inside(0, -1))
+        return false;
+    for (uint32_t i = 0; i < outlinePoints; ++i) {
+        const float* a = outline[i];
+        const float* b = outline[(i + 1) % outlinePoints];
+        const float nx = b[1] - a[1], ny = a[0] - b[0];
+        const float length = std::sqrt(nx * nx + ny * ny);
+        if (length > 0 && !inside(nx / length, ny / length))
+            return false;
+    }
+    return true;
+}
+
+void TerrainStage::keepNearCascade(size_t i, const float sun[3], const float (&corners)[8][3])
+{
+    ShadowCascade& cascade = cascades[i];
+    HeldCascade& held = heldNear[i];
+    if (!cascade.enabled) {
+        held.held = false;
+        cascadeGenerations[i] = ++cascadePictures;
+        return;
+    }
+    float s[3] = {sun[0], sun[1], sun[2]};
+    normalise(s);
+    const uint64_t key = farCascadeKey();
+    // The slice may have moved the kept texels inside what the cascade was drawn for: its
+    // casters were chosen that much wider, and a kept map's texels fall where a new fit,
+    // snapped to them, would lay the same ground's.
+    const float within = kKeptTexels * 2 / float(std::max(options->groundCascadeSide, 1u));
+    if (held.held && held.groundGeneration == groundGeneration && held.city == cityDrawable() &&
+        held.age + 1 < kMostHeldFrames && dot(s, held.sun) > 0.999999f && held.key == key &&
+        std::fabs(held.cascade.texel - cascade.texel) <= cascade.texel * 1e-4f &&
+        held.cascade.holdsSlice(corners, within)) {
+        cascade = held.cascade;
+        std::memcpy(&constants.tCasc[4 * i], held.rows, sizeof held.rows);
+        ++held.age;
+        ++keptNearCascades;
+        return;
+    }
+    held.cascade = cascade;
+    std::memcpy(held.rows, &constants.tCasc[4 * i], sizeof held.rows);
+    held.groundGeneration = groundGeneration;
+    held.city = cityDrawable();
+    held.age = 0;
+    held.key = key;
+    std::copy(s, s + 3, held.sun);
+    held.held = true;
+    cascadeGenerations[i] = ++cascadePictures;
 }
 
 } // namespace qv

@@ -261,21 +261,31 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
 
     // The same view and sun prepared again: every cascade keeps what it was drawn with (none
     // cleared or drawn) and the picture is the very same; the sun turned, all three are
-    // drawn again, and back, again.
-    const uint64_t cascadesKept = impl.terrain.counts().cascadesDrawn;
+    // drawn again. So with the near cascades kept by their slices (this device's default)
+    // and kept only while all they draw is the same.
     const auto preparedAndDrawn = [&](float sunElevation) {
         prepareCoastFrame(stage, sunElevation);
         renderer->settle();
         ++impl.framesHooked;
         return drawn();
     };
-    EXPECT_EQ(preparedAndDrawn(0.698f), picture);
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept);
-    EXPECT_EQ(stage.keptNearCascades, 2u);
-    EXPECT_NE(preparedAndDrawn(0.6f), picture) << "the shadows follow the sun";
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 3);
-    EXPECT_EQ(preparedAndDrawn(0.698f), picture);
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 6);
+    for (const bool bySlices : {false, true}) {
+        SCOPED_TRACE(bySlices ? "kept by their slices" : "kept while the same");
+        RendererOptions keeping = impl.planes.options();
+        keeping.nearCascadesKept = bySlices;
+        impl.planes.setOptions(keeping);
+        const std::vector<uint8_t> first = preparedAndDrawn(0.698f);
+        const uint64_t cascadesKept = impl.terrain.counts().cascadesDrawn;
+        const uint64_t framesKept = stage.keptNearCascades;
+        EXPECT_EQ(preparedAndDrawn(0.698f), first);
+        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept);
+        EXPECT_EQ(stage.keptNearCascades, framesKept + 2);
+        EXPECT_EQ(stage.heldNear[0].age > 0, bySlices);
+        EXPECT_NE(preparedAndDrawn(0.6f), first) << "the shadows follow the sun";
+        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 3);
+        EXPECT_EQ(preparedAndDrawn(0.698f), first);
+        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 6);
+    }
 
     // The frame started the ground once, and its draws read the cascades' shadow map.
     EXPECT_EQ(impl.terrain.frameStarted(), impl.framesHooked);

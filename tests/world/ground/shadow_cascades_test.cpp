@@ -350,5 +350,61 @@ TEST(ShadowCascadesTest, TheNearCascadesAreKeptWhileNothingTheyDrawChanges)
     EXPECT_NE(still.stage.cascadeGenerations[1], first[1]);
 }
 
+// Kept by their slices (a CPU device's default), the near cascades keep the record and rows
+// they were drawn with while the view's slices stay within 8 texels of what they were drawn
+// for; a kept map's texels lie on a new fit's (their offsets whole texels apart), so its
+// depths are the ones a new map would hold.
+TEST(ShadowCascadesTest, AKeptNearCascadeServesTheViewWhileItsSliceStaysInside)
+{
+    // Moves across the view in the first cascade's texels.
+    struct Case {
+        const char* name;
+        float texels, yaw, sunX;
+        std::array<bool, 2> kept;
+    };
+    const Case cases[] = {
+        {"still", 0, 0, 0.3f, {true, true}},
+        {"moved 3 texels", 3, 0, 0.3f, {true, true}},
+        {"turned a tenth of a degree", 0, 0.1f, 0.3f, {true, true}},
+        {"moved 12 texels, a few of the second cascade's", 12, 0, 0.3f, {false, true}},
+        {"turned 3 degrees", 0, 3, 0.3f, {false, false}},
+        {"the sun turned", 0, 0, 0.32f, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CascadeRig rig;
+        rig.options.nearCascadesKept = true;
+        rig.options.groundCascadeSide = 1024;
+        TerrainStage& stage = rig.stage;
+        rig.fit(0.3f, -0.8f, 0.2f);
+        const std::array<ShadowCascade, 3> drawn = stage.cascades;
+        const auto generations = stage.cascadeGenerations;
+        const float x = c.texels * drawn[0].texel;
+        rig.look(x, 500, 0, c.yaw * 0.017453292f, 0.3f);
+        CascadeRig fresh;
+        fresh.options.groundCascadeSide = 1024;
+        fresh.options.nearCascadesKept = true;
+        fresh.look(x, 500, 0, c.yaw * 0.017453292f, 0.3f);
+        rig.fit(c.sunX, -0.8f, 0.2f);
+        fresh.fit(c.sunX, -0.8f, 0.2f);
+        for (size_t i = 0; i < 2; ++i) {
+            const ShadowCascade& cascade = stage.cascades[i];
+            EXPECT_EQ(stage.cascadeGenerations[i] == generations[i], c.kept[i]) << "cascade " << i;
+            if (!c.kept[i]) {
+                EXPECT_EQ(cascade.lightX[3], fresh.stage.cascades[i].lightX[3]) << "cascade " << i;
+                continue;
+            }
+            EXPECT_EQ(cascade.lightX[3], drawn[i].lightX[3]) << "cascade " << i;
+            EXPECT_EQ(cascade.lightY[3], drawn[i].lightY[3]) << "cascade " << i;
+            EXPECT_EQ(stage.constants.tCasc[4 * i][3], drawn[i].lightX[3]) << "the programs read the kept rows";
+            for (const float shift : {fresh.stage.cascades[i].lightX[3] - cascade.lightX[3],
+                                      fresh.stage.cascades[i].lightY[3] - cascade.lightY[3]}) {
+                const float texels = shift * 1024 / 2;
+                EXPECT_NEAR(texels, std::round(texels), 0.02f) << "cascade " << i;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qv
