@@ -50,6 +50,24 @@ uint64_t mixKey(uint64_t key, uint64_t value)
     return (key ^ value) * 1099511628211ull;
 }
 
+// Whether `holds` (an axis's two components) is true of each axis a slice's outline is tested
+// along: the light's own two, both ways, and each of the outline's edges' outward normals.
+template <class Holds>
+bool onEveryOutlineAxis(const ShadowCascade& cascade, const Holds& holds)
+{
+    if (!holds(1.0f, 0.0f) || !holds(-1.0f, 0.0f) || !holds(0.0f, 1.0f) || !holds(0.0f, -1.0f))
+        return false;
+    for (uint32_t i = 0; i < cascade.outlinePoints; ++i) {
+        const float* a = cascade.outline[i];
+        const float* b = cascade.outline[(i + 1) % cascade.outlinePoints];
+        const float nx = b[1] - a[1], ny = a[0] - b[0];
+        const float length = std::sqrt(nx * nx + ny * ny);
+        if (length > 0 && !holds(nx / length, ny / length))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ShadowCascade::overlapsBox(float x0, float x1, float y0, float y1, float z0, float z1) const
@@ -84,8 +102,7 @@ bool ShadowCascade::overlapsBox(float x0, float x1, float y0, float y1, float z0
     if (shallowest > sliceDepth)
         return false;
     // The box's shadow falls along the sun, so from the sun it covers what the box covers:
-    // it misses the slice when an axis parts the box's corners from the outline's, the
-    // light's own two and each edge's outward normal.
+    // it misses the slice when an axis parts the box's corners from the outline's.
     const auto parted = [&](float ax, float ay) {
         float boxLow = 1e30f, outlineHigh = -1e30f;
         for (const auto& p : seen)
@@ -94,17 +111,7 @@ bool ShadowCascade::overlapsBox(float x0, float x1, float y0, float y1, float z0
             outlineHigh = std::max(outlineHigh, ax * outline[i][0] + ay * outline[i][1]);
         return boxLow > outlineHigh + outlineReach;
     };
-    if (parted(1, 0) || parted(-1, 0) || parted(0, 1) || parted(0, -1))
-        return false;
-    for (uint32_t i = 0; i < outlinePoints; ++i) {
-        const float* a = outline[i];
-        const float* b = outline[(i + 1) % outlinePoints];
-        const float nx = b[1] - a[1], ny = a[0] - b[0];
-        const float length = std::sqrt(nx * nx + ny * ny);
-        if (length > 0 && parted(nx / length, ny / length))
-            return false;
-    }
-    return true;
+    return onEveryOutlineAxis(*this, [&](float ax, float ay) { return !parted(ax, ay); });
 }
 
 void ShadowCascade::outlineSlice(const float (&corners)[8][3], float reach, float depthReach)
@@ -435,8 +442,8 @@ bool ShadowCascade::holdsSlice(const float (&corners)[8][3], float within) const
         if (std::fabs(points[n][0]) > 1 || std::fabs(points[n][1]) > 1 || depth < 0 || depth > deepest)
             return false;
     }
-    // Every corner inside the outline's half-planes, each moved out by `within`: the light's
-    // own two axes and each edge's outward normal, as the casters were tested.
+    // Every corner inside the outline's half-planes, each moved out by `within`, along the
+    // axes the casters were tested on.
     const auto inside = [&](float ax, float ay) {
         float high = -1e30f;
         for (uint32_t i = 0; i < outlinePoints; ++i)
@@ -446,17 +453,7 @@ bool ShadowCascade::holdsSlice(const float (&corners)[8][3], float within) const
                 return false;
         return true;
     };
-    if (!inside(1, 0) || !inside(-1, 0) || !inside(0, 1) || !inside(0, -1))
-        return false;
-    for (uint32_t i = 0; i < outlinePoints; ++i) {
-        const float* a = outline[i];
-        const float* b = outline[(i + 1) % outlinePoints];
-        const float nx = b[1] - a[1], ny = a[0] - b[0];
-        const float length = std::sqrt(nx * nx + ny * ny);
-        if (length > 0 && !inside(nx / length, ny / length))
-            return false;
-    }
-    return true;
+    return onEveryOutlineAxis(*this, inside);
 }
 
 void TerrainStage::keepNearCascade(size_t i, const float sun[3], const float (&corners)[8][3])
