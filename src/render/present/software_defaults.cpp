@@ -38,10 +38,17 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
     if (cpuDevice && drawsFolderGround_ && options.groundCascadeSide > kGroundCascadeSide) {
         lines.push_back(
             strprintf("the ground's sun-shadow cascades %u texels a side on a device that draws on the CPU, "
-                      "in place of %u: each is cleared and its ground, city and trees drawn again every "
-                      "frame",
+                      "in place of %u: a cascade drawn again rasterises a quarter of the texels",
                       unsigned(kGroundCascadeSide), unsigned(options.groundCascadeSide)));
         options.groundCascadeSide = kGroundCascadeSide;
+    }
+    if (cpuDevice && drawsFolderGround_ && !options.nearCascadesKept) {
+        lines.push_back("the ground's two near sun-shadow cascades kept on a device that draws on the CPU while the "
+                        "view's slices stay within 8 of their texels of what they were drawn for, with the same sun, "
+                        "ground and city, for at most 30 frames: the ground, the city and the trees stand still, so a "
+                        "kept map holds the depths a new one snapped to the same texels would (but for trees at the "
+                        "view's edges); the cars and the moving models cast no shadow into the cascades");
+        options.nearCascadesKept = true;
     }
     if (cpuDevice && drawsFolderGround_ && !options.worldDepthInColour) {
         lines.push_back("the near ground, the city and the near trees lay their depth in their colour passes on a "

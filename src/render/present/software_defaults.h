@@ -18,10 +18,14 @@
 // program's own, are 16 MiB.
 // The models' self-shadow filters each shadowed pixel through 64 taps of its map and seeks
 // the blockers at 32 more: a CPU device takes a quarter of them, the same disk more sparsely.
-// The ground's three sun-shadow cascades are each cleared and drawn again every frame (the
-// ground, the city and the trees in its slice of the view): a CPU device rasterises them at
-// 1024 texels a side in place of 2048, a quarter of the texels, each cascade's fit snapped to
-// its own texel and the filter's spread kept at half a texel.
+// The ground's three sun-shadow cascades are drawn again (the ground, the city and the trees
+// whose shadow may fall on its slice of the view) whenever the view moves: a CPU device
+// rasterises them at 1024 texels a side in place of 2048, a quarter of the texels, each
+// cascade's fit snapped to its own texel and the filter's spread kept at half a texel. There
+// the two near cascades are also kept while the view's slices stay within 8 texels of what
+// they were drawn for (their casters chosen that much wider), with the same sun, ground and
+// city, for at most 30 frames, as the far one is held: what they draw stands still, and a
+// kept map's texels lie where a new fit, snapped to them, would lay the same depths.
 // The near ground, the city and the near trees lay their depth in their colour passes there,
 // with no depth pass of their own: such a device spends its frame transforming
 // and setting up triangles on one thread, and a depth pass draws them all a second time to

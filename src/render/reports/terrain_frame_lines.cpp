@@ -67,12 +67,13 @@ std::string forestLines(const TerrainStage& stage, float k)
         768,
         "      the far cascade: held on %llu of %llu frames, this one %u frames old (holdFarCascade; drawn again for: "
         "%u first, %u ground, %u city, %u age, %u sun, %u moved, %u turned, %u settings or view; last %.2f deg and "
-        "%.0f units from it); patches casting %u / %u / %u of %u (selectCasters)\n",
+        "%.0f units from it); patches casting %u / %u / %u of %u (selectCasters); the near two kept %llu times "
+        "in those frames\n",
         static_cast<unsigned long long>(stage.heldCascadeFrames), static_cast<unsigned long long>(stage.cascadeFrames),
         stage.heldFar.held ? stage.heldFar.age : 0u, unsigned(reasons[0]), unsigned(reasons[1]), unsigned(reasons[2]),
         unsigned(reasons[3]), unsigned(reasons[4]), unsigned(reasons[5]), unsigned(reasons[6]), unsigned(reasons[7]),
         double(stage.lastHeldAngle), double(stage.lastHeldDistance), stage.casterCounts[0], stage.casterCounts[1],
-        stage.casterCounts[2], unsigned(stage.patches.size()));
+        stage.casterCounts[2], unsigned(stage.patches.size()), static_cast<unsigned long long>(stage.keptNearCascades));
     // The block's tree ranges: shadowed impostors (also the shadow's reach), near, intermediate.
     const float shadowed = c.tFoliage3[0], nearRange = c.tFoliage3[1], intermediate = c.tFoliage3[2];
     text += formatCut(512,

@@ -119,6 +119,7 @@ void TerrainStage::prepareFrame(const GroundFrameSky& sky)
     fitCascades(light.sun);
     selectCasters();
     prepareCityFrame();
+    keyNearCascades();
 }
 
 } // namespace qv

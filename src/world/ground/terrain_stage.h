@@ -204,6 +204,13 @@ public:
     // far one from an earlier frame while nothing it depends on changed.
     void fitCascades(const float sunDirection[3]);
     void holdFarCascade(const float sun[3]);
+    // Gives the two near cascades a new picture only when what they draw changed (their fit,
+    // the sun, the view, their casters) or they were kept as long as the far one may be.
+    void keyNearCascades();
+    // With the option on, keeps near cascade `i` from the frame it was drawn in while its
+    // slice (the eight corners) lies inside what it was drawn for, the sun, the ground, the
+    // city and the settings the same, for as long as the far one may be held.
+    void keepNearCascade(size_t i, const float sun[3], const float (&corners)[8][3]);
     // Marks for every ground patch the cascades it casts into.
     void selectCasters();
     // What the far cascade's picture depends on besides the ground, the city, the sun and the
@@ -356,6 +363,7 @@ public:
         bool city = false;
         float position[3] = {};
         float forward[3] = {};
+        float up[3] = {};
         float sun[3] = {};
         uint32_t age = 0;
         bool held = false;
@@ -368,6 +376,13 @@ public:
     std::array<uint64_t, 3> cascadeGenerations{}; // of the three pictures
     uint64_t cascadePictures = 0;                 // hands out the generations
     uint64_t heldCascadeFrames = 0;
+    struct NearCascade {
+        uint64_t key = 0;
+        uint32_t age = 0;
+    };
+    std::array<NearCascade, 2> nearCascadeKeys{};
+    std::array<HeldCascade, 2> heldNear{};
+    uint64_t keptNearCascades = 0; // near cascades' frames kept from an earlier one
     uint64_t cascadeFrames = 0;
     // Why the far cascade was drawn again: first, ground, city, age, sun, moved, turned,
     // settings or view.

@@ -133,6 +133,10 @@ struct RendererOptions {
     // with no depth passes before them; no key names it, and Direct3D 12 on a device that draws on the
     // CPU takes it (SoftwareDefaults).
     bool worldDepthInColour = false;
+    // The two near sun-shadow cascades are kept from the frame they were drawn in while the
+    // view's slices stay inside what they were drawn for; no key names it, and Direct3D 12 on
+    // a device that draws on the CPU takes it (SoftwareDefaults).
+    bool nearCascadesKept = false;
     bool treeAir = true;
     bool treeCull = true;
     bool treePrepass = true;

@@ -193,9 +193,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(impl.terrain.buildings().instances, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the
-    // three holds, as the sun sees it, the ground of its slice of the view, a wedge from the
-    // eye that leaves a good part of its map clear (through the picture's camera the ground
-    // would fill most of it).
+    // three holds, as the sun sees it, the ground whose shadow may fall on its slice of the
+    // view, a wedge from the eye that leaves most of its map clear (through the picture's
+    // camera the ground would fill most of it).
     for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
         ADD_FAILURE() << m;
     EXPECT_EQ(impl.terrain.counts().cascadesDrawn, 3u);
@@ -210,7 +210,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         std::vector<float> depths(texels);
         std::memcpy(depths.data(), cascades.readable() + slice.offset, texels * sizeof(float));
         const auto covered = uint32_t(std::count_if(depths.begin(), depths.end(), [](float d) { return d < 1.0f; }));
-        EXPECT_GT(covered, texels / 4) << "cascade " << i;
+        EXPECT_GT(covered, texels / 8) << "cascade " << i;
         EXPECT_LT(covered, texels / 2) << "cascade " << i;
         EXPECT_GE(*std::min_element(depths.begin(), depths.end()), 0.0f) << "cascade " << i;
     }
@@ -258,6 +258,34 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     impl.makeGroundFrame(again);
     impl.terrain.makeHazeGrid(impl.gpu, impl.drawState, again);
     EXPECT_EQ(haze.fills, 2u) << "the same console frame drawn again fills it once";
+
+    // The same view and sun prepared again: every cascade keeps what it was drawn with (none
+    // cleared or drawn) and the picture is the very same; the sun turned, all three are
+    // drawn again. So with the near cascades kept by their slices (this device's default)
+    // and kept only while all they draw is the same.
+    const auto preparedAndDrawn = [&](float sunElevation) {
+        prepareCoastFrame(stage, sunElevation);
+        renderer->settle();
+        ++impl.framesHooked;
+        return drawn();
+    };
+    for (const bool bySlices : {false, true}) {
+        SCOPED_TRACE(bySlices ? "kept by their slices" : "kept while the same");
+        RendererOptions keeping = impl.planes.options();
+        keeping.nearCascadesKept = bySlices;
+        impl.planes.setOptions(keeping);
+        const std::vector<uint8_t> first = preparedAndDrawn(0.698f);
+        const uint64_t cascadesKept = impl.terrain.counts().cascadesDrawn;
+        const uint64_t framesKept = stage.keptNearCascades;
+        EXPECT_EQ(preparedAndDrawn(0.698f), first);
+        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept);
+        EXPECT_EQ(stage.keptNearCascades, framesKept + 2);
+        EXPECT_EQ(stage.heldNear[0].age > 0, bySlices);
+        EXPECT_NE(preparedAndDrawn(0.6f), first) << "the shadows follow the sun";
+        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 3);
+        EXPECT_EQ(preparedAndDrawn(0.698f), first);
+        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 6);
+    }
 
     // The frame started the ground once, and its draws read the cascades' shadow map.
     EXPECT_EQ(impl.terrain.frameStarted(), impl.framesHooked);

@@ -24,10 +24,15 @@ const std::string kWaveSideLine = "the waves' spectrum 128 texels a side on a de
 const std::string kTapsLine = "the models' self-shadow filtered through 16 taps a pixel on a device that draws on the "
                               "CPU, in place of 64: each tap is a read of its map at every shadowed pixel";
 
-const std::string kGroundLine =
-    "the ground's sun-shadow cascades 1024 texels a side on a device that draws on the CPU, "
-    "in place of 2048: each is cleared and its ground, city and trees drawn again every "
-    "frame";
+const std::string kGroundLine = "the ground's sun-shadow cascades 1024 texels a side on a device that draws on the "
+                                "CPU, in place of 2048: a cascade drawn again rasterises a quarter of the texels";
+
+const std::string kKeptLine =
+    "the ground's two near sun-shadow cascades kept on a device that draws on the CPU while the view's slices stay "
+    "within 8 of their texels of what they were drawn for, with the same sun, ground and city, for at most 30 "
+    "frames: the ground, the city and the trees stand still, so a kept map holds the depths a new one snapped to the "
+    "same texels would (but for trees at the view's edges); the cars and the moving models cast no shadow into the "
+    "cascades";
 
 const std::string kDepthLine = "the near ground, the city and the near trees lay their depth in their colour passes "
                                "on a device that draws on the CPU, with no depth pass of their own: the picture is "
@@ -51,10 +56,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettings
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
-        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
-        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
-        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
+        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
+        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
+        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
+        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
         {false, false, 3, 3, 4096, 256, {}},
     };
     for (const Case& c : cases) {
@@ -80,8 +85,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kDepthLine}},
-        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kDepthLine}},
+        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kKeptLine, kDepthLine}},
+        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -123,7 +128,8 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAnd
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.waveSide, 256u);
-    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kDepthLine}));
+    EXPECT_EQ(defaults.lines(),
+              (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kKeptLine, kDepthLine}));
 }
 
 // Direct3D 11 draws no physical water and no folder ground of its own passes: it keeps its
@@ -155,6 +161,8 @@ TEST(SoftwareDefaultsTest, ABackendThatDrawsNoFolderGroundIsNotToldOfItsCascades
         const bool inColour = c.cpu && c.ground;
         EXPECT_EQ(options.worldDepthInColour, inColour) << c.cpu << c.ground << c.side;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kDepthLine), inColour ? 1 : 0) << c.cpu << c.ground;
+        EXPECT_EQ(options.nearCascadesKept, inColour) << c.cpu << c.ground << c.side;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), kKeptLine), inColour ? 1 : 0) << c.cpu << c.ground;
     }
 }
 

@@ -68,6 +68,7 @@ protected:
         stage.lastHeldAngle = 1.5f;
         stage.lastHeldDistance = 250;
         stage.casterCounts = {2, 1, 0};
+        stage.keptNearCascades = 11;
     }
 
     TerrainStage stage{TerrainStageTasks{}};
@@ -91,7 +92,8 @@ TEST_F(TerrainFrameLinesTest, TheLinesInOrder)
         "strength 1.00, coverage 0.50\n"
         "      the far cascade: held on 7 of 10 frames, this one 3 frames old (holdFarCascade; drawn again for: 1 "
         "first, 0 ground, 0 city, 1 age, 1 sun, 0 moved, 0 turned, 0 settings or view; last 1.50 deg and 250 "
-        "units from it); patches casting 2 / 1 / 0 of 2 (selectCasters)\n"
+        "units from it); patches casting 2 / 1 / 0 of 2 (selectCasters); the near two kept 11 times in those "
+        "frames\n"
         "      trees: detailed mesh crossfade 75..97 m; blended depth/normal cards, flat at 12 px; shadow coverage "
         "6.0 km\n"
         "      forest LOD: thinning 2.0..2.5 km, captured ground by 2.50 km; outer cards use captured stand "

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -217,6 +218,192 @@ TEST(ShadowCascadesTest, CastersAreThePatchesEachCascadeReaches)
     const ShadowCascade& cascade = stage.cascades[0];
     EXPECT_TRUE(cascade.overlapsBox(-10, 10, -30, 0, 140, 160));
     EXPECT_FALSE(cascade.overlapsBox(1e6f, 1e6f + 10, -30, 0, 140, 160));
+}
+
+// Whether the point lies in slice `i` of the stage's view (view depth between its splits,
+// inside the view's edges).
+bool inSlice(const TerrainStage& stage, int i, const float* p)
+{
+    const float splits[4] = {1, 3600, 16000, 150000};
+    const float* r = stage.camera.rotation;
+    const float d[3] = {p[0] - stage.camera.position[0], p[1] - stage.camera.position[1],
+                        p[2] - stage.camera.position[2]};
+    const float vx = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
+    const float vy = d[0] * r[3] + d[1] * r[4] + d[2] * r[5];
+    const float vz = d[0] * r[6] + d[1] * r[7] + d[2] * r[8];
+    if (vz < splits[i] || vz > splits[i + 1])
+        return false;
+    const float h = stage.h;
+    return vx >= (float(stage.x0) - stage.centreX) / h * vz && vx <= (float(stage.x1) + 1 - stage.centreX) / h * vz &&
+           vy >= (float(stage.y0) - stage.centreY) / h * vz && vy <= (float(stage.y1) + 1 - stage.centreY) / h * vz;
+}
+
+// A box whose shadow, followed away from the sun from points of the box, falls on a point
+// of a cascade's slice is always a caster of that cascade; and of the boxes in a cascade's
+// map, a good share cast into no slice point and are left out.
+TEST(ShadowCascadesTest, ABoxWhoseShadowFallsOnTheSliceCasts)
+{
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> unit(-1, 1), turn(-3.14159f, 3.14159f), tilt(-0.1f, 1.0f);
+    uint32_t inMap = 0, leftOut = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        CascadeRig rig;
+        TerrainStage& stage = rig.stage;
+        const float pitch = tilt(random);
+        const float yaw = turn(random);
+        rig.look(0, 200 + 600 * std::fabs(unit(random)), 0, yaw, pitch);
+        const float sx = unit(random);
+        const float sy = -0.15f - std::fabs(unit(random));
+        const float sz = unit(random);
+        rig.fit(sx, sy, sz);
+        const float length = std::sqrt(sx * sx + sy * sy + sz * sz);
+        const float sun[3] = {sx / length, sy / length, sz / length};
+        for (int i = 0; i < 2; ++i) {
+            const ShadowCascade& cascade = stage.cascades[size_t(i)];
+            ShadowCascade square = cascade;
+            square.outlinePoints = 0;
+            const float span = i == 0 ? 6000.0f : 24000.0f;
+            for (int n = 0; n < 400; ++n) {
+                const float size = span * 0.02f;
+                const float x0 = unit(random) * span, z0 = unit(random) * span;
+                const float top = -40 - 400 * std::fabs(unit(random));
+                const float box[6] = {x0, x0 + size, top, -5, z0, z0 + size};
+                const bool casts = cascade.overlapsBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+                inMap += square.overlapsBox(box[0], box[1], box[2], box[3], box[4], box[5]) ? 1 : 0;
+                leftOut += square.overlapsBox(box[0], box[1], box[2], box[3], box[4], box[5]) && !casts ? 1 : 0;
+                bool falls = false;
+                for (int corner = 0; corner < 8 && !falls; ++corner) {
+                    const float p[3] = {box[corner & 1], box[2 + (corner >> 1 & 1)], box[4 + (corner >> 2 & 1)]};
+                    // Down to the lowest ground (the sea's level, 5 units up), where receivers end.
+                    for (float t = 0; p[1] - sun[1] * t <= -5 && !falls; t += 20) {
+                        const float q[3] = {p[0] - sun[0] * t, p[1] - sun[1] * t, p[2] - sun[2] * t};
+                        falls = inSlice(stage, i, q);
+                    }
+                }
+                if (falls)
+                    EXPECT_TRUE(casts) << "cascade " << i << " box " << x0 << "," << z0 << " top " << top << " square "
+                                       << square.overlapsBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+            }
+        }
+    }
+    EXPECT_GT(leftOut, inMap / 5) << leftOut << " of " << inMap << " boxes in the maps left out";
+}
+
+// The two near cascades keep their picture while their fit, the sun, the view and their
+// casters are those of the frame they were drawn in, for as long as the far one may be held.
+TEST(ShadowCascadesTest, TheNearCascadesAreKeptWhileNothingTheyDrawChanges)
+{
+    struct Case {
+        const char* name;
+        void (*change)(CascadeRig&);
+        float sunX;
+        std::array<bool, 2> redrawn;
+    };
+    GroundPatch patch;
+    patch.x0 = -200, patch.z0 = 100, patch.size = 400, patch.low = 0, patch.high = 30, patch.quads = 16;
+    const Case cases[] = {
+        {"nothing", [](CascadeRig&) {}, 0.3f, {false, false}},
+        {"the sun turned", [](CascadeRig&) {}, 0.32f, {true, true}},
+        {"the view moved a unit", [](CascadeRig& r) { r.look(1, 500, 0, 0, 0.3f); }, 0.3f, {true, true}},
+        // The patch by the eye casts into the first cascade's slice alone.
+        {"a caster's level", [](CascadeRig& r) { r.stage.patches[0].quads = 8; }, 0.3f, {true, false}},
+        {"a new ground", [](CascadeRig& r) { ++r.stage.groundGeneration; }, 0.3f, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CascadeRig rig;
+        TerrainStage& stage = rig.stage;
+        stage.patches = {patch};
+        const auto frame = [&](float sunX) {
+            const float length = std::sqrt(sunX * sunX + 0.8f * 0.8f + 0.2f * 0.2f);
+            const float sun[3] = {sunX / length, -0.8f / length, 0.2f / length};
+            stage.fitCascades(sun);
+            stage.selectCasters();
+            stage.keyNearCascades();
+        };
+        frame(0.3f);
+        ASSERT_EQ(stage.casterBits[0], 1);
+        const auto drawn = stage.cascadeGenerations;
+        c.change(rig);
+        frame(c.sunX);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(stage.cascadeGenerations[i] != drawn[i], c.redrawn[i]) << "cascade " << i;
+        EXPECT_EQ(stage.keptNearCascades, uint64_t(!c.redrawn[0]) + uint64_t(!c.redrawn[1]));
+    }
+
+    // Standing still, they are kept 29 frames and drawn again at the thirtieth.
+    CascadeRig still;
+    const float sun[3] = {0, -1, 0};
+    still.stage.fitCascades(sun);
+    still.stage.keyNearCascades();
+    const auto first = still.stage.cascadeGenerations;
+    for (int i = 0; i < 29; ++i) {
+        still.stage.fitCascades(sun);
+        still.stage.keyNearCascades();
+    }
+    EXPECT_EQ(still.stage.cascadeGenerations[0], first[0]);
+    EXPECT_EQ(still.stage.keptNearCascades, 58u);
+    still.stage.fitCascades(sun);
+    still.stage.keyNearCascades();
+    EXPECT_NE(still.stage.cascadeGenerations[0], first[0]);
+    EXPECT_NE(still.stage.cascadeGenerations[1], first[1]);
+}
+
+// Kept by their slices (a CPU device's default), the near cascades keep the record and rows
+// they were drawn with while the view's slices stay within 8 texels of what they were drawn
+// for; a kept map's texels lie on a new fit's (their offsets whole texels apart), so its
+// depths are the ones a new map would hold.
+TEST(ShadowCascadesTest, AKeptNearCascadeServesTheViewWhileItsSliceStaysInside)
+{
+    // Moves across the view in the first cascade's texels.
+    struct Case {
+        const char* name;
+        float texels, yaw, sunX;
+        std::array<bool, 2> kept;
+    };
+    const Case cases[] = {
+        {"still", 0, 0, 0.3f, {true, true}},
+        {"moved 3 texels", 3, 0, 0.3f, {true, true}},
+        {"turned a tenth of a degree", 0, 0.1f, 0.3f, {true, true}},
+        {"moved 12 texels, a few of the second cascade's", 12, 0, 0.3f, {false, true}},
+        {"turned 3 degrees", 0, 3, 0.3f, {false, false}},
+        {"the sun turned", 0, 0, 0.32f, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CascadeRig rig;
+        rig.options.nearCascadesKept = true;
+        rig.options.groundCascadeSide = 1024;
+        TerrainStage& stage = rig.stage;
+        rig.fit(0.3f, -0.8f, 0.2f);
+        const std::array<ShadowCascade, 3> drawn = stage.cascades;
+        const auto generations = stage.cascadeGenerations;
+        const float x = c.texels * drawn[0].texel;
+        rig.look(x, 500, 0, c.yaw * 0.017453292f, 0.3f);
+        CascadeRig fresh;
+        fresh.options.groundCascadeSide = 1024;
+        fresh.options.nearCascadesKept = true;
+        fresh.look(x, 500, 0, c.yaw * 0.017453292f, 0.3f);
+        rig.fit(c.sunX, -0.8f, 0.2f);
+        fresh.fit(c.sunX, -0.8f, 0.2f);
+        for (size_t i = 0; i < 2; ++i) {
+            const ShadowCascade& cascade = stage.cascades[i];
+            EXPECT_EQ(stage.cascadeGenerations[i] == generations[i], c.kept[i]) << "cascade " << i;
+            if (!c.kept[i]) {
+                EXPECT_EQ(cascade.lightX[3], fresh.stage.cascades[i].lightX[3]) << "cascade " << i;
+                continue;
+            }
+            EXPECT_EQ(cascade.lightX[3], drawn[i].lightX[3]) << "cascade " << i;
+            EXPECT_EQ(cascade.lightY[3], drawn[i].lightY[3]) << "cascade " << i;
+            EXPECT_EQ(stage.constants.tCasc[4 * i][3], drawn[i].lightX[3]) << "the programs read the kept rows";
+            for (const float shift : {fresh.stage.cascades[i].lightX[3] - cascade.lightX[3],
+                                      fresh.stage.cascades[i].lightY[3] - cascade.lightY[3]}) {
+                const float texels = shift * 1024 / 2;
+                EXPECT_NEAR(texels, std::round(texels), 0.02f) << "cascade " << i;
+            }
+        }
+    }
 }
 
 } // namespace
