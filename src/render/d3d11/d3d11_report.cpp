@@ -5,7 +5,7 @@
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/display/display_map.h"
-#include "render/frame/depth_resolves.h"
+#include "render/frame/depth_record.h"
 #include "render/frame/kept_two_d.h"
 #include "render/frame/standing_light_note.h"
 #include "render/frame/wide_view.h"
@@ -183,7 +183,7 @@ std::string D3D11Renderer::Impl::mainReport()
     plane.readable = planes.made().depth != nullptr;
     plane.samples = std::max(1u, o.msaa);
     plane.note = planes.depthStatus();
-    DepthResolves resolved;
+    DepthRecord resolved;
     resolved.resolves = depthResolves.resolves();
     if (depthResolves.any()) {
         resolved.cameraConfidence = depthResolves.last().camera.known;

@@ -247,7 +247,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         }
         if (!modelViews.worldText().empty())
             text += "  " + modelViews.worldText() + "\n";
-        return text + insetsReport(insetSky(resolve), modelViews.insetLine());
+        return text + insetsReport(insetDomeSky(resolve), modelViews.insetLine());
     }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
         InfoWordSources sources = sharedSources(*this);

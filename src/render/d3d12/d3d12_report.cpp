@@ -7,7 +7,7 @@
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/display/render_scale.h"
-#include "render/frame/depth_resolves.h"
+#include "render/frame/depth_record.h"
 #include "render/frame/projection_camera.h"
 #include "render/frame/standing_light_note.h"
 #include "render/frame/wide_view.h"
@@ -180,7 +180,7 @@ std::string D3D12Renderer::Impl::mainReport()
     plane.float32 = planes.depthViewFormat() == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     plane.readable = planes.depthPlane.shaderViewSlot != 0;
     plane.samples = std::max(1u, o.msaa);
-    DepthResolves resolved;
+    DepthRecord resolved;
     resolved.resolves = depthResolves.resolves();
     if (depthResolves.any()) {
         resolved.cameraConfidence = depthResolves.last().camera.known;

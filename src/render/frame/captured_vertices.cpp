@@ -62,7 +62,7 @@ float liftCorner(const ConsoleVertex& found, const CaptureVertex& record, const 
 
 // The distance of a from the line through p and b, when a lies between p and b beyond a
 // pixel short of b.
-std::optional<float> liftLineDistance(const float p[2], const float a[2], const float b[2])
+std::optional<float> distanceFromRadial(const float p[2], const float a[2], const float b[2])
 {
     const float bx = b[0] - p[0], by = b[1] - p[1], ax = a[0] - p[0], ay = a[1] - p[1];
     const float lb = std::hypot(bx, by), la = std::hypot(ax, ay);
@@ -211,7 +211,7 @@ std::optional<float> segmentScore(const float p[2], const float a[2], const floa
     const float cp = liftScreenDistance(c[0], c[1], p[0], p[1]), dp = liftScreenDistance(d[0], d[1], p[0], p[1]);
     if (std::fabs(ap - cp) > 2.8285f || std::fabs(bp - dp) > 2.8285f)
         return std::nullopt;
-    const std::optional<float> r = liftLineDistance(p, a, b), t = liftLineDistance(p, c, d);
+    const std::optional<float> r = distanceFromRadial(p, a, b), t = distanceFromRadial(p, c, d);
     if (!r || !t || *r > 2.8285f || *t > 2.8285f)
         return std::nullopt;
     const float bx = b[0] - p[0], by = b[1] - p[1], dx = d[0] - p[0], dy = d[1] - p[1];

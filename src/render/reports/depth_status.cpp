@@ -1,7 +1,7 @@
 #include "render/reports/depth_status.h"
 
 #include "base/format_text.h"
-#include "render/frame/depth_resolves.h"
+#include "render/frame/depth_record.h"
 #include "world/render_settings/renderer_options.h"
 
 #include <cmath>
@@ -9,8 +9,7 @@
 
 namespace qv {
 
-std::string depthStatus(const RendererOptions* options, const DepthResolves& resolves,
-                        const DepthPlaneDescription& plane)
+std::string depthStatus(const RendererOptions* options, const DepthRecord& resolves, const DepthPlaneDescription& plane)
 {
     const uint32_t samples = plane.samples < 1 ? 1 : plane.samples;
     const std::string ownTarget = resolves.ownTarget == 0 ? ""

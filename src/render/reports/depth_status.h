@@ -8,7 +8,7 @@
 
 namespace qv {
 
-struct DepthResolves;
+struct DepthRecord;
 struct RendererOptions;
 
 // The depth plane as the backend describes it.
@@ -23,7 +23,7 @@ struct DepthPlaneDescription {
 inline constexpr double kDepthNear = 0.0625;
 
 // "  depth: ..." with its line feed; the options may be absent.
-std::string depthStatus(const RendererOptions* options, const DepthResolves& resolves,
+std::string depthStatus(const RendererOptions* options, const DepthRecord& resolves,
                         const DepthPlaneDescription& plane);
 // The smallest difference in distance the depth tells apart at a distance in the title's
 // units; at the near plane or nearer, the step at depth 1.

@@ -51,7 +51,7 @@ std::string insetsReport(const InsetSky& sky, const std::string& lastInset)
     return "  insets: " + count + ", the last " + lastInset + "; their sky " + skyText + "\n";
 }
 
-InsetSky insetSky(const SceneResolve& scene)
+InsetSky insetDomeSky(const SceneResolve& scene)
 {
     InsetSky sky;
     sky.insets = scene.stage.insets.size();

@@ -44,7 +44,7 @@ struct InsetSky {
 std::string insetsReport(const InsetSky& sky, const std::string& lastInset);
 // What the frame the scene resolve holds offers the insets line: its stage's insets, the
 // backend's caps, the dome and band tests, and the advanced atmosphere drawing the sky.
-InsetSky insetSky(const SceneResolve& scene);
+InsetSky insetDomeSky(const SceneResolve& scene);
 
 // A sky or sun drawing mode as the options keep it: 1 off, 2 modern, 3 advanced, else the
 // console's own.

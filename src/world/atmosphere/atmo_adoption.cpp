@@ -29,10 +29,8 @@ void AtmoStage::setMedium(const StageEnvironment& environment)
     }
     const bool keyChanged = presenceChanged || mediumKey(environment) != mediumKey(medium);
     const bool meteringSwitched = (environment.metering > 0.5f) != (medium.metering > 0.5f);
-    if (keyChanged || meteringSwitched) {
+    if (keyChanged || meteringSwitched)
         metering = Metering{};
-        meteringFresh = true;
-    }
     medium = environment;
     environmentPresent = medium.present;
 }

@@ -233,7 +233,6 @@ struct AtmoStage {
     float measuredSunElevation = 0.0f;
     bool sunColourSeen = false;
     Metering metering;
-    bool meteringFresh = false;
 
     AtmoFit fit;
     uint64_t fitMediumHash = 0;

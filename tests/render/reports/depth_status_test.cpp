@@ -1,5 +1,5 @@
 // The depth line, the depth step, the depth picture and the answers built on them.
-#include "render/frame/depth_resolves.h"
+#include "render/frame/depth_record.h"
 #include "render/reports/depth_pictures.h"
 #include "render/reports/depth_status.h"
 #include "world/render_settings/renderer_options.h"
@@ -17,12 +17,12 @@ TEST(DepthStatusTest, TheLineForEachPlaneAndSwitch)
     RendererOptions on;
     on.depth = true;
     RendererOptions off;
-    DepthResolves none;
-    DepthResolves some{12, 3, 0.9f, "the ground's"};
-    DepthResolves unsure{2, 0, 0.5f, "a guess"};
+    DepthRecord none;
+    DepthRecord some{12, 3, 0.9f, "the ground's"};
+    DepthRecord unsure{2, 0, 0.5f, "a guess"};
     const struct {
         const RendererOptions* options;
-        DepthResolves resolves;
+        DepthRecord resolves;
         DepthPlaneDescription plane;
         const char* line;
     } cases[] = {

@@ -142,14 +142,14 @@ TEST(AtmoAdoptionTest, PresenceChangeClearsTheHeldSkyAndSun)
 {
     AtmoStage stage;
     stage.hasRecord = stage.hasCamera = stage.sunMeasured = stage.sunColourSeen = true;
+    stage.metering.exposure = 3.0f;
     StageEnvironment medium = preparedMedium();
     stage.setMedium(medium);
     EXPECT_FALSE(stage.hasRecord || stage.hasCamera || stage.sunMeasured || stage.sunColourSeen);
-    EXPECT_TRUE(stage.meteringFresh);
+    EXPECT_EQ(stage.metering.exposure, -1.0f);
 
     // The same medium again changes nothing; a presentation change keeps the metering.
     stage.hasRecord = true;
-    stage.meteringFresh = false;
     stage.metering.exposure = 3.0f;
     stage.setMedium(medium);
     medium.exposure = 2.0f;

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-struct DepthResolves {
+struct DepthRecord {
     uint64_t resolves = 0;
     uint64_t ownTarget = 0; // of them, resolved into a target of their own for a wide view
     float cameraConfidence = 0.0f;
