@@ -160,7 +160,7 @@ void D3D12Renderer::Impl::stop()
     if (surface)
         surface.hide();
     chain.drop();
-    copyPresent = false;
+    pictureReads.forget();
     reflex.stop();
     streamline.shutdown();
     surface.destroy();
@@ -170,9 +170,7 @@ void D3D12Renderer::Impl::stop()
     images.clear();
     blankTexture = D3D12Texture();
     interfacePicture = D3D12Texture();
-    moviePlanes = {};
-    movieOverlay = D3D12Texture();
-    movieScanOut = ScanOutState{};
+    movieTextures.release();
     dropLayerPlanes();
     sunPost.source = sunPost.layer = nullptr;
     // The next frame after a start takes video memory whole.

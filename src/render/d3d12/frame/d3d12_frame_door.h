@@ -11,6 +11,8 @@
 #include "render/d3d12/frame/d3d12_frame_records.h"
 #include "render/d3d12/frame/d3d12_frame_walk.h"
 #include "render/d3d12/frame/d3d12_kept_views.h"
+#include "render/d3d12/frame/d3d12_movie_textures.h"
+#include "render/d3d12/frame/d3d12_picture_reads.h"
 #include "render/d3d12/frame/d3d12_picture_targets.h"
 #include "render/d3d12/frame/d3d12_planes.h"
 #include "render/d3d12/frame/d3d12_scene_depth_step.h"

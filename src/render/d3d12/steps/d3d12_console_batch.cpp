@@ -20,14 +20,14 @@ constexpr uint32_t kBackdropRegister = 5;
 constexpr uint32_t kBatchVertexBytes = 40;
 constexpr uint32_t kBlendNumbers = 5;
 
-// Whether the frame draws into the mirror of video memory rather than a picture of its own.
-bool drawsIntoMirror(const D3D12Renderer::Impl& impl)
-{
-    const D3D12Texture* target = impl.drawState.targets[0];
-    return target == &impl.planes.vramMirror || target == &impl.planes.msaaMirror;
-}
-
 } // namespace
+
+// Whether the frame draws into the mirror of video memory rather than a picture of its own.
+bool D3D12Renderer::Impl::drawsIntoMirror() const
+{
+    const D3D12Texture* target = drawState.targets[0];
+    return target == &planes.vramMirror || target == &planes.msaaMirror;
+}
 
 void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
 {
@@ -48,7 +48,7 @@ bool D3D12Renderer::Impl::drawFeedbackBatch(const ConsoleBatch& batch)
 {
     // The area is copied from the mirror, so only a frame drawing into the mirror reads it.
     float uvScale[2] = {1.0f, 1.0f};
-    if (!drawsIntoMirror(*this) || !redrawsCopyAtScale(batch) ||
+    if (!drawsIntoMirror() || !redrawsCopyAtScale(batch) ||
         !consoleCopies.copyFeedbackArea(consoleMirror(), batch.uploadWords[0], batch.uploadWords[1], batch.pixelRect[2],
                                         batch.pixelRect[3], uvScale))
         return false;
@@ -182,7 +182,7 @@ void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
     const bool jitters = frameBlockJitters;
     // A piece whose view block is the one bound already draws with it.
     for (const DisplayMap& piece :
-         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(*this), framesBuilt)) {
+         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(), framesBuilt)) {
         if (viewBlockFor(piece, jitters) != frameBlock) {
             stageViewConstants(piece, jitters);
             ++batchCounts.pieceBlocks;

@@ -257,9 +257,9 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     resolve.beginFrame();
     resolve.ledger.clear();
     const uint16_t* source = published.vram.data();
-    writeVramWords(0, 0, kVramWidth, kVramHeight, source);
+    consoleWords.write(0, 0, kVramWidth, kVramHeight, source);
     std::vector<uint32_t> pixels(words);
-    vramPicture(vramMirror.data(), words, pixels.data());
+    vramPicture(consoleWords.words().data(), words, pixels.data());
     auto texture = std::make_unique<D3D12Texture>();
     if (!gpu.textureFromPixels(pixels.data(), kVramWidth, kVramHeight, *texture))
         return;

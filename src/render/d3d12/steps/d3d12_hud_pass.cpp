@@ -79,21 +79,7 @@ void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirs
     ++hostInterfaceDraws;
     timing.endSpan(GpuTiming::Span::HostInterface);
 
-    if (!windowCopy.resource || windowCopy.width != target.width || windowCopy.height != target.height ||
-        windowCopy.format != target.format) {
-        windowCopy.reset();
-        D3D12TextureDesc desc;
-        desc.width = target.width;
-        desc.height = target.height;
-        desc.format = target.format;
-        desc.shaderView = true;
-        if (!gpu.createCommittedTexture(desc, windowCopy, nullptr)) {
-            windowComposed = false;
-            return;
-        }
-    }
-    gpu.copyTexture(windowCopy, 0, 0, target, nullptr);
-    windowComposed = true;
+    pictureReads.keepWindow(gpu, target);
 }
 
 } // namespace qv

@@ -48,13 +48,13 @@ bool D3D12Renderer::Impl::waitLowLatency(double ms)
 void D3D12Renderer::Impl::releaseBackBuffers()
 {
     chain.releaseBuffers();
-    copyPresent = false;
+    pictureReads.forget();
 }
 
 void D3D12Renderer::Impl::applyChainKind()
 {
     if (chain.remake(maker.factory(), surface))
-        copyPresent = false;
+        pictureReads.forget();
 }
 
 void D3D12Renderer::Impl::followWindowSize()
@@ -63,7 +63,7 @@ void D3D12Renderer::Impl::followWindowSize()
     if (!surface.followParent(width, height))
         return;
     if (chain.resize(uint32_t(width), uint32_t(height)))
-        copyPresent = false;
+        pictureReads.forget();
 }
 
 bool D3D12Renderer::Impl::prerender()
@@ -132,7 +132,7 @@ void D3D12Renderer::Impl::endFrame()
     scanOut(target, intoPicture);
     named.add("scan-out's picture onto the window (the three before it inside)", step.ms());
     step = D3D12Stopwatch();
-    keepPictureCopy(target);
+    pictureReads.keep(gpu, target);
     named.add("scan-out's copy of the picture", step.ms());
     closePass();
     timing.endSpan(GpuTiming::Span::Composite);
@@ -150,7 +150,7 @@ void D3D12Renderer::Impl::endFrame()
             const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
         }
-        windowComposed = false;
+        pictureReads.windowNotComposed();
     }
     named.add("scan-out's host interface", step.ms());
     if (!putOff) {
@@ -165,7 +165,7 @@ void D3D12Renderer::Impl::endFrame()
     named.add("scan-out's list handed to the driver", step.ms());
     lightRecords = 0; // the staged vertices served this frame's list only
     reflex.markFrameEnd();
-    noteReadbackFence();
+    pictureReads.noteFence(gpu);
     frameDrawn = true;
     drawAfterPresent = putOff;
 }

@@ -192,12 +192,14 @@ constexpr const char* kWorldDepth = "the world's depth";
 constexpr const char* kPictureFinished = "the picture finished";
 constexpr const char* kGround = "the ground";
 
+} // namespace
+
 // The walk's steps on this backend: the console's records, the ground at its batch, the
 // world's and the insets' models, the models' trails, the world's depth with its motion,
 // and the picture steps that put the finished world and picture into the mirror.
-class WorldWalkSteps final : public FrameWalkSteps {
+class D3D12Renderer::Impl::WalkSteps final : public FrameWalkSteps {
 public:
-    WorldWalkSteps(D3D12Renderer::Impl& impl, FrameDestination& destination) : impl_(impl), destination_(destination) {}
+    WalkSteps(D3D12Renderer::Impl& impl, FrameDestination& destination) : impl_(impl), destination_(destination) {}
     void worldModels() override
     {
         impl_.frameSteps.mark(kWalk);
@@ -318,8 +320,6 @@ private:
     FrameDestination& destination_;
     bool worldFinished_ = false;
 };
-
-} // namespace
 
 void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
 {
@@ -566,7 +566,7 @@ void D3D12Renderer::Impl::drawFrame()
     start.worldOrder = worldStepsOrder(scan.worldOrder, scan.modelOrder);
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);
-    WorldWalkSteps steps(*this, destination);
+    WalkSteps steps(*this, destination);
     walkedBuild = framesBuilt;
     frameWalk.run(batches, start, steps);
     // The picture steps the walk has not run (each runs once a frame).
