@@ -369,9 +369,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Clears the depth and mask plane's depth (to 0), its stencil (to 0), or both.
     void clearDepthPlane(bool depth, bool stencil);
 
-    // The picture the host interface draws as an image when it shows the game inside
-    // itself; made again only when its size changes.
-    [[nodiscard]] bool ensureInterfacePicture(uint32_t width, uint32_t height);
     // The frame's scan-out target: the interface picture when the host asks for one and it
     // can be had, else the back buffer.
     D3D12Texture& scanOutTarget(D3D12Texture& back);
@@ -598,8 +595,6 @@ private:
     D3D12SunPost sunPost;
     uint64_t depthViewsDrawn = 0;
     uint64_t motionViewsDrawn = 0;
-    uint64_t drawsPutOff = 0;
-    uint64_t drawsBeforePresent = 0;
 
     // Each depth check's last result by its target, kept across asks.
     std::array<std::string, kRtCheckTargets> rtDepthTexts;
@@ -698,7 +693,6 @@ private:
     // change of shot restarts the history.
     StageFrame::Interpolation titleSteps;
     D3D12Planes planes{gpu};
-    double frameTakenMs = 0.0; // when the console frame presented next was taken
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
@@ -745,13 +739,10 @@ private:
     GpuTiming timing;
     D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
     PresentTimings frameTimes;
-    uint64_t framesEnded = 0;
     uint64_t scanOutDraws = 0;    // pictures the scan-out drew onto its target
     DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
     bool worldDrawn = false;
-    bool frameDrawn = false;
-    bool drawAfterPresent = false;
     bool settleAsked = false;
     bool settleRunning = false;
     // The frame's world as the host's settle asks it: set afresh by each world draw.
@@ -773,21 +764,15 @@ private:
     };
     Display display;
     bool held = false; // the frame showed a picture of the host's instead of the game
-    int32_t hostUiX = 0, hostUiY = 0, hostUiWidth = 0, hostUiHeight = 0;
-    bool hostUiInside = false;
-    uint32_t referenceWidth = 0, referenceHeight = 0; // the host interface's size
-    D3D12Texture interfacePicture;
+    // The host interface's asks of the frame, its draw and the picture the game goes into
+    // when the interface shows it inside itself.
+    D3D12HostInterface hostInterface;
     // The film's planes, the game's pixels kept over it, what the scan-out keeps of the film
     // from refresh to refresh and the refreshes that showed it.
     D3D12MovieTextures movieTextures;
-    std::function<void()> drawHostUi;
-    bool rebuild = true;
-    bool newContent = false;
-    uint64_t lastFrameTaken = 0;
-    uint64_t framesHooked = 0;
-    uint64_t framesBuilt = 0;
-    uint64_t framesNeverDrawn = 0; // built, then built over before they were drawn
-    uint64_t redraws = 0;
+    // The console frames taken, hooked and built, the frame drawn waiting for its present,
+    // and their counts.
+    D3D12FrameFlow frameFlow;
     uint64_t drawFailures = 0; // the backend's own draws the draw state would not commit
     const Gpu* publishedFrame = nullptr;
     const SceneCapture* hookedCapture = nullptr;
@@ -818,7 +803,6 @@ private:
     D3D12FixedPrograms ratePrograms{D3D12FixedPrograms::shadingRateEntries()};
     // The recreated HUD's pass, started by the first startHudOverlay.
     D3D12HudPass hud{gpu};
-    uint64_t hostInterfaceDraws = 0;
     uint64_t settleFrames = 0; // presents since the settle restarted the history
 
     // The picture's copy kept from each frame's scan-out and the window the host's

@@ -124,7 +124,7 @@ BatchListing D3D12Renderer::Impl::batchFrame() const
     BatchListing frame;
     frame.batches = &builder.batches;
     frame.vertices = &builder.vertices;
-    const bool walked = walkedBuild == framesBuilt;
+    const bool walked = walkedBuild == frameFlow.built();
     if (walked)
         frame.routes = frameWalk.commandMap();
     const uint32_t worldOrder = walked ? frameWalk.start().worldOrder : batchListWorld(builder.batches).worldOrder;
@@ -194,7 +194,8 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "overlay")
         return twoDReport(resolve.heldDraws.twoD());
     if (topic == "frames")
-        return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
+        return frameRingReport(frameRecords) +
+               presentsThatDrewReport(frameFlow.drawsPutOff(), frameFlow.drawsBeforePresent());
     // The frame's stage (for a frame built from the console's, its own cameras and the models
     // it placed), then its sky, sun and ground as the scene resolve holds them, with the
     // terrain stage's load and its bake.

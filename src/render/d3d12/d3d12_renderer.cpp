@@ -392,13 +392,7 @@ void D3D12Renderer::Impl::hide()
 {
     if (surface)
         surface.hide();
-    // A drawn frame not yet presented is dropped; the next present draws a new one, and
-    // the console frame it had put off until after its present goes with that one.
-    frameDrawn = false;
-    if (drawAfterPresent) {
-        drawAfterPresent = false;
-        newContent = true;
-    }
+    frameFlow.dropDrawn();
 }
 
 int32_t D3D12Renderer::Impl::worldSettleFrames() const
@@ -432,7 +426,8 @@ bool D3D12Renderer::Impl::readLayer(const char* name, std::vector<uint32_t>& wor
 bool D3D12Renderer::Impl::readPictureCopy(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height, bool crop)
 {
     // The rectangle the game is shown in inside the host's interface.
-    const D3D12PictureReads::Area shown{hostUiX, hostUiY, hostUiWidth, hostUiHeight};
+    const D3D12PictureReads::Area shown{hostInterface.x(), hostInterface.y(), hostInterface.width(),
+                                        hostInterface.height()};
     return pictureReads.read(gpu, pixels, width, height, crop ? &shown : nullptr);
 }
 
@@ -474,7 +469,7 @@ bool D3D12Renderer::Impl::supports(const std::string& feature) const
 bool D3D12Renderer::Impl::resolvedStage(StageFrame& out, std::vector<ReportedModel>* models)
 {
     // Nothing is resolved before the first frame's draw commands were hooked.
-    if (framesHooked == 0)
+    if (frameFlow.hooked() == 0)
         return false;
     std::vector<ReportedModel> placed;
     reportedStage(resolve, out, models ? *models : placed);

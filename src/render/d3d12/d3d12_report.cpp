@@ -64,10 +64,11 @@ std::string D3D12Renderer::Impl::mainReport()
     text += strprintf(
         "  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
         "built over %llu\n",
-        static_cast<unsigned long long>(framesBuilt), static_cast<unsigned long long>(builder.batchesTotal),
+        static_cast<unsigned long long>(frameFlow.built()), static_cast<unsigned long long>(builder.batchesTotal),
         static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(chain.presents()),
-        static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
-        static_cast<unsigned long long>(framesNeverDrawn));
+        static_cast<unsigned long long>(frameFlow.redraws()),
+        static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
+        static_cast<unsigned long long>(frameFlow.neverDrawn()));
     // What the last frame ran, pass by pass, as its draws were recorded.
     text += "  " + framePasses.line() + "\n";
     text += strprintf("  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "

@@ -164,17 +164,16 @@ void D3D12Renderer::Impl::stop()
     reflex.stop();
     streamline.shutdown();
     surface.destroy();
-    frameDrawn = false;
     textureCache.empty();
     handedOut.clear();
     images.clear();
     blankTexture = D3D12Texture();
-    interfacePicture = D3D12Texture();
+    hostInterface.release();
     movieTextures.release();
     dropLayerPlanes();
     sunPost.source = sunPost.layer = nullptr;
-    // The next frame after a start takes video memory whole.
-    rebuild = true;
+    // Nothing drawn waits, and the next frame after a start takes video memory whole.
+    frameFlow.stopped();
 }
 
 } // namespace qv

@@ -30,18 +30,10 @@ struct D3D12HubProbe {
     static const auto& depthViewsDrawn(const Hub& hub) { return hub.depthViewsDrawn; }
     static auto& display(Hub& hub) { return hub.display; }
     static const auto& display(const Hub& hub) { return hub.display; }
-    static auto& drawAfterPresent(Hub& hub) { return hub.drawAfterPresent; }
-    static const auto& drawAfterPresent(const Hub& hub) { return hub.drawAfterPresent; }
     static auto& drawFailures(Hub& hub) { return hub.drawFailures; }
     static const auto& drawFailures(const Hub& hub) { return hub.drawFailures; }
-    static auto& drawHostUi(Hub& hub) { return hub.drawHostUi; }
-    static const auto& drawHostUi(const Hub& hub) { return hub.drawHostUi; }
     static auto& drawState(Hub& hub) { return hub.drawState; }
     static const auto& drawState(const Hub& hub) { return hub.drawState; }
-    static auto& drawsBeforePresent(Hub& hub) { return hub.drawsBeforePresent; }
-    static const auto& drawsBeforePresent(const Hub& hub) { return hub.drawsBeforePresent; }
-    static auto& drawsPutOff(Hub& hub) { return hub.drawsPutOff; }
-    static const auto& drawsPutOff(const Hub& hub) { return hub.drawsPutOff; }
     static auto& executorSeat(Hub& hub) { return hub.executorSeat; }
     static const auto& executorSeat(const Hub& hub) { return hub.executorSeat; }
     static auto& exposureMeter(Hub& hub) { return hub.exposureMeter; }
@@ -58,8 +50,6 @@ struct D3D12HubProbe {
     static const auto& frameBlock(const Hub& hub) { return hub.frameBlock; }
     static auto& frameDestination(Hub& hub) { return hub.frameDestination; }
     static const auto& frameDestination(const Hub& hub) { return hub.frameDestination; }
-    static auto& frameDrawn(Hub& hub) { return hub.frameDrawn; }
-    static const auto& frameDrawn(const Hub& hub) { return hub.frameDrawn; }
     static auto& frameEffects(Hub& hub) { return hub.frameEffects; }
     static const auto& frameEffects(const Hub& hub) { return hub.frameEffects; }
     static auto& frameMap(Hub& hub) { return hub.frameMap; }
@@ -74,14 +64,6 @@ struct D3D12HubProbe {
     static const auto& frameTimes(const Hub& hub) { return hub.frameTimes; }
     static auto& frameWalk(Hub& hub) { return hub.frameWalk; }
     static const auto& frameWalk(const Hub& hub) { return hub.frameWalk; }
-    static auto& framesBuilt(Hub& hub) { return hub.framesBuilt; }
-    static const auto& framesBuilt(const Hub& hub) { return hub.framesBuilt; }
-    static auto& framesEnded(Hub& hub) { return hub.framesEnded; }
-    static const auto& framesEnded(const Hub& hub) { return hub.framesEnded; }
-    static auto& framesHooked(Hub& hub) { return hub.framesHooked; }
-    static const auto& framesHooked(const Hub& hub) { return hub.framesHooked; }
-    static auto& framesNeverDrawn(Hub& hub) { return hub.framesNeverDrawn; }
-    static const auto& framesNeverDrawn(const Hub& hub) { return hub.framesNeverDrawn; }
     static auto& gpu(Hub& hub) { return hub.gpu; }
     static const auto& gpu(const Hub& hub) { return hub.gpu; }
     static auto& gpuClock(Hub& hub) { return hub.gpuClock; }
@@ -96,16 +78,12 @@ struct D3D12HubProbe {
     static const auto& groundUploadMs(const Hub& hub) { return hub.groundUploadMs; }
     static auto& history(Hub& hub) { return hub.history; }
     static const auto& history(const Hub& hub) { return hub.history; }
-    static auto& hostInterfaceDraws(Hub& hub) { return hub.hostInterfaceDraws; }
-    static const auto& hostInterfaceDraws(const Hub& hub) { return hub.hostInterfaceDraws; }
     static auto& hostUi(Hub& hub) { return hub.hostUi; }
     static const auto& hostUi(const Hub& hub) { return hub.hostUi; }
     static auto& hud(Hub& hub) { return hub.hud; }
     static const auto& hud(const Hub& hub) { return hub.hud; }
     static auto& images(Hub& hub) { return hub.images; }
     static const auto& images(const Hub& hub) { return hub.images; }
-    static auto& interfacePicture(Hub& hub) { return hub.interfacePicture; }
-    static const auto& interfacePicture(const Hub& hub) { return hub.interfacePicture; }
     static auto& lightRecordBytes(Hub& hub) { return hub.lightRecordBytes; }
     static const auto& lightRecordBytes(const Hub& hub) { return hub.lightRecordBytes; }
     static auto& lightRecords(Hub& hub) { return hub.lightRecords; }
@@ -134,8 +112,6 @@ struct D3D12HubProbe {
     static const auto& motion(const Hub& hub) { return hub.motion; }
     static auto& movieTextures(Hub& hub) { return hub.movieTextures; }
     static const auto& movieTextures(const Hub& hub) { return hub.movieTextures; }
-    static auto& newContent(Hub& hub) { return hub.newContent; }
-    static const auto& newContent(const Hub& hub) { return hub.newContent; }
     static auto& objectModels(Hub& hub) { return hub.objectModels; }
     static const auto& objectModels(const Hub& hub) { return hub.objectModels; }
     static auto& packagesLoaded(Hub& hub) { return hub.packagesLoaded; }
@@ -166,8 +142,6 @@ struct D3D12HubProbe {
     static const auto& publishedFrame(const Hub& hub) { return hub.publishedFrame; }
     static auto& rateState(Hub& hub) { return hub.rateState; }
     static const auto& rateState(const Hub& hub) { return hub.rateState; }
-    static auto& redraws(Hub& hub) { return hub.redraws; }
-    static const auto& redraws(const Hub& hub) { return hub.redraws; }
     static auto& replacements(Hub& hub) { return hub.replacements; }
     static const auto& replacements(const Hub& hub) { return hub.replacements; }
     static auto& resolve(Hub& hub) { return hub.resolve; }
@@ -234,6 +208,31 @@ struct D3D12HubProbe {
     static const auto& worldView(const Hub& hub) { return hub.worldView; }
     static auto& worldsPlaced(Hub& hub) { return hub.worldsPlaced; }
     static const auto& worldsPlaced(const Hub& hub) { return hub.worldsPlaced; }
+    // Inside the frames' flow: its serials, flags and counts.
+    static auto& drawsPutOff(Hub& hub) { return hub.frameFlow.putOff_; }
+    static const auto& drawsPutOff(const Hub& hub) { return hub.frameFlow.putOff_; }
+    static auto& drawsBeforePresent(Hub& hub) { return hub.frameFlow.drawnBefore_; }
+    static const auto& drawsBeforePresent(const Hub& hub) { return hub.frameFlow.drawnBefore_; }
+    static auto& framesEnded(Hub& hub) { return hub.frameFlow.ended_; }
+    static const auto& framesEnded(const Hub& hub) { return hub.frameFlow.ended_; }
+    static auto& frameDrawn(Hub& hub) { return hub.frameFlow.drawn_; }
+    static const auto& frameDrawn(const Hub& hub) { return hub.frameFlow.drawn_; }
+    static auto& drawAfterPresent(Hub& hub) { return hub.frameFlow.drawAfter_; }
+    static const auto& drawAfterPresent(const Hub& hub) { return hub.frameFlow.drawAfter_; }
+    static auto& newContent(Hub& hub) { return hub.frameFlow.content_; }
+    static const auto& newContent(const Hub& hub) { return hub.frameFlow.content_; }
+    static auto& framesHooked(Hub& hub) { return hub.frameFlow.hooked_; }
+    static const auto& framesHooked(const Hub& hub) { return hub.frameFlow.hooked_; }
+    static auto& framesBuilt(Hub& hub) { return hub.frameFlow.built_; }
+    static const auto& framesBuilt(const Hub& hub) { return hub.frameFlow.built_; }
+    static auto& framesNeverDrawn(Hub& hub) { return hub.frameFlow.neverDrawn_; }
+    static const auto& framesNeverDrawn(const Hub& hub) { return hub.frameFlow.neverDrawn_; }
+    static auto& redraws(Hub& hub) { return hub.frameFlow.redraws_; }
+    static const auto& redraws(const Hub& hub) { return hub.frameFlow.redraws_; }
+    // Inside the host interface: its draw, the draws counted and its picture.
+    static auto& drawHostUi(Hub& hub) { return hub.hostInterface.draw_; }
+    static const auto& hostInterfaceDraws(const Hub& hub) { return hub.hostInterface.draws_; }
+    static const auto& interfacePicture(const Hub& hub) { return hub.hostInterface.picture_; }
     // Inside the picture's reads: the copies made, the copy the readback buffer holds and
     // the window's copy.
     static const auto& copyCount(const Hub& hub) { return hub.pictureReads.copyCount_; }

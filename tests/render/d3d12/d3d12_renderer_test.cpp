@@ -34,7 +34,8 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         EXPECT_EQ(D3D12HubProbe::gpu(impl).device(), nullptr);
         EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain(), nullptr);
         EXPECT_EQ(D3D12HubProbe::chain(impl).state().refreshRate, 0) << "not read before the start";
-        EXPECT_EQ(D3D12HubProbe::consoleWords(impl).words(), std::vector<uint16_t>(size_t(1024) * 512, 0)) << "1 MiB of zeros";
+        EXPECT_EQ(D3D12HubProbe::consoleWords(impl).words(), std::vector<uint16_t>(size_t(1024) * 512, 0))
+            << "1 MiB of zeros";
         StageFrame stage;
         EXPECT_FALSE(renderer->resolvedStage(stage));
         void* out = nullptr;

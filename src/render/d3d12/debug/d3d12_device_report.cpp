@@ -130,7 +130,7 @@ std::string D3D12Renderer::Impl::deviceReport()
     const std::optional<std::string> word = settings ? settings->stored(setting::rendererFramesInFlight.name)
                                                      : std::nullopt;
     bool known = true;
-    static_cast<void>(framesInFlight(settings.get(), hostUiInside, &known));
+    static_cast<void>(framesInFlight(settings.get(), hostInterface.inside(), &known));
     text += strprintf("  frames in flight: %s (renderer.frames_in_flight = %s%s)\n",
                       gpu.oneFrameInFlight() ? "one" : "two", word ? word->c_str() : "auto",
                       known ? "" : ": not a value this build knows, read as auto");

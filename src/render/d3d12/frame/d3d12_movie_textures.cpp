@@ -38,8 +38,8 @@ bool D3D12MovieTextures::write(D3D12Gpu& gpu, ScanOutPlan& plan)
         const DXGI_FORMAT format = plane.bytesPerSample == 2 ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8_UNORM;
         const bool kept = plane.data && plane.stride > 0 &&
                           keepMovieTexture(gpu, planes_[i], plane.width, plane.height, format);
-        if (!kept || !gpu.uploadTexels(planes_[i], plane.data, int32_t(plane.stride), 0, 0, plane.width,
-                                       plane.height, plane.bytesPerSample, 0)) {
+        if (!kept || !gpu.uploadTexels(planes_[i], plane.data, int32_t(plane.stride), 0, 0, plane.width, plane.height,
+                                       plane.bytesPerSample, 0)) {
             if (!kept)
                 planes_[i] = D3D12Texture();
             state_.held.reset();

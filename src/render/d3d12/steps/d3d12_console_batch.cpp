@@ -182,7 +182,7 @@ void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
     const bool jitters = frameBlockJitters;
     // A piece whose view block is the one bound already draws with it.
     for (const DisplayMap& piece :
-         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(), framesBuilt)) {
+         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(), frameFlow.built())) {
         if (viewBlockFor(piece, jitters) != frameBlock) {
             stageViewConstants(piece, jitters);
             ++batchCounts.pieceBlocks;

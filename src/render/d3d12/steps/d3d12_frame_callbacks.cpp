@@ -69,7 +69,7 @@ D3D12ConsoleCopies::Mirror D3D12Renderer::Impl::consoleMirror()
 
 D3D12Texture* D3D12Renderer::Impl::mirrorRectCopy(const int32_t rect[4])
 {
-    return consoleCopies.mirrorRectCopy(consoleMirror(), framesHooked, rect);
+    return consoleCopies.mirrorRectCopy(consoleMirror(), frameFlow.hooked(), rect);
 }
 
 const BackendTexture* D3D12Renderer::Impl::findTexture(const ReplacementKey& key)
@@ -77,7 +77,7 @@ const BackendTexture* D3D12Renderer::Impl::findTexture(const ReplacementKey& key
     auto found = textureCache.byKey.find(key);
     if (found == textureCache.byKey.end() || !found->second.texture)
         return nullptr;
-    return handOut(handedOut, found->second, framesHooked);
+    return handOut(handedOut, found->second, frameFlow.hooked());
 }
 
 const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
@@ -89,7 +89,7 @@ const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
     auto found = textureCache.byContent.find(content->second);
     if (found == textureCache.byContent.end() || !found->second.texture)
         return nullptr;
-    return handOut(handedOut, found->second, framesHooked);
+    return handOut(handedOut, found->second, frameFlow.hooked());
 }
 
 int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)

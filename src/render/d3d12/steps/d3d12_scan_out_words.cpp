@@ -42,8 +42,8 @@ void D3D12Renderer::Impl::uploadConsoleWords()
     const uint32_t x1 = std::min(changed.x1, kVramWidth);
     const uint32_t y1 = std::min(changed.y1, kVramHeight);
     if (x0 < x1 && y0 < y1)
-        gpu.uploadTexels(vramTexture, consoleWords.words().data() + size_t(y0) * kVramWidth + x0, kVramRowBytes, x0,
-                         y0, x1 - x0, y1 - y0, 2, 0);
+        gpu.uploadTexels(vramTexture, consoleWords.words().data() + size_t(y0) * kVramWidth + x0, kVramRowBytes, x0, y0,
+                         x1 - x0, y1 - y0, 2, 0);
     consoleWords.clearChanged();
 }
 

@@ -22,7 +22,7 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
     const double start = monotonicMs();
     if (!chain.waitForRoom(ms))
         return false;
-    if (frameDrawn)
+    if (frameFlow.drawn())
         return true;
     return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
 }
@@ -70,9 +70,9 @@ bool D3D12Renderer::Impl::prerender()
 {
     if (chain.failed() || !chain.swapChain() || !hostWindow || !gpu.device())
         return false;
-    if (!frameDrawn)
+    if (!frameFlow.drawn())
         endFrame();
-    return frameDrawn;
+    return frameFlow.drawn();
 }
 
 void D3D12Renderer::Impl::endFrame()
@@ -100,23 +100,19 @@ void D3D12Renderer::Impl::endFrame()
     // The frame's CPU steps are marked from here.
     frameSteps.setOn(true);
     frameSteps.begin();
-    ++framesEnded;
     // A frame that draws nothing into the displayed area is drawn after its present, so
     // that the picture on display goes out first.
     bool putOff = false;
     worldSettle = {};
-    if (newContent) {
+    if (frameFlow.takeContent()) {
         putOff = canDrawAfterPresent();
-        if (putOff) {
-            ++drawsPutOff;
-        } else {
-            ++drawsBeforePresent;
+        frameFlow.countDraw(putOff);
+        if (!putOff) {
             timing.beginSpan(GpuTiming::Span::Scene);
             drawFrame();
             timing.endSpan(GpuTiming::Span::Scene);
         }
     }
-    newContent = false;
     frameSteps.mark("after the draw");
 
     D3D12Texture& back = chain.backBuffer();
@@ -140,7 +136,7 @@ void D3D12Renderer::Impl::endFrame()
     // The host interface draws over the window's picture, over a backdrop when the game
     // went into the interface picture; without it such a window shows black.
     step = D3D12Stopwatch();
-    if (drawHostUi) {
+    if (hostInterface.draws()) {
         drawHostInterface(back, intoPicture);
     } else {
         if (intoPicture) {
@@ -166,8 +162,7 @@ void D3D12Renderer::Impl::endFrame()
     lightRecords = 0; // the staged vertices served this frame's list only
     reflex.markFrameEnd();
     pictureReads.noteFence(gpu);
-    frameDrawn = true;
-    drawAfterPresent = putOff;
+    frameFlow.drew(putOff);
 }
 
 bool D3D12Renderer::Impl::canDrawAfterPresent() const
@@ -199,10 +194,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
 {
     if (!prerender())
         return;
-    frameDrawn = false;
-    const bool drawAfter = drawAfterPresent;
-    drawAfterPresent = false;
-    submitFrame(ask, drawAfter);
+    submitFrame(ask, frameFlow.presenting());
 }
 
 void D3D12Renderer::Impl::submitFrame(const PresentAsk& ask, bool drawAfter)
@@ -231,11 +223,10 @@ void D3D12Renderer::Impl::submitFrame(const PresentAsk& ask, bool drawAfter)
     if (gfx::failed(result))
         return;
     reflex.markPresentEnd();
-    if (frameTakenMs > 0.0)
-        planes.scaleFit.measured(std::max(monotonicMs() - frameTakenMs, timing.lastFrameMs()));
-    frameTakenMs = 0.0;
+    if (const double taken = frameFlow.takeTakenMs(); taken > 0.0)
+        planes.scaleFit.measured(std::max(monotonicMs() - taken, timing.lastFrameMs()));
     // The frame's CPU phases go into the record of presented frames.
-    frameTimes.record(chain.presents(), lastFrameTaken);
+    frameTimes.record(chain.presents(), frameFlow.lastTaken());
     gpu.setFrameNumber(chain.presents());
     pipelines.setPresentNumber(chain.presents());
     pipelines.savePipelineList(true);

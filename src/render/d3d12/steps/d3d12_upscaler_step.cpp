@@ -91,7 +91,7 @@ UpscalerFrame D3D12Renderer::Impl::upscalerFrame()
 {
     const RendererOptions& options = planes.options();
     UpscalerFrame frame;
-    frame.serial = framesBuilt;
+    frame.serial = frameFlow.built();
     frame.depthSerial = sceneDepth.resolved ? sceneDepth.resolvedSerial : 0;
     frame.motionSerial = motion.lastSerial;
     frame.depthKind = 0;

@@ -123,7 +123,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out = GroundFrame();
     out.stage = &stage;
     out.settings = &groundSettings;
-    out.frameSerial = framesHooked;
+    out.frameSerial = frameFlow.hooked();
     out.timing = &timing;
     // The ground's constant block as the stage wrote it for the frame's camera, told whether
     // the picture is drawn in radiance (its colours then go as light); the depth and mask
@@ -164,7 +164,8 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     const DisplayMap::TargetRect area = frameMap.toTargetRect(
         stage.offsetX + stage.x0, stage.offsetY + stage.y0, stage.offsetX + stage.x1 + 1, stage.offsetY + stage.y1 + 1);
     out.scissor = {area.left, area.top, area.right, area.bottom};
-    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
+    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight,
+                                             frameFlow.hooked());
     handSeaOver(out);
 }
 
@@ -330,7 +331,7 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
     sky.metering.hasMeter = runs;
     if (!runs)
         return;
-    const uint32_t frame = uint32_t(framesHooked);
+    const uint32_t frame = uint32_t(frameFlow.hooked());
     exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering,
                                meterRecord);
     timing.beginSpan(GpuTiming::Span::Meter);
@@ -429,7 +430,7 @@ void D3D12Renderer::Impl::drawFrame()
     ask.hostHeight = ask.chosenHeight = uint32_t(std::max(windowHeight, 0));
     ask.internalScale = scale;
     ask.displayRect = {display.x, display.y, display.x + display.width, display.y + display.height};
-    ask.hostFrame = framesHooked;
+    ask.hostFrame = frameFlow.hooked();
     const PictureResult picture = resolve.preparePicture(ask, *this);
     FrameDestination destination;
     // The slot the frame draws into: the one it continues, or the free one the plan opened
@@ -522,7 +523,7 @@ void D3D12Renderer::Impl::drawFrame()
     startLayerCollection(destination.linear, scan.drawsAnything);
 
     D3D12FrameRecord record;
-    record.frame = framesHooked;
+    record.frame = frameFlow.hooked();
     record.batches = uint32_t(batches.size());
     record.hasWorld = drawsWorld;
     record.modern = picture.modern;
@@ -531,7 +532,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.world = worldRect;
     record.presentsBefore = uint32_t(chain.presents());
     record.submission = gpu.lastSignaled();
-    frameRecords.write(framesHooked, record);
+    frameRecords.write(frameFlow.hooked(), record);
     // A picture drawn in radiance keeps the view it was drawn from.
     if (destination.linear && resolve.ledger.currentPicture != 0)
         keptViews.keep(resolve.ledger.currentPicture, worldView);
@@ -567,7 +568,7 @@ void D3D12Renderer::Impl::drawFrame()
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);
     WalkSteps steps(*this, destination);
-    walkedBuild = framesBuilt;
+    walkedBuild = frameFlow.built();
     frameWalk.run(batches, start, steps);
     // The picture steps the walk has not run (each runs once a frame).
     if (frameRadiance || pictureToPlace) {
@@ -593,7 +594,7 @@ void D3D12Renderer::Impl::drawFrame()
     // whether it is the world's.
     if (destination.ownPicture) {
         timing.probe("picture: the frame after its world");
-        resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, framesHooked};
+        resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, frameFlow.hooked()};
         pictureTargets.slots[destination.slot].world = picture.modern || picture.advancedLinear;
         resolve.pictures.setSlot(resolve.ledger.currentPicture, int32_t(destination.slot));
     }
