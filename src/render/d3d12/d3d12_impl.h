@@ -34,7 +34,6 @@
 #include "render/present/present_window.h"
 #include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
-#include "world/atmosphere/atmo_table_watch.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/renderer_options_source.h"
 
@@ -66,53 +65,6 @@ struct FrameInput;
 struct CanvasLayout;
 struct HudStage;
 struct SunBodyRecord;
-
-// Where a frame's console draws go: the console's video memory at the internal scale,
-// unless the frame has a picture of its own in a slot, into whose targets the world may
-// be carried this frame.
-struct FrameDestination {
-    bool ownPicture = false;
-    bool linear = false;       // the picture is drawn in linear colour
-    bool worldCarried = false; // the world's own set is carried into the picture
-    bool layerOutput = false;  // the frame writes its layer
-    uint32_t slot = 0;         // the picture slot in use, 0 or 1
-    DisplayMap pictureMap;     // the console's rectangle onto the picture
-    DisplayMap worldMap;       // the same onto the world's own set, at the render scale
-};
-
-// The atmosphere's tables the world's programs sample: t4-t6 always, t50-t53 once the
-// second group has been made.
-struct AtmosphereTables {
-    D3D12Texture transmittance; // atmoT
-    D3D12Texture sky;           // atmoSky
-    D3D12Texture skyRecords;    // atmoCorr
-    D3D12Texture multiple;      // atmoMulti
-    D3D12Texture airLight;      // atmoAirL
-    D3D12Texture airTransmittance;
-    D3D12Texture skySurface; // atmoSkySurf
-    bool secondGroup = false;
-    // What the tables were last rendered from, the sky records' version last uploaded and
-    // their rows, the counts of sun checks, tables rendered and table draws refused; why the
-    // tables could not be made.
-    AtmoTableWatch watch;
-    int64_t renderedFit = -1;
-    int64_t recordsUploaded = -1;
-    uint32_t recordRows = 0;
-    // The sky table's readback, made with the tables, and its bookkeeping: the row pitch, the
-    // request pending (-1 none) and two markers.
-    struct SkyReadbackAsk {
-        uint32_t size = 4096;
-        int32_t request = -1;
-        float first = -1.0f;
-        float second = -1.0f;
-    };
-    D3D12HostBuffer skyReadback;
-    SkyReadbackAsk skyReadbackAsk;
-    uint64_t sunChecks = 0;
-    uint64_t rendered = 0;
-    uint64_t refused = 0;
-    std::string reason;
-};
 
 // The program group of the console picture's programs (the tile programs among them).
 constexpr uint8_t kConsoleGroup = 0;
