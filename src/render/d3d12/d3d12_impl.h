@@ -1,7 +1,12 @@
 #pragma once
-// What the Direct3D 12 backend holds: the device layer and its maker, the programs and
-// pipelines, the window it presents into, the swap chain with its buffers and present
-// state, and the front's flags and queues. Made empty; start fills the device objects in.
+// The Direct3D 12 backend's hub: the device layer and its maker, the programs and pipelines,
+// the window it presents into, and the objects of each concern (the chain, the planes and
+// picture targets, the frames' flow, the console's words and copies, the picture's reads,
+// the film, the host interface, the HUD, the ground, the model pass and its views, the
+// carry and the sky's tables), with the frame's steps that drive them and its reports.
+// All of its state is private: the renderer reaches it through the hub's verbs, the
+// frame-building side of the shared frame code through ConsoleFrameBackend. Made empty;
+// start fills the device objects in.
 
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/video_memory.h"
@@ -728,17 +733,15 @@ private:
     uint64_t drawFailures = 0; // the backend's own draws the draw state would not commit
     const Gpu* publishedFrame = nullptr;
     const SceneCapture* hookedCapture = nullptr;
-    // The console's textures, the pictures the frame made, and what makes replacements.
+    // The console's textures, the pictures the frame made with the records its lookups
+    // handed out, and what makes replacements.
     ConsoleTextureCache<std::shared_ptr<D3D12Texture>> textureCache;
     ReplacementSource replacements;
-    std::vector<std::unique_ptr<D3D12Texture>> images;
+    D3D12FrameImages frameImages;
     // The console's video memory as taken at the last redraw and written since (zero before
     // the first), with the rectangle changed since the scan-out last uploaded it.
     VramHostCopy consoleWords;
     D3D12Texture vramTexture; // the console's raw words, R16_UINT 1024×512
-    // What the lookups handed out this frame, one record a texture, so that each batch
-    // keeps its own.
-    std::unordered_map<const D3D12Texture*, BackendTexture> handedOut;
     // The world's picture: the frame's plan, the world's own set, the carry passes and
     // Ray Reconstruction's side passes.
     UpscalePlan upscalePlan;

@@ -165,8 +165,7 @@ void D3D12Renderer::Impl::stop()
     streamline.shutdown();
     surface.destroy();
     textureCache.empty();
-    handedOut.clear();
-    images.clear();
+    frameImages.release();
     blankTexture = D3D12Texture();
     hostInterface.release();
     movieTextures.release();

@@ -82,8 +82,6 @@ struct D3D12HubProbe {
     static const auto& hostUi(const Hub& hub) { return hub.hostUi; }
     static auto& hud(Hub& hub) { return hub.hud; }
     static const auto& hud(const Hub& hub) { return hub.hud; }
-    static auto& images(Hub& hub) { return hub.images; }
-    static const auto& images(const Hub& hub) { return hub.images; }
     static auto& lightRecordBytes(Hub& hub) { return hub.lightRecordBytes; }
     static const auto& lightRecordBytes(const Hub& hub) { return hub.lightRecordBytes; }
     static auto& lightRecords(Hub& hub) { return hub.lightRecords; }
@@ -233,6 +231,8 @@ struct D3D12HubProbe {
     static auto& drawHostUi(Hub& hub) { return hub.hostInterface.draw_; }
     static const auto& hostInterfaceDraws(const Hub& hub) { return hub.hostInterface.draws_; }
     static const auto& interfacePicture(const Hub& hub) { return hub.hostInterface.picture_; }
+    // Inside the frame's pictures.
+    static const auto& images(const Hub& hub) { return hub.frameImages.images_; }
     // Inside the picture's reads: the copies made, the copy the readback buffer holds and
     // the window's copy.
     static const auto& copyCount(const Hub& hub) { return hub.pictureReads.copyCount_; }

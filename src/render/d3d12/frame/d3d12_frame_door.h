@@ -11,6 +11,7 @@
 #include "render/d3d12/frame/d3d12_frame_effects.h"
 #include "render/d3d12/frame/d3d12_frame_flow.h"
 #include "render/d3d12/frame/d3d12_frame_history.h"
+#include "render/d3d12/frame/d3d12_frame_images.h"
 #include "render/d3d12/frame/d3d12_frame_records.h"
 #include "render/d3d12/frame/d3d12_frame_walk.h"
 #include "render/d3d12/frame/d3d12_kept_views.h"

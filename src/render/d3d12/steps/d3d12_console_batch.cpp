@@ -38,8 +38,8 @@ void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
     for (uint32_t i = 0; i < state.passCount; ++i) {
         const BatchPass& pass = state.passes[i];
         D3D12Texture* texture = static_cast<D3D12Texture*>(passConsoleTexture(batch, pass));
-        if (const uint32_t image = passImage(batch, pass, images.size()))
-            texture = images[image - 1].get();
+        if (const uint32_t image = passImage(batch, pass, frameImages.count()))
+            texture = frameImages.image(image);
         drawConsoleBatch(batch, pass, texture);
     }
 }
@@ -54,8 +54,8 @@ bool D3D12Renderer::Impl::drawFeedbackBatch(const ConsoleBatch& batch)
         return false;
     const ScaledCopy passes = scaledCopy(batch, uvScale[0], uvScale[1]);
     drawConsoleBatch(passes.picture, passes.picturePass, &consoleCopies.feedbackCopy);
-    const uint32_t image = passImage(batch, passes.maskPass, images.size());
-    drawConsoleBatch(batch, passes.maskPass, image ? images[image - 1].get() : nullptr);
+    const uint32_t image = passImage(batch, passes.maskPass, frameImages.count());
+    drawConsoleBatch(batch, passes.maskPass, image ? frameImages.image(image) : nullptr);
     return true;
 }
 

@@ -201,7 +201,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
     const bool overOneNeverDrawn = frameFlow.startBuild(input.frame);
     // The last frame's pictures go back to the pool; the build adds this frame's.
     returnImageTextures();
-    handedOut.clear();
+    frameImages.forgetRecords();
     frameTimes.startPhase(PresentTimings::Phase::Build);
     builder.build(input, consoleDisplay(), frameFlow.hooked(), resolve, planes.options(), nullptr, *this);
     takeObjectModels();
@@ -256,10 +256,10 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     builder.batches.clear();
     builder.vertices.clear();
     returnImageTextures();
-    images.push_back(std::move(texture));
+    const uint32_t picture = frameImages.add(std::move(texture));
     ConsoleBatch& whole = builder.batches.emplace_back();
     whole.batchKind = BatchKind::upload;
-    whole.picture = uint32_t(images.size());
+    whole.picture = picture;
     whole.clip[2] = kVramWidth;
     whole.clip[3] = kVramHeight;
     builder.addRect(0.0f, 0.0f, float(kVramWidth), float(kVramHeight), 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
