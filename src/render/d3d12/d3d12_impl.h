@@ -700,8 +700,8 @@ private:
     DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
     bool worldDrawn = false;
-    bool settleAsked = false;
-    bool settleRunning = false;
+    // The host's settle: asked, running, and the presents since it restarted the history.
+    D3D12Settle settleState;
     // The frame's world as the host's settle asks it: set afresh by each world draw.
     D3D12WorldSettle worldSettle;
 
@@ -758,7 +758,6 @@ private:
     D3D12FixedPrograms ratePrograms{D3D12FixedPrograms::shadingRateEntries()};
     // The recreated HUD's pass, started by the first startHudOverlay.
     D3D12HudPass hud{gpu};
-    uint64_t settleFrames = 0; // presents since the settle restarted the history
 
     // The picture's copy kept from each frame's scan-out and the window the host's
     // interface composed, with their reads.

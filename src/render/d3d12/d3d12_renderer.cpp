@@ -402,8 +402,7 @@ int32_t D3D12Renderer::Impl::worldSettleFrames() const
 
 void D3D12Renderer::Impl::settle()
 {
-    settleAsked = true;
-    settleRunning = true;
+    settleState.ask();
 }
 
 bool D3D12Renderer::Impl::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)

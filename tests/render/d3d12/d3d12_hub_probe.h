@@ -156,10 +156,6 @@ struct D3D12HubProbe {
     static const auto& scanOutDraws(const Hub& hub) { return hub.scanOutDraws; }
     static auto& sceneDepth(Hub& hub) { return hub.sceneDepth; }
     static const auto& sceneDepth(const Hub& hub) { return hub.sceneDepth; }
-    static auto& settleAsked(Hub& hub) { return hub.settleAsked; }
-    static const auto& settleAsked(const Hub& hub) { return hub.settleAsked; }
-    static auto& settleRunning(Hub& hub) { return hub.settleRunning; }
-    static const auto& settleRunning(const Hub& hub) { return hub.settleRunning; }
     static auto& shadingRates(Hub& hub) { return hub.shadingRates; }
     static const auto& shadingRates(const Hub& hub) { return hub.shadingRates; }
     static auto& shownRect(Hub& hub) { return hub.shownRect; }
@@ -231,6 +227,11 @@ struct D3D12HubProbe {
     static auto& drawHostUi(Hub& hub) { return hub.hostInterface.draw_; }
     static const auto& hostInterfaceDraws(const Hub& hub) { return hub.hostInterface.draws_; }
     static const auto& interfacePicture(const Hub& hub) { return hub.hostInterface.picture_; }
+    // Inside the settle.
+    static auto& settleAsked(Hub& hub) { return hub.settleState.asked_; }
+    static const auto& settleAsked(const Hub& hub) { return hub.settleState.asked_; }
+    static auto& settleRunning(Hub& hub) { return hub.settleState.running_; }
+    static const auto& settleRunning(const Hub& hub) { return hub.settleState.running_; }
     // Inside the frame's pictures.
     static const auto& images(const Hub& hub) { return hub.frameImages.images_; }
     // Inside the picture's reads: the copies made, the copy the readback buffer holds and

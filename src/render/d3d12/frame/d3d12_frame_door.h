@@ -20,6 +20,7 @@
 #include "render/d3d12/frame/d3d12_picture_targets.h"
 #include "render/d3d12/frame/d3d12_planes.h"
 #include "render/d3d12/frame/d3d12_scene_depth_step.h"
+#include "render/d3d12/frame/d3d12_settle.h"
 #include "render/d3d12/frame/d3d12_world_settle.h"
 #include "render/d3d12/frame/frame_destination.h"
 #include "render/d3d12/frame/frame_steps.h"

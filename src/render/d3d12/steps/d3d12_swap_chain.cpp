@@ -200,8 +200,7 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
 void D3D12Renderer::Impl::submitFrame(const PresentAsk& ask, bool drawAfter)
 {
     // No upscaler runs here, so a settle's history is whole again at its first present.
-    settleRunning = false;
-    settleFrames = 0;
+    settleState.presented();
 
     // A Reflex frame looks for room without waiting, and its present does not wait again.
     PresentAsk passed = ask;

@@ -461,11 +461,10 @@ void D3D12Renderer::Impl::drawFrame()
     // its models, when the world changes hands, and when the title's camera cuts to another
     // shot.
     std::string waiting;
-    const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
+    const bool stillWaiting = settleState.running() && modelPass && modelPass->busy(&waiting);
     // The camera's motion history is let go with it; a change of hands or a cut counts a cut.
-    if (history.settle(settleAsked, settleRunning, stillWaiting)) {
-        settleAsked = false;
-        settleFrames = 0;
+    if (history.settle(settleState.asked(), settleState.running(), stillWaiting)) {
+        settleState.restarted();
         motion.history.drop(history.reason(), false);
     }
     if (drawsWorld &&
