@@ -1,9 +1,15 @@
 #pragma once
-// What the Direct3D 12 backend holds: the device layer and its maker, the programs and
-// pipelines, the window it presents into, the swap chain with its buffers and present
-// state, and the front's flags and queues. Made empty; start fills the device objects in.
+// The Direct3D 12 backend's hub: the device layer and its maker, the programs and pipelines,
+// the window it presents into, and the objects of each concern (the chain, the planes and
+// picture targets, the frames' flow, the console's words and copies, the picture's reads,
+// the film, the host interface, the HUD, the ground, the model pass and its views, the
+// carry and the sky's tables), with the frame's steps that drive them and its reports.
+// All of its state is private: the renderer reaches it through the hub's verbs, the
+// frame-building side of the shared frame code through ConsoleFrameBackend. Made empty;
+// start fills the device objects in.
 
 #include "platform/gfx/d3d12_entry.h"
+#include "platform/gfx/video_memory.h"
 #include "render/d3d12/carry/d3d12_carry_door.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -33,7 +39,6 @@
 #include "render/present/present_window.h"
 #include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
-#include "world/atmosphere/atmo_table_watch.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/renderer_options_source.h"
 
@@ -42,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -50,6 +56,8 @@
 namespace qv {
 
 class D3D12ModelPass;
+struct BatchListing;
+struct InfoWordSources;
 class ModelCatalogue;
 struct RenderScale;
 class Gpu;
@@ -63,53 +71,6 @@ struct CanvasLayout;
 struct HudStage;
 struct SunBodyRecord;
 
-// Where a frame's console draws go: the console's video memory at the internal scale,
-// unless the frame has a picture of its own in a slot, into whose targets the world may
-// be carried this frame.
-struct FrameDestination {
-    bool ownPicture = false;
-    bool linear = false;       // the picture is drawn in linear colour
-    bool worldCarried = false; // the world's own set is carried into the picture
-    bool layerOutput = false;  // the frame writes its layer
-    uint32_t slot = 0;         // the picture slot in use, 0 or 1
-    DisplayMap pictureMap;     // the console's rectangle onto the picture
-    DisplayMap worldMap;       // the same onto the world's own set, at the render scale
-};
-
-// The atmosphere's tables the world's programs sample: t4-t6 always, t50-t53 once the
-// second group has been made.
-struct AtmosphereTables {
-    D3D12Texture transmittance; // atmoT
-    D3D12Texture sky;           // atmoSky
-    D3D12Texture skyRecords;    // atmoCorr
-    D3D12Texture multiple;      // atmoMulti
-    D3D12Texture airLight;      // atmoAirL
-    D3D12Texture airTransmittance;
-    D3D12Texture skySurface; // atmoSkySurf
-    bool secondGroup = false;
-    // What the tables were last rendered from, the sky records' version last uploaded and
-    // their rows, the counts of sun checks, tables rendered and table draws refused; why the
-    // tables could not be made.
-    AtmoTableWatch watch;
-    int64_t renderedFit = -1;
-    int64_t recordsUploaded = -1;
-    uint32_t recordRows = 0;
-    // The sky table's readback, made with the tables, and its bookkeeping: the row pitch, the
-    // request pending (-1 none) and two markers.
-    struct SkyReadbackAsk {
-        uint32_t size = 4096;
-        int32_t request = -1;
-        float first = -1.0f;
-        float second = -1.0f;
-    };
-    D3D12HostBuffer skyReadback;
-    SkyReadbackAsk skyReadbackAsk;
-    uint64_t sunChecks = 0;
-    uint64_t rendered = 0;
-    uint64_t refused = 0;
-    std::string reason;
-};
-
 // The program group of the console picture's programs (the tile programs among them).
 constexpr uint8_t kConsoleGroup = 0;
 
@@ -118,10 +79,37 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
          TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
     ~Impl() override;
 
-    // The executor the device's work runs on, declared first so that it goes last: every
-    // resource of the device is let go while it is still installed, and none is copied
-    // back to the host as it leaves.
-    D3D12ExecutorSeat executorSeat;
+    // The renderer's side: the scene bound to the options and the title with what this
+    // backend draws of it, the shader log, the stage folders and structures' reader, the
+    // title's rules, the model packages and their views, the window shown and hidden, the
+    // list flushed, the low-latency marks, the present's caps and counts, the settle, the
+    // pictures and layers read back, the device's handles and the features answered.
+    void bindScene(TitleModule* titleModule);
+    void shareShaderLog(std::shared_ptr<ShaderLog> log);
+    void readStagesFrom(StageFolderSource& folders);
+    void readStructuresWith(std::function<void(const std::string& groundFolder, StructureSet& set)> read);
+    void flush();
+    void setLowLatency(bool on);
+    void markLowLatencyFrame();
+    PresentCaps presentCaps() const;
+    PresentStats presentStats() const;
+    int32_t queuedPresents() const;
+    void setModernWorld(bool on);
+    void setAdvancedStage(bool on);
+    void takeTitleRules(const std::vector<TitleProfile::AnchorRule>& anchors, uint32_t feedbackPictures);
+    void addModels(const ModelPackageList& packages);
+    void takeModels(const ModelPackageList& packages);
+    void lendPackageViews(const ModelPackageViews* views);
+    void lendWaitStop(plat::gfx::DeviceWaitStop* stop);
+    void show();
+    void hide();
+    int32_t worldSettleFrames() const;
+    void settle();
+    bool readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    bool readLayer(const char* name, std::vector<uint32_t>& words, uint32_t& width, uint32_t& height);
+    bool nativeHandle(const char* what, void** out);
+    bool supports(const std::string& feature) const;
+    bool resolvedStage(StageFrame& out, std::vector<ReportedModel>* models);
 
     [[nodiscard]] bool start(plat::Window* window, std::string& reason);
     void stop();
@@ -173,7 +161,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // bloom chain drawn before the picture pass (true when they ran), and the composite
     // drawn with the post program's composite the frame takes (compositeProgram) in place of
     // the plain picture over the output rectangle.
-    D3D12SunPost sunPost;
     const SunBodyRecord& displayedFrameRecord() const;
     bool showsWorldPicture(int slot) const;
     void decideSunStages();
@@ -199,8 +186,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawViewOver(D3D12Texture& target, const DisplayFit::Rect& rect, const InsetView::Kept& view,
                       const std::array<float, 4>& blit, const D3D12Program* vertex, const D3D12Program* pixel,
                       uint32_t slot, D3D12Texture& source);
-    uint64_t depthViewsDrawn = 0;
-    uint64_t motionViewsDrawn = 0;
     // The drawn frame's present: nothing until a frame is drawn; then its flags are taken
     // and submitFrame presents it.
     void present(const PresentAsk& ask);
@@ -212,9 +197,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // it and submits its list.
     bool canDrawAfterPresent() const;
     void drawPutOffFrame();
-    uint64_t drawsPutOff = 0;
-    uint64_t drawsBeforePresent = 0;
-
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     // Reading it waits for the frames whose GPU times are pending.
@@ -235,11 +217,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
     std::string askRtDepthDump(const std::string& topic);
     std::string radianceCacheTopic(bool reset);
-    // Each depth check's last result by its target, kept across asks.
-    std::array<std::string, kRtCheckTargets> rtDepthTexts;
-    std::string cacheCountsText; // the radiance cache's last counts line
-    // How the device rounds into eight bits, once measured.
-    EightBitProbeResult rounding;
     // "dxil" or "dxbc": the programs' kind; `renderer info shaders`: every program made.
     std::string shaderMode() const;
     std::string shadersReport() const;
@@ -266,8 +243,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string dumpMotion(const std::string& path);
     // The plane a resolve went into, or none when it is gone.
     D3D12Texture* resolvePlane(const ResolveRecord& record);
-    ResolveRecords depthResolves;
-
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
     // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
@@ -317,8 +292,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The walk's step: the carried world resolved into the picture, after which the frame
     // draws into the picture's own targets.
     void resolveCarriedWorld(FrameDestination& destination);
-    uint64_t carryResolvesRefused = 0;
-
     // Draws the source into the target over the rectangle through the display rectangle
     // (x, y, width, height of the source shown), with the given pixel program or the plain
     // picture program, and the given output sampler (0: the fixed one); a draw the state
@@ -348,32 +321,19 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The view block stageViewConstants would stage for the map.
     std::array<float, 12> viewBlockFor(const DisplayMap& map, bool jitterApplies) const;
     void bindAtmosphere();
-    // Writes rows of console words into the host copy, wrapping at the memory's edges, and
-    // widens the rectangle the scan-out uploads (to the whole memory when a write wraps).
-    void writeVramWords(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t* words);
     // Stages count 40-byte records; nothing for none, or when they cannot be staged.
     void stageLightRecords(const void* records, uint32_t count);
     // Clears the depth and mask plane's depth (to 0), its stencil (to 0), or both.
     void clearDepthPlane(bool depth, bool stencil);
 
-    // The picture the host interface draws as an image when it shows the game inside
-    // itself; made again only when its size changes.
-    [[nodiscard]] bool ensureInterfacePicture(uint32_t width, uint32_t height);
     // The frame's scan-out target: the interface picture when the host asks for one and it
     // can be had, else the back buffer.
     D3D12Texture& scanOutTarget(D3D12Texture& back);
     bool overlayTarget(void** target, uint32_t* width, uint32_t* height);
 
-    // The picture's copy kept from each frame's scan-out, and reading it back.
-    void keepPictureCopy(D3D12Texture& target);
-    [[nodiscard]] bool ensureReadback(uint32_t width, uint32_t height, std::string* error);
+    // The picture's copy kept from each frame's scan-out read back, cropped to where the
+    // host's interface shows the game when crop is asked.
     bool readPictureCopy(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height, bool crop);
-    bool readWindowPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
-    // The smoke layer the model pass drew this frame, four floats a texel in row order;
-    // false when it drew none or the layer would not read back.
-    bool readSmokeLayer(std::vector<uint32_t>& words, uint32_t& width, uint32_t& height);
-    // After the frame's submission: the fence a copy written to the readback buffer waits on.
-    void noteReadbackFence();
 
     // A rectangle of the console's picture (console pixels) copied for the batches of this
     // frame that sample it; none when it cannot be had.
@@ -397,13 +357,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
     // The frame builder's 40-byte vertices as the draw state's vertex buffer.
     void stageBatchVertices();
-    FrameWalk frameWalk;
-    uint64_t walkedBuild = 0; // the build whose batches the walk last drew
-    D3D12BatchCounts batchCounts;
-    D3D12Texture blankTexture;    // what a pass without a texture samples
-    bool frameAtmosphere = false; // the frame draws the stage's atmosphere
-    LedgerRect worldRect{};       // the rectangle the frame draws its world into; none yet
-
     // What the shared frame code asks of the backend.
     bool ensureTarget(const TargetSize& size, std::string* error) override;
     bool ensureTargetAt(unsigned index, const TargetSize& size, std::string* error) override;
@@ -416,6 +369,205 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void uploadGround() override;
     void refreshGround(const GroundChange& change) override;
     std::string startHudOverlay() override;
+
+    // The frame's draw sequence, once a frame with the list open: the world the frame
+    // draws, its picture, the ground's frame step and cascades, the batch vertices staged
+    // and the walk of the batches in the title's order.
+    void drawFrame();
+    // The city's parts from the stage's ground, after the ground's own.
+    void uploadCityParts(const TerrainStage& stage);
+    // Once a frame while the physical sky's atmosphere is ready: the tables whose inputs
+    // changed rendered again (the transmittance with a new fit, the sky and the air with a
+    // new fit or altitude, the surface's sky with a new fit or surface altitude), the sun
+    // checked against the sky table until the stage marks it done, the sky records uploaded
+    // when they change, and t50-t53 bound. The frame's targets and b3 are the caller's to
+    // bind again. True when the tables were made and brought up to date this frame.
+    bool updateAtmosphereTables();
+    // The six drawn tables and the sky table's readback, made once (at once true when they
+    // all exist, false with the tables' reason), a table made again replacing the old.
+    [[nodiscard]] bool createAtmoTables();
+    [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
+    // One full-screen draw of a table program into a table (and a second target).
+    void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
+                               D3D12Texture* second);
+    // The sky records into t6's table, remade when their row count changes.
+    void uploadSkyTable();
+    // The ground frame record of the current view, the settings it points at filled again.
+    void makeGroundFrame(GroundFrame& out);
+    // The world's and the forest's ray-tracing inputs, while the model pass prepares its
+    // frame: the world's mesh worker started when the ground changed and its parts taken once
+    // a frame serial, the four structures handed to the frame's top level, the ground and the
+    // forest marked traced. The wishes from the settings and the device, or as given.
+    RayWishInputs rayWishInputs(bool hasModels) const;
+    void prepareWorldRays(D3D12ModelFrame& frame);
+    void prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready);
+    // The forest's ray-tracing frame from the ground renderer's forest and its arena.
+    ForestRtFrame forestRtFrame(const D3D12ModelFrame& frame, float reach);
+    // Once a frame after the ground's frame step: the stands' capture stepped with the
+    // world's readiness, under the canopy's GPU span.
+    void captureStands();
+    // Once a frame after the world's picture is drawn: the due readings taken back into
+    // the camera's exposure record and the picture metered into a free slot, while the
+    // stage's environment asks for metering; the meter is marked absent otherwise.
+    // How the device rounds into eight bits, measured once with the carry's programs.
+    void probeEightBit();
+    void meterExposure(D3D12Texture& picture);
+    // The picture steps: the world drawn in radiance placed into its composed picture and
+    // the mirror (its rates measured when renderer.vrs is on), and the frame's picture of
+    // its own put into the mirror where the title drew its world, once a frame each.
+    void finishWorldStep();
+    void placeWorldInMirror();
+    void placePictureInMirror();
+    LedgerRect pictureRect() const;     // where the title drew the frame's world, else the display area
+    D3D12_RECT pictureInMirror() const; // that rectangle in the mirror's pixels
+    FramePassList::Tally passTally() const { return {drawState.draws, drawState.refused}; }
+    void openPass(const char* name) { framePasses.open(name, passTally()); }
+    void closePass() { framePasses.close(passTally()); }
+    void carveGroundPasses();
+    // The frame's part in the layer plane: collected when the frame draws in radiance or
+    // the sun's stages want the layer, cleared at the frame's start (whole unless collected
+    // the frame before) and resolved after the picture is finished.
+    void prepareLayerPlane();
+    void startLayerCollection(bool radiance, bool drawsAnything);
+    void endLayerCollection(bool drawsAnything);
+    // The stage's ground is the tile stage's (the modern ground), not the built one.
+    bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
+    void uploadTiles();
+    // The frame's record table brought to the tile stage's live palette: only while the
+    // palette is on, the ground's word map is on the device and the palette's generation is
+    // not the one held; a refused table records no generation, so the next frame tries again.
+    void uploadRecordTable();
+    bool drawModernGround();
+    void drawGroundChunks(const D3D12Program* pixel);
+    // The frame's view block made from the world camera's view record with its radiance
+    // word (atmoTransport.w: 1 while the frame draws into its picture in radiance, the
+    // physical path of the programs that read it, else 0), staged and bound at b3; its address.
+    D3D12_GPU_VIRTUAL_ADDRESS setRadiance(bool on);
+    // Whether the frame's view block says the frame draws in radiance now.
+    bool inRadiance() const;
+    // The model programs once, then the ray-query or the path programs once, each with
+    // the model programs first.
+    void createModelPrograms();
+    void createRayQueryPrograms();
+    void createPathPrograms();
+    // Fills the frame for the current view; false with "not drawn: " and why.
+    [[nodiscard]] bool prepareModelFrame(D3D12ModelFrame& frame, std::string& reason);
+    // Frame steps: the trails (the frame's smoke, flames and streaks) once a frame when the
+    // scene has any, and the models' top level built before the world passes when the
+    // world's rays want it.
+    void drawModelTrails();
+    void buildModelTopLevelEarly();
+    // The sea's reflections by ray, traced by the model pass into its ring before the ground
+    // draws while they are wished; why the last asking frame's were not traced (empty when
+    // they were), written to the log when it changes.
+    void traceSeaReflections();
+    // The ground frame record's share of them: while wished, the reach and the parts, and the
+    // model pass's map when it was made for this frame serial.
+    void handSeaOver(GroundFrame& out);
+    // The frame's smoke records from the resolve's models and the lamp streaks of the stage
+    // that drove the frame (the resolve's own without one), once a frame is built.
+    void takeFrameEffects(const StageFrame* stage);
+    // Once a frame: the world's depth resolved into the scene-depth plane with the view's
+    // rows, and the motion drawn when a temporal pass needs it; true when resolved.
+    bool drawMotionVectors();
+    // The motion target over the scene depth: the camera's motion for every pixel of the
+    // rectangle, then the models' own; the rows are the view as drawn.
+    void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
+                         ViewRows& rows, uint32_t width, uint32_t height);
+    // The insets' rectangles of the motion target cleared to no motion: their pixels are
+    // another camera's. Counted as a frame when any was cleared.
+    void clearInsetMotion();
+    void takeObjectModels();
+    void clearDepthUnderStandIn();
+    void lendCatalogue(ModelCatalogue* catalogue);
+    // The frame's model steps: the world's view once a frame and each inset the title draws
+    // after it, from the frame's object models; the frame's bindings are put back after
+    // each. The world's text says why none drew, the
+    // inset's line what the last inset drew.
+    void drawWorldModels();
+    void drawInsetModels(uint32_t inset);
+    bool modelsMotionAsked() const;
+    void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
+    // The models the world's view shows, of those the frame prepared: the other look's left out.
+    const std::vector<PlacedModelView>& worldViewModels(const D3D12ModelFrame& frame);
+    void decideShadingRates(bool vrsOn, bool advancedWorld);
+    void measureShadingRates(D3D12Texture& picture, uint64_t serial, float vrsLevels);
+    // Draws the stage's HUD for the layout onto the target; nothing when the layout is
+    // empty, the overlay has not started or the stage declines.
+    void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,
+                 bool alone);
+    // Lets the attached host interface draw into the target over the window's size, on the
+    // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
+    void drawHostInterface(D3D12Texture& target, bool clearFirst);
+    // DLSS's evaluation of the carried world: its output placed into the destination's
+    // rectangle from the world's source rectangle; false with the evaluation's note, and
+    // the resolve then carries the world itself.
+    [[nodiscard]] bool evaluateUpscaler(D3D12Texture& destination, const D3D12_RECT& destinationRect,
+                                        const D3D12_RECT& sourceRect);
+    // What the frame hands the evaluation: its serials and targets, jitter and history,
+    // views, exposure and Ray Reconstruction's guides.
+    UpscalerFrame upscalerFrame();
+
+    // Ray Reconstruction's guides: decided, made and bound once a frame before the world's
+    // passes; whether the model passes' guide-writing twins exist; the report's line; and
+    // `renderer info dumpguides PREFIX`.
+    void prepareRayReconstructionGuides();
+    bool hasGuidePrograms() const;
+    std::string describeRayReconstructionGuides() const;
+    std::string dumpGuides(const std::string& prefix);
+    // The guide-writing twins of the world's surface programs and of the models' psModel,
+    // made once the frame asks for Ray Reconstruction and registered with the draw state.
+    [[nodiscard]] bool makeRrPrograms();
+    // The eight bases the twins stand beside, in the twins' order (null where not made).
+    std::array<const D3D12Program*, D3D12RrPrograms::baseCount> rrBases() const;
+
+private:
+    // The device tests' look inside the hub.
+    friend struct D3D12HubProbe;
+    // The frame walk's steps and the passes around DLSS, each driving the hub's steps.
+    class WalkSteps;
+    class UpscalerSteps;
+
+    // The report's parts: why the advanced ground is not drawn (its device objects refused,
+    // its upload refused, else the stage's own reason; empty while it is drawn) and what
+    // became of the forest's CPU assets.
+    std::string groundNote() const;
+    std::string treeAssetsText() const;
+    // The topics' parts: the linear targets written raw into a folder, the sources of the
+    // words both backends answer, the frame's batches as the walk drew them and the
+    // adapter's own memory.
+    std::string dumpLinear(const std::string& folder);
+    InfoWordSources sharedSources();
+    BatchListing batchFrame() const;
+    std::optional<plat::gfx::VideoMemoryInfo> adapterLocalMemory() const;
+    // Whether the frame draws into the mirror of video memory rather than a picture of its own.
+    bool drawsIntoMirror() const;
+
+    // The executor the device's work runs on, declared first so that it goes last: every
+    // resource of the device is let go while it is still installed, and none is copied
+    // back to the host as it leaves.
+    D3D12ExecutorSeat executorSeat;
+
+    // The advanced sun's post chain: its stages, planes and programs.
+    D3D12SunPost sunPost;
+    uint64_t depthViewsDrawn = 0;
+    uint64_t motionViewsDrawn = 0;
+
+    // Each depth check's last result by its target, kept across asks.
+    std::array<std::string, kRtCheckTargets> rtDepthTexts;
+    std::string cacheCountsText; // the radiance cache's last counts line
+    // How the device rounds into eight bits, once measured.
+    EightBitProbeResult rounding;
+    ResolveRecords depthResolves;
+
+    uint64_t carryResolvesRefused = 0;
+
+    FrameWalk frameWalk;
+    uint64_t walkedBuild = 0; // the build whose batches the walk last drew
+    D3D12BatchCounts batchCounts;
+    D3D12Texture blankTexture;    // what a pass without a texture samples
+    bool frameAtmosphere = false; // the frame draws the stage's atmosphere
+    LedgerRect worldRect{};       // the rectangle the frame draws its world into; none yet
 
     std::unique_ptr<BackendSettings> settings;
     std::unique_ptr<RendererOptionsSource> optionsSource; // never null: defaults without one
@@ -458,37 +610,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string groundUploadError;
     GroundPatchRecord groundPatches;
 
-    // The frame's draw sequence, once a frame with the list open: the world the frame
-    // draws, its picture, the ground's frame step and cascades, the batch vertices staged
-    // and the walk of the batches in the title's order.
-    void drawFrame();
-    // The city's parts from the stage's ground, after the ground's own.
-    void uploadCityParts(const TerrainStage& stage);
-    // Once a frame while the physical sky's atmosphere is ready: the tables whose inputs
-    // changed rendered again (the transmittance with a new fit, the sky and the air with a
-    // new fit or altitude, the surface's sky with a new fit or surface altitude), the sun
-    // checked against the sky table until the stage marks it done, the sky records uploaded
-    // when they change, and t50-t53 bound. The frame's targets and b3 are the caller's to
-    // bind again. True when the tables were made and brought up to date this frame.
-    bool updateAtmosphereTables();
-    // The six drawn tables and the sky table's readback, made once (at once true when they
-    // all exist, false with the tables' reason), a table made again replacing the old.
-    [[nodiscard]] bool createAtmoTables();
-    [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
-    // One full-screen draw of a table program into a table (and a second target).
-    void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
-                               D3D12Texture* second);
-    // The sky records into t6's table, remade when their row count changes.
-    void uploadSkyTable();
-    // The ground frame record of the current view, the settings it points at filled again.
-    void makeGroundFrame(GroundFrame& out);
-    // The world's and the forest's ray-tracing inputs, while the model pass prepares its
-    // frame: the world's mesh worker started when the ground changed and its parts taken once
-    // a frame serial, the four structures handed to the frame's top level, the ground and the
-    // forest marked traced. The wishes from the settings and the device, or as given.
-    RayWishInputs rayWishInputs(bool hasModels) const;
-    void prepareWorldRays(D3D12ModelFrame& frame);
-    void prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready);
     struct WorldRays {
         std::array<const D3D12Texture*, 4> list{}; // the structures that exist, in part order
         bool listed = false;                       // the world's meshes were asked this frame
@@ -500,29 +621,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
         uint64_t forestSerial = UINT64_MAX; // the frame serial the forest's rays were made for
         std::string forestReason;           // why the forest's rays are off
     } worldRays;
-    // The forest's ray-tracing frame from the ground renderer's forest and its arena.
-    ForestRtFrame forestRtFrame(const D3D12ModelFrame& frame, float reach);
-    // Once a frame after the ground's frame step: the stands' capture stepped with the
-    // world's readiness, under the canopy's GPU span.
-    void captureStands();
-    // Once a frame after the world's picture is drawn: the due readings taken back into
-    // the camera's exposure record and the picture metered into a free slot, while the
-    // stage's environment asks for metering; the meter is marked absent otherwise.
-    // How the device rounds into eight bits, measured once with the carry's programs.
-    void probeEightBit();
-    void meterExposure(D3D12Texture& picture);
     MeterRecord meterRecord;
-    // The picture steps: the world drawn in radiance placed into its composed picture and
-    // the mirror (its rates measured when renderer.vrs is on), and the frame's picture of
-    // its own put into the mirror where the title drew its world, once a frame each.
-    void finishWorldStep();
-    void placeWorldInMirror();
-    void placePictureInMirror();
-    LedgerRect pictureRect() const;     // where the title drew the frame's world, else the display area
-    D3D12_RECT pictureInMirror() const; // that rectangle in the mirror's pixels
-    FrameDestination frameDestination;  // the frame's picture, as drawFrame laid it out
-    bool frameRadiance = false;         // the world is still to be placed from radiance
-    bool pictureToPlace = false;        // the frame's own picture is still to be placed
+    FrameDestination frameDestination; // the frame's picture, as drawFrame laid it out
+    bool frameRadiance = false;        // the world is still to be placed from radiance
+    bool pictureToPlace = false;       // the frame's own picture is still to be placed
     uint64_t worldsPlaced = 0;
     uint64_t picturesPlaced = 0;
     KeptPictureViews keptViews; // the view records of the pictures drawn in radiance
@@ -532,30 +634,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The passes the frame ran, each opened and closed at the draw state's tallies: the
     // report's pass list.
     FramePassList framePasses;
-    FramePassList::Tally passTally() const { return {drawState.draws, drawState.refused}; }
-    void openPass(const char* name) { framePasses.open(name, passTally()); }
-    void closePass() { framePasses.close(passTally()); }
-    void carveGroundPasses();
-    // The frame's part in the layer plane: collected when the frame draws in radiance or
-    // the sun's stages want the layer, cleared at the frame's start (whole unless collected
-    // the frame before) and resolved after the picture is finished.
-    void prepareLayerPlane();
-    void startLayerCollection(bool radiance, bool drawsAnything);
-    void endLayerCollection(bool drawsAnything);
-    // The stage's ground is the tile stage's (the modern ground), not the built one.
-    bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     // The modern ground: the tile stage's tile set on the device (uploadTiles takes it from
     // the stage), and its pass at the ground's batch (false when it drew nothing), which
     // draws the frame's chunks with the given pixel program in each of its passes.
     D3D12TileGround tileGround;
     D3D12ModernGround modernGround;
-    void uploadTiles();
-    // The frame's record table brought to the tile stage's live palette: only while the
-    // palette is on, the ground's word map is on the device and the palette's generation is
-    // not the one held; a refused table records no generation, so the next frame tries again.
-    void uploadRecordTable();
-    bool drawModernGround();
-    void drawGroundChunks(const D3D12Program* pixel);
     TerrainPassSettings groundSettings;
     bool advancedWorld = false;     // the frame draws the ground renderer's world
     uint64_t groundFrames = 0;      // ground frames drawn at their batch
@@ -567,7 +650,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // change of shot restarts the history.
     StageFrame::Interpolation titleSteps;
     D3D12Planes planes{gpu};
-    double frameTakenMs = 0.0; // when the console frame presented next was taken
     D3D12PictureTargets pictureTargets{gpu, planes};
     ReflexPacer reflex;
     D3D12DrawState drawState{gpu, pipelines};
@@ -576,12 +658,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // each frame starts) and the frame's view block at b3: that record with its radiance word.
     std::array<uint8_t, 560> worldView{};
     std::array<uint8_t, 560> viewConstants{};
-    // The frame's view block made from the world camera's view record with its radiance
-    // word (atmoTransport.w: 1 while the frame draws into its picture in radiance, the
-    // physical path of the programs that read it, else 0), staged and bound at b3; its address.
-    D3D12_GPU_VIRTUAL_ADDRESS setRadiance(bool on);
-    // Whether the frame's view block says the frame draws in radiance now.
-    bool inRadiance() const;
     std::array<float, 12> frameBlock{}; // the view block last staged at b0
     bool frameBlockJitters = false;     // it was staged with the jitter applied
     AtmosphereTables atmosphere;
@@ -591,46 +667,14 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The model pass; none until one is given, and then the packages wait in the queues.
     std::unique_ptr<D3D12ModelLink> modelPass;
 
+    std::string seaReason; // why the last asking frame's sea reflections were not traced
     // The models' side of the frame: the pass that draws them (made with its first
     // programs), the assets queued ahead of need, the camera the frame's steps project
     // them by, and the frame's motion with the camera's history.
-    // The model programs once, then the ray-query or the path programs once, each with
-    // the model programs first.
-    void createModelPrograms();
-    void createRayQueryPrograms();
-    void createPathPrograms();
-    // Fills the frame for the current view; false with "not drawn: " and why.
-    [[nodiscard]] bool prepareModelFrame(D3D12ModelFrame& frame, std::string& reason);
-    // Frame steps: the trails (the frame's smoke, flames and streaks) once a frame when the
-    // scene has any, and the models' top level built before the world passes when the
-    // world's rays want it.
-    void drawModelTrails();
-    void buildModelTopLevelEarly();
-    // The sea's reflections by ray, traced by the model pass into its ring before the ground
-    // draws while they are wished; why the last asking frame's were not traced (empty when
-    // they were), written to the log when it changes.
-    void traceSeaReflections();
-    std::string seaReason;
-    // The ground frame record's share of them: while wished, the reach and the parts, and the
-    // model pass's map when it was made for this frame serial.
-    void handSeaOver(GroundFrame& out);
-    // The frame's smoke records from the resolve's models and the lamp streaks of the stage
-    // that drove the frame (the resolve's own without one), once a frame is built.
-    void takeFrameEffects(const StageFrame* stage);
     std::unique_ptr<D3D12ModelPass> models;
     CameraSource modelCamera;
     D3D12MotionRecord motion;
-    // Once a frame: the world's depth resolved into the scene-depth plane with the view's
-    // rows, and the motion drawn when a temporal pass needs it; true when resolved.
-    bool drawMotionVectors();
-    // The motion target over the scene depth: the camera's motion for every pixel of the
-    // rectangle, then the models' own; the rows are the view as drawn.
-    void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
-                         ViewRows& rows, uint32_t width, uint32_t height);
     D3D12SceneDepthStep sceneDepth;
-    // The insets' rectangles of the motion target cleared to no motion: their pixels are
-    // another camera's. Counted as a frame when any was cleared.
-    void clearInsetMotion();
     D3D12FixedPrograms motionPrograms{D3D12FixedPrograms::motionEntries()};
     D3D12FrameEffects frameEffects; // the scene's smoke, flames and streaks this frame
     bool modelTrailsDrawn = false;  // cleared at each frame's start
@@ -643,19 +687,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Where the built frame's models stand in the title's drawing, taken with them: the walk
     // draws them there, the depth under their draws' box cleared first.
     ModelStandIn standIn;
-    void takeObjectModels();
-    void clearDepthUnderStandIn();
-    void lendCatalogue(ModelCatalogue* catalogue);
-    // The frame's model steps: the world's view once a frame and each inset the title draws
-    // after it, from the frame's object models; the frame's bindings are put back after
-    // each. The world's text says why none drew, the
-    // inset's line what the last inset drew.
-    void drawWorldModels();
-    void drawInsetModels(uint32_t inset);
-    bool modelsMotionAsked() const;
-    void bindModelViewConstants(); // the atmosphere and the frame's view record at b3
-    // The models the world's view shows, of those the frame prepared: the other look's left out.
-    const std::vector<PlacedModelView>& worldViewModels(const D3D12ModelFrame& frame);
     // What the model steps keep of the views they drew: cleared at each frame's start.
     D3D12ModelViews modelViews;
     D3D12HostUiRecord hostUi;
@@ -665,15 +696,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     GpuTiming timing;
     D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
     PresentTimings frameTimes;
-    uint64_t framesEnded = 0;
     uint64_t scanOutDraws = 0;    // pictures the scan-out drew onto its target
     DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
     bool worldDrawn = false;
-    bool frameDrawn = false;
-    bool drawAfterPresent = false;
-    bool settleAsked = false;
-    bool settleRunning = false;
+    // The host's settle: asked, running, and the presents since it restarted the history.
+    D3D12Settle settleState;
     // The frame's world as the host's settle asks it: set afresh by each world draw.
     D3D12WorldSettle worldSettle;
 
@@ -693,40 +721,27 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     };
     Display display;
     bool held = false; // the frame showed a picture of the host's instead of the game
-    int32_t hostUiX = 0, hostUiY = 0, hostUiWidth = 0, hostUiHeight = 0;
-    bool hostUiInside = false;
-    uint32_t referenceWidth = 0, referenceHeight = 0; // the host interface's size
-    D3D12Texture interfacePicture;
-    // The film's Y, Cb and Cr planes, the game's pixels kept over it, and what the scan-out
-    // keeps of the film from refresh to refresh.
-    std::array<D3D12Texture, 3> moviePlanes;
-    D3D12Texture movieOverlay;
-    ScanOutState movieScanOut;
-    uint64_t moviePictures = 0; // refreshes that showed a film
-    std::function<void()> drawHostUi;
-    bool rebuild = true;
-    bool newContent = false;
-    uint64_t lastFrameTaken = 0;
-    uint64_t framesHooked = 0;
-    uint64_t framesBuilt = 0;
-    uint64_t framesNeverDrawn = 0; // built, then built over before they were drawn
-    uint64_t redraws = 0;
+    // The host interface's asks of the frame, its draw and the picture the game goes into
+    // when the interface shows it inside itself.
+    D3D12HostInterface hostInterface;
+    // The film's planes, the game's pixels kept over it, what the scan-out keeps of the film
+    // from refresh to refresh and the refreshes that showed it.
+    D3D12MovieTextures movieTextures;
+    // The console frames taken, hooked and built, the frame drawn waiting for its present,
+    // and their counts.
+    D3D12FrameFlow frameFlow;
     uint64_t drawFailures = 0; // the backend's own draws the draw state would not commit
     const Gpu* publishedFrame = nullptr;
     const SceneCapture* hookedCapture = nullptr;
-    // The rectangle of video memory changed since the scan-out last read it: x0, y0, x1, y1.
-    bool changedOpen = false;
-    int32_t changed[4] = {};
-    // The console's textures, the pictures the frame made, and what makes replacements.
+    // The console's textures, the pictures the frame made with the records its lookups
+    // handed out, and what makes replacements.
     ConsoleTextureCache<std::shared_ptr<D3D12Texture>> textureCache;
     ReplacementSource replacements;
-    std::vector<std::unique_ptr<D3D12Texture>> images;
-    // The console's video memory as taken at the last redraw; zero before the first.
-    std::vector<uint16_t> vramMirror = std::vector<uint16_t>(size_t(1024) * 512);
+    D3D12FrameImages frameImages;
+    // The console's video memory as taken at the last redraw and written since (zero before
+    // the first), with the rectangle changed since the scan-out last uploaded it.
+    VramHostCopy consoleWords;
     D3D12Texture vramTexture; // the console's raw words, R16_UINT 1024×512
-    // What the lookups handed out this frame, one record a texture, so that each batch
-    // keeps its own.
-    std::unordered_map<const D3D12Texture*, BackendTexture> handedOut;
     // The world's picture: the frame's plan, the world's own set, the carry passes and
     // Ray Reconstruction's side passes.
     UpscalePlan upscalePlan;
@@ -741,62 +756,16 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     D3D12RateState rateState;
     D3D12ShadingRates shadingRates;
     D3D12FixedPrograms ratePrograms{D3D12FixedPrograms::shadingRateEntries()};
-    void decideShadingRates(bool vrsOn, bool advancedWorld);
-    void measureShadingRates(D3D12Texture& picture, uint64_t serial, float vrsLevels);
     // The recreated HUD's pass, started by the first startHudOverlay.
     D3D12HudPass hud{gpu};
-    // Draws the stage's HUD for the layout onto the target; nothing when the layout is
-    // empty, the overlay has not started or the stage declines.
-    void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,
-                 bool alone);
-    // Lets the attached host interface draw into the target over the window's size, on the
-    // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
-    void drawHostInterface(D3D12Texture& target, bool clearFirst);
-    uint64_t hostInterfaceDraws = 0;
-    uint64_t settleFrames = 0; // presents since the settle restarted the history
 
-    // The picture's copy, and the readback buffer every frame's copy also goes to once a
-    // caller has read, so that reads once a frame wait for one frame's fence only.
-    D3D12Texture pictureCopy;
-    bool copyPresent = false;
-    uint64_t copyCount = 0;
-    D3D12HostBuffer readback;
-    uint32_t readbackWidth = 0, readbackHeight = 0, readbackPitch = 0;
-    uint64_t readCopy = 0;     // the copy last read out of the buffer
-    uint64_t askedCopy = 0;    // the copy whose successor also goes to the buffer; 0 none
-    uint64_t bufferedCopy = 0; // the copy the buffer holds
-    uint64_t readbackFence = 0;
-    bool readbackCopied = false; // a copy went to the buffer this frame, its fence not yet stored
-    uint64_t reads = 0, readsBuffered = 0;
-    // The host interface composed the window this frame and kept a copy of it.
-    bool windowComposed = false;
-    D3D12Texture windowCopy;
-    std::string readbackError;
+    // The picture's copy kept from each frame's scan-out and the window the host's
+    // interface composed, with their reads.
+    D3D12PictureReads pictureReads;
 
-    // DLSS's evaluation of the carried world: its output placed into the destination's
-    // rectangle from the world's source rectangle; false with the evaluation's note, and
-    // the resolve then carries the world itself.
-    [[nodiscard]] bool evaluateUpscaler(D3D12Texture& destination, const D3D12_RECT& destinationRect,
-                                        const D3D12_RECT& sourceRect);
     D3D12UpscalerEval upscalerEval;
     uint32_t noiseSeed = 0; // Ray Reconstruction's noise pass, one on each pass
-    // What the frame hands the evaluation: its serials and targets, jitter and history,
-    // views, exposure and Ray Reconstruction's guides.
-    UpscalerFrame upscalerFrame();
-
-    // Ray Reconstruction's guides: decided, made and bound once a frame before the world's
-    // passes; whether the model passes' guide-writing twins exist; the report's line; and
-    // `renderer info dumpguides PREFIX`.
-    void prepareRayReconstructionGuides();
-    bool hasGuidePrograms() const;
-    std::string describeRayReconstructionGuides() const;
-    std::string dumpGuides(const std::string& prefix);
     D3D12RrGuides rrGuides;
-    // The guide-writing twins of the world's surface programs and of the models' psModel,
-    // made once the frame asks for Ray Reconstruction and registered with the draw state.
-    [[nodiscard]] bool makeRrPrograms();
-    // The eight bases the twins stand beside, in the twins' order (null where not made).
-    std::array<const D3D12Program*, D3D12RrPrograms::baseCount> rrBases() const;
     D3D12RrPrograms rrPrograms;
 };
 

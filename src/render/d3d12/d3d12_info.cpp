@@ -41,40 +41,6 @@ std::string from(const std::string& text, size_t at)
     return text.size() > at ? text.substr(at) : std::string();
 }
 
-// The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
-std::string dumpLinear(D3D12Renderer::Impl& backend, const std::string& folder)
-{
-    GroundDump dump(backend.gpu, folder);
-    const D3D12Renderer::Impl::Display& d = backend.display;
-    const int slot = backend.resolve.pictures.classifyRect({d.x, d.y, d.x + d.width, d.y + d.height});
-    if (slot >= 0 && slot < int(backend.pictureTargets.slots.size()))
-        dump.texture(backend.pictureTargets.slots[size_t(slot)].linearColour, 8, "picture_hdr");
-    dump.texture(backend.exposureMeter.target, 16, "meter");
-    AtmosphereTables& a = backend.atmosphere;
-    dump.texture(a.transmittance, 16, "atmoT");
-    dump.texture(a.sky, 16, "atmoSky");
-    dump.texture(a.skySurface, 16, "atmoSkySurf");
-    dump.texture(a.multiple, 16, "atmoMulti");
-    dump.texture(a.airLight, 16, "atmoAirL");
-    dump.texture(a.airTransmittance, 16, "atmoAirT");
-    dump.texture(a.skyRecords, 16, "atmoCorr");
-    return dump.listing().empty() ? std::string("no linear targets made yet\n") : dump.listing();
-}
-
-InfoWordSources sharedSources(D3D12Renderer::Impl& backend)
-{
-    InfoWordSources sources;
-    sources.presentTimings = &backend.frameTimes;
-    sources.gpuTiming = &backend.timing;
-    sources.textureExport = &backend.replacements.textureExport;
-    sources.terrain = backend.resolve.terrain.get();
-    sources.texturesInputs = [&backend] {
-        return texturesInputsOf(backend.replacements, backend.textureCache.stats(), &backend.planes.options(),
-                                backend.resolve.caps.lines != 0);
-    };
-    return sources;
-}
-
 // What the model pass keeps of its last world run and its effects, as the model report reads it.
 ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld, uint32_t shadowSide)
 {
@@ -125,42 +91,20 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld, ui
     return record;
 }
 
-// The builder's batches and vertices with the routes the frame's walk gave them; the world
-// is the one the walk drew, or, when it drew none, the frame's main view. A frame built and not
-// drawn yet has no routes, and its world is the one its own batches and main view give.
-BatchListing batchFrame(const D3D12Renderer::Impl& backend)
+uint64_t completedFence(const D3D12Gpu& gpu)
 {
-    BatchListing frame;
-    frame.batches = &backend.builder.batches;
-    frame.vertices = &backend.builder.vertices;
-    const bool walked = backend.walkedBuild == backend.framesBuilt;
-    if (walked)
-        frame.routes = backend.frameWalk.commandMap();
-    const uint32_t worldOrder = walked ? backend.frameWalk.start().worldOrder
-                                       : batchListWorld(backend.builder.batches).worldOrder;
-    const LedgerRect world = walked ? backend.frameWalk.start().world : backend.worldRect;
-    if (worldOrder != UINT32_MAX) {
-        frame.worldEnd = worldOrder;
-        frame.world[0] = world.x0;
-        frame.world[1] = world.y0;
-        frame.world[2] = world.x1;
-        frame.world[3] = world.y1;
-    } else {
-        const MainView& view = backend.builder.mainView;
-        frame.worldEnd = view.largestKey;
-        std::copy(view.rect, view.rect + 4, frame.world);
-    }
-    frame.depth = backend.planes.options().depth;
-    return frame;
+    return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
 }
+
+} // namespace
 
 // The adapter's own memory as DXGI 1.4 tells it, the adapter found by the device's
 // identifier; none without a factory, a device, the adapter or its answer.
-std::optional<plat::gfx::VideoMemoryInfo> adapterLocalMemory(const D3D12Renderer::Impl& backend)
+std::optional<plat::gfx::VideoMemoryInfo> D3D12Renderer::Impl::adapterLocalMemory() const
 {
     namespace gfx = plat::gfx;
-    gfx::DxgiFactory* factory = backend.maker.factory();
-    ID3D12Device10* device = backend.gpu.device();
+    gfx::DxgiFactory* factory = maker.factory();
+    ID3D12Device10* device = gpu.device();
     if (!factory || !device)
         return std::nullopt;
     const LUID luid = device->GetAdapterLuid();
@@ -172,12 +116,66 @@ std::optional<plat::gfx::VideoMemoryInfo> adapterLocalMemory(const D3D12Renderer
     return local;
 }
 
-uint64_t completedFence(const D3D12Gpu& gpu)
+// The builder's batches and vertices with the routes the frame's walk gave them; the world
+// is the one the walk drew, or, when it drew none, the frame's main view. A frame built and not
+// drawn yet has no routes, and its world is the one its own batches and main view give.
+BatchListing D3D12Renderer::Impl::batchFrame() const
 {
-    return gpu.fence() ? gpu.fence()->GetCompletedValue() : 0;
+    BatchListing frame;
+    frame.batches = &builder.batches;
+    frame.vertices = &builder.vertices;
+    const bool walked = walkedBuild == frameFlow.built();
+    if (walked)
+        frame.routes = frameWalk.commandMap();
+    const uint32_t worldOrder = walked ? frameWalk.start().worldOrder : batchListWorld(builder.batches).worldOrder;
+    const LedgerRect world = walked ? frameWalk.start().world : worldRect;
+    if (worldOrder != UINT32_MAX) {
+        frame.worldEnd = worldOrder;
+        frame.world[0] = world.x0;
+        frame.world[1] = world.y0;
+        frame.world[2] = world.x1;
+        frame.world[3] = world.y1;
+    } else {
+        const MainView& view = builder.mainView;
+        frame.worldEnd = view.largestKey;
+        std::copy(view.rect, view.rect + 4, frame.world);
+    }
+    frame.depth = planes.options().depth;
+    return frame;
 }
 
-} // namespace
+InfoWordSources D3D12Renderer::Impl::sharedSources()
+{
+    InfoWordSources sources;
+    sources.presentTimings = &frameTimes;
+    sources.gpuTiming = &timing;
+    sources.textureExport = &replacements.textureExport;
+    sources.terrain = resolve.terrain.get();
+    sources.texturesInputs = [this] {
+        return texturesInputsOf(replacements, textureCache.stats(), &planes.options(), resolve.caps.lines != 0);
+    };
+    return sources;
+}
+
+// The linear targets written raw into the folder: the exposure meter's, then the atmosphere's.
+std::string D3D12Renderer::Impl::dumpLinear(const std::string& folder)
+{
+    GroundDump dump(gpu, folder);
+    const Display& d = display;
+    const int slot = resolve.pictures.classifyRect({d.x, d.y, d.x + d.width, d.y + d.height});
+    if (slot >= 0 && slot < int(pictureTargets.slots.size()))
+        dump.texture(pictureTargets.slots[size_t(slot)].linearColour, 8, "picture_hdr");
+    dump.texture(exposureMeter.target, 16, "meter");
+    AtmosphereTables& a = atmosphere;
+    dump.texture(a.transmittance, 16, "atmoT");
+    dump.texture(a.sky, 16, "atmoSky");
+    dump.texture(a.skySurface, 16, "atmoSkySurf");
+    dump.texture(a.multiple, 16, "atmoMulti");
+    dump.texture(a.airLight, 16, "atmoAirL");
+    dump.texture(a.airTransmittance, 16, "atmoAirT");
+    dump.texture(a.skyRecords, 16, "atmoCorr");
+    return dump.listing().empty() ? std::string("no linear targets made yet\n") : dump.listing();
+}
 
 std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
 {
@@ -190,13 +188,14 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (startsWith(topic, "dumpdepth "))
         return dumpDepth(from(topic, 10));
     if (startsWith(topic, "dumplinear "))
-        return dumpLinear(*this, from(topic, 11));
+        return dumpLinear(from(topic, 11));
     if (topic == "hud")
         return resolve.hud.report();
     if (topic == "overlay")
         return twoDReport(resolve.heldDraws.twoD());
     if (topic == "frames")
-        return frameRingReport(frameRecords) + presentsThatDrewReport(drawsPutOff, drawsBeforePresent);
+        return frameRingReport(frameRecords) +
+               presentsThatDrewReport(frameFlow.drawsPutOff(), frameFlow.drawsBeforePresent());
     // The frame's stage (for a frame built from the console's, its own cameras and the models
     // it placed), then its sky, sun and ground as the scene resolve holds them, with the
     // terrain stage's load and its bake.
@@ -206,7 +205,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         unsigned first = 0, count = 40;
         if (topic.size() > 7)
             std::sscanf(topic.c_str() + 7, "%u %u", &first, &count);
-        return batchListing(batchFrame(*this), first, count);
+        return batchListing(batchFrame(), first, count);
     }
     if (topic == "model" || topic == "models") {
         // The pass's report and its smoke and flames, why the main view placed no model, and
@@ -222,7 +221,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
                 text += modelByRayLines(modelByRayRecord(*models, gpu.rtCounters(), &terrain.worldRt().structureGrid(),
                                                          terrain.counts().modelShadowFrames));
                 text += "  path tracing: " + pathTracerText(models->pathGate(), models->pathPasses().record()) + "\n";
-                text += models->describeMemory(adapterLocalMemory(*this));
+                text += models->describeMemory(adapterLocalMemory());
                 const D3D12ModelPassState& state = models->state();
                 if (state.refusedDraws != 0)
                     text += "  " + std::to_string(state.refusedDraws) + " draws refused: " + state.lastRefusal + "\n";
@@ -250,7 +249,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return text + insetsReport(insetDomeSky(resolve), modelViews.insetLine());
     }
     if (startsWith(topic, "ground ") || startsWith(topic, "motorway ")) {
-        InfoWordSources sources = sharedSources(*this);
+        InfoWordSources sources = sharedSources();
         return sharedInfoWord(topic, sources).value_or(std::string());
     }
     if (startsWith(topic, "streets"))
@@ -290,7 +289,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
         return shadersReport();
     if (topic == "textures" || startsWith(topic, "textures ") || startsWith(topic, "cputime") ||
         startsWith(topic, "gputime")) {
-        InfoWordSources sources = sharedSources(*this);
+        InfoWordSources sources = sharedSources();
         std::string answer = sharedInfoWord(topic, sources).value_or(std::string());
         // The per-frame CPU report is followed by the named parts' line, which reading clears.
         if (startsWith(topic, "cputime") && topic.find("clear") == std::string::npos &&

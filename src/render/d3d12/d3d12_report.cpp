@@ -23,33 +23,29 @@
 
 namespace qv {
 
-namespace {
+// What became of the forest's CPU assets: refused or failed, being built, or their status.
+std::string D3D12Renderer::Impl::treeAssetsText() const
+{
+    if (!forestReason.empty())
+        return forestReason;
+    if (trees.failed)
+        return "forest assets failed: " + trees.failure;
+    if (trees.ready)
+        return trees.assets.status;
+    return trees.build.valid() ? "loading on a worker" : "not loaded";
+}
 
 // Why the advanced ground is not drawn: its device objects refused, its upload refused, else
 // the stage's own reason; empty while it is drawn.
-std::string groundNote(const D3D12Renderer::Impl& b)
+std::string D3D12Renderer::Impl::groundNote() const
 {
-    if (!b.terrainReason.empty())
-        return b.terrainReason;
-    if (!b.groundUploadError.empty())
-        return b.groundUploadError;
-    const TerrainStage* stage = b.resolve.terrain.get();
+    if (!terrainReason.empty())
+        return terrainReason;
+    if (!groundUploadError.empty())
+        return groundUploadError;
+    const TerrainStage* stage = resolve.terrain.get();
     return stage ? stage->whyNotDrawn() : "this backend has no terrain stage";
 }
-
-// What became of the forest's CPU assets: refused or failed, being built, or their status.
-std::string treeAssetsText(const D3D12Renderer::Impl& b)
-{
-    if (!b.forestReason.empty())
-        return b.forestReason;
-    if (b.trees.failed)
-        return "forest assets failed: " + b.trees.failure;
-    if (b.trees.ready)
-        return b.trees.assets.status;
-    return b.trees.build.valid() ? "loading on a worker" : "not loaded";
-}
-
-} // namespace
 
 std::string D3D12Renderer::Impl::mainReport()
 {
@@ -68,10 +64,11 @@ std::string D3D12Renderer::Impl::mainReport()
     text += strprintf(
         "  frames %llu  batches %llu  vertices %llu  presents %llu  syncs %llu  draw failures %llu  "
         "built over %llu\n",
-        static_cast<unsigned long long>(framesBuilt), static_cast<unsigned long long>(builder.batchesTotal),
+        static_cast<unsigned long long>(frameFlow.built()), static_cast<unsigned long long>(builder.batchesTotal),
         static_cast<unsigned long long>(builder.verticesTotal), static_cast<unsigned long long>(chain.presents()),
-        static_cast<unsigned long long>(redraws), static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
-        static_cast<unsigned long long>(framesNeverDrawn));
+        static_cast<unsigned long long>(frameFlow.redraws()),
+        static_cast<unsigned long long>(drawFailures + maker.refusedWork()),
+        static_cast<unsigned long long>(frameFlow.neverDrawn()));
     // What the last frame ran, pass by pass, as its draws were recorded.
     text += "  " + framePasses.line() + "\n";
     text += strprintf("  textures: decoded %llu uploaded %llu missing %llu; cached %zu by identity, %zu by content; "
@@ -139,7 +136,7 @@ std::string D3D12Renderer::Impl::mainReport()
                       static_cast<unsigned long long>(modernGround.frames), modernGround.chunks, modernGround.triangles,
                       modernGround.maskChunks, tiles.reason.empty() ? "" : " - ", tiles.reason.c_str());
     if (o.terrainMode == TerrainMode::advanced)
-        text += terrain.groundReport(o, groundNote(*this), groundUploadMs, treeAssetsText(*this));
+        text += terrain.groundReport(o, groundNote(), groundUploadMs, treeAssetsText());
     if (o.sunMode == SunMode::advanced) {
         text += sunPostLines(o);
         text += describeCameras(projectionCamerasOf(resolve.passCameras), resolve.captureDepth,

@@ -160,23 +160,19 @@ void D3D12Renderer::Impl::stop()
     if (surface)
         surface.hide();
     chain.drop();
-    copyPresent = false;
+    pictureReads.forget();
     reflex.stop();
     streamline.shutdown();
     surface.destroy();
-    frameDrawn = false;
     textureCache.empty();
-    handedOut.clear();
-    images.clear();
+    frameImages.release();
     blankTexture = D3D12Texture();
-    interfacePicture = D3D12Texture();
-    moviePlanes = {};
-    movieOverlay = D3D12Texture();
-    movieScanOut = ScanOutState{};
+    hostInterface.release();
+    movieTextures.release();
     dropLayerPlanes();
     sunPost.source = sunPost.layer = nullptr;
-    // The next frame after a start takes video memory whole.
-    rebuild = true;
+    // Nothing drawn waits, and the next frame after a start takes video memory whole.
+    frameFlow.stopped();
 }
 
 } // namespace qv

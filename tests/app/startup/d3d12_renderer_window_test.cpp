@@ -13,7 +13,7 @@
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d11/d3d11_renderer.h"
-#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_hub_probe.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/display/canvas_renderer.h"
 #include "render/display/classic_renderer.h"
@@ -128,8 +128,8 @@ TEST_F(D3D12RendererWindowTest, F9ReachesTheBackendAndLeavesItAgain)
         ASSERT_NO_FATAL_FAILURE(frames(host, 10));
         EXPECT_NE(settingsText().find("renderer now: d3d12\n"), std::string::npos);
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
-        EXPECT_GE(d3d12.impl().chain.presents(), 10u);
-        EXPECT_FALSE(d3d12.impl().chain.failed());
+        EXPECT_GE(D3D12HubProbe::chain(d3d12.impl()).presents(), 10u);
+        EXPECT_FALSE(D3D12HubProbe::chain(d3d12.impl()).failed());
 
         testing::internal::CaptureStdout();
         window.host.onF9();
@@ -157,11 +157,11 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         EXPECT_EQ(printed.find("[vk] the Direct3D 12 device's work did not finish"), std::string::npos) << printed;
 
         auto& impl = static_cast<D3D12Renderer&>(renderer).impl();
-        EXPECT_GE(impl.chain.presents(), 30u);
-        EXPECT_FALSE(impl.chain.failed());
-        const gfx::VulkanD3d12Executor* executor = impl.maker.executor();
+        EXPECT_GE(D3D12HubProbe::chain(impl).presents(), 30u);
+        EXPECT_FALSE(D3D12HubProbe::chain(impl).failed());
+        const gfx::VulkanD3d12Executor* executor = D3D12HubProbe::maker(impl).executor();
         ASSERT_NE(executor, nullptr);
-        gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+        gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device());
         EXPECT_EQ(device.executor(), executor);
         // Every draw and dispatch the frames' lists held ran on Vulkan, counted, and only the
         // newest of them kept.
@@ -178,7 +178,8 @@ TEST_F(D3D12RendererWindowTest, ItsFramesRunOnVulkanAndAreReadBackWhole)
         ASSERT_TRUE(renderer.readPicture(picture, width, height));
         EXPECT_EQ(width, uint32_t(clientWidth));
         EXPECT_EQ(height, uint32_t(clientHeight));
-        EXPECT_EQ(impl.chain.buffers().width(), uint32_t(clientWidth)) << "the swap chain follows the window";
+        EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().width(), uint32_t(clientWidth))
+            << "the swap chain follows the window";
         EXPECT_EQ(picture.size(), size_t(width) * height);
         renderer.stop();
     }
@@ -200,11 +201,11 @@ TEST_F(D3D12RendererWindowTest, ItsResourcesGoBeforeTheExecutorLeaves)
         ASSERT_NO_FATAL_FAILURE(frames(host, 10));
         testing::internal::GetCapturedStdout();
         auto& impl = static_cast<D3D12Renderer&>(renderer).impl();
-        ASSERT_NE(impl.maker.executor(), nullptr);
+        ASSERT_NE(D3D12HubProbe::maker(impl).executor(), nullptr);
         renderer.stop();
         // The executor itself is kept past the renderer (the scope still runs it), to be
         // asked what its leaving gave back.
-        kept = std::move(impl.executorSeat.executor);
+        kept = std::move(D3D12HubProbe::executorSeat(impl).executor);
         broughtBefore = kept->broughtBack();
     }
     EXPECT_EQ(config.tally->live(), 0) << "objects of the device left behind";
@@ -240,10 +241,11 @@ TEST_F(D3D12RendererWindowTest, TheAdvancedModeRunsOnItAndLeavesItAgain)
                 ASSERT_TRUE(host.reloadSettings(text)) << text;
         }
         auto& d3d12 = static_cast<D3D12Renderer&>(*host.presentation.current());
-        const uint64_t before = d3d12.impl().chain.presents();
+        const uint64_t before = D3D12HubProbe::chain(d3d12.impl()).presents();
         ASSERT_NO_FATAL_FAILURE(frames(host, 10));
-        EXPECT_GE(d3d12.impl().chain.presents(), before + 10) << "the advanced mode's frames are presented";
-        EXPECT_FALSE(d3d12.impl().chain.failed());
+        EXPECT_GE(D3D12HubProbe::chain(d3d12.impl()).presents(), before + 10)
+            << "the advanced mode's frames are presented";
+        EXPECT_FALSE(D3D12HubProbe::chain(d3d12.impl()).failed());
         ASSERT_TRUE(host.changeMode("console", text)) << text;
         ASSERT_NO_FATAL_FAILURE(frames(host, 3));
         testing::internal::GetCapturedStdout();

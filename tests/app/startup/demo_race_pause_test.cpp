@@ -17,7 +17,8 @@ protected:
     {
         std::vector<uint32_t> picture;
         uint32_t width = 0, height = 0;
-        EXPECT_TRUE(renderer->readPicture(picture, width, height)) << renderer->impl().readbackError;
+        EXPECT_TRUE(renderer->readPicture(picture, width, height))
+            << D3D12HubProbe::pictureReads(renderer->impl()).error();
         EXPECT_EQ(size_t(width) * height, picture.size());
         return picture;
     }
@@ -29,7 +30,7 @@ TEST_F(DemoRacePauseTest, StartPausesOnTheWorldsPictureCarriedByTheTitlesCopy)
     D3D12Renderer::Impl& impl = renderer->impl();
     for (int i = 0; i < 10; ++i)
         ASSERT_NO_FATAL_FAILURE(frame(kThrottle));
-    ASSERT_EQ(impl.resolve.pictures.counts.carried, 0u);
+    ASSERT_EQ(D3D12HubProbe::resolve(impl).pictures.counts.carried, 0u);
 
     // The frame Start is pressed in draws nothing: the title copies the buffer on show into
     // the other, to be shown from the next refresh on; the window shows the world's picture
@@ -37,8 +38,8 @@ TEST_F(DemoRacePauseTest, StartPausesOnTheWorldsPictureCarriedByTheTitlesCopy)
     ASSERT_NO_FATAL_FAILURE(frame(kThrottle | demoStartButton));
     ASSERT_EQ(console.word(kPausedWord), 1u);
     const uint32_t sourceY = console.sys.gpu.publishedDisplay.startY;
-    EXPECT_EQ(impl.resolve.ledger.counts.copiedWhole, 1u);
-    EXPECT_EQ(impl.resolve.pictures.counts.carried, 1u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).ledger.counts.copiedWhole, 1u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).pictures.counts.carried, 1u);
     EXPECT_NE(renderer->info("").find("; 1 carried by a copy\n"), std::string::npos) << renderer->info("");
     const std::vector<uint32_t> onShow = shownPicture();
 
@@ -48,14 +49,14 @@ TEST_F(DemoRacePauseTest, StartPausesOnTheWorldsPictureCarriedByTheTitlesCopy)
         ASSERT_NO_FATAL_FAILURE(frame(kThrottle));
         const uint32_t copyY = console.sys.gpu.publishedDisplay.startY;
         EXPECT_NE(copyY, sourceY) << "the copy on show";
-        const int slot = impl.resolve.pictures.classifyRect(impl.displayRect());
+        const int slot = D3D12HubProbe::resolve(impl).pictures.classifyRect(impl.displayRect());
         ASSERT_GE(slot, 0) << "the copy on show has a picture of its own";
-        EXPECT_EQ(impl.resolve.pictures.slots[size_t(slot)].rect.y0, int32_t(copyY));
+        EXPECT_EQ(D3D12HubProbe::resolve(impl).pictures.slots[size_t(slot)].rect.y0, int32_t(copyY));
         EXPECT_TRUE(shownPicture() == onShow) << "the carried picture shown as the world's, paused frame " << i;
     }
     EXPECT_EQ(console.word(kPausedWord), 1u);
-    EXPECT_EQ(impl.resolve.pictures.counts.carried, 1u);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).pictures.counts.carried, 1u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 } // namespace

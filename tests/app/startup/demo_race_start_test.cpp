@@ -54,9 +54,9 @@ protected:
         skipDemoIntro(console);
         ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
         startRenderer();
-        for (int i = 0; i < 8 && !renderer->impl().frameAtmosphere; ++i)
+        for (int i = 0; i < 8 && !D3D12HubProbe::frameAtmosphere(renderer->impl()); ++i)
             ASSERT_NO_FATAL_FAILURE(frame(0));
-        ASSERT_TRUE(renderer->impl().frameAtmosphere) << "the atmosphere's sky is drawn";
+        ASSERT_TRUE(D3D12HubProbe::frameAtmosphere(renderer->impl())) << "the atmosphere's sky is drawn";
     }
 };
 
@@ -93,10 +93,10 @@ ListedWorld listedWorld(const std::string& listing)
 void expectCourseAndHudUnderTheSky(D3D12Renderer& renderer, const GuestConsole& console)
 {
     const GpuDisplayState& display = console.sys.gpu.publishedDisplay;
-    ASSERT_EQ(renderer.impl().groundFrames, 0u) << "the ground has not landed";
+    ASSERT_EQ(D3D12HubProbe::groundFrames(renderer.impl()), 0u) << "the ground has not landed";
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer.readPicture(picture, width, height)) << renderer.impl().readbackError;
+    ASSERT_TRUE(renderer.readPicture(picture, width, height)) << D3D12HubProbe::pictureReads(renderer.impl()).error();
     const std::vector<uint32_t> shown = shownPicture(console.sys.gpu);
     ASSERT_EQ(width, uint32_t(display.width));
     ASSERT_EQ(height, uint32_t(display.height));

@@ -354,7 +354,7 @@ protected:
     void expectStructuresDrawn(const TerrainStage& stage, bool footbridgeInView)
     {
         const D3D12Renderer::Impl& impl = renderer->impl();
-        const D3D12City& city = impl.terrain.city();
+        const D3D12City& city = D3D12HubProbe::terrain(impl).city();
         const uint64_t ranges = stage.structureRanges[kStructuresNear].size() +
                                 stage.structureRanges[kStructuresFar].size();
         EXPECT_GT(ranges, 0u) << "the city's structures in view";
@@ -366,9 +366,12 @@ protected:
         expectTownWallCut(stage);
         if (footbridgeInView)
             EXPECT_FALSE(stage.structureLods.empty()) << "the footbridge before the car at the start";
-        EXPECT_NE(impl.terrain.buildings().structureKindsFrom, 0u) << impl.terrain.buildings().structuresReason;
-        EXPECT_EQ(impl.terrain.buildings().instances, stage.buildingCellsInView.size() + stage.structureLods.size());
-        EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
+        EXPECT_NE(D3D12HubProbe::terrain(impl).buildings().structureKindsFrom, 0u)
+            << D3D12HubProbe::terrain(impl).buildings().structuresReason;
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).buildings().instances,
+                  stage.buildingCellsInView.size() + stage.structureLods.size());
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u)
+            << D3D12HubProbe::drawState(impl).failure;
     }
 };
 
@@ -376,7 +379,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
-    const TerrainStage& stage = *impl.resolve.terrain;
+    const TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     std::string reason;
     // The folder's viewpoint is the race's camera at the start, as the ground follows it.
     StageFrame folder;
@@ -414,12 +417,12 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_NE(renderer->info("frame").find("      the title's map: as the folder's (0 cells differ in kind)\n"),
               std::string::npos);
     EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
-    const D3D12City& city = impl.terrain.city();
+    const D3D12City& city = D3D12HubProbe::terrain(impl).city();
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
     EXPECT_GT(city.carsDrawn, 0u) << "the city's traffic";
-    EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(city.refusedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
     expectStructuresDrawn(stage, true);
     // The meadow's colour, which the city's ground is drawn with, is the device's alone once
     // the ground's whole upload took it: the host keeps its size and its count of mips.
@@ -433,10 +436,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(stage.meadow.mipCount(), 0u);
 
     // On the throttle the camera moves with the car, and the ground is drawn frame by frame.
-    const uint64_t standing = impl.groundFrames;
+    const uint64_t standing = D3D12HubProbe::groundFrames(impl);
     std::vector<uint32_t> still;
     uint32_t stillWidth = 0, stillHeight = 0;
-    ASSERT_TRUE(renderer->readPicture(still, stillWidth, stillHeight)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(still, stillWidth, stillHeight)) << D3D12HubProbe::pictureReads(impl).error();
     const SkyShare stillSky = skyShare(console.sys.gpu, still, stillWidth, stillHeight);
     // What the executor holds for its recordings stays as the busiest frame needs it: the
     // descriptor pools of frame 20 are those of frame 60. And the driver has built the code
@@ -452,7 +455,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         if (i == 19) {
             poolsAt20 = executor->descriptorPools();
             compilesAt20 = driverCompiles();
-            capturesAt20 = impl.models->state().environmentBuilds;
+            capturesAt20 = D3D12HubProbe::models(impl)->state().environmentBuilds;
         }
         if (i == 39) {
             compilesAt40 = driverCompiles();
@@ -464,9 +467,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(compilesAt20, 0u);
     EXPECT_EQ(compilesAt40, compilesAt20) << "the driver compiled code for the same work again";
     EXPECT_GT(capturesAt20, 0u);
-    EXPECT_EQ(impl.models->state().environmentBuilds, capturesAt20) << "the surroundings captured frame by frame";
-    EXPECT_GE(impl.groundFrames, standing + 60);
-    EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().environmentBuilds, capturesAt20)
+        << "the surroundings captured frame by frame";
+    EXPECT_GE(D3D12HubProbe::groundFrames(impl), standing + 60);
+    EXPECT_EQ(city.refusedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
     expectStructuresDrawn(stage, false);
     // The race opened its gate as the car moved off: the one cell it rewrites, meadow on the
     // folder's map, is the gravel yard (the folder's last kind, no cell's on its map) on the
@@ -547,8 +551,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_EQ(stage.water.seaBodies, 1u);
     EXPECT_NE(report.find(" water (" + std::to_string(stage.water.seaNodes) + " sea, "), std::string::npos) << report;
     EXPECT_GT(stage.water.seaNodes, 0u);
-    EXPECT_EQ(impl.terrain.waves().builds(), 1u) << impl.terrain.waves().reason();
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).waves().builds(), 1u) << D3D12HubProbe::terrain(impl).waves().reason();
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
 
     // The main report names the passes the last frame ran, in their order, with the draws
@@ -563,7 +567,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_NE(main.find("\n    the sea's waves: a spectrum, three cascades of 256\n"), std::string::npos) << main;
     // The device's work on that spectrum as its cascades count it; the folder's look names
     // colours and no picture, so no look's pictures are on the device to tell.
-    const D3D12WaveSpectrum& waves = impl.terrain.waves();
+    const D3D12WaveSpectrum& waves = D3D12HubProbe::terrain(impl).waves();
     EXPECT_GT(waves.frames(), 0u);
     EXPECT_NE(main.find("\n      d3d12: 1 builds, " + std::to_string(waves.frames()) + " frames evolved, " +
                         std::to_string(waves.cascadesTransformed()) +
@@ -581,14 +585,15 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     }
     const std::vector<std::string> world{"sky",    "ground",      "city", "water", "forest",
                                          "models", "world depth", "tone", "HUD",   "output"};
-    ASSERT_TRUE(impl.models && impl.models->state().world.drew) << renderer->info("models");
+    ASSERT_TRUE(D3D12HubProbe::models(impl) && D3D12HubProbe::models(impl)->state().world.drew)
+        << renderer->info("models");
     auto next = order.begin();
     for (const std::string& name : world) {
         next = std::find(next, order.end(), name);
         ASSERT_NE(next, order.end()) << name << " in order in " << list;
     }
     EXPECT_EQ(draws.at("city"), city.colourDraws + city.structureDraws) << list;
-    EXPECT_EQ(draws.at("forest"), impl.terrain.counts().frame.foliageColour) << list;
+    EXPECT_EQ(draws.at("forest"), D3D12HubProbe::terrain(impl).counts().frame.foliageColour) << list;
     EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
     EXPECT_GT(draws.at("models"), 0u) << list;
     EXPECT_GT(draws.at("HUD"), 0u) << list;
@@ -623,7 +628,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // draws over the world once its light is in the picture (its HUD's lap counter) in it.
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     ASSERT_EQ(width * height, picture.size());
     uint64_t meadow = 0, lower = 0, dark = 0, white = 0;
     for (uint32_t y = 0; y < height; ++y)
@@ -646,8 +651,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // give lit on level ground by the frame's sun and sky and shown at the frame's exposure;
     // a colour written as it is shown into the picture drawn in light is encoded twice and
     // pales toward white.
-    const std::array<double, 3> tone = meadowTone(*stage.ground, stage.constants,
-                                                  double(impl.resolve.atmosphere.constants.atmoGrade[3]));
+    const std::array<double, 3> tone = meadowTone(
+        *stage.ground, stage.constants, double(D3D12HubProbe::resolve(impl).atmosphere.constants.atmoGrade[3]));
     const std::array<double, 3> shown = meadowShown(picture, width, height);
     for (size_t c = 0; c < 3; ++c)
         EXPECT_NEAR(shown[c], tone[c], 24.0)
@@ -709,21 +714,22 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // nine light coefficients the pass took from its surroundings hold the sky's light, and
     // where its body stands in the picture (its box projected as the pass drew it) the faces
     // seen from behind and above are neither black nor the meadow.
-    const D3D12ModelPass& pass = *impl.models;
+    const D3D12ModelPass& pass = *D3D12HubProbe::models(impl);
     std::vector<uint8_t> coefficients;
     uint32_t shWidth = 0, shRows = 0;
-    ASSERT_TRUE(readSubresource(impl.gpu, const_cast<D3D12Texture&>(pass.sky().coefficients), 0, 16, coefficients,
-                                shWidth, shRows, reason))
+    ASSERT_TRUE(readSubresource(D3D12HubProbe::gpu(impl), const_cast<D3D12Texture&>(pass.sky().coefficients), 0, 16,
+                                coefficients, shWidth, shRows, reason))
         << reason;
     ASSERT_GE(coefficients.size(), 16u);
     std::array<float, 4> first{};
     std::memcpy(first.data(), coefficients.data(), sizeof first);
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(first[c], 0.05f) << "the sky's light in its first coefficient, channel " << c;
-    const std::array<double, 3> eye{impl.modelCamera.position[0], impl.modelCamera.position[1],
-                                    impl.modelCamera.position[2]};
+    const std::array<double, 3> eye{D3D12HubProbe::modelCamera(impl).position[0],
+                                    D3D12HubProbe::modelCamera(impl).position[1],
+                                    D3D12HubProbe::modelCamera(impl).position[2]};
     // The title's car among the placed models (the folder's grandstand is the other).
-    const std::vector<PlacedModelView>& placed = impl.objectModels.viewsFrom(eye);
+    const std::vector<PlacedModelView>& placed = D3D12HubProbe::objectModels(impl).viewsFrom(eye);
     const auto car = std::find_if(placed.begin(), placed.end(), [](const PlacedModelView& v) {
         return v.asset && v.asset->name.find("car") != std::string::npos;
     });
@@ -825,13 +831,14 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
     ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
     EXPECT_TRUE(impl.forestAssetsLoading());
-    EXPECT_FALSE(impl.terrain.forest());
-    EXPECT_TRUE(impl.resolve.terrain->groundDrawable()) << impl.resolve.terrain->whyNotDrawn();
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).forest());
+    EXPECT_TRUE(D3D12HubProbe::resolve(impl).terrain->groundDrawable())
+        << D3D12HubProbe::resolve(impl).terrain->whyNotDrawn();
 
     // The picture's lower corners, beside the track, hold the ground.
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     uint64_t corner = 0, black = 0;
     for (uint32_t y = height * 4 / 5; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
@@ -845,9 +852,10 @@ TEST_F(DemoWorldFrameTest, TheGroundIsDrawnWhileTheForestsTreesAreStillMade)
 
     letTreesLand();
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until)
+    while (!D3D12HubProbe::terrain(impl).forest() && D3D12HubProbe::forestReason(impl).empty() &&
+           std::chrono::steady_clock::now() < until)
         frame(0);
-    EXPECT_TRUE(impl.terrain.forest()) << impl.forestReason;
+    EXPECT_TRUE(D3D12HubProbe::terrain(impl).forest()) << D3D12HubProbe::forestReason(impl);
     EXPECT_FALSE(impl.forestAssetsLoading());
 }
 
@@ -880,7 +888,7 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
         ASSERT_NO_FATAL_FAILURE(frame(kThrottle));
 
     D3D12Renderer::Impl& impl = renderer->impl();
-    EXPECT_GT(impl.modernGround.triangles, 0u);
+    EXPECT_GT(D3D12HubProbe::modernGround(impl).triangles, 0u);
     // Their colour is the folder's tile pack, every region of it at twice the title's texels.
     const std::string report = renderer->info("frame");
     EXPECT_NE(report.find("      colour: the pack in title/QVDM-00001/stage/ground/pack.texture at 2x, 4 of 4 regions "
@@ -895,7 +903,7 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
         << textures;
     // Its picture is the texture at twice its texels, each texel's colour kept on average over
     // the texture, with a grain inside each texel's block.
-    ReplacementStore* pack = impl.replacements.openedStore();
+    ReplacementStore* pack = D3D12HubProbe::replacements(impl).openedStore();
     ASSERT_NE(pack, nullptr);
     ASSERT_EQ(pack->textures.size(), 1u);
     const ReplacementKey key = pack->textures.begin()->first;
@@ -926,7 +934,7 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     EXPECT_GT(varied, wallTexels * wallTexels / 2) << "the pack's grain";
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     ASSERT_EQ(width, 320u);
     ASSERT_EQ(height, 240u);
     // Below the horizon: the grass beside the course where the title leaves it bare, the road
@@ -947,7 +955,7 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     EXPECT_GT(bare, band / 50) << "the title's picture bare below the horizon";
     EXPECT_GT(green, bare * 3 / 4) << "the ground's grass where the title leaves it bare: " << green << " of " << bare;
     EXPECT_GT(road, band / 20) << "the road over it";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
     // The car's exhaust burns its package's flame at the car's back, added over the picture by
     // the effects' pass: yellow and orange on and just below the car's lower rows, where the

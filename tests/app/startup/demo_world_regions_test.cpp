@@ -177,7 +177,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(frame(buttons));
         D3D12Renderer::Impl& impl = renderer->impl();
-        const TerrainStage& stage = *impl.resolve.terrain;
+        const TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
         const GpuDisplayState& shown = console.sys.gpu.publishedDisplay;
         DrawnWorld drawn;
         drawn.block = stage.constants;
@@ -185,9 +185,9 @@ protected:
         drawn.area[2] = stage.offsetX + int32_t(shown.width), drawn.area[3] = stage.offsetY + int32_t(shown.height);
         drawn.cells = stage.cityDraws;
         drawn.trees = stage.forest.instances;
-        for (const PlacedModelView& view : impl.objectModels.placed)
+        for (const PlacedModelView& view : D3D12HubProbe::objectModels(impl).placed)
             drawn.cars.push_back(view);
-        drawn.standIn = impl.standIn;
+        drawn.standIn = D3D12HubProbe::standIn(impl);
         lastRow = stage.offsetY;
         worlds[stage.offsetY] = std::move(drawn);
     }
@@ -201,7 +201,8 @@ protected:
     void look(const DrawnWorld& drawn)
     {
         D3D12Renderer::Impl& impl = renderer->impl();
-        ASSERT_TRUE(renderer->readPicture(picture, camera.width, camera.height)) << impl.readbackError;
+        ASSERT_TRUE(renderer->readPicture(picture, camera.width, camera.height))
+            << D3D12HubProbe::pictureReads(impl).error();
         ASSERT_EQ(picture.size(), size_t(camera.width) * camera.height);
         const GpuDisplayState& shown = console.sys.gpu.publishedDisplay;
         camera.block = drawn.block;
@@ -212,7 +213,7 @@ protected:
         camera.scaleY = double(camera.height) / double(shown.height);
         world = &drawn;
         // The world's depth as its frame resolved it, read from its plane.
-        const ResolveRecord* record = impl.depthResolves.resolveRecordFor(drawn.area);
+        const ResolveRecord* record = D3D12HubProbe::depthResolves(impl).resolveRecordFor(drawn.area);
         ASSERT_NE(record, nullptr) << "a resolve of the rows the world was drawn into";
         resolve = *record;
         D3D12Texture* plane = impl.resolvePlane(resolve);
@@ -348,7 +349,7 @@ TEST_F(DemoWorldRegionsTest, EachThingOfTheWorldShowsWhereTheFramesCameraPutsIt)
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
-    const TerrainStage& stage = *impl.resolve.terrain;
+    const TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     ASSERT_TRUE(stage.ground && stage.set);
     const TerrainGround& ground = *stage.ground;
     const TerrainSet& set = *stage.set;
@@ -562,7 +563,7 @@ TEST_F(DemoWorldRegionsTest, AtTheStartTheAtmospheresSkyStandsOverTheHorizonAndT
         if (worlds.count(int32_t(row)) && std::find(skyRows.begin(), skyRows.end(), row) == skyRows.end()) {
             skyRows.push_back(row);
             ASSERT_NO_FATAL_FAILURE(look(onDisplay()));
-            const Region sky = skyAbove(*renderer->impl().resolve.terrain);
+            const Region sky = skyAbove(*D3D12HubProbe::resolve(renderer->impl()).terrain);
             EXPECT_GT(sky.places, camera.width * camera.height / 10) << "a tenth of the picture or more is sky";
             EXPECT_GT(sky.matching * 10, sky.places * 9) << sky.text();
         }
@@ -598,7 +599,7 @@ TEST_F(DemoWorldRegionsTest, AtTheStartTheAtmospheresSkyStandsOverTheHorizonAndT
         EXPECT_EQ(probe.find("depth at "), 0u) << probe;
         EXPECT_EQ(probe.find("nothing drawn"), std::string::npos) << probe;
         // In metres by the world's own measure: its ground's units.
-        const double metres = double(impl.resolve.terrain->set->units);
+        const double metres = double(D3D12HubProbe::resolve(impl).terrain->set->units);
         ASSERT_GT(metres, 0.0);
         EXPECT_EQ(probe.find("(metres per unit not known)"), std::string::npos) << probe;
         EXPECT_NE(probe.find(" m\n  world "), std::string::npos) << probe;

@@ -99,7 +99,7 @@ protected:
             std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cache->root());
         // The forest's trees, made on their worker as the program makes them; held, they are
         // made only once the test lets them land.
-        renderer->impl().makeTrees = [this] {
+        D3D12HubProbe::makeTrees(renderer->impl()) = [this] {
             while (treesHeld.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return smallTreeAssets();
@@ -110,7 +110,7 @@ protected:
         renderer->readStructuresWith(readGroundStructures);
         start(*renderer);
         scope = std::make_unique<gfx::D3d12ExecutorScope>(
-            *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
+            *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(renderer->impl()).device()), *executor);
         // The host lends the renderer the catalogue of the title's models, as the program's
         // start does.
         catalogue = makeTitleCatalogue(title, packages);
@@ -126,13 +126,14 @@ protected:
     // lets the ground land.
     void holdGround()
     {
-        renderer->impl().resolve.terrain->loadGroundWith(
-            [this](const GroundLoadParams& params, const std::atomic<bool>* cancel, GroundLoadAnswer& answer) {
-                answerGroundLoad(answer, false);
-                while (groundHeld.load() && !(cancel && cancel->load()))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                return groundLoadTaskRun(params, cancel, answer);
-            });
+        D3D12HubProbe::resolve(renderer->impl())
+            .terrain->loadGroundWith(
+                [this](const GroundLoadParams& params, const std::atomic<bool>* cancel, GroundLoadAnswer& answer) {
+                    answerGroundLoad(answer, false);
+                    while (groundHeld.load() && !(cancel && cancel->load()))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return groundLoadTaskRun(params, cancel, answer);
+                });
     }
     void letGroundLand() { groundHeld.store(false); }
     // Whether the console leaves its backdrop, the race's clear colour 16,12,32, in the display it
@@ -211,13 +212,16 @@ protected:
         ASSERT_TRUE(title.readDirective({"objects", "registry=models/registry.txt"}, reason)) << reason;
         startRenderer();
         D3D12Renderer::Impl& impl = renderer->impl();
-        const TerrainStage& stage = *impl.resolve.terrain;
+        const TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         // The ground drawn: the folder's, or in the modern mode the title's own tiles.
-        const auto groundFrames = [&impl] { return impl.groundFrames + impl.modernGround.frames; };
+        const auto groundFrames = [&impl] {
+            return D3D12HubProbe::groundFrames(impl) + D3D12HubProbe::modernGround(impl).frames;
+        };
         while ((groundFrames() < 3 || stage.structuresRunning) && std::chrono::steady_clock::now() < until)
             frame(0);
-        ASSERT_GE(groundFrames(), 3u) << impl.terrainReason << impl.groundUploadError << renderer->info("frame");
+        ASSERT_GE(groundFrames(), 3u) << D3D12HubProbe::terrainReason(impl) << D3D12HubProbe::groundUploadError(impl)
+                                      << renderer->info("frame");
         ASSERT_FALSE(stage.structuresRunning);
     }
 

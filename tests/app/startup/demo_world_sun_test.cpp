@@ -80,8 +80,8 @@ TEST_F(DemoWorldSunTest, TheUsersSunElevationLiftsTheStagesSunAndTheSkyIsFittedA
 {
     ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
-    const AtmoStage& atmosphere = impl.resolve.atmosphere;
-    const TerrainStage& stage = *impl.resolve.terrain;
+    const AtmoStage& atmosphere = D3D12HubProbe::resolve(impl).atmosphere;
+    const TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     for (int i = 0; i < 20 && !(atmosphere.fitsAdopted > 0 && atmosphere.ambientShReady); ++i)
         frame(0);
     ASSERT_GT(atmosphere.fitsAdopted, 0) << atmosphere.reason;
@@ -98,7 +98,7 @@ TEST_F(DemoWorldSunTest, TheUsersSunElevationLiftsTheStagesSunAndTheSkyIsFittedA
     EXPECT_NE(before.find("sun elevation 40.0 deg (shadows cast from 40.0)"), std::string::npos) << before;
     std::vector<uint32_t> low;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(low, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(low, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     const auto bare = [&](uint32_t x, uint32_t y) { return consoleBackdrop(x, y, width, height); };
     const Tones under40 = tonesOf(low, width, height, bare);
     const int32_t fits = atmosphere.fitsAdopted, sampleSets = atmosphere.sampleSets;
@@ -128,7 +128,7 @@ TEST_F(DemoWorldSunTest, TheUsersSunElevationLiftsTheStagesSunAndTheSkyIsFittedA
     // The picture under the higher sun: the meadow, lit more squarely, brighter; the sky over
     // the horizon, fitted for a higher sun, brighter too.
     std::vector<uint32_t> high;
-    ASSERT_TRUE(renderer->readPicture(high, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(high, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     const Tones under70 = tonesOf(high, width, height, bare);
     ASSERT_GT(under40.meadowPixels, uint64_t(width) * height / 40) << describe(under40);
     ASSERT_GT(under70.meadowPixels, uint64_t(width) * height / 40) << describe(under70);

@@ -56,15 +56,15 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        RendererOptions options = impl->planes.options();
+        RendererOptions options = D3D12HubProbe::planes(*impl).options();
         options.skyMode = SkyMode::physical;
-        impl->planes.setOptions(options);
+        D3D12HubProbe::planes(*impl).setOptions(options);
 
         model.params.sunElevation = kSunElevation;
         model.derive();
         model.buildTransmittance();
-        AtmoStage& sky = impl->resolve.atmosphere;
-        sky.options = &impl->planes.options();
+        AtmoStage& sky = D3D12HubProbe::resolve(*impl).atmosphere;
+        sky.options = &D3D12HubProbe::planes(*impl).options();
         sky.switches = {true, true, true, true};
         sky.fitsAdopted = 1;
         AtmoConstants& k = sky.constants;
@@ -73,9 +73,9 @@ protected:
         const float e = kSunElevation * kPi / 180.0f;
         k.atmoSun = {kSunAcross[0] * std::cos(e), -std::sin(e), kSunAcross[1] * std::cos(e), 1.0f};
         horizon = k.atmoSurface[1];
-        impl->gpu.openCommandList();
-        ASSERT_TRUE(impl->updateAtmosphereTables()) << impl->atmosphere.reason;
-        ASSERT_EQ(impl->atmosphere.refused, 0u) << impl->drawState.failure;
+        D3D12HubProbe::gpu(*impl).openCommandList();
+        ASSERT_TRUE(impl->updateAtmosphereTables()) << D3D12HubProbe::atmosphere(*impl).reason;
+        ASSERT_EQ(D3D12HubProbe::atmosphere(*impl).refused, 0u) << D3D12HubProbe::drawState(*impl).failure;
     }
 
     // A table's texels, four floats each, row after row.
@@ -85,7 +85,7 @@ protected:
         uint32_t width = 0;
         uint32_t rows = 0;
         std::string failure;
-        EXPECT_TRUE(readSubresource(impl->gpu, table, 0, 16, bytes, width, rows, failure)) << failure;
+        EXPECT_TRUE(readSubresource(D3D12HubProbe::gpu(*impl), table, 0, 16, bytes, width, rows, failure)) << failure;
         std::vector<float> out(bytes.size() / 4);
         std::memcpy(out.data(), bytes.data(), out.size() * 4);
         return out;
@@ -99,7 +99,7 @@ protected:
         std::string failure;
         EXPECT_TRUE(compileShaderText(atmoPrelude() + kAirSeenProbe, "csAirSeen", "cs_5_0", 0, code, failure))
             << failure;
-        const D3D12Program* probe = impl->programs.addProgram(std::move(code), &failure);
+        const D3D12Program* probe = D3D12HubProbe::programs(*impl).addProgram(std::move(code), &failure);
         D3D12TextureDesc desc;
         desc.width = 16;
         desc.height = 2;
@@ -107,12 +107,12 @@ protected:
         desc.shaderView = true;
         desc.unordered = true;
         D3D12Texture seen;
-        EXPECT_TRUE(probe && impl->gpu.createCommittedTexture(desc, seen, &failure)) << failure;
+        EXPECT_TRUE(probe && D3D12HubProbe::gpu(*impl).createCommittedTexture(desc, seen, &failure)) << failure;
         std::array<float, 64> asked{};
         for (size_t i = 0; i < points.size() && i < 16; ++i)
             std::copy(points[i].begin(), points[i].end(), asked.begin() + ptrdiff_t(i * 4));
-        D3D12DrawState& s = impl->drawState;
-        s.constants[0] = impl->gpu.uploadConstants(asked.data(), uint32_t(sizeof asked), 256);
+        D3D12DrawState& s = D3D12HubProbe::drawState(*impl);
+        s.constants[0] = D3D12HubProbe::gpu(*impl).uploadConstants(asked.data(), uint32_t(sizeof asked), 256);
         s.unordered[0] = &seen;
         EXPECT_TRUE(s.dispatchCompute(probe, 1, 1, 1)) << s.failure;
         s.unordered[0] = nullptr;
@@ -152,7 +152,7 @@ protected:
 
 TEST_F(D3D12AtmosphereBakeTest, TheTransmittanceTableIsTheHostModelsTable)
 {
-    const std::vector<float> gpu = texels(impl->atmosphere.transmittance);
+    const std::vector<float> gpu = texels(D3D12HubProbe::atmosphere(*impl).transmittance);
     ASSERT_EQ(gpu.size(), size_t(256) * 128 * 4);
     float worst = 0.0f;
     for (size_t i = 0; i < size_t(256) * 128; ++i)
@@ -166,7 +166,7 @@ TEST_F(D3D12AtmosphereBakeTest, TheTransmittanceTableIsTheHostModelsTable)
 
 TEST_F(D3D12AtmosphereBakeTest, TheSkyTableHoldsTheHostModelsSkyAtEachTexel)
 {
-    const std::vector<float> gpu = texels(impl->atmosphere.sky);
+    const std::vector<float> gpu = texels(D3D12HubProbe::atmosphere(*impl).sky);
     ASSERT_EQ(gpu.size(), size_t(256) * 256 * 4);
     for (int row : {0, 40, 100, 127, 128, 131, 200, 255})
         for (int column : {0, 64, 200, 255}) {
@@ -186,8 +186,8 @@ TEST_F(D3D12AtmosphereBakeTest, TheSkyTableHoldsTheHostModelsSkyAtEachTexel)
 
 TEST_F(D3D12AtmosphereBakeTest, TheAerialTableHoldsTheHazeOutToEachSlice)
 {
-    const std::vector<float> light = texels(impl->atmosphere.airLight);
-    const std::vector<float> through = texels(impl->atmosphere.airTransmittance);
+    const std::vector<float> light = texels(D3D12HubProbe::atmosphere(*impl).airLight);
+    const std::vector<float> through = texels(D3D12HubProbe::atmosphere(*impl).airTransmittance);
     ASSERT_EQ(light.size(), size_t(32) * 4096 * 4);
     for (int slice : {0, 7, 31})
         for (int row : {3, 60, 64, 70, 127})
@@ -260,14 +260,14 @@ TEST_F(D3D12AtmosphereBakeTest, WithoutItsTableOrAnAtmosphereTheAirIsClear)
     // The eye itself sees no air even with the table bound.
     EXPECT_EQ(airSeen({{0.0f, 0.0f, 0.0f}})[0][4], 1.0f);
     // Before the tables are made nothing is bound at t51 and t52.
-    D3D12DrawState& s = impl->drawState;
+    D3D12DrawState& s = D3D12HubProbe::drawState(*impl);
     s.textures[51] = s.textures[52] = nullptr;
     s.texturesChanged = true;
     expectClear(airSeen(points), "no aerial table");
     // A block without an atmosphere: clear air, whatever the table holds.
     impl->bindAtmosphere();
     AtmoConstants clear{};
-    s.constants[3] = impl->gpu.uploadConstants(&clear, uint32_t(sizeof clear), 1024);
+    s.constants[3] = D3D12HubProbe::gpu(*impl).uploadConstants(&clear, uint32_t(sizeof clear), 1024);
     expectClear(airSeen(points), "no atmosphere");
 }
 

@@ -36,7 +36,7 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        RendererOptions options = impl->planes.options();
+        RendererOptions options = D3D12HubProbe::planes(*impl).options();
         options.terrainMode = TerrainMode::advanced;
         options.depth = true;
         options.terrainCity = true;
@@ -44,8 +44,8 @@ protected:
         options.terrainPatchPrograms = false;
         // The advanced sun's bloom has the frame collect the layer plane.
         options.sunMode = SunMode::advanced;
-        impl->planes.setOptions(options);
-        TerrainStage& stage = *impl->resolve.terrain;
+        D3D12HubProbe::planes(*impl).setOptions(options);
+        TerrainStage& stage = *D3D12HubProbe::resolve(*impl).terrain;
         ASSERT_TRUE(folder.ready);
         GroundBuild build = buildWithCity(folder.root, 4);
         ASSERT_EQ(build.error, "");
@@ -56,43 +56,44 @@ protected:
         putBuiltGround(build, stage);
 
         impl->checkStageReady();
-        ASSERT_TRUE(impl->terrain.deviceObjectsMade) << impl->terrainReason;
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(*impl);
         EXPECT_FALSE(stage.cityReady);
         EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet");
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!impl->terrain.forest() && impl->forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        while (!D3D12HubProbe::terrain(*impl).forest() && D3D12HubProbe::forestReason(*impl).empty() &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             impl->checkStageReady();
         }
-        ASSERT_TRUE(impl->terrain.forest()) << impl->forestReason;
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).forest()) << D3D12HubProbe::forestReason(*impl);
         impl->uploadGround();
-        ASSERT_TRUE(impl->terrain.onDevice) << impl->groundUploadError;
-        ASSERT_TRUE(impl->terrain.city().holdsCity()) << impl->terrain.city().reason;
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).onDevice) << D3D12HubProbe::groundUploadError(*impl);
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).city().holdsCity()) << D3D12HubProbe::terrain(*impl).city().reason;
         impl->checkStageReady();
         ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
         EXPECT_TRUE(stage.cityReady) << stage.cityNotReadyReason;
-        impl->display.x = impl->display.y = 0;
-        impl->display.width = int32_t(kFolderPictureWidth);
-        impl->display.height = int32_t(kFolderPictureHeight);
+        D3D12HubProbe::display(*impl).x = D3D12HubProbe::display(*impl).y = 0;
+        D3D12HubProbe::display(*impl).width = int32_t(kFolderPictureWidth);
+        D3D12HubProbe::display(*impl).height = int32_t(kFolderPictureHeight);
         ConsoleBatch ground;
         ground.batchKind = BatchKind::ground;
         ground.sequence = 1;
-        impl->builder.batches = {ground};
-        impl->builder.mainView.count = 1;
+        D3D12HubProbe::builder(*impl).batches = {ground};
+        D3D12HubProbe::builder(*impl).mainView.count = 1;
     }
 
     // The frame drawn into the mirror plane and read back, a word a pixel.
     std::vector<uint32_t> drawn()
     {
         const float black[4] = {0, 0, 0, 1};
-        impl->gpu.openCommandList();
-        clearColourTarget(impl->gpu, impl->planes.vramMirror, black);
+        D3D12HubProbe::gpu(*impl).openCommandList();
+        clearColourTarget(D3D12HubProbe::gpu(*impl), D3D12HubProbe::planes(*impl).vramMirror, black);
         impl->drawFrame();
-        impl->gpu.finish();
+        D3D12HubProbe::gpu(*impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl->gpu.readPlaneRect(impl->planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
-                                            bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(*impl).readPlaneRect(D3D12HubProbe::planes(*impl).vramMirror, 0, 0,
+                                                            kFolderPictureWidth, kFolderPictureHeight, bytes, pitch));
         std::vector<uint32_t> words(size_t(kFolderPictureWidth) * kFolderPictureHeight);
         for (uint32_t y = 0; y < kFolderPictureHeight && !bytes.empty(); ++y)
             std::memcpy(&words[size_t(y) * kFolderPictureWidth], &bytes[size_t(y) * pitch], kFolderPictureWidth * 4);
@@ -110,31 +111,32 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     if (HasFatalFailure())
         return;
     D3D12Renderer::Impl& impl = *this->impl;
-    TerrainStage& stage = *impl.resolve.terrain;
-    const D3D12City& city = impl.terrain.city();
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
+    const D3D12City& city = D3D12HubProbe::terrain(impl).city();
     EXPECT_GT(city.structureCount, 0u);
 
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     prepareCoastFrame(stage);
     ASSERT_TRUE(stage.cityDrawable());
     // The sun's passes the frame needs, known before it is drawn: its bloom's layer.
     impl.decideSunStages();
     const std::vector<uint32_t> withCity = drawn();
-    EXPECT_EQ(impl.groundFrames, 1u);
+    EXPECT_EQ(D3D12HubProbe::groundFrames(impl), 1u);
     // No draw of this frame marks the layer plane it collects: the ground and the city write
     // no mark, and the city's depth pass, which has no pixel program, no colour at all.
-    ASSERT_TRUE(impl.sunPost.collected) << impl.sunPost.collection;
-    EXPECT_GT(impl.terrain.counts().frame.cityDepthDraws, 0u);
+    ASSERT_TRUE(D3D12HubProbe::sunPost(impl).collected) << D3D12HubProbe::sunPost(impl).collection;
+    EXPECT_GT(D3D12HubProbe::terrain(impl).counts().frame.cityDepthDraws, 0u);
     std::vector<uint8_t> layer;
-    ASSERT_EQ(readRect(impl.gpu, impl.sunPost.planes.layer, 0, 0, kFolderPictureWidth, kFolderPictureHeight, 1, layer),
+    ASSERT_EQ(readRect(D3D12HubProbe::gpu(impl), D3D12HubProbe::sunPost(impl).planes.layer, 0, 0, kFolderPictureWidth,
+                       kFolderPictureHeight, 1, layer),
               "");
     EXPECT_EQ(size_t(std::count(layer.begin(), layer.end(), uint8_t(0))), layer.size());
-    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_EQ(city.refusedDraws, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(city.refusedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
     EXPECT_GT(city.colourDraws, 0u) << "the city's buildings in view";
     EXPECT_GT(city.structureDraws, 0u) << "the structures in view";
     EXPECT_GT(city.carsDrawn, 0u);
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
     const std::string report = renderer->info("");
     char drawsLine[160];
@@ -170,10 +172,10 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     // The same frame with the city's draws switched off, the ground and its city fields as
     // they were: the city's pixels (the motorway, its bridge and the stadium) are the ones
     // that differ, on the land and the sea below the horizon, none in the sky.
-    impl.terrain.city().deviceObjectsMade = false;
-    ++impl.framesHooked;
+    D3D12HubProbe::terrain(impl).city().deviceObjectsMade = false;
+    ++D3D12HubProbe::framesHooked(impl);
     const std::vector<uint32_t> without = drawn();
-    impl.terrain.city().deviceObjectsMade = true;
+    D3D12HubProbe::terrain(impl).city().deviceObjectsMade = true;
     EXPECT_EQ(city.colourDraws + city.structureDraws, 0u);
     uint32_t differ = 0, sky = 0;
     for (size_t i = 0; i < withCity.size(); ++i)
@@ -187,14 +189,14 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     // buildings and structures drawn in neither: the paint lies on the city's own cells and
     // is the city's greys or the ground's own grass (a ring, streets and yards, lawns), so
     // no pixel it changes is more colourful than the plain ground under it.
-    impl.terrain.city().deviceObjectsMade = false;
-    ++impl.framesHooked;
+    D3D12HubProbe::terrain(impl).city().deviceObjectsMade = false;
+    ++D3D12HubProbe::framesHooked(impl);
     const std::vector<uint32_t> painted = drawn();
     stage.cityConstants.cCtl[0] = 0;
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     const std::vector<uint32_t> plain = drawn();
     stage.cityConstants.cCtl[0] = 1;
-    impl.terrain.city().deviceObjectsMade = true;
+    D3D12HubProbe::terrain(impl).city().deviceObjectsMade = true;
     uint32_t paintedPixels = 0, groundPixels = 0, moreColourful = 0;
     for (size_t i = 0; i < plain.size(); ++i) {
         groundPixels += i / kFolderPictureWidth >= 80 ? 1 : 0;
@@ -206,7 +208,7 @@ TEST_F(D3D12CityFolderFrameTest, TheFoldersCityStandsInTheGroundsPicture)
     EXPECT_GT(paintedPixels, 100u) << "the city's ground in view";
     EXPECT_LT(paintedPixels, groundPixels / 4) << "the ground beyond the city's cells left as it is";
     EXPECT_EQ(moreColourful, 0u) << "of " << paintedPixels << " pixels the city's ground paints";
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     EXPECT_EQ(drawn(), withCity) << "the city drawn again the same";
 }
 
@@ -221,20 +223,21 @@ TEST_F(D3D12CityFolderFrameTest, ACellThatKeepsItsTitlesKindDrawsThatKindsGround
     if (HasFatalFailure())
         return;
     D3D12Renderer::Impl& impl = *this->impl;
-    TerrainStage& stage = *impl.resolve.terrain;
-    impl.terrain.city().deviceObjectsMade = false;
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
+    D3D12HubProbe::terrain(impl).city().deviceObjectsMade = false;
     for (const bool ownKind : {false, true}) {
         const std::optional<KeptTitleCell> cell = keptTitleCell(stage, 0, ownKind);
         ASSERT_TRUE(cell) << "a meadow cell that keeps its title's city kind, own kind " << ownKind;
         stage.cityConstants.cCtl[0] = 1;
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         prepareOverheadFrame(stage, cell->x, cell->z, 400);
         impl.decideSunStages();
         const std::vector<uint32_t> paved = drawn();
         stage.cityConstants.cCtl[0] = 0;
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         const std::vector<uint32_t> plain = drawn();
-        EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u)
+            << D3D12HubProbe::drawState(impl).failure;
         const KeptCellPicture seen = readKeptCell(paved, plain, kFolderPictureWidth, kFolderPictureHeight);
         EXPECT_GT(seen.grey, seen.judged * 9 / 10)
             << "the title kind's asphalt at cell " << cell->column << ", " << cell->row << ", own kind " << ownKind;

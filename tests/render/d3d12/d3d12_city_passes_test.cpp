@@ -53,10 +53,10 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->checkStageReady();
-        ASSERT_TRUE(terrain().deviceObjectsMade) << impl->terrainReason;
+        ASSERT_TRUE(terrain().deviceObjectsMade) << D3D12HubProbe::terrainReason(*impl);
         ASSERT_TRUE(city().deviceObjectsMade) << city().reason;
         terrain().onDevice = true;
-        D3D12Gpu& gpu = impl->gpu;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
         std::string error;
         // The small ground's maps.
         const auto picture = [&](GroundSlot slot, DXGI_FORMAT format, uint32_t bytes, const void* texels) {
@@ -140,22 +140,22 @@ protected:
         map.width = map.height = float(kSide);
         map.targetWidth = map.targetHeight = kSide;
         impl->stageViewConstants(map, false);
-        D3D12DrawState& state = impl->drawState;
-        state.setBlend(impl->fixedStates.opaqueBlend, nullptr);
+        D3D12DrawState& state = D3D12HubProbe::drawState(*impl);
+        state.setBlend(D3D12HubProbe::fixedStates(*impl).opaqueBlend, nullptr);
         cleared();
         static_cast<void>(device().work().draws().take());
     }
 
-    D3D12Terrain& terrain() { return impl->terrain; }
-    D3D12City& city() { return impl->terrain.city(); }
-    gfx::D3d12Device& device() { return *static_cast<gfx::D3d12Device*>(impl->gpu.device()); }
+    D3D12Terrain& terrain() { return D3D12HubProbe::terrain(*impl); }
+    D3D12City& city() { return D3D12HubProbe::terrain(*impl).city(); }
+    gfx::D3d12Device& device() { return *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(*impl).device()); }
 
     void cleared()
     {
         const float sky[4] = {0, 0, 1, 1};
-        clearColourTarget(impl->gpu, target, sky);
-        clearDepthTarget(impl->gpu, depth, true, false, 0.0f);
-        D3D12DrawState& state = impl->drawState;
+        clearColourTarget(D3D12HubProbe::gpu(*impl), target, sky);
+        clearDepthTarget(D3D12HubProbe::gpu(*impl), depth, true, false, 0.0f);
+        D3D12DrawState& state = D3D12HubProbe::drawState(*impl);
         state.targets[0] = &target;
         state.depthTarget = &depth;
         state.targetsChanged = true;
@@ -164,18 +164,18 @@ protected:
     // The draws one city pass gave the device, with the ground's bindings of its view.
     Draws pass(const GroundPass& ground)
     {
-        D3D12DrawState& state = impl->drawState;
-        terrain().bindGroundConstants(state, frame, ground.shadow, &impl->gpu);
+        D3D12DrawState& state = D3D12HubProbe::drawState(*impl);
+        terrain().bindGroundConstants(state, frame, ground.shadow, &D3D12HubProbe::gpu(*impl));
         state.constants[D3D12Terrain::kTerrainSlot] = frame.camera;
         state.viewport = frame.viewport;
         state.scissor = frame.scissor;
-        static_cast<void>(terrain().drawCity(impl->gpu, state, frame, ground));
+        static_cast<void>(terrain().drawCity(D3D12HubProbe::gpu(*impl), state, frame, ground));
         return taken();
     }
 
     Draws taken()
     {
-        impl->gpu.finish();
+        D3D12HubProbe::gpu(*impl).finish();
         Draws out;
         for (const auto& work : device().work().draws().take())
             out.push_back({work.args.vertexCount, work.args.instanceCount, work.state.stencilReference});
@@ -214,7 +214,7 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
         {GroundPass::shadowCascade(5), {{36, 4, 0}, {2, 1, 0}}, "a later cascade drawn as cascade 2"},
         {GroundPass::nearDepth(), {{138, 1, 0}, {36, 5, 0}, {6, 1, 0}}, "near depth: the near list, no cars"},
     };
-    D3D12DrawState& state = impl->drawState;
+    D3D12DrawState& state = D3D12HubProbe::drawState(*impl);
     for (const Case& c : cases) {
         D3D12_DEPTH_STENCIL_DESC before = frame.view;
         before.DepthFunc = D3D12_COMPARISON_FUNC_ALWAYS;
@@ -248,12 +248,12 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
     // Nothing without the city's buildings.
     city().slots[0].reset();
     EXPECT_TRUE(pass(GroundPass::nearColour().withStencil(0)).empty());
-    EXPECT_FALSE(terrain().drawCity(impl->gpu, state, frame, GroundPass::nearColour().withStencil(0)));
+    EXPECT_FALSE(terrain().drawCity(D3D12HubProbe::gpu(*impl), state, frame, GroundPass::nearColour().withStencil(0)));
 }
 
 TEST_F(D3D12CityPassesTest, TheStencilIsMarkedOnlyWhereTheViewsRecordDoesNot)
 {
-    D3D12DrawState& state = impl->drawState;
+    D3D12DrawState& state = D3D12HubProbe::drawState(*impl);
     // Selector 0: the meshes and structures mark with reference 1, the cars draw with the
     // view's record and reference 0, which is put back after.
     state.stencilRef = 5;
@@ -325,7 +325,8 @@ protected:
         block.tR1 = {0, 0, -1, 0};
         block.tR2 = {0, 1, 0, 0};
         block.tCam = {kEyeX, kEyeY, kEyeZ, 0};
-        frame.camera = impl->gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+        frame.camera = D3D12HubProbe::gpu(*impl).uploadConstants(&stage.constants, sizeof stage.constants,
+                                                                 sizeof stage.constants);
         frame.secondCamera = frame.camera;
         stage.cityConstants = {};
         stage.cityConstants.cCtl = {1, 0.25f, 0, 0};
@@ -346,18 +347,18 @@ protected:
     {
         std::string error;
         D3D12Texture& made = city().slots[slot];
-        ASSERT_TRUE(impl->gpu.createGpuBuffer(made, rows.size() * 16, 16, false, &error)) << error;
-        ASSERT_TRUE(impl->gpu.updateBuffer(made, 0, rows.data(), rows.size() * 16));
+        ASSERT_TRUE(D3D12HubProbe::gpu(*impl).createGpuBuffer(made, rows.size() * 16, 16, false, &error)) << error;
+        ASSERT_TRUE(D3D12HubProbe::gpu(*impl).updateBuffer(made, 0, rows.data(), rows.size() * 16));
     }
 
     std::vector<uint32_t> drawn()
     {
-        D3D12Gpu& gpu = impl->gpu;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
         cleared();
         ++frame.frameSerial;
         terrain().uploadStageBlock(gpu, stage);
-        EXPECT_TRUE(terrain().drawGround(gpu, impl->drawState, frame));
-        EXPECT_EQ(terrain().counts().frame.failedDraws, 0u) << impl->drawState.failure;
+        EXPECT_TRUE(terrain().drawGround(gpu, D3D12HubProbe::drawState(*impl), frame));
+        EXPECT_EQ(terrain().counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, bytes, pitch));
@@ -423,7 +424,7 @@ protected:
 TEST_F(D3D12CityPictureTest, ATowerAndALorryStandWhereTheirRecordsPutThem)
 {
     const std::vector<uint32_t> picture = drawn();
-    EXPECT_EQ(city().refusedDraws, 0u) << impl->drawState.failure;
+    EXPECT_EQ(city().refusedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
     EXPECT_EQ(city().carsDrawn, 1u);
     for (const std::string& m : device().messages())
         ADD_FAILURE() << m;
@@ -493,14 +494,14 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
     stage.structureRanges[kStructuresNear] = {{0, city().structureCount}};
     stage.structureRanges[kStructuresCascade0] = {{0, city().structureCount}};
 
-    D3D12Gpu& gpu = impl->gpu;
+    D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
     const auto shown = [&] {
         stage.fitCascades(sun);
         stage.selectCasters();
         frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
         frame.secondCamera = frame.camera;
         ++frame.frameSerial;
-        terrain().drawShadowCascades(gpu, impl->drawState, frame);
+        terrain().drawShadowCascades(gpu, D3D12HubProbe::drawState(*impl), frame);
         return drawn();
     };
     // The mean of each channel over the 5 x 5 pixels about where a ground point lands.
@@ -526,7 +527,7 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
     const std::vector<uint32_t> picture = shown();
     EXPECT_EQ(terrain().counts().cascadesDrawn, cascadesBefore + 3);
     EXPECT_GT(stage.casterCounts[0], 0u);
-    EXPECT_EQ(city().refusedDraws, 0u) << impl->drawState.failure;
+    EXPECT_EQ(city().refusedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
     for (const std::string& m : device().messages())
         ADD_FAILURE() << m;
     const std::array<float, 3> west = around(picture, -160, 0), east = around(picture, 160, 0);
@@ -555,7 +556,8 @@ TEST_F(D3D12CityPictureTest, TheGroundIsCutExactlyWhereTheTrenchSays)
     // The small ground's eye raised to 20 units over it, looking along z.
     setSmallGround(stage);
     stage.constants.tCam = {0, -20, -12, 0};
-    frame.camera = impl->gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
+    frame.camera = D3D12HubProbe::gpu(*impl).uploadConstants(&stage.constants, sizeof stage.constants,
+                                                             sizeof stage.constants);
     frame.secondCamera = frame.camera;
     stage.cityGroups = {};
     stage.cityDraws.clear();

@@ -46,8 +46,8 @@ protected:
     void startDrawing(D3D12Renderer& renderer)
     {
         start(renderer);
-        scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(renderer.impl().gpu.device()),
-                                                          *executor);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(
+            *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(renderer.impl()).device()), *executor);
     }
 
     // The console's frame: the first takes video memory whole, the next ones are built in
@@ -72,9 +72,9 @@ protected:
         startDrawing(*renderer);
         takeFirstFrame(*renderer);
         renderer->present(PresentAsk{});
-        impl.gpu.openCommandList();
+        D3D12HubProbe::gpu(impl).openCommandList();
         impl.bindFrameConstants();
-        addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00808080);
+        addRectangle(D3D12HubProbe::builder(impl), BatchKind::draw, 0, 0, 8, 8, 0x00808080);
         impl.stageBatchVertices();
         return impl;
     }
@@ -90,11 +90,12 @@ protected:
     // The mirror's pixels, 0xAARRGGBB, read back from the device.
     static std::vector<uint32_t> mirror(D3D12Renderer::Impl& impl, uint32_t width, uint32_t height)
     {
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         std::vector<uint32_t> pixels(size_t(width) * height);
-        if (!impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, width, height, bytes, pitch))
+        if (!D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, 0, 0, width, height, bytes,
+                                                    pitch))
             return {};
         for (uint32_t y = 0; y < height; ++y)
             std::memcpy(&pixels[size_t(y) * width], &bytes[size_t(y) * pitch], size_t(width) * 4);
@@ -123,10 +124,10 @@ TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWith
     renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
-    const uint64_t drawsBefore = impl.drawState.draws;
+    const uint64_t drawsBefore = D3D12HubProbe::drawState(impl).draws;
     takeFirstFrame(*renderer);
-    EXPECT_EQ(impl.redraws, 1u);
-    EXPECT_EQ(impl.drawState.draws - drawsBefore, 2u) << "the picture, then its mask bits";
+    EXPECT_EQ(D3D12HubProbe::redraws(impl), 1u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).draws - drawsBefore, 2u) << "the picture, then its mask bits";
     renderer->present(PresentAsk{});
     const std::vector<uint32_t> drawn = mirror(impl, 16, 16);
     ASSERT_EQ(drawn.size(), 256u);
@@ -138,11 +139,11 @@ TEST_F(D3D12ConsoleBatchTest, ARedrawDrawsTheWholeOfVideoMemoryIntoTheMirrorWith
             wrong += (drawn[y * 16 + x] & 0xFFFFFF) != (r << 16 | g << 8 | b) ? 1 : 0;
         }
     EXPECT_EQ(wrong, 0u) << "every pixel as the console's word; the first " << std::hex << drawn[0];
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
     // The mask bits reached the stencil: a draw that checks the mask leaves the left half.
-    addRectangle(impl.builder, BatchKind::draw, 0, 0, 16, 16, 0x000000F8).maskCheck = 1;
-    impl.newContent = true;
+    addRectangle(D3D12HubProbe::builder(impl), BatchKind::draw, 0, 0, 16, 16, 0x000000F8).maskCheck = 1;
+    D3D12HubProbe::newContent(impl) = true;
     renderer->present(PresentAsk{});
     const std::vector<uint32_t> over = mirror(impl, 16, 16);
     ASSERT_EQ(over.size(), 256u);
@@ -162,7 +163,7 @@ TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMas
     // A grey fill, then a red primitive in each semi-transparency mode over its own strip;
     // a green one clipped to its strip's left half, one that sets the mask bit and one that
     // checks it over the same strip.
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D12HubProbe::builder(impl);
     addRectangle(builder, BatchKind::fill, 0, 0, 64, 16, 0x00808080);
     for (uint8_t mode = 0; mode < 5; ++mode)
         addRectangle(builder, BatchKind::draw, 8 * mode, 0, 8 * mode + 8, 8, 0x00000080).blend = mode;
@@ -170,7 +171,7 @@ TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMas
     clipped.clip[2] = 44;
     addRectangle(builder, BatchKind::draw, 48, 0, 52, 8, 0x00800000).maskSet = 1;
     addRectangle(builder, BatchKind::draw, 48, 0, 56, 8, 0x00000080).maskCheck = 1;
-    impl.newContent = true;
+    D3D12HubProbe::newContent(impl) = true;
     renderer->present(PresentAsk{});
     const std::vector<uint32_t> pixels = mirror(impl, 64, 16);
     ASSERT_EQ(pixels.size(), size_t(64) * 16);
@@ -196,8 +197,9 @@ TEST_F(D3D12ConsoleBatchTest, FillsAndPrimitivesAreDrawnWithTheConsolesBlendsMas
         EXPECT_EQ(pixels[e.x] & 0xFFFFFF, e.rgb) << e.what << " at x " << e.x;
         EXPECT_EQ(pixels[size_t(12) * 64 + e.x] & 0xFFFFFF, 0x808080u) << "the fill below, at x " << e.x;
     }
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.frameWalk.commandMap(), std::string(impl.builder.batches.size(), 'p'));
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(D3D12HubProbe::frameWalk(impl).commandMap(),
+              std::string(D3D12HubProbe::builder(impl).batches.size(), 'p'));
 }
 
 TEST_F(D3D12ConsoleBatchTest, OnAWidenedMapAnEdgeToEdgeFillIsStretchedAndASpriteKeepsItsPlace)
@@ -221,7 +223,7 @@ TEST_F(D3D12ConsoleBatchTest, OnAWidenedMapAnEdgeToEdgeFillIsStretchedAndASprite
     wide.spanLeft = 0.0f;
     wide.spanRight = 320.0f;
 
-    ConsoleFrameBuilder& builder = impl.builder;
+    ConsoleFrameBuilder& builder = D3D12HubProbe::builder(impl);
     const auto clipped = [](ConsoleBatch& batch, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         batch.clip[0] = x0;
         batch.clip[1] = y0;
@@ -230,21 +232,22 @@ TEST_F(D3D12ConsoleBatchTest, OnAWidenedMapAnEdgeToEdgeFillIsStretchedAndASprite
     };
     clipped(addRectangle(builder, BatchKind::fill, 0, 0, 320, 100, 0x000000FF), 0, 0, 320, 100); // red, edge to edge
     clipped(addRectangle(builder, BatchKind::draw, 100, 150, 140, 190, 0x0000FF00), 100, 150, 140, 190); // green
-    impl.gpu.openCommandList();
-    impl.lightRecords = 0;
+    D3D12HubProbe::gpu(impl).openCommandList();
+    D3D12HubProbe::lightRecords(impl) = 0;
     impl.bindFrameConstants();
     impl.stageBatchVertices();
-    impl.frameMap = wide;
+    D3D12HubProbe::frameMap(impl) = wide;
     impl.setDisplayViewport(wide);
     impl.stageViewConstants(wide, false);
-    const uint64_t drawsBefore = impl.drawState.draws;
+    const uint64_t drawsBefore = D3D12HubProbe::drawState(impl).draws;
     for (const ConsoleBatch& batch : builder.batches)
         impl.drawBatchRecord(batch);
-    EXPECT_EQ(impl.resolve.wide.stretched, 1u);
-    EXPECT_EQ(impl.resolve.wide.centre, 1u);
-    EXPECT_EQ(impl.drawState.draws - drawsBefore, 2u) << "one piece each";
-    EXPECT_EQ(impl.batchCounts.pieceBlocks, 1u) << "the sprite's piece draws with the view block bound already";
-    EXPECT_EQ(impl.frameBlock[7], 320.0f) << "the frame's own view block staged again";
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).wide.stretched, 1u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).wide.centre, 1u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).draws - drawsBefore, 2u) << "one piece each";
+    EXPECT_EQ(D3D12HubProbe::batchCounts(impl).pieceBlocks, 1u)
+        << "the sprite's piece draws with the view block bound already";
+    EXPECT_EQ(D3D12HubProbe::frameBlock(impl)[7], 320.0f) << "the frame's own view block staged again";
 
     const std::vector<uint32_t> pixels = mirror(impl, 1024, 512);
     ASSERT_EQ(pixels.size(), size_t(1024) * 512);
@@ -256,7 +259,7 @@ TEST_F(D3D12ConsoleBatchTest, OnAWidenedMapAnEdgeToEdgeFillIsStretchedAndASprite
     // Green where the widened map puts console x 100..140: 416..480.
     EXPECT_EQ(at(448, 360), 0x00FF00u);
     EXPECT_NE(at(300, 360), 0x00FF00u);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
@@ -268,28 +271,28 @@ TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
     renderer->present(PresentAsk{});
-    ASSERT_EQ(impl.planes.vramMirror.width, 2048u);
+    ASSERT_EQ(D3D12HubProbe::planes(impl).vramMirror.width, 2048u);
 
     // Red, with one target pixel of green inside the console's pixel (1, 1): finer than the
     // console's words can hold.
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
-    impl.pictureTargets.clearTarget(impl.planes.vramMirror, red);
-    impl.gpu.openCommandList();
-    impl.gpu.transition(impl.planes.vramMirror, d3d12_state::renderTarget);
-    impl.gpu.flushBarriers();
+    D3D12HubProbe::pictureTargets(impl).clearTarget(D3D12HubProbe::planes(impl).vramMirror, red);
+    D3D12HubProbe::gpu(impl).openCommandList();
+    D3D12HubProbe::gpu(impl).transition(D3D12HubProbe::planes(impl).vramMirror, d3d12_state::renderTarget);
+    D3D12HubProbe::gpu(impl).flushBarriers();
     const D3D12_RECT dot{3, 2, 4, 3};
-    impl.gpu.list()->ClearRenderTargetView(impl.gpu.targetHandle(impl.planes.vramMirror.targetViewSlot), green, 1,
-                                           &dot);
+    D3D12HubProbe::gpu(impl).list()->ClearRenderTargetView(
+        D3D12HubProbe::gpu(impl).targetHandle(D3D12HubProbe::planes(impl).vramMirror.targetViewSlot), green, 1, &dot);
     // The 4 × 4 pixels at (0, 0) copied to (16, 0).
-    ConsoleBatch& copy = addRectangle(impl.builder, BatchKind::upload, 16, 0, 20, 4, 0xFFFFFFFFu);
+    ConsoleBatch& copy = addRectangle(D3D12HubProbe::builder(impl), BatchKind::upload, 16, 0, 20, 4, 0xFFFFFFFFu);
     copy.uploadFlag = VramWrite::copy;
     copy.pixelRect[0] = 16;
     copy.pixelRect[2] = 4;
     copy.pixelRect[3] = 4;
-    impl.newContent = true;
-    const uint64_t batchesBefore = impl.consoleCopies.feedbackBatches;
+    D3D12HubProbe::newContent(impl) = true;
+    const uint64_t batchesBefore = D3D12HubProbe::consoleCopies(impl).feedbackBatches;
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.consoleCopies.feedbackBatches - batchesBefore, 1u);
+    EXPECT_EQ(D3D12HubProbe::consoleCopies(impl).feedbackBatches - batchesBefore, 1u);
     const std::vector<uint32_t> pixels = mirror(impl, 48, 8);
     ASSERT_EQ(pixels.size(), size_t(48) * 8);
     EXPECT_EQ(pixels[2 * 48 + 3] & 0xFFFFFF, 0x00FF00u) << "the source";
@@ -297,7 +300,7 @@ TEST_F(D3D12ConsoleBatchTest, ACopyAtTwiceTheScaleKeepsTheDetailOfItsSource)
     EXPECT_EQ(pixels[2 * 48 + 34] & 0xFFFFFF, 0xFF0000u) << "beside it";
     EXPECT_EQ(pixels[3 * 48 + 35] & 0xFFFFFF, 0xFF0000u) << "below it";
     EXPECT_EQ(pixels[7 * 48 + 39] & 0xFFFFFF, 0xFF0000u) << "the copy's last pixel";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsPresent)
@@ -311,17 +314,17 @@ TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsP
     // The console drew nothing on its display: the picture on display goes out first, and
     // the frame's fill beside the display reaches the mirror after the present.
     takeConsoleFrame(*renderer, 2);
-    addRectangle(impl.builder, BatchKind::fill, 400, 0, 416, 16, 0x000000F8);
+    addRectangle(D3D12HubProbe::builder(impl), BatchKind::fill, 400, 0, 416, 16, 0x000000F8);
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-    EXPECT_EQ(impl.drawsPutOff, 1u);
-    EXPECT_TRUE(impl.drawAfterPresent);
+    EXPECT_EQ(D3D12HubProbe::drawsPutOff(impl), 1u);
+    EXPECT_TRUE(D3D12HubProbe::drawAfterPresent(impl));
     renderer->present(PresentAsk{});
-    EXPECT_FALSE(impl.gpu.listOpen()) << "the frame drawn after the present was submitted";
+    EXPECT_FALSE(D3D12HubProbe::gpu(impl).listOpen()) << "the frame drawn after the present was submitted";
     // Its CPU steps are marked afresh for the draw after the present, the world's own
     // steps between its list's opening and its mirror.
     std::vector<std::string> steps;
-    for (size_t i = 0; i < impl.frameSteps.count(); ++i)
-        steps.push_back(impl.frameSteps.step(i).text);
+    for (size_t i = 0; i < D3D12HubProbe::frameSteps(impl).count(); ++i)
+        steps.push_back(D3D12HubProbe::frameSteps(impl).step(i).text);
     ASSERT_GE(steps.size(), 3u);
     EXPECT_EQ(steps.front(), "the frame's list opened");
     EXPECT_EQ(steps[steps.size() - 2], "the mirror resolved");
@@ -332,10 +335,10 @@ TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsP
 
     // Hidden between its end and its present, the put-off frame is drawn by the next one.
     takeConsoleFrame(*renderer, 3);
-    addRectangle(impl.builder, BatchKind::fill, 400, 0, 416, 16, 0x00F80000);
+    addRectangle(D3D12HubProbe::builder(impl), BatchKind::fill, 400, 0, 416, 16, 0x00F80000);
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
     renderer->hide();
-    EXPECT_FALSE(impl.drawAfterPresent);
+    EXPECT_FALSE(D3D12HubProbe::drawAfterPresent(impl));
     renderer->present(PresentAsk{});
     pixels = mirror(impl, 416, 16);
     ASSERT_FALSE(pixels.empty());
@@ -348,10 +351,10 @@ TEST_F(D3D12ConsoleBatchTest, AFrameThatDrawsNothingOnTheDisplayIsDrawnAfterItsP
     fill.height = 16;
     console.publishedDraws = {fill};
     takeConsoleFrame(*renderer, 4);
-    addRectangle(impl.builder, BatchKind::fill, 0, 0, 16, 16, 0x0000F800);
+    addRectangle(D3D12HubProbe::builder(impl), BatchKind::fill, 0, 0, 16, 16, 0x0000F800);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.drawsBeforePresent, 1u);
-    EXPECT_EQ(impl.drawsPutOff, 3u) << "twice for the hidden frame";
+    EXPECT_EQ(D3D12HubProbe::drawsBeforePresent(impl), 1u);
+    EXPECT_EQ(D3D12HubProbe::drawsPutOff(impl), 3u) << "twice for the hidden frame";
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(picture, width, height));
@@ -407,18 +410,20 @@ TEST_F(D3D12ConsoleBatchTest, TheDemosRaceInTheWindowLooksLikeTheConsolesPicture
     // backend.
     EXPECT_GE(lowest, 19.5) << "the race as the console shows it";
     EXPECT_GE(lowestWithinAPixel, 32.5) << "the race as the console shows it, within a pixel";
-    EXPECT_GT(impl.framesBuilt, 90u) << "the frames after the first are built in sequence";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_GT(D3D12HubProbe::framesBuilt(impl), 90u) << "the frames after the first are built in sequence";
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
     // The race's world is where the title drew it.
-    const MainView& view = impl.builder.mainView;
+    const MainView& view = D3D12HubProbe::builder(impl).mainView;
     ASSERT_GT(view.count, 0u);
-    EXPECT_EQ(impl.worldRect, (LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}));
-    EXPECT_GT(impl.worldRect.x1, impl.worldRect.x0);
+    EXPECT_EQ(D3D12HubProbe::worldRect(impl), (LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}));
+    EXPECT_GT(D3D12HubProbe::worldRect(impl).x1, D3D12HubProbe::worldRect(impl).x0);
     // The console's own world is a world of the frame: its record says so, and the ledger
     // keeps it under the rectangle the title drew it into.
-    EXPECT_TRUE(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld);
-    EXPECT_NE(impl.resolve.ledger.currentWorld, 0u);
-    EXPECT_NE(impl.resolve.ledger.worlds.idFor(impl.worldRect), 0u);
+    EXPECT_TRUE(D3D12HubProbe::frameRecords(impl)
+                    .ring()[D3D12HubProbe::framesHooked(impl) % D3D12FrameRecords::kRing]
+                    .hasWorld);
+    EXPECT_NE(D3D12HubProbe::resolve(impl).ledger.currentWorld, 0u);
+    EXPECT_NE(D3D12HubProbe::resolve(impl).ledger.worlds.idFor(D3D12HubProbe::worldRect(impl)), 0u);
 }
 
 // At four samples a pixel the race's HUD, the title's glyphs drawn as sprites, is the
@@ -440,7 +445,7 @@ TEST_F(D3D12ConsoleBatchTest, TheRacesHudAtFourSamplesIsTheConsolesGlyphs)
         renderer->takeFrame(race.input(frame));
         renderer->present(PresentAsk{});
     }
-    ASSERT_EQ(renderer->impl().planes.options().msaa, 4u);
+    ASSERT_EQ(D3D12HubProbe::planes(renderer->impl()).options().msaa, 4u);
     std::vector<uint32_t> modern;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(modern, width, height));
@@ -512,12 +517,12 @@ const uint8_t* ringBytes(D3D12Gpu& gpu, D3D12_GPU_VIRTUAL_ADDRESS address)
 TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictureTheySample)
 {
     D3D12Renderer::Impl& impl = startWithSquare();
-    ConsoleBatch& batch = impl.builder.batches.back();
-    impl.drawState.constants[5] = 0;
+    ConsoleBatch& batch = D3D12HubProbe::builder(impl).batches.back();
+    D3D12HubProbe::drawState(impl).constants[5] = 0;
     BatchPass plain;
     impl.drawConsoleBatch(batch, plain, nullptr);
-    EXPECT_EQ(impl.drawState.constants[5], 0u) << "a plain pass leaves b5";
-    EXPECT_NE(impl.drawState.constants[1], 0u) << "its own block at b1";
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).constants[5], 0u) << "a plain pass leaves b5";
+    EXPECT_NE(D3D12HubProbe::drawState(impl).constants[1], 0u) << "its own block at b1";
     // The record's fit to the frame's camera: the pass reads its block at b5 as the fit made it.
     SkyRecord record;
     record.zenith[0] = 9, record.zenith[1] = 7, record.zenith[2] = 19;
@@ -527,13 +532,14 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
     SkyCameraView view;
     view.valid = true;
     view.position[1] = -550.0f;
-    ASSERT_TRUE(fitSkyRecord(impl.resolve.skyFit, &record, view, nullptr, -1.0f)) << impl.resolve.skyFit.reason;
+    ASSERT_TRUE(fitSkyRecord(D3D12HubProbe::resolve(impl).skyFit, &record, view, nullptr, -1.0f))
+        << D3D12HubProbe::resolve(impl).skyFit.reason;
     BatchPass dome;
     dome.kind = float(PassKind::domeThroughGlow);
     impl.drawConsoleBatch(batch, dome, nullptr);
-    const uint8_t* backdrop = ringBytes(impl.gpu, impl.drawState.constants[5]);
+    const uint8_t* backdrop = ringBytes(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl).constants[5]);
     ASSERT_NE(backdrop, nullptr) << "b5 staged in the upload ring";
-    const auto& fitted = impl.resolve.skyFit.constants;
+    const auto& fitted = D3D12HubProbe::resolve(impl).skyFit.constants;
     EXPECT_EQ(std::memcmp(backdrop, fitted.data(), sizeof fitted), 0) << "the fit's turn, lines and colours";
 
     // A textured pass that samples a picture drawn earlier: a copy of the mirror's rectangle
@@ -543,15 +549,15 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
     batch.feedbackSource.y1 = 16;
     BatchPass textured;
     textured.kind = 0.0f;
-    impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
-    EXPECT_EQ(impl.batchCounts.heldPictures, 1u);
-    EXPECT_EQ(impl.drawState.textures[47], &impl.consoleCopies.rectCopy);
+    impl.drawConsoleBatch(batch, textured, &D3D12HubProbe::blankTexture(impl));
+    EXPECT_EQ(D3D12HubProbe::batchCounts(impl).heldPictures, 1u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[47], &D3D12HubProbe::consoleCopies(impl).rectCopy);
     batch.feedbackSource.x1 = 2000;
-    impl.drawConsoleBatch(batch, textured, &impl.blankTexture);
-    EXPECT_EQ(impl.batchCounts.withoutPicture, 1u);
-    EXPECT_EQ(impl.drawState.textures[47], nullptr);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
-    impl.gpu.submit(false);
+    impl.drawConsoleBatch(batch, textured, &D3D12HubProbe::blankTexture(impl));
+    EXPECT_EQ(D3D12HubProbe::batchCounts(impl).withoutPicture, 1u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[47], nullptr);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    D3D12HubProbe::gpu(impl).submit(false);
 }
 
 // A batch that reads an earlier picture past video memory finds none: drawn from its console
@@ -560,28 +566,28 @@ TEST_F(D3D12ConsoleBatchTest, PassesBindTheSkysBackdropForTheDomeAndTheHeldPictu
 TEST_F(D3D12ConsoleBatchTest, ABatchThatMustReadAPictureIsNotDrawnWithoutOne)
 {
     D3D12Renderer::Impl& impl = startWithSquare();
-    ConsoleBatch& batch = impl.builder.batches.back();
+    ConsoleBatch& batch = D3D12HubProbe::builder(impl).batches.back();
     batch.feedbackSource = {1, 1990, 0, 2000, 16, 0, 0};
-    const FeedbackPictures& tallies = impl.resolve.feedback;
+    const FeedbackPictures& tallies = D3D12HubProbe::resolve(impl).feedback;
     BatchPass plain;
     plain.kind = 0.0f;
-    uint64_t draws = impl.drawState.draws;
-    impl.drawConsoleBatch(batch, plain, &impl.blankTexture);
-    EXPECT_EQ(impl.drawState.draws - draws, 1u);
+    uint64_t draws = D3D12HubProbe::drawState(impl).draws;
+    impl.drawConsoleBatch(batch, plain, &D3D12HubProbe::blankTexture(impl));
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).draws - draws, 1u);
     EXPECT_EQ(tallies.fromConsole, 1u);
 
     batch.insetMatched = 1;
-    draws = impl.drawState.draws;
-    impl.drawConsoleBatch(batch, plain, &impl.blankTexture);
-    EXPECT_EQ(impl.drawState.draws, draws) << "matched";
+    draws = D3D12HubProbe::drawState(impl).draws;
+    impl.drawConsoleBatch(batch, plain, &D3D12HubProbe::blankTexture(impl));
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).draws, draws) << "matched";
     batch.insetMatched = 0;
     batch.feedbackSource.mustFind = 1;
-    impl.drawConsoleBatch(batch, plain, &impl.blankTexture);
-    EXPECT_EQ(impl.drawState.draws, draws) << "a palette row";
+    impl.drawConsoleBatch(batch, plain, &D3D12HubProbe::blankTexture(impl));
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).draws, draws) << "a palette row";
     EXPECT_EQ(tallies.skipped, 2u);
     EXPECT_EQ(tallies.fromConsole, 1u);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
-    impl.gpu.submit(false);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    D3D12HubProbe::gpu(impl).submit(false);
 }
 
 // Each pass's blend, colour scale, depth-stencil entry and stencil reference, as the draw
@@ -594,7 +600,7 @@ TEST_F(D3D12ConsoleBatchTest, APassDrawsWithTheBlendAndDepthEntryOfItsKindGroupA
     D3D12Renderer::Impl& impl = renderer->impl();
     startDrawing(*renderer);
     takeFirstFrame(*renderer);
-    const D3D12FixedStates& fixed = impl.fixedStates;
+    const D3D12FixedStates& fixed = D3D12HubProbe::fixedStates(impl);
     struct Case {
         const char* what;
         float layer;
@@ -618,8 +624,8 @@ TEST_F(D3D12ConsoleBatchTest, APassDrawsWithTheBlendAndDepthEntryOfItsKindGroupA
         {"checks and sets it", 0, 3, 1, 1, 1, PassDepth::opaque, &fixed.consoleBlend[3], 1.0f, &fixed.maskDepth[10], 1},
         {"the sun's mask", 6, 0, 1, 1, 1, PassDepth::opaque, &fixed.consoleBlend[0], 1.0f, &fixed.noDepth, 0},
     };
-    ConsoleBatch& batch = addRectangle(impl.builder, BatchKind::draw, 0, 0, 8, 8, 0x00000080);
-    impl.gpu.openCommandList();
+    ConsoleBatch& batch = addRectangle(D3D12HubProbe::builder(impl), BatchKind::draw, 0, 0, 8, 8, 0x00000080);
+    D3D12HubProbe::gpu(impl).openCommandList();
     impl.bindFrameConstants();
     impl.stageBatchVertices();
     for (const Case& c : cases) {
@@ -632,14 +638,14 @@ TEST_F(D3D12ConsoleBatchTest, APassDrawsWithTheBlendAndDepthEntryOfItsKindGroupA
         pass.maskCheck = c.maskCheck;
         pass.depthMode = c.depth;
         impl.drawConsoleBatch(batch, pass, nullptr);
-        EXPECT_EQ(std::memcmp(&impl.drawState.blend, c.blendDesc, sizeof *c.blendDesc), 0);
-        for (float f : impl.drawState.blendFactor)
+        EXPECT_EQ(std::memcmp(&D3D12HubProbe::drawState(impl).blend, c.blendDesc, sizeof *c.blendDesc), 0);
+        for (float f : D3D12HubProbe::drawState(impl).blendFactor)
             EXPECT_EQ(f, c.scale);
-        EXPECT_EQ(std::memcmp(&impl.drawState.depthStencil, c.depthDesc, sizeof *c.depthDesc), 0);
-        EXPECT_EQ(impl.drawState.stencilRef, c.reference);
+        EXPECT_EQ(std::memcmp(&D3D12HubProbe::drawState(impl).depthStencil, c.depthDesc, sizeof *c.depthDesc), 0);
+        EXPECT_EQ(D3D12HubProbe::drawState(impl).stencilRef, c.reference);
     }
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
-    impl.gpu.submit(false);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    D3D12HubProbe::gpu(impl).submit(false);
 }
 
 TEST(ConsolePassLookTest, BlendFactorsMasksAndTexturesFollowThePass)

@@ -137,7 +137,7 @@ TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndRea
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    D3D12Gpu& gpu = impl.gpu;
+    D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
     D3D12ExposureMeter meter;
     ASSERT_TRUE(meter.ensure(gpu));
     // A picture of grey 128.
@@ -147,11 +147,11 @@ TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndRea
     AtmoConstants view{};
     view.atmoGrade = {1, 1, 1, 1};
     const D3D12_GPU_VIRTUAL_ADDRESS constants = gpu.uploadConstants(&view, sizeof view, sizeof view);
-    const D3D12Program* vertex = impl.programSet.program(0, "bvs");
-    const D3D12Program* pixel = impl.programSet.program(0, "bpsMeter");
+    const D3D12Program* vertex = D3D12HubProbe::programSet(impl).program(0, "bvs");
+    const D3D12Program* pixel = D3D12HubProbe::programSet(impl).program(0, "bpsMeter");
     ASSERT_TRUE(vertex && pixel);
-    ASSERT_TRUE(meter.draw(gpu, impl.drawState, picture, vertex, pixel, constants, 10));
-    EXPECT_EQ(meter.refused, 0u) << impl.drawState.failure;
+    ASSERT_TRUE(meter.draw(gpu, D3D12HubProbe::drawState(impl), picture, vertex, pixel, constants, 10));
+    EXPECT_EQ(meter.refused, 0u) << D3D12HubProbe::drawState(impl).failure;
     EXPECT_EQ(meter.draws, 1u);
     gpu.submit(false);
     gpu.finish();

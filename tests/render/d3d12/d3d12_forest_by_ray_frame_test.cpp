@@ -31,46 +31,46 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    RendererOptions options = impl.planes.options();
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
     options.terrainMode = TerrainMode::advanced;
     options.depth = true;
     options.terrainFoliage = 0.05f; // a thin forest, quick to draw
     options.canopyCapture = false;
-    impl.planes.setOptions(options);
-    TerrainStage& stage = *impl.resolve.terrain;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     TempFolder folder("d3d12_forest_by_ray_frame");
     putGroundWithForest(impl, folder / "ground");
     if (HasFatalFailure())
         return;
     // The coast's frame: the title's world at its ground batch, the display at the origin.
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     prepareCoastFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
-    impl.display.x = impl.display.y = 0;
-    impl.display.width = int32_t(kFolderPictureWidth);
-    impl.display.height = int32_t(kFolderPictureHeight);
+    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
+    D3D12HubProbe::display(impl).width = int32_t(kFolderPictureWidth);
+    D3D12HubProbe::display(impl).height = int32_t(kFolderPictureHeight);
     ConsoleBatch ground;
     ground.batchKind = BatchKind::ground;
     ground.sequence = 1;
-    impl.builder.batches = {ground};
-    impl.builder.mainView.count = 1;
-    impl.builder.mainView.found = 1;
-    impl.builder.mainView.rect[2] = int32_t(kFolderPictureWidth);
-    impl.builder.mainView.rect[3] = int32_t(kFolderPictureHeight);
+    D3D12HubProbe::builder(impl).batches = {ground};
+    D3D12HubProbe::builder(impl).mainView.count = 1;
+    D3D12HubProbe::builder(impl).mainView.found = 1;
+    D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kFolderPictureWidth);
+    D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kFolderPictureHeight);
     const auto drawn = [&] {
-        impl.gpu.openCommandList();
+        D3D12HubProbe::gpu(impl).openCommandList();
         impl.drawFrame();
-        impl.gpu.finish();
-        ++impl.framesHooked;
+        D3D12HubProbe::gpu(impl).finish();
+        ++D3D12HubProbe::framesHooked(impl);
     };
     drawn();
-    EXPECT_EQ(impl.terrain.forestByRay().runs(), 0u) << "no ray wished the forest";
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).forestByRay().runs(), 0u) << "no ray wished the forest";
 
     // A model at the eye, its box as the model pass's software tree gives it, and the rays
     // walked in software wishing the forest about it.
     impl.createModelPrograms();
-    ASSERT_NE(impl.models, nullptr);
-    impl.models->rays().topLevels.keepModelBoxes({{-2, -2, -2, 1, 2, 2, 2, 0}}, {}, {});
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    D3D12HubProbe::models(impl)->rays().topLevels.keepModelBoxes({{-2, -2, -2, 1, 2, 2, 2, 0}}, {}, {});
     RayWishes wishes;
     wishes.worldWalked = wishes.forestRays = true;
     wishes.nearRadius = 100000;
@@ -87,7 +87,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
         drawn();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const D3D12ForestByRay& arena = impl.terrain.forestByRay();
+    const D3D12ForestByRay& arena = D3D12HubProbe::terrain(impl).forestByRay();
     EXPECT_TRUE(arena.reason().empty()) << arena.reason();
     EXPECT_EQ(arena.runs(), wished) << "once a frame start while wished";
     EXPECT_GE(arena.runs(), 3u) << "the trees come back two runs late";
@@ -104,11 +104,12 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
         EXPECT_NEAR(std::cos(tree[5]), tree[10], 1e-4f);
         EXPECT_NEAR(std::sin(tree[5]), tree[11], 1e-4f);
     }
-    ASSERT_NE(frame.world.forestTree, nullptr) << impl.worldRays.forestReason;
-    EXPECT_TRUE(impl.worldRays.forestTraced);
+    ASSERT_NE(frame.world.forestTree, nullptr) << D3D12HubProbe::worldRays(impl).forestReason;
+    EXPECT_TRUE(D3D12HubProbe::worldRays(impl).forestTraced);
     EXPECT_GT(frame.world.forestTrees, 0u);
     EXPECT_LE(frame.world.forestTrees, arena.trees().size()) << "the live trees of those read back";
-    EXPECT_EQ(impl.terrain.softForest().triangles(), impl.terrain.softForest().trees() * 20u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).softForest().triangles(),
+              D3D12HubProbe::terrain(impl).softForest().trees() * 20u);
 
     // The report's line gives the runs, the counts read back and the cells.
     const std::string report = renderer->info("");
@@ -124,8 +125,8 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
                   (candidates > cells ? ", the nearest kept" : "") +
                   "; 0 models' structures in one buffer, 0.0 MB (made in 0 ms on the CPU) - walked in software "
                   "through " +
-                  std::to_string(impl.terrain.softForest().trees()) + " trees (" +
-                  std::to_string(impl.terrain.softForest().triangles()) + " triangles)");
+                  std::to_string(D3D12HubProbe::terrain(impl).softForest().trees()) + " trees (" +
+                  std::to_string(D3D12HubProbe::terrain(impl).softForest().triangles()) + " triangles)");
 
     // Frames drawn far apart, as while the pictures' thread draws slower than the title's
     // frames come (the title's frames taken between them draw no world), the models asking
@@ -133,16 +134,16 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     // frame before, many serials old, still holds at the next ground frame's start.
     const uint64_t apart = arena.runs();
     for (int i = 0; i < 3; ++i) {
-        impl.gpu.openCommandList();
+        D3D12HubProbe::gpu(impl).openCommandList();
         impl.drawFrame();
         frame = D3D12ModelFrame{};
         frame.softwareRays = true;
         impl.prepareWorldRays(frame, wishes, false);
-        impl.gpu.finish();
-        impl.framesHooked += 40;
+        D3D12HubProbe::gpu(impl).finish();
+        D3D12HubProbe::framesHooked(impl) += 40;
     }
     EXPECT_EQ(arena.runs(), apart + 3) << "once a ground frame while wished, however many serials apart";
-    EXPECT_NE(frame.world.forestTree, nullptr) << impl.worldRays.forestReason;
+    EXPECT_NE(frame.world.forestTree, nullptr) << D3D12HubProbe::worldRays(impl).forestReason;
 
     // No longer wished: the runs stop once the last wish is two frame serials old.
     wishes.forestRays = false;
@@ -154,9 +155,9 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     }
     EXPECT_EQ(arena.runs(), runs + 2) << "the two frame starts within the last wish's reach";
     EXPECT_EQ(frame.world.forestTree, nullptr);
-    EXPECT_FALSE(impl.worldRays.forestTraced);
-    impl.terrain.worldRt().shutdown(impl.gpu);
-    impl.terrain.softForest().shutdown();
+    EXPECT_FALSE(D3D12HubProbe::worldRays(impl).forestTraced);
+    D3D12HubProbe::terrain(impl).worldRt().shutdown(D3D12HubProbe::gpu(impl));
+    D3D12HubProbe::terrain(impl).softForest().shutdown();
 }
 
 } // namespace

@@ -71,11 +71,11 @@ protected:
     // renderer's options, which are given back.
     static RendererOptions useAdvancedGround(D3D12Renderer::Impl& impl, float foliage)
     {
-        RendererOptions options = impl.planes.options();
+        RendererOptions options = D3D12HubProbe::planes(impl).options();
         options.terrainMode = TerrainMode::advanced;
         options.depth = true;
         options.terrainFoliage = foliage;
-        impl.planes.setOptions(options);
+        D3D12HubProbe::planes(impl).setOptions(options);
         return options;
     }
 
@@ -83,26 +83,27 @@ protected:
     // from video memory's mirror as RGB floats.
     static std::vector<std::array<float, 3>> drawn(D3D12Renderer::Impl& impl)
     {
-        ++impl.framesHooked;
-        impl.display.x = impl.display.y = 0;
-        impl.display.width = int32_t(kWidth);
-        impl.display.height = int32_t(kHeight);
+        ++D3D12HubProbe::framesHooked(impl);
+        D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
+        D3D12HubProbe::display(impl).width = int32_t(kWidth);
+        D3D12HubProbe::display(impl).height = int32_t(kHeight);
         ConsoleBatch ground;
         ground.batchKind = BatchKind::ground;
         ground.sequence = 1;
-        impl.builder.batches = {ground};
-        impl.builder.mainView.count = 1;
-        impl.builder.mainView.found = 1;
-        impl.builder.mainView.rect[2] = int32_t(kWidth);
-        impl.builder.mainView.rect[3] = int32_t(kHeight);
+        D3D12HubProbe::builder(impl).batches = {ground};
+        D3D12HubProbe::builder(impl).mainView.count = 1;
+        D3D12HubProbe::builder(impl).mainView.found = 1;
+        D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kWidth);
+        D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kHeight);
         const float black[4] = {0, 0, 0, 1};
-        impl.gpu.openCommandList();
-        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
+        D3D12HubProbe::gpu(impl).openCommandList();
+        clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, black);
         impl.drawFrame();
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kWidth, kHeight, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, 0, 0, kWidth,
+                                                           kHeight, bytes, pitch));
         std::vector<std::array<float, 3>> picture(size_t(kWidth) * kHeight);
         for (uint32_t y = 0; y < kHeight && !bytes.empty(); ++y)
             for (uint32_t x = 0; x < kWidth; ++x)
@@ -115,17 +116,18 @@ protected:
     // trees by the counts the culling left.
     static std::vector<Tree> culledTrees(D3D12Renderer::Impl& impl)
     {
-        D3D12ForestObjects& forest = *impl.terrain.forest();
+        D3D12ForestObjects& forest = *D3D12HubProbe::terrain(impl).forest();
         std::string error;
         std::vector<uint8_t> counts;
-        EXPECT_TRUE(readBuffer(impl.gpu, forest.counters, 0, 16, counts, error)) << error;
+        EXPECT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), forest.counters, 0, 16, counts, error)) << error;
         std::vector<Tree> trees;
         for (uint32_t bucket = 0; bucket < 3 && counts.size() == 16; ++bucket) {
             uint32_t count = 0;
             std::memcpy(&count, &counts[bucket * 4], 4);
             std::vector<uint8_t> records;
-            if (count == 0 || !readBuffer(impl.gpu, forest.culled, uint64_t(forestKindFirstSlot(bucket)) * 64,
-                                          uint64_t(count) * 64, records, error)) {
+            if (count == 0 ||
+                !readBuffer(D3D12HubProbe::gpu(impl), forest.culled, uint64_t(forestKindFirstSlot(bucket)) * 64,
+                            uint64_t(count) * 64, records, error)) {
                 EXPECT_EQ(count, 0u) << error;
                 continue;
             }
@@ -169,7 +171,7 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     RendererOptions options = useAdvancedGround(impl, 0.05f); // a thin forest: each tree's shadow falls on open ground
-    TerrainStage& stage = *impl.resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     TempFolder folder("d3d12_forest_shadow_picture");
     std::string error;
     putGroundWithForest(impl, folder / "ground");
@@ -178,11 +180,11 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
 
     prepareOverheadFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
-    const uint64_t cascadesBefore = impl.terrain.counts().cascadesDrawn;
+    const uint64_t cascadesBefore = D3D12HubProbe::terrain(impl).counts().cascadesDrawn;
     const std::vector<std::array<float, 3>> shadowed = drawn(impl);
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesBefore + 3);
-    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesBefore + 3);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
     const std::vector<Tree> trees = culledTrees(impl);
     ASSERT_GE(trees.size(), 8u) << "trees in view";
@@ -194,7 +196,9 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     // another tree's card stands. A card turned edge-on to the sun covers almost nothing.
     std::vector<uint8_t> slice;
     uint32_t sliceWidth = 0, sliceRows = 0;
-    ASSERT_TRUE(readSubresource(impl.gpu, impl.terrain.cascades(), 0, 4, slice, sliceWidth, sliceRows, error)) << error;
+    ASSERT_TRUE(readSubresource(D3D12HubProbe::gpu(impl), D3D12HubProbe::terrain(impl).cascades(), 0, 4, slice,
+                                sliceWidth, sliceRows, error))
+        << error;
     // The map is made at the side the cascades were fitted to.
     const uint32_t side = options.groundCascadeSide;
     ASSERT_EQ(sliceWidth, side);
@@ -265,11 +269,12 @@ TEST_F(D3D12ForestShadowPictureTest, TheForestsTreesStandInTheCascadesAndShadeTh
     // casting no shadows (no cascade drawn nor read); east of the trees the ground is lit
     // alike in both.
     options.terrainShadows = false;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     prepareOverheadFrame(stage);
-    const uint64_t cascadesKept = impl.terrain.counts().cascadesDrawn;
+    const uint64_t cascadesKept = D3D12HubProbe::terrain(impl).counts().cascadesDrawn;
     const std::vector<std::array<float, 3>> unshadowed = drawn(impl);
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept) << "no cascade without the sun's shadows";
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesKept)
+        << "no cascade without the sun's shadows";
     float westShadowed = 0, eastShadowed = 0, westUnshadowed = 0, eastUnshadowed = 0;
     uint32_t judged = 0;
     for (const Tree& t : trees) {
@@ -320,7 +325,7 @@ TEST_F(D3D12ForestShadowPictureTest, AStructureUnderALowSunIsLitByEachFacesOwnTu
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     useAdvancedGround(impl, 0.0f); // no tree's shadow on the roof
-    TerrainStage& stage = *impl.resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     TempFolder folder("d3d12_structure_shadow_picture");
     putGroundWithForest(impl, folder / "ground");
     if (HasFatalFailure())
@@ -354,8 +359,8 @@ TEST_F(D3D12ForestShadowPictureTest, AStructureUnderALowSunIsLitByEachFacesOwnTu
     prepareOverheadFrame(stage, 10 * 3.14159265f / 180);
     ASSERT_TRUE(stage.structures.placements[0].standing);
     const std::vector<std::array<float, 3>> picture = drawn(impl);
-    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
     const auto face = [&](float side, float& low, float& high, float& mean) {
         low = 1e9f, high = -1e9f, mean = 0;

@@ -27,7 +27,8 @@ std::array<uint64_t, 2> redGreenAround(D3D12Renderer::Impl& impl, uint32_t x, ui
 {
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    EXPECT_TRUE(
+        D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, x, y, side, side, bytes, pitch));
     std::array<uint64_t, 2> sum{};
     for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
         for (uint32_t i = 0; i < side; ++i) {
@@ -49,7 +50,7 @@ protected:
         options.objectsMode = LayerMode::modern;
         renderer = make({}, {}, options);
         start(*renderer);
-        renderer->impl().planes.setOptions(options);
+        D3D12HubProbe::planes(renderer->impl()).setOptions(options);
         return renderer->impl();
     }
 
@@ -67,15 +68,17 @@ protected:
                                   const SelfShadowMap::Maker& maker)
     {
         impl.createModelPrograms();
-        ASSERT_EQ(impl.models->programs().failure(), "");
-        impl.models->setShadowMapMaker(maker);
-        impl.models->drawModels(impl.gpu, impl.drawState, frame);
-        EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-        impl.gpu.submit(false);
-        impl.gpu.finish();
-        for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        ASSERT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
+        D3D12HubProbe::models(impl)->setShadowMapMaker(maker);
+        D3D12HubProbe::models(impl)->drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+            << D3D12HubProbe::models(impl)->state().lastRefusal;
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
+        for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
             ADD_FAILURE() << m;
-        EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().world.instances, 1u)
+            << D3D12HubProbe::models(impl)->state().world.reason;
     }
 
     std::unique_ptr<D3D12Renderer> renderer;
@@ -86,16 +89,17 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
     D3D12Renderer::Impl& impl = startModern();
     SquareFrame square;
     square.build(*renderer);
-    ASSERT_NE(impl.resolve.objectModels, nullptr);
+    ASSERT_NE(D3D12HubProbe::resolve(impl).objectModels, nullptr);
 
-    const ModelResolver& resolver = impl.resolve.objectModels->resolver;
+    const ModelResolver& resolver = D3D12HubProbe::resolve(impl).objectModels->resolver;
     ASSERT_EQ(resolver.reports.size(), 1u);
     EXPECT_EQ(resolver.reports[0].reason, "");
     EXPECT_EQ(resolver.reports[0].entry, "square");
-    ASSERT_TRUE(impl.modelCamera.positioned);
-    EXPECT_FLOAT_EQ(impl.modelCamera.lensH, 120.0f);
-    EXPECT_EQ(std::vector<float>(impl.modelCamera.rotation, impl.modelCamera.rotation + 9),
-              std::vector<float>(turnedCamera, turnedCamera + 9));
+    ASSERT_TRUE(D3D12HubProbe::modelCamera(impl).positioned);
+    EXPECT_FLOAT_EQ(D3D12HubProbe::modelCamera(impl).lensH, 120.0f);
+    EXPECT_EQ(
+        std::vector<float>(D3D12HubProbe::modelCamera(impl).rotation, D3D12HubProbe::modelCamera(impl).rotation + 9),
+        std::vector<float>(turnedCamera, turnedCamera + 9));
 
     // The model frame carries the placed square with one node at its place, from the eye.
     D3D12ModelFrame frame;
@@ -128,7 +132,7 @@ TEST_F(D3D12FrameObjectModelsTest, TheCapturesObjectRecordThroughTheLentCatalogu
 
     // Taking the lend back drops what was taken: the next frame has no models.
     renderer->lendCatalogue(nullptr);
-    EXPECT_EQ(impl.resolve.objectModels, nullptr);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).objectModels, nullptr);
     D3D12ModelFrame after;
     ASSERT_TRUE(impl.prepareModelFrame(after, reason)) << reason;
     EXPECT_EQ(after.placedModels, nullptr);
@@ -159,17 +163,17 @@ TEST_F(D3D12FrameObjectModelsTest, TheModelsAreDrawnAtTheirMarkerUnderTheTitlesL
     impl.buildFrame(input);
 
     std::vector<std::pair<BatchKind, uint32_t>> markers;
-    for (const ConsoleBatch& batch : impl.builder.batches)
+    for (const ConsoleBatch& batch : D3D12HubProbe::builder(impl).batches)
         if (batch.batchKind == BatchKind::marker)
             markers.emplace_back(batch.batchKind, batch.sequence);
     EXPECT_EQ(markers, (std::vector<std::pair<BatchKind, uint32_t>>{{BatchKind::marker, 1}}))
         << "one marker, at the hidden draw the square stands for";
 
     impl.drawFrame();
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    ASSERT_NE(impl.models, nullptr);
-    EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.modelViews.worldText();
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().world.instances, 1u) << D3D12HubProbe::modelViews(impl).worldText();
     const std::array<uint64_t, 2> covered = redGreenAround(impl, 150, 110, 20);
     EXPECT_GT(covered[1], 200u * 400u) << "the sprite's green over the square";
     EXPECT_LT(covered[0], covered[1] / 8) << "red " << covered[0] << ", green " << covered[1];
@@ -199,7 +203,7 @@ TEST_F(D3D12FrameObjectModelsTest, AnObjectPartsSpriteIsLiftedIntoViewSpaceAtIts
     renderer = make({}, {}, options, {}, &title);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
 
     SquareFrame square;
     renderer->lendCatalogue(&square.catalogue);
@@ -233,7 +237,7 @@ TEST_F(D3D12FrameObjectModelsTest, AnObjectPartsSpriteIsLiftedIntoViewSpaceAtIts
     input.capture = square.capture.get();
     impl.buildFrame(input);
 
-    const ConsoleFrameBuilder& builder = impl.builder;
+    const ConsoleFrameBuilder& builder = D3D12HubProbe::builder(impl);
     const auto batchOf = [&](uint32_t sequence) -> const ConsoleBatch* {
         for (const ConsoleBatch& batch : builder.batches)
             if (batch.sequence == sequence && batch.batchKind == BatchKind::draw)
@@ -276,18 +280,18 @@ TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare
         middle[r] = -3.0 * view.nodeRows[r * 4 + 2] + view.nodeRows[r * 4 + 3];
 
     impl.createModelPrograms();
-    ASSERT_EQ(impl.models->programs().failure(), "");
-    impl.models->setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& why) {
+    ASSERT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
+    D3D12HubProbe::models(impl)->setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& why) {
         D3D12TextureDesc desc;
         desc.width = desc.height = 16;
         desc.slices = slices;
         desc.format = DXGI_FORMAT_D32_FLOAT;
         desc.depth = true;
-        return impl.gpu.createCommittedTexture(desc, map, &why);
+        return D3D12HubProbe::gpu(impl).createCommittedTexture(desc, map, &why);
     });
     for (const uint32_t drawn : {1u, 0u}) {
-        impl.models->drawModels(impl.gpu, impl.drawState, frame);
-        const D3D12ModelPassState& s = impl.models->state();
+        D3D12HubProbe::models(impl)->drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
+        const D3D12ModelPassState& s = D3D12HubProbe::models(impl)->state();
         EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
         ASSERT_EQ(s.world.slices, 1u) << s.world.reason;
         EXPECT_EQ(s.world.shadowCalls, drawn);
@@ -304,8 +308,8 @@ TEST_F(D3D12FrameObjectModelsTest, ThePlacedSquaresSelfShadowSliceHoldsTheSquare
         EXPECT_GT(inSlice[2], 0.0);
         EXPECT_LT(inSlice[2], 1.0);
     }
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
 }
 
 // The square's face turned to the frame's sun (the model pass's own key light, on a slant to
@@ -325,17 +329,18 @@ TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlic
         if (!frame.placedModels)
             return 0;
         drawWithShadowMap(impl, frame, maker);
-        const D3D12ModelPassState& s = impl.models->state();
+        const D3D12ModelPassState& s = D3D12HubProbe::models(impl)->state();
         EXPECT_EQ(s.world.slices, slices) << s.world.reason;
         EXPECT_EQ(s.world.shadowCalls, slices);
         if (slices > 0) {
             // The slice was drawn: its middle holds the square's depth.
             std::vector<uint8_t> depth;
             uint32_t width = 0, rows = 0;
-            EXPECT_TRUE(readSubresource(impl.gpu, const_cast<D3D12Texture&>(impl.models->shadowMap().map), 0, 4, depth,
-                                        width, rows, reason))
+            EXPECT_TRUE(readSubresource(D3D12HubProbe::gpu(impl),
+                                        const_cast<D3D12Texture&>(D3D12HubProbe::models(impl)->shadowMap().map), 0, 4,
+                                        depth, width, rows, reason))
                 << reason;
-            const size_t side = impl.models->shadowMap().side;
+            const size_t side = D3D12HubProbe::models(impl)->shadowMap().side;
             float middle = 1.0f;
             if (depth.size() == side * side * 4)
                 std::memcpy(&middle, &depth[(side / 2 * side + side / 2) * 4], 4);
@@ -354,7 +359,7 @@ TEST_F(D3D12FrameObjectModelsTest, TheSquaresSunlitFaceIsNotShadowedByItsOwnSlic
                 why = "not four";
                 return false;
             }
-            return shadowMapMaker(renderer->impl().gpu)(slices, side, map, why);
+            return shadowMapMaker(D3D12HubProbe::gpu(renderer->impl()))(slices, side, map, why);
         },
         1);
     EXPECT_GT(shadowed * 100, whole * 97) << "with its slice " << shadowed << ", without " << whole;
@@ -366,8 +371,9 @@ std::vector<uint8_t> consolePicture(D3D12Renderer::Impl& impl)
 {
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, impl.planes.vramMirror.width,
-                                       impl.planes.vramMirror.height, bytes, pitch));
+    EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, 0, 0,
+                                                       D3D12HubProbe::planes(impl).vramMirror.width,
+                                                       D3D12HubProbe::planes(impl).vramMirror.height, bytes, pitch));
     return bytes;
 }
 
@@ -381,29 +387,30 @@ TEST_F(D3D12FrameObjectModelsTest, AStillSquaresSliceIsKeptAndDrawnAgainOnceItMo
     SquareFrame square;
     square.build(*renderer);
     impl.createModelPrograms();
-    ASSERT_EQ(impl.models->programs().failure(), "");
-    impl.models->setShadowMapMaker([&](uint32_t slices, uint32_t side, D3D12Texture& map, std::string& why) {
-        if (slices == SelfShadowMap::mostSlices) {
-            why = "not four";
-            return false;
-        }
-        return shadowMapMaker(impl.gpu)(slices, side, map, why);
-    });
+    ASSERT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
+    D3D12HubProbe::models(impl)->setShadowMapMaker(
+        [&](uint32_t slices, uint32_t side, D3D12Texture& map, std::string& why) {
+            if (slices == SelfShadowMap::mostSlices) {
+                why = "not four";
+                return false;
+            }
+            return shadowMapMaker(D3D12HubProbe::gpu(impl))(slices, side, map, why);
+        });
     const auto drawFrame = [&] {
-        ++impl.framesBuilt;
+        ++D3D12HubProbe::framesBuilt(impl);
         D3D12ModelFrame frame;
         std::string reason;
         EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
-        impl.models->drawModels(impl.gpu, impl.drawState, frame);
-        impl.gpu.submit(false);
-        impl.gpu.finish();
-        const D3D12ModelPassState& s = impl.models->state();
+        D3D12HubProbe::models(impl)->drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
+        const D3D12ModelPassState& s = D3D12HubProbe::models(impl)->state();
         EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
         EXPECT_EQ(s.world.slices, 1u) << s.world.reason;
         EXPECT_EQ(s.slots.shadowIndex[0], 0);
         return consolePicture(impl);
     };
-    const D3D12ModelPassState& s = impl.models->state();
+    const D3D12ModelPassState& s = D3D12HubProbe::models(impl)->state();
     const std::vector<uint8_t> drawn = drawFrame();
     EXPECT_EQ(s.world.shadowCalls, 1u);
     EXPECT_EQ(s.world.shadowsKept, 0u);
@@ -425,7 +432,8 @@ TEST_F(D3D12FrameObjectModelsTest, AStillSquaresSliceIsKeptAndDrawnAgainOnceItMo
             turnSquare(t);
         else
             t.translation[0] += 1;
-        resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
+        resolveObjectModels(*D3D12HubProbe::resolve(impl).objectModels, D3D12HubProbe::resolve(impl), *square.capture,
+                            &square.gpu.publishedDraws);
         impl.takeObjectModels();
         EXPECT_NE(drawFrame(), drawn);
         EXPECT_EQ(s.world.shadowCalls, turned ? 1u : 0u) << "the turned square's slice drawn again";
@@ -442,28 +450,31 @@ TEST_F(D3D12FrameObjectModelsTest, AStageLampLightsThePlacedModelThroughTheLampG
     D3D12Renderer::Impl& impl = startModern();
     SquareFrame square;
     square.build(*renderer);
-    ASSERT_NE(impl.resolve.objectModels, nullptr);
+    ASSERT_NE(D3D12HubProbe::resolve(impl).objectModels, nullptr);
 
     const auto drawnRed = [&](const std::vector<StageLight>& lights) -> uint64_t {
-        impl.resolve.stage.lights = lights;
-        resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square.capture, &square.gpu.publishedDraws);
+        D3D12HubProbe::resolve(impl).stage.lights = lights;
+        resolveObjectModels(*D3D12HubProbe::resolve(impl).objectModels, D3D12HubProbe::resolve(impl), *square.capture,
+                            &square.gpu.publishedDraws);
         impl.takeObjectModels();
-        ++impl.framesBuilt; // a frame of its own: the grid is built again
+        ++D3D12HubProbe::framesBuilt(impl); // a frame of its own: the grid is built again
         D3D12ModelFrame frame;
         std::string reason;
         EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
         EXPECT_EQ(frame.lamps.size(), lights.size());
         impl.createModelPrograms();
-        EXPECT_EQ(impl.models->programs().failure(), "");
-        impl.models->setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
-        impl.models->drawModels(impl.gpu, impl.drawState, frame);
-        impl.gpu.submit(false);
-        impl.gpu.finish();
-        for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        EXPECT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
+        D3D12HubProbe::models(impl)->setShadowMapMaker(
+            [](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
+        D3D12HubProbe::models(impl)->drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
+        for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
             ADD_FAILURE() << m;
-        EXPECT_EQ(impl.models->state().world.instances, 1u) << impl.models->state().world.reason;
-        EXPECT_EQ(impl.models->state().gridInUse, !lights.empty());
-        EXPECT_EQ(impl.models->state().grid.stats.lamps, uint32_t(lights.size()));
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().world.instances, 1u)
+            << D3D12HubProbe::models(impl)->state().world.reason;
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().gridInUse, !lights.empty());
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().grid.stats.lamps, uint32_t(lights.size()));
         return redGreenAround(impl, 150, 110, 20)[0];
     };
 
@@ -491,7 +502,8 @@ std::array<int32_t, 2> redRows(D3D12Renderer::Impl& impl, uint32_t x, uint32_t w
 {
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, 0, width, height, bytes, pitch));
+    EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, x, 0, width, height,
+                                                       bytes, pitch));
     std::array<int32_t, 2> rows = {-1, -1};
     for (uint32_t j = 0; j < height && !bytes.empty(); ++j) {
         uint32_t red = 0;

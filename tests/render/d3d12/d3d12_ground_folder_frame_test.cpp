@@ -47,7 +47,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    RendererOptions options = impl.planes.options();
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
     options.terrainMode = TerrainMode::advanced;
     options.depth = true;
     options.terrainFoliage = 0.05f; // a thin forest, quick to draw
@@ -57,8 +57,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The full colour program alone, as the Direct3D 11 backend draws the ground, until the
     // variants' frame below.
     options.terrainPatchPrograms = false;
-    impl.planes.setOptions(options);
-    TerrainStage& stage = *impl.resolve.terrain;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     TempFolder folder("d3d12_ground_folder_frame");
     std::string error;
     ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
@@ -66,56 +66,57 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The stage is ready once its ground is on the device, its trees joining when they are
     // made; until then it says why not, and the renderer says it waits for the trees.
     impl.checkStageReady();
-    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     std::string waiting;
     EXPECT_TRUE(impl.waitingReport(&waiting));
     EXPECT_EQ(waiting, "forest assets are loading on a worker thread");
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+    while (!D3D12HubProbe::terrain(impl).forest() && D3D12HubProbe::forestReason(impl).empty() &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         impl.checkStageReady();
     }
-    ASSERT_TRUE(impl.terrain.forest()) << impl.forestReason;
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).forest()) << D3D12HubProbe::forestReason(impl);
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     impl.uploadGround();
-    ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
-    EXPECT_GT(impl.groundUploadMs, 0.0);
-    EXPECT_EQ(impl.terrain.city().reason, "") << "the city's parts follow the ground's";
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).onDevice) << D3D12HubProbe::groundUploadError(impl);
+    EXPECT_GT(D3D12HubProbe::groundUploadMs(impl), 0.0);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).city().reason, "") << "the city's parts follow the ground's";
     impl.checkStageReady();
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     EXPECT_EQ(stage.notReadyReason, "");
 
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     prepareCoastFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
     ASSERT_FALSE(stage.patches.empty());
 
     // The frame: the title's world at its ground batch, the display at the origin.
-    impl.display.x = impl.display.y = 0;
-    impl.display.width = int32_t(kFolderPictureWidth);
-    impl.display.height = int32_t(kFolderPictureHeight);
+    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
+    D3D12HubProbe::display(impl).width = int32_t(kFolderPictureWidth);
+    D3D12HubProbe::display(impl).height = int32_t(kFolderPictureHeight);
     ConsoleBatch ground;
     ground.batchKind = BatchKind::ground;
     ground.sequence = 1;
-    impl.builder.batches = {ground};
-    impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
+    D3D12HubProbe::builder(impl).batches = {ground};
+    D3D12HubProbe::builder(impl).mainView.count = 1; // the ground, as the builder counts the world's batches
     // The world's view over the display's left three quarters.
-    impl.builder.mainView.found = 1;
-    impl.builder.mainView.rect[2] = int32_t(kFolderPictureWidth) * 3 / 4;
-    impl.builder.mainView.rect[3] = int32_t(kFolderPictureHeight);
+    D3D12HubProbe::builder(impl).mainView.found = 1;
+    D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kFolderPictureWidth) * 3 / 4;
+    D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kFolderPictureHeight);
     const auto drawn = [&] {
         const float black[4] = {0, 0, 0, 1};
-        impl.gpu.openCommandList();
-        clearColourTarget(impl.gpu, impl.planes.vramMirror, black);
+        D3D12HubProbe::gpu(impl).openCommandList();
+        clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, black);
         impl.drawFrame();
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 0, 0, kFolderPictureWidth, kFolderPictureHeight,
-                                           bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, 0, 0,
+                                                           kFolderPictureWidth, kFolderPictureHeight, bytes, pitch));
         // The mirror's BGRA rows as RGBA pixels.
         std::vector<uint8_t> rgba(size_t(kFolderPictureWidth) * kFolderPictureHeight * 4);
         for (uint32_t y = 0; y < kFolderPictureHeight && !bytes.empty(); ++y)
@@ -130,30 +131,30 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         return rgba;
     };
     const std::vector<uint8_t> picture = drawn();
-    EXPECT_TRUE(impl.advancedWorld);
+    EXPECT_TRUE(D3D12HubProbe::advancedWorld(impl));
     // The settle's record of the frame: all but the rays, which this device does not trace.
-    EXPECT_TRUE(impl.worldSettle.advanced);
-    EXPECT_TRUE(impl.worldSettle.drawn);
-    EXPECT_FLOAT_EQ(impl.worldSettle.weight, 0.75f);
-    EXPECT_FALSE(impl.worldSettle.raysReady);
+    EXPECT_TRUE(D3D12HubProbe::worldSettle(impl).advanced);
+    EXPECT_TRUE(D3D12HubProbe::worldSettle(impl).drawn);
+    EXPECT_FLOAT_EQ(D3D12HubProbe::worldSettle(impl).weight, 0.75f);
+    EXPECT_FALSE(D3D12HubProbe::worldSettle(impl).raysReady);
     EXPECT_EQ(renderer->settleFrames(), 0);
-    EXPECT_EQ(impl.groundFrames, 1u);
-    EXPECT_EQ(impl.frameWalk.commandMap(), ".");
-    EXPECT_EQ(impl.sceneDepth.draws, 1u) << "the world's depth resolved after the walk";
-    EXPECT_EQ(impl.sceneDepth.refusals + impl.sceneDepth.failures, 0u);
-    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_GT(impl.terrain.counts().frame.colourGroups, 0u);
-    EXPECT_EQ(impl.terrain.counts().frame.failedDispatches, 0u);
-    EXPECT_EQ(impl.terrain.counts().forestCulls, 1u);
+    EXPECT_EQ(D3D12HubProbe::groundFrames(impl), 1u);
+    EXPECT_EQ(D3D12HubProbe::frameWalk(impl).commandMap(), ".");
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).draws, 1u) << "the world's depth resolved after the walk";
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).refusals + D3D12HubProbe::sceneDepth(impl).failures, 0u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_GT(D3D12HubProbe::terrain(impl).counts().frame.colourGroups, 0u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDispatches, 0u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().forestCulls, 1u);
 
     // The main report's ground paragraph gives the frame's draws and the upload's sizes.
     const std::string report = renderer->info("");
     const size_t line = report.find("  terrain gpu: ");
     ASSERT_NE(line, std::string::npos) << report;
     char ms[32];
-    std::snprintf(ms, sizeof ms, "%.0f", impl.groundUploadMs);
-    const TreeCullCounts trees = impl.terrain.forestCountsRead
-                                     ? TreeCullCounts::fromWords(impl.terrain.forestCounts.data())
+    std::snprintf(ms, sizeof ms, "%.0f", D3D12HubProbe::groundUploadMs(impl));
+    const TreeCullCounts trees = D3D12HubProbe::terrain(impl).forestCountsRead
+                                     ? TreeCullCounts::fromWords(D3D12HubProbe::terrain(impl).forestCounts.data())
                                      : TreeCullCounts{};
     EXPECT_EQ(report.substr(line, report.find("\n", line) - line),
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
@@ -161,24 +162,26 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   ms +
                   " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 18 foliage draws indirect (" +
-                  std::to_string(impl.terrain.forestCull().cells) + " cells, " + std::to_string(trees.placed()) +
-                  " trees kept, " + std::to_string(trees.culled()) +
+                  std::to_string(D3D12HubProbe::terrain(impl).forestCull().cells) + " cells, " +
+                  std::to_string(trees.placed()) + " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.
-    EXPECT_GT(impl.terrain.forestCull().cells, 0u);
+    EXPECT_GT(D3D12HubProbe::terrain(impl).forestCull().cells, 0u);
     // The tree meshes' lines read the forest the frame drew with: its assets' status, its
     // two lighting volumes and each draw role's part of the mesh.
     const size_t meshes = report.find("    the tree meshes: four draw roles sharing two physical meshes:\n");
     ASSERT_NE(meshes, std::string::npos) << report;
     const std::string meshLines = report.substr(meshes, report.find("\n    stages: ", meshes) - meshes);
-    ASSERT_FALSE(impl.trees.assets.status.empty());
-    EXPECT_NE(meshLines.find("\n      CPU assets: " + impl.trees.assets.status + "\n"), std::string::npos) << meshLines;
+    ASSERT_FALSE(D3D12HubProbe::trees(impl).assets.status.empty());
+    EXPECT_NE(meshLines.find("\n      CPU assets: " + D3D12HubProbe::trees(impl).assets.status + "\n"),
+              std::string::npos)
+        << meshLines;
     EXPECT_NE(meshLines.find("\n      baked lighting: uploaded, 32x48x32 probes/model, six directions; sky occlusion "),
               std::string::npos)
         << meshLines;
-    const ForestMeshInfo& mesh = impl.forest.info;
+    const ForestMeshInfo& mesh = D3D12HubProbe::forest(impl).info;
     for (uint32_t role = 0; role < 4; ++role) {
         EXPECT_GT(mesh[4 + role], 0u) << "role " << role;
         const std::string line = "\n      draw role " + std::to_string(role) + ": " + std::to_string(mesh[4 + role]) +
@@ -187,22 +190,23 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                                  ") + leaf " + std::to_string(mesh[12 + role]) + "; cards ";
         EXPECT_NE(meshLines.find(line), std::string::npos) << meshLines;
     }
-    EXPECT_GT(impl.terrain.counts().frame.foliageColour, 0u);
-    EXPECT_EQ(impl.terrain.buildings().instances, impl.resolve.terrain->buildingCellsInView.size())
+    EXPECT_GT(D3D12HubProbe::terrain(impl).counts().frame.foliageColour, 0u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).buildings().instances,
+              D3D12HubProbe::resolve(impl).terrain->buildingCellsInView.size())
         << "each building in view one instance of the buildings' draws";
-    EXPECT_GT(impl.terrain.buildings().instances, 0u);
+    EXPECT_GT(D3D12HubProbe::terrain(impl).buildings().instances, 0u);
 
     // The shadow cascades are drawn, every draw of theirs run by the device: each of the
     // three holds, as the sun sees it, the ground whose shadow may fall on its slice of the
     // view, a wedge from the eye that leaves most of its map clear (through the picture's
     // camera the ground would fill most of it).
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, 3u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, 3u);
     // The device's work comes back to the cascades' memory when the host reads it.
-    gfx::D3d12Resource& held = *gfx::asResource(impl.terrain.cascades().resource.Get());
-    ASSERT_NE(static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor(), nullptr);
-    static_cast<gfx::D3d12Device*>(impl.gpu.device())->executor()->hostReads(held);
+    gfx::D3d12Resource& held = *gfx::asResource(D3D12HubProbe::terrain(impl).cascades().resource.Get());
+    ASSERT_NE(static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->executor(), nullptr);
+    static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->executor()->hostReads(held);
     const gfx::Resource& cascades = held.memory();
     for (uint32_t i = 0; i < 3; ++i) {
         const gfx::SubresourceLayout slice = cascades.layout(i);
@@ -232,31 +236,32 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         << off << " pixels differ from the Direct3D 11 backend's picture";
 
     // The frame's record in the ring.
-    const D3D12FrameRecord& record = impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing];
-    EXPECT_EQ(record.frame, impl.framesHooked);
+    const D3D12FrameRecord& record =
+        D3D12HubProbe::frameRecords(impl).ring()[D3D12HubProbe::framesHooked(impl) % D3D12FrameRecords::kRing];
+    EXPECT_EQ(record.frame, D3D12HubProbe::framesHooked(impl));
     EXPECT_EQ(record.batches, 1u);
     EXPECT_TRUE(record.hasWorld);
 
     // A second frame, after a settle was asked, restarts the history and gives the very
     // same pixels.
     renderer->settle();
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     EXPECT_EQ(drawn(), picture);
-    EXPECT_EQ(impl.sceneDepth.draws, 2u) << "once a frame";
-    EXPECT_EQ(impl.history.reason(), "a settle restarted the history");
-    EXPECT_EQ(impl.history.settleRestarts(), 1u);
-    EXPECT_FALSE(impl.settleAsked);
-    EXPECT_EQ(impl.groundFrames, 2u);
-    EXPECT_EQ(impl.terrain.counts().forestCulls, 2u);
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).draws, 2u) << "once a frame";
+    EXPECT_EQ(D3D12HubProbe::history(impl).reason(), "a settle restarted the history");
+    EXPECT_EQ(D3D12HubProbe::history(impl).settleRestarts(), 1u);
+    EXPECT_FALSE(D3D12HubProbe::settleAsked(impl));
+    EXPECT_EQ(D3D12HubProbe::groundFrames(impl), 2u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().forestCulls, 2u);
     // The ground's frame starts by filling the haze grid, once a console frame.
-    const D3D12HazeGrid& haze = impl.terrain.haze();
+    const D3D12HazeGrid& haze = D3D12HubProbe::terrain(impl).haze();
     EXPECT_TRUE(haze.filled) << haze.reason;
     EXPECT_EQ(haze.fills, 2u);
     EXPECT_EQ(haze.failures, 0u);
     EXPECT_EQ(haze.light.width, D3D12HazeGrid::kWidth);
     GroundFrame again;
     impl.makeGroundFrame(again);
-    impl.terrain.makeHazeGrid(impl.gpu, impl.drawState, again);
+    D3D12HubProbe::terrain(impl).makeHazeGrid(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), again);
     EXPECT_EQ(haze.fills, 2u) << "the same console frame drawn again fills it once";
 
     // The same view and sun prepared again: every cascade keeps what it was drawn with (none
@@ -266,50 +271,51 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     const auto preparedAndDrawn = [&](float sunElevation) {
         prepareCoastFrame(stage, sunElevation);
         renderer->settle();
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         return drawn();
     };
     for (const bool bySlices : {false, true}) {
         SCOPED_TRACE(bySlices ? "kept by their slices" : "kept while the same");
-        RendererOptions keeping = impl.planes.options();
+        RendererOptions keeping = D3D12HubProbe::planes(impl).options();
         keeping.nearCascadesKept = bySlices;
-        impl.planes.setOptions(keeping);
+        D3D12HubProbe::planes(impl).setOptions(keeping);
         const std::vector<uint8_t> first = preparedAndDrawn(0.698f);
-        const uint64_t cascadesKept = impl.terrain.counts().cascadesDrawn;
+        const uint64_t cascadesKept = D3D12HubProbe::terrain(impl).counts().cascadesDrawn;
         const uint64_t framesKept = stage.keptNearCascades;
         EXPECT_EQ(preparedAndDrawn(0.698f), first);
-        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept);
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesKept);
         EXPECT_EQ(stage.keptNearCascades, framesKept + 2);
         EXPECT_EQ(stage.heldNear[0].age > 0, bySlices);
         EXPECT_NE(preparedAndDrawn(0.6f), first) << "the shadows follow the sun";
-        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 3);
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesKept + 3);
         EXPECT_EQ(preparedAndDrawn(0.698f), first);
-        EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesKept + 6);
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesKept + 6);
     }
 
     // The frame started the ground once, and its draws read the cascades' shadow map.
-    EXPECT_EQ(impl.terrain.frameStarted(), impl.framesHooked);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).frameStarted(), D3D12HubProbe::framesHooked(impl));
     GroundFrame bound;
     impl.makeGroundFrame(bound);
-    impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
-    EXPECT_EQ(impl.drawState.textures[11], &impl.terrain.cascades());
-    EXPECT_EQ(impl.drawState.textures[32], nullptr) << "no wave field for this water";
-    D3D12Terrain::unbindGround(impl.drawState);
+    D3D12HubProbe::terrain(impl).bindGroundConstants(D3D12HubProbe::drawState(impl), bound, false,
+                                                     &D3D12HubProbe::gpu(impl));
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[11], &D3D12HubProbe::terrain(impl).cascades());
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[32], nullptr) << "no wave field for this water";
+    D3D12Terrain::unbindGround(D3D12HubProbe::drawState(impl));
 
     // With the patch programs on, each group takes the variant of its needs, which reads
     // its air from the haze grid (clear here) and leaves out the parts its patches lack: the
     // very picture of the full program, in more groups than the levels alone give.
     options.terrainPatchPrograms = true;
-    impl.planes.setOptions(options);
-    ++impl.framesHooked;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    ++D3D12HubProbe::framesHooked(impl);
     const std::vector<uint8_t> varied = drawn();
-    EXPECT_EQ(impl.terrain.counts().frame.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_GT(impl.terrain.counts().frame.colourGroups, 4u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_GT(D3D12HubProbe::terrain(impl).counts().frame.colourGroups, 4u);
     const CoastPicture variedCoast = readCoastPicture(varied);
     EXPECT_EQ(variedCoast.skyLit, 0u) << "above the horizon";
     EXPECT_EQ(variedCoast.water, kFolderPictureWidth * (kFolderPictureHeight - 180)) << "the water before the coast";
     EXPECT_EQ(varied, picture) << "the variants draw the full program's pixels";
-    const D3D12Terrain::FrameCounts& shaded = impl.terrain.counts().frame;
+    const D3D12Terrain::FrameCounts& shaded = D3D12HubProbe::terrain(impl).counts().frame;
     EXPECT_GT(shaded.beyondGroups, 0u) << "the far ground past the shading distance";
     EXPECT_GT(shaded.noMadeGroups, 0u) << "the generated ground has no land-use marks";
     // The main report reads the variants' frame's own counts; a frame drawn with the
@@ -324,15 +330,16 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   shaded.withoutCity ? "; all without the city's branches" : "");
     EXPECT_NE(variedReport.find(shadedText), std::string::npos) << variedReport;
     options.terrainPatchPrograms = false;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
 
     // The buildings pass draws one instance a ground point, the built ground's buildings in
     // view: without it the frame keeps the ground's pixels under them, all inside the world's
     // view, and its buildings come back with it.
-    ASSERT_EQ(impl.terrain.buildings().points.firstPartCount, impl.terrain.buildings().points.count);
+    ASSERT_EQ(D3D12HubProbe::terrain(impl).buildings().points.firstPartCount,
+              D3D12HubProbe::terrain(impl).buildings().points.count);
     options.terrainBuildings = false;
-    impl.planes.setOptions(options);
-    ++impl.framesHooked;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    ++D3D12HubProbe::framesHooked(impl);
     const std::vector<uint8_t> noBuildings = drawn();
     uint32_t changed = 0, outsideView = 0;
     for (uint32_t i = 0; i < kFolderPictureWidth * kFolderPictureHeight; ++i)
@@ -343,46 +350,48 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(changed, 0u) << "the buildings cover some of the ground";
     EXPECT_EQ(outsideView, 0u);
     options.terrainBuildings = true;
-    impl.planes.setOptions(options);
-    ++impl.framesHooked;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    ++D3D12HubProbe::framesHooked(impl);
     EXPECT_EQ(drawn(), picture);
 
     // Without a stage environment that asks for metering the world is not metered; with
     // one, each frame meters the picture the world was drawn into.
-    AtmoStage& sky = impl.resolve.atmosphere;
+    AtmoStage& sky = D3D12HubProbe::resolve(impl).atmosphere;
     EXPECT_FALSE(sky.metering.hasMeter);
-    EXPECT_EQ(impl.exposureMeter.draws, 0u);
+    EXPECT_EQ(D3D12HubProbe::exposureMeter(impl).draws, 0u);
     options.skyMode = SkyMode::physical;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     sky.medium.present = true;
     sky.medium.metering = 1.0f;
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     static_cast<void>(drawn());
     EXPECT_TRUE(sky.metering.hasMeter);
-    EXPECT_EQ(impl.exposureMeter.draws, 1u);
-    EXPECT_EQ(impl.exposureMeter.refused, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::exposureMeter(impl).draws, 1u);
+    EXPECT_EQ(D3D12HubProbe::exposureMeter(impl).refused, 0u) << D3D12HubProbe::drawState(impl).failure;
 
     // A change of the ground's maps patches them whole on the device.
     impl.refreshGround({});
-    EXPECT_EQ(impl.groundPatches.patches, 1u);
-    EXPECT_EQ(impl.groundPatches.status, "");
+    EXPECT_EQ(D3D12HubProbe::groundPatches(impl).patches, 1u);
+    EXPECT_EQ(D3D12HubProbe::groundPatches(impl).status, "");
 
     // The third cull read back the first's counts: trees kept in the buckets.
-    ASSERT_TRUE(impl.terrain.forestCountsRead);
-    const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).forestCountsRead);
+    const std::array<uint32_t, 32>& counts = D3D12HubProbe::terrain(impl).forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
 
     // Filled by identity, the arena keeps the same trees in each bucket, and the count and
     // write passes agree on every group; the third cull reads the first such one back.
     const std::array<uint32_t, 32> byArrival = counts;
     options.foliageStable = true;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     for (int frame = 0; frame < 3; ++frame) {
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         static_cast<void>(drawn());
-        ASSERT_TRUE(impl.terrain.forestCull().arenaByIdentity) << impl.terrain.forestCull().arenaReason;
+        ASSERT_TRUE(D3D12HubProbe::terrain(impl).forestCull().arenaByIdentity)
+            << D3D12HubProbe::terrain(impl).forestCull().arenaReason;
     }
-    EXPECT_EQ(impl.terrain.counts().frame.failedDispatches, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDispatches, 0u)
+        << D3D12HubProbe::drawState(impl).failure;
     for (size_t bucket = 0; bucket < 4; ++bucket)
         EXPECT_EQ(counts[bucket], byArrival[bucket]) << "bucket " << bucket;
     EXPECT_EQ(counts[16], 0u) << "groups whose two passes disagreed";
@@ -397,7 +406,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         for (uint32_t b = 0; b < 4; ++b) {
             std::string failure;
             if (counts[b] != 0)
-                EXPECT_TRUE(readBuffer(impl.gpu, impl.terrain.forest()->culled, uint64_t(forestKindFirstSlot(b)) * 64,
+                EXPECT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), D3D12HubProbe::terrain(impl).forest()->culled,
+                                       uint64_t(forestKindFirstSlot(b)) * 64,
                                        uint64_t(std::min(counts[b], kBucketCap[b])) * 64, rows[b], failure))
                     << failure;
         }
@@ -408,7 +418,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     std::swap(forestMap, stage.ground->forestMap);
     prepareCoastFrame(stage);
     for (int frame = 0; frame < 3; ++frame) {
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         static_cast<void>(drawn());
     }
     std::swap(forestMap, stage.ground->forestMap);
@@ -418,7 +428,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_EQ(counts[word], thinned[word]) << "word " << word;
     EXPECT_TRUE(bucketRows() == thinnedRows) << "the trees, in the same order";
     options.foliageStable = false;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
 
     // The ground's resources on the device, a file and a line each: the haze grid, the
     // ground's slots, the cascades' slices and the forest's objects with its near trees and
@@ -432,8 +442,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
     // The ground points the frame staged, one 16-byte element a building in view.
-    ASSERT_GT(impl.terrain.buildings().points.count, 0u);
-    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"), 16u * impl.terrain.buildings().points.count);
+    ASSERT_GT(D3D12HubProbe::terrain(impl).buildings().points.count, 0u);
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"),
+              16u * D3D12HubProbe::terrain(impl).buildings().points.count);
     EXPECT_EQ(dumped.rfind("  hazeL ", 0), 0u) << "the haze grid first\n" << dumped;
     // The haze grid alone: its two volumes, 160 by 100 texels by 32 slices of four halves.
     const std::filesystem::path hazeFolder = folder / "haze";
@@ -454,7 +465,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(renderer->info("gputime probes on"), "gpu probes on, timings cleared\n");
     const auto probed = [&] {
         return probesOf(impl, [&] {
-            ++impl.framesHooked;
+            ++D3D12HubProbe::framesHooked(impl);
             static_cast<void>(drawn());
         });
     };
@@ -462,44 +473,45 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         return std::find(labels.begin(), labels.end(), label) != labels.end();
     };
     ASSERT_TRUE(options.terrainShadows);
-    const uint64_t cascadesBefore = impl.terrain.counts().cascadesDrawn;
-    const uint64_t groundsBefore = impl.groundFrames;
+    const uint64_t cascadesBefore = D3D12HubProbe::terrain(impl).counts().cascadesDrawn;
+    const uint64_t groundsBefore = D3D12HubProbe::groundFrames(impl);
     prepareCoastFrame(stage, -0.2f);
     EXPECT_EQ(stage.constants.tSun[3], 0.0f);
     std::vector<std::string> labels = probed();
-    EXPECT_EQ(impl.groundFrames, groundsBefore + 1);
+    EXPECT_EQ(D3D12HubProbe::groundFrames(impl), groundsBefore + 1);
     EXPECT_TRUE(has(labels, "ground start")) << "the probes are taken";
     EXPECT_FALSE(has(labels, "cascades start")) << "no cascade step without the sun's shadow";
-    EXPECT_EQ(impl.terrain.counts().cascadesDrawn, cascadesBefore);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesBefore);
     prepareCoastFrame(stage);
     EXPECT_EQ(stage.constants.tSun[3], 1.0f);
     labels = probed();
     EXPECT_TRUE(has(labels, "cascades start"));
-    EXPECT_GT(impl.terrain.counts().cascadesDrawn, cascadesBefore);
+    EXPECT_GT(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesBefore);
 
     // A physical sea of one cascade: the wave registers of cascades two and three repeat the
     // first cascade's maps, and the wave rows go over the frame's water block.
     options.waterMode = WaterMode::physical;
     options.spectrumWaves = true;
     options.cascades = 1;
-    impl.planes.setOptions(options);
-    D3D12WaveSpectrum& waves = impl.terrain.waves();
-    ASSERT_TRUE(waves.makeWaveSpectrum(impl.gpu, options, stage)) << waves.reason();
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12WaveSpectrum& waves = D3D12HubProbe::terrain(impl).waves();
+    ASSERT_TRUE(waves.makeWaveSpectrum(D3D12HubProbe::gpu(impl), options, stage)) << waves.reason();
     ASSERT_EQ(waves.cascadeCount(), 1u);
     impl.makeGroundFrame(bound);
-    impl.terrain.bindGroundConstants(impl.drawState, bound, false, &impl.gpu);
+    D3D12HubProbe::terrain(impl).bindGroundConstants(D3D12HubProbe::drawState(impl), bound, false,
+                                                     &D3D12HubProbe::gpu(impl));
     const D3D12WaveSpectrum::Cascade& first = waves.cascade(0);
     for (uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(impl.drawState.textures[32 + i], &first.slope) << i;
-        EXPECT_EQ(impl.drawState.textures[35 + i], &first.shape) << i;
-        EXPECT_EQ(impl.drawState.textures[38 + i], &first.fold) << i;
+        EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[32 + i], &first.slope) << i;
+        EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[35 + i], &first.shape) << i;
+        EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[38 + i], &first.fold) << i;
     }
-    EXPECT_EQ(impl.terrain.waterCopy().wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
-    D3D12Terrain::unbindGround(impl.drawState);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).waterCopy().wTile, (Float4{waves.constants().cascadeSizes[0], 0, 0, 1}));
+    D3D12Terrain::unbindGround(D3D12HubProbe::drawState(impl));
 
     // The frame's ground step keeps that spectrum and advances its cascade or freezes it, and
     // the report tells the spectrum as the ground renderer holds it.
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     static_cast<void>(drawn());
     const WaveConstants& made = waves.constants();
     char tiles[160];
@@ -508,7 +520,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                   "s\n",
                   double(made.cascadeSizes[0]), waves.buildSeconds());
     char cascadeCounts[160];
-    const WaterWaveFrame& frameWaves = impl.terrain.waterWaves();
+    const WaterWaveFrame& frameWaves = D3D12HubProbe::terrain(impl).waterWaves();
     std::snprintf(cascadeCounts, sizeof cascadeCounts,
                   "; 1 cascades, %u of them frozen this frame (the nearest water on screen is %.2f m a pixel, and a "
                   "band goes still past %.2f, ",
@@ -528,18 +540,18 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // and the forest's depth and colour passes are inside theirs: each span the report names
     // is begun and ended, the frame step's outside any other.
     const uint64_t transformed = waves.cascadesTransformed();
-    if (!impl.gpuClock.working())
-        impl.gpuClock.makeReady(impl.gpu);
-    impl.timing.beginFrame();
+    if (!D3D12HubProbe::gpuClock(impl).working())
+        D3D12HubProbe::gpuClock(impl).makeReady(D3D12HubProbe::gpu(impl));
+    D3D12HubProbe::timing(impl).beginFrame();
     prepareCoastFrame(stage);
     static_cast<void>(drawn());
-    const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
+    const GpuTiming::Slot& slot = D3D12HubProbe::timing(impl).slot(D3D12HubProbe::timing(impl).currentSlot());
     for (const GpuTiming::Span span : {GpuTiming::Span::WaterWaves, GpuTiming::Span::CanopyBake,
                                        GpuTiming::Span::ForestDepth, GpuTiming::Span::TerrainFoliage})
         EXPECT_TRUE(slot.began[uint32_t(span)] && slot.ended[uint32_t(span)]) << GpuTiming::spanLabel(span);
     for (const GpuTiming::Span span : {GpuTiming::Span::WaterWaves, GpuTiming::Span::CanopyBake})
         EXPECT_FALSE(slot.nested[uint32_t(span)]) << GpuTiming::spanLabel(span);
-    impl.timing.endFrame();
+    D3D12HubProbe::timing(impl).endFrame();
     EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
     // A frame whose patches hold no water reads no wave: they are not transformed for it.
     prepareCoastFrame(stage);
@@ -547,7 +559,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         patch.water = false;
     static_cast<void>(drawn());
     EXPECT_EQ(waves.cascadesTransformed(), transformed + 1);
-    EXPECT_EQ(impl.terrain.counts().wavesWithoutWater, 1u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().wavesWithoutWater, 1u);
     EXPECT_NE(renderer->info("").find("      the waves were not transformed in 1 frames whose patches held no water\n"),
               std::string::npos);
 }
@@ -557,30 +569,30 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    TerrainStage& stage = *impl.resolve.terrain;
-    RendererOptions options = impl.planes.options();
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
 
     // The tile stage's ground without a tile set: not ready, nothing uploaded.
     options.terrainMode = TerrainMode::modern;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     impl.checkStageReady();
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the tile set is not uploaded yet");
     impl.uploadGround();
     impl.refreshGround({});
-    EXPECT_EQ(impl.terrain.uploads, 0u);
-    EXPECT_EQ(impl.groundPatches.patches, 0u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).uploads, 0u);
+    EXPECT_EQ(D3D12HubProbe::groundPatches(impl).patches, 0u);
 
     // The built ground: none yet, then one the device refuses.
     options.terrainMode = TerrainMode::advanced;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     impl.checkStageReady();
-    ASSERT_TRUE(impl.terrain.deviceObjectsMade) << impl.terrainReason;
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
     ::testing::internal::CaptureStdout();
     impl.uploadGround();
     static_cast<void>(::testing::internal::GetCapturedStdout());
-    EXPECT_EQ(impl.groundUploadError, "no built ground to upload");
-    EXPECT_FALSE(impl.terrain.onDevice);
+    EXPECT_EQ(D3D12HubProbe::groundUploadError(impl), "no built ground to upload");
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).onDevice);
     // The main report's ground line says why the ground is not drawn.
     const auto groundLine = [&] {
         const std::string report = renderer->info("");
@@ -593,19 +605,20 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     TempFolder folder("d3d12_ground_refused");
     std::string error;
     ASSERT_TRUE(putGeneratedGround(folder / "ground", stage, error)) << error;
-    impl.gpu.setRefusalThreshold(1);
+    D3D12HubProbe::gpu(impl).setRefusalThreshold(1);
     ::testing::internal::CaptureStdout();
     impl.uploadGround();
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(impl.groundUploadError.rfind("the height texture was refused: ", 0), 0u) << impl.groundUploadError;
+    EXPECT_EQ(D3D12HubProbe::groundUploadError(impl).rfind("the height texture was refused: ", 0), 0u)
+        << D3D12HubProbe::groundUploadError(impl);
     EXPECT_NE(printed.find("d3d12: the ground was not uploaded: the height texture was refused: "), std::string::npos)
         << printed;
-    EXPECT_FALSE(impl.terrain.onDevice);
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).onDevice);
     const std::string refused = groundLine();
     EXPECT_NE(refused.find(" cascades drawn - the height texture was refused: "), std::string::npos) << refused;
     // Nothing on the device, nothing to patch.
     impl.refreshGround({});
-    EXPECT_EQ(impl.groundPatches.patches, 0u);
+    EXPECT_EQ(D3D12HubProbe::groundPatches(impl).patches, 0u);
 }
 
 TEST_F(D3D12GroundFolderFrameTest, AFrameWithoutAGroundWalksItsBatchesPlainly)
@@ -621,24 +634,27 @@ TEST_F(D3D12GroundFolderFrameTest, AFrameWithoutAGroundWalksItsBatchesPlainly)
     ground.batchKind = BatchKind::ground;
     ground.sequence = 1;
     after.sequence = 2;
-    impl.builder.batches = {before, ground, after};
-    impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
-    ++impl.framesHooked;
+    D3D12HubProbe::builder(impl).batches = {before, ground, after};
+    D3D12HubProbe::builder(impl).mainView.count = 1; // the ground, as the builder counts the world's batches
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_FALSE(impl.advancedWorld);
-    EXPECT_EQ(impl.frameWalk.commandMap(), "p.p");
-    EXPECT_EQ(impl.groundFrames, 0u);
-    EXPECT_FALSE(impl.resolve.atmosphere.metering.hasMeter);
-    const D3D12FrameRecord& record = impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing];
+    EXPECT_FALSE(D3D12HubProbe::advancedWorld(impl));
+    EXPECT_EQ(D3D12HubProbe::frameWalk(impl).commandMap(), "p.p");
+    EXPECT_EQ(D3D12HubProbe::groundFrames(impl), 0u);
+    EXPECT_FALSE(D3D12HubProbe::resolve(impl).atmosphere.metering.hasMeter);
+    const D3D12FrameRecord& record =
+        D3D12HubProbe::frameRecords(impl).ring()[D3D12HubProbe::framesHooked(impl) % D3D12FrameRecords::kRing];
     EXPECT_EQ(record.batches, 3u);
     EXPECT_TRUE(record.hasWorld);
 
     // An empty list: nothing walked, the record says so.
-    impl.builder.batches.clear();
-    ++impl.framesHooked;
+    D3D12HubProbe::builder(impl).batches.clear();
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.frameWalk.commandMap(), "");
-    EXPECT_FALSE(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld);
+    EXPECT_EQ(D3D12HubProbe::frameWalk(impl).commandMap(), "");
+    EXPECT_FALSE(D3D12HubProbe::frameRecords(impl)
+                     .ring()[D3D12HubProbe::framesHooked(impl) % D3D12FrameRecords::kRing]
+                     .hasWorld);
 }
 
 TEST_F(D3D12GroundFolderFrameTest, AFrameHasAWorldWhenTheBuilderCountsWorldBatches)
@@ -661,16 +677,20 @@ TEST_F(D3D12GroundFolderFrameTest, AFrameHasAWorldWhenTheBuilderCountsWorldBatch
         ConsoleBatch batch;
         batch.batchKind = c.kind;
         batch.sequence = 1;
-        impl.builder.batches = {batch};
-        impl.builder.mainView.count = c.counted;
-        impl.worldRect = {0, 0, 320, 240};
-        ++impl.framesHooked;
+        D3D12HubProbe::builder(impl).batches = {batch};
+        D3D12HubProbe::builder(impl).mainView.count = c.counted;
+        D3D12HubProbe::worldRect(impl) = {0, 0, 320, 240};
+        ++D3D12HubProbe::framesHooked(impl);
         impl.drawFrame();
-        EXPECT_EQ(impl.frameRecords.ring()[impl.framesHooked % D3D12FrameRecords::kRing].hasWorld, c.world) << c.what;
+        EXPECT_EQ(D3D12HubProbe::frameRecords(impl)
+                      .ring()[D3D12HubProbe::framesHooked(impl) % D3D12FrameRecords::kRing]
+                      .hasWorld,
+                  c.world)
+            << c.what;
         // The ledger opens the frame's world under its rectangle.
-        EXPECT_EQ(impl.resolve.ledger.currentWorld != 0, c.world) << c.what;
-        EXPECT_EQ(impl.resolve.ledger.worlds.idFor({0, 0, 320, 240}) != 0, c.world) << c.what;
-        EXPECT_EQ(impl.sceneDepth.asked, c.world) << c.what;
+        EXPECT_EQ(D3D12HubProbe::resolve(impl).ledger.currentWorld != 0, c.world) << c.what;
+        EXPECT_EQ(D3D12HubProbe::resolve(impl).ledger.worlds.idFor({0, 0, 320, 240}) != 0, c.world) << c.what;
+        EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).asked, c.world) << c.what;
     }
 }
 

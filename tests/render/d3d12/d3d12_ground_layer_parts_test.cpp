@@ -91,11 +91,11 @@ protected:
         renderer = make();
         start(*renderer);
         impl().checkStageReady();
-        ASSERT_TRUE(terrain().deviceObjectsMade) << impl().terrainReason;
+        ASSERT_TRUE(terrain().deviceObjectsMade) << D3D12HubProbe::terrainReason(impl());
     }
 
     D3D12Renderer::Impl& impl() { return renderer->impl(); }
-    D3D12Terrain& terrain() { return impl().terrain; }
+    D3D12Terrain& terrain() { return D3D12HubProbe::terrain(impl()); }
     D3D12Texture& slot(GroundSlot s) { return terrain().slots()[size_t(s)]; }
 
     // The generated coast with the layers above, built afresh for each use.
@@ -114,7 +114,8 @@ protected:
     bool upload(const TerrainStage& stage, std::string& error)
     {
         D3D12Renderer::Impl& i = impl();
-        return terrain().uploadParts(i.gpu, i.pipelines, i.drawState, i.mipChain, stage, error);
+        return terrain().uploadParts(D3D12HubProbe::gpu(i), D3D12HubProbe::pipelines(i), D3D12HubProbe::drawState(i),
+                                     D3D12HubProbe::mipChain(i), stage, error);
     }
 
     // Level `level` of layer `layer` of a slot, read back.
@@ -124,8 +125,8 @@ protected:
         std::vector<uint8_t> bytes;
         uint32_t width = 0, rows = 0;
         std::string failure;
-        EXPECT_TRUE(readSubresource(impl().gpu, texture, layer * texture.mipLevels + level, groundSlot(s).bytesPerTexel,
-                                    bytes, width, rows, failure))
+        EXPECT_TRUE(readSubresource(D3D12HubProbe::gpu(impl()), texture, layer * texture.mipLevels + level,
+                                    groundSlot(s).bytesPerTexel, bytes, width, rows, failure))
             << failure;
         return bytes;
     }
@@ -198,7 +199,7 @@ TEST_F(D3D12GroundLayerPartsTest, EveryLayerGoesIntoItsSlotWithItsSizeFormatAndT
     D3D12Texture& ways = slot(GroundSlot::Ways);
     ASSERT_TRUE(ways.isBuffer);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readBuffer(impl().gpu, ways, 0, ways.byteSize, bytes, error)) << error;
+    ASSERT_TRUE(readBuffer(D3D12HubProbe::gpu(impl()), ways, 0, ways.byteSize, bytes, error)) << error;
     ASSERT_EQ(bytes.size(), (3072u + 8u) * 4u);
     std::vector<float> floats(bytes.size() / 4);
     std::memcpy(floats.data(), bytes.data(), bytes.size());
@@ -343,9 +344,9 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
     look->texels.assign(size_t(128) * 128 * 4 * 18, 0x40);
     stage->look = look;
     stage->ground->canopyKinds = 0;
-    impl().gpu.setRefusalThreshold(1024 * 1024);
+    D3D12HubProbe::gpu(impl()).setRefusalThreshold(1024 * 1024);
     EXPECT_FALSE(upload(*stage, error));
-    impl().gpu.setRefusalThreshold(0);
+    D3D12HubProbe::gpu(impl()).setRefusalThreshold(0);
     EXPECT_EQ(error, "the folder's look's pictures were refused: refused by `renderer info d3d12 refuse` (1 MB)");
     EXPECT_EQ(terrain().lastUpload().reason, error);
     EXPECT_TRUE(slot(GroundSlot::Density).resource) << "the parts before it were made";
@@ -366,9 +367,9 @@ TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCoun
     desc.slices = 2;
     desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
     desc.shaderView = true;
-    ASSERT_TRUE(impl().gpu.createCommittedTexture(desc, stands.result, nullptr));
-    ASSERT_TRUE(impl().gpu.createCommittedTexture(desc, stands.skyArray, nullptr));
-    ASSERT_TRUE(impl().gpu.createCommittedTexture(desc, stands.sunArray, nullptr));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl()).createCommittedTexture(desc, stands.result, nullptr));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl()).createCommittedTexture(desc, stands.skyArray, nullptr));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl()).createCommittedTexture(desc, stands.sunArray, nullptr));
     stands.done = true;
     stands.identity = 77;
     stands.workMade = true;
@@ -411,9 +412,9 @@ TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCoun
     EXPECT_TRUE(std::regex_match(terrain().lastUpload().line, line)) << terrain().lastUpload().line;
 
     // The report reads the sizes and the line the upload kept.
-    RendererOptions options = impl().planes.options();
+    RendererOptions options = D3D12HubProbe::planes(impl()).options();
     options.terrainMode = TerrainMode::advanced;
-    impl().planes.setOptions(options);
+    D3D12HubProbe::planes(impl()).setOptions(options);
     const std::string report = impl().mainReport();
     const std::string sizes = "(heights " + std::to_string(ground.heightsAcross) + "x" +
                               std::to_string(ground.heightsDown) + ", colour " + std::to_string(ground.texelsAcross) +

@@ -97,32 +97,33 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->checkStageReady();
-        ASSERT_TRUE(impl->terrain.programs() && impl->terrain.programs()->hazeGrid) << impl->terrainReason;
-        ASSERT_TRUE(impl->createAtmoTables()) << impl->atmosphere.reason;
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).programs() && D3D12HubProbe::terrain(*impl).programs()->hazeGrid)
+            << D3D12HubProbe::terrainReason(*impl);
+        ASSERT_TRUE(impl->createAtmoTables()) << D3D12HubProbe::atmosphere(*impl).reason;
     }
 
     // One console frame's fill with the given air and ground block.
     void fill(const Air& air, const TerrainConstants& ground, uint64_t serial)
     {
-        D3D12Gpu& gpu = impl->gpu;
-        AtmosphereTables& a = impl->atmosphere;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
+        AtmosphereTables& a = D3D12HubProbe::atmosphere(*impl);
         const std::vector<float> texels = transmittanceTexels(air.model);
         gpu.uploadTexels(a.transmittance, texels.data(), 256 * 16, 0, 0, 256, 128, 16, 0);
-        D3D12DrawState& s = impl->drawState;
+        D3D12DrawState& s = D3D12HubProbe::drawState(*impl);
         s.constants[3] = gpu.uploadConstants(&air.block, uint32_t(sizeof air.block), 1024);
         const std::pair<uint32_t, D3D12Texture*> tables[] = {
             {4, &a.transmittance},     {5, &a.sky},        {6, &a.sky}, {50, &a.multiple}, {51, &a.airLight},
             {52, &a.airTransmittance}, {53, &a.skySurface}};
         for (const auto& [slot, table] : tables)
             s.textures[slot] = table;
-        s.samplers[2] = impl->fixedStates.linearClampSampler;
+        s.samplers[2] = D3D12HubProbe::fixedStates(*impl).linearClampSampler;
         s.samplersChanged = true;
         const FrameRows rows;
         GroundFrame frame;
         frame.frameSerial = serial;
         frame.frameBlock = gpu.uploadConstants(&rows, uint32_t(sizeof rows), 256);
         frame.camera = gpu.uploadConstants(&ground, uint32_t(sizeof ground), uint32_t(sizeof ground));
-        impl->terrain.makeHazeGrid(gpu, s, frame);
+        D3D12HubProbe::terrain(*impl).makeHazeGrid(gpu, s, frame);
     }
 
     // A volume's texels as floats, four a texel, slices one after another.
@@ -132,7 +133,7 @@ protected:
         uint32_t width = 0;
         uint32_t rows = 0;
         std::string failure;
-        EXPECT_TRUE(readSubresource(impl->gpu, texture, 0, 8, bytes, width, rows, failure)) << failure;
+        EXPECT_TRUE(readSubresource(D3D12HubProbe::gpu(*impl), texture, 0, 8, bytes, width, rows, failure)) << failure;
         EXPECT_EQ(width, D3D12HazeGrid::kWidth);
         EXPECT_EQ(rows, D3D12HazeGrid::kHeight * D3D12HazeGrid::kSlices);
         std::vector<float> out(bytes.size() / 2);
@@ -173,11 +174,11 @@ TEST_F(D3D12HazeGridTest, EachDirectionHoldsTheModelsAirAtItsSlicesDistances)
     const float yaw = 0.6f; // the camera turned from the sun
     const TerrainConstants ground = groundBlock(yaw, true);
     fill(air, ground, 7);
-    const D3D12HazeGrid& grid = impl->terrain.haze();
-    ASSERT_TRUE(grid.filled) << grid.reason << impl->drawState.failure;
+    const D3D12HazeGrid& grid = D3D12HubProbe::terrain(*impl).haze();
+    ASSERT_TRUE(grid.filled) << grid.reason << D3D12HubProbe::drawState(*impl).failure;
     EXPECT_EQ(grid.fills, 1u);
-    const std::vector<float> light = volume(impl->terrain.haze().light);
-    const std::vector<float> through = volume(impl->terrain.haze().transmittance);
+    const std::vector<float> light = volume(D3D12HubProbe::terrain(*impl).haze().light);
+    const std::vector<float> through = volume(D3D12HubProbe::terrain(*impl).haze().transmittance);
 
     const float horizon = std::acos(air.model.params.planetRadius / (air.model.params.planetRadius + kAltitude)) *
                           180.0f / kPi;
@@ -231,9 +232,9 @@ TEST_F(D3D12HazeGridTest, PastTheGroundEverySliceHoldsTheAirUpToTheGround)
     fill(air, upward, 1);
     const TerrainConstants level = groundBlock(0.0f, true);
     fill(air, level, 2);
-    ASSERT_TRUE(impl->terrain.haze().filled) << impl->drawState.failure;
-    const std::vector<float> light = volume(impl->terrain.haze().light);
-    const std::vector<float> through = volume(impl->terrain.haze().transmittance);
+    ASSERT_TRUE(D3D12HubProbe::terrain(*impl).haze().filled) << D3D12HubProbe::drawState(*impl).failure;
+    const std::vector<float> light = volume(D3D12HubProbe::terrain(*impl).haze().light);
+    const std::vector<float> through = volume(D3D12HubProbe::terrain(*impl).haze().transmittance);
 
     const double radius = air.model.params.planetRadius;
     // The bottom row's corner and centre meet the ground a kilometre off; the row a tenth
@@ -268,9 +269,9 @@ TEST_F(D3D12HazeGridTest, WithoutTheStagesAtmosphereTheAirIsClear)
 {
     const Air air(30.0f, 0.02f);
     fill(air, groundBlock(0.0f, false), 3);
-    ASSERT_TRUE(impl->terrain.haze().filled) << impl->drawState.failure;
-    const std::vector<float> light = volume(impl->terrain.haze().light);
-    const std::vector<float> through = volume(impl->terrain.haze().transmittance);
+    ASSERT_TRUE(D3D12HubProbe::terrain(*impl).haze().filled) << D3D12HubProbe::drawState(*impl).failure;
+    const std::vector<float> light = volume(D3D12HubProbe::terrain(*impl).haze().light);
+    const std::vector<float> through = volume(D3D12HubProbe::terrain(*impl).haze().transmittance);
     for (uint32_t s : {0u, 16u, 31u}) {
         const float* l = texel(light, 10, 90, s);
         const float* t = texel(through, 10, 90, s);

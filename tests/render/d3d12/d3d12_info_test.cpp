@@ -91,7 +91,7 @@ TEST_F(D3D12InfoTest, EveryTopicInItsOrder)
     };
     for (const Topic& t : topics)
         EXPECT_EQ(steady(renderer->info(t.topic)), t.answer.empty() ? main : t.answer) << t.topic;
-    EXPECT_FALSE(renderer->impl().timing.probesOn());
+    EXPECT_FALSE(D3D12HubProbe::timing(renderer->impl()).probesOn());
     // The textures topic with no export words is the textures report.
     const std::string textures = renderer->info("textures");
     EXPECT_FALSE(textures.empty());
@@ -123,22 +123,22 @@ TEST_F(D3D12InfoFramesTest, DrawnFramesFillTheRingAndTheBatchesCarryTheirRoutes)
     triangle.vertexCount = 3;
     triangle.clip[2] = 64;
     triangle.clip[3] = 32;
-    impl.builder.vertices.assign(3, ConsoleVertex{});
-    impl.builder.vertices[1].x = 60;
-    impl.builder.vertices[2].y = 30;
-    impl.builder.batches = {ground, triangle};
-    impl.builder.mainView.count = 1; // the ground, as the builder counts the world's batches
-    impl.worldRect = {0, 0, 320, 240};
+    D3D12HubProbe::builder(impl).vertices.assign(3, ConsoleVertex{});
+    D3D12HubProbe::builder(impl).vertices[1].x = 60;
+    D3D12HubProbe::builder(impl).vertices[2].y = 30;
+    D3D12HubProbe::builder(impl).batches = {ground, triangle};
+    D3D12HubProbe::builder(impl).mainView.count = 1; // the ground, as the builder counts the world's batches
+    D3D12HubProbe::worldRect(impl) = {0, 0, 320, 240};
     for (uint32_t frame = 1; frame <= 20; ++frame) {
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         impl.drawFrame();
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).finish();
         // Each frame is presented, so that the next one has one more present before it.
         renderer->present(PresentAsk{});
     }
     std::string expected;
     for (uint64_t frame = 5; frame <= 20; ++frame) {
-        const D3D12FrameRecord& record = impl.frameRecords.ring()[frame % D3D12FrameRecords::kRing];
+        const D3D12FrameRecord& record = D3D12HubProbe::frameRecords(impl).ring()[frame % D3D12FrameRecords::kRing];
         ASSERT_EQ(record.frame, frame);
         expected += "  frame " + std::to_string(frame) +
                     ": 2 batches, world drawn, the picture's targets, rectangle 0,0..320,240, " +
@@ -148,7 +148,7 @@ TEST_F(D3D12InfoFramesTest, DrawnFramesFillTheRingAndTheBatchesCarryTheirRoutes)
     expected += "  presents that drew a frame: 0 after the picture on display went out, 0 before it (the frame "
                 "wrote under it)\n";
     EXPECT_EQ(renderer->info("frames"), expected);
-    EXPECT_EQ(impl.frameWalk.commandMap(), ".p");
+    EXPECT_EQ(D3D12HubProbe::frameWalk(impl).commandMap(), ".p");
     EXPECT_EQ(renderer->info("batches"),
               "  2 batches; the world ends after order 1; its rectangle 0,0..320,240; route: p picture, s the world's "
               "own target, o the picture's while the world is in its own (outside it), b both, . not drawn\n"
@@ -167,25 +167,27 @@ TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
     // timing off zeroes the counts and hides the line.
     EXPECT_EQ(renderer->info("d3d12").find("a draw's CPU"), std::string::npos);
     renderer->info("d3d12 timing on");
-    EXPECT_TRUE(impl.drawState.timing);
+    EXPECT_TRUE(D3D12HubProbe::drawState(impl).timing);
     // Each frame's work is done before the next begins, so that no frame waits for the one
     // two back: the device's work runs behind the host, and its pace is this machine's.
     for (int frame = 0; frame < 2; ++frame) {
         renderer->present(PresentAsk{});
-        ASSERT_EQ(impl.gpu.fence()->SetEventOnCompletion(impl.gpu.lastSignaled(), nullptr), S_OK);
+        ASSERT_EQ(
+            D3D12HubProbe::gpu(impl).fence()->SetEventOnCompletion(D3D12HubProbe::gpu(impl).lastSignaled(), nullptr),
+            S_OK);
     }
-    impl.drawState.timedDraws = 4;
-    impl.drawState.barrierNs = 6000;
-    impl.drawState.pipelineNs = 2000;
-    impl.drawState.bindingNs = 10000;
-    impl.drawState.callNs = 1000;
+    D3D12HubProbe::drawState(impl).timedDraws = 4;
+    D3D12HubProbe::drawState(impl).barrierNs = 6000;
+    D3D12HubProbe::drawState(impl).pipelineNs = 2000;
+    D3D12HubProbe::drawState(impl).bindingNs = 10000;
+    D3D12HubProbe::drawState(impl).callNs = 1000;
     EXPECT_NE(renderer->info("d3d12").find("\n  a draw's CPU, us, over 4 draws since `timing on`: barriers 1.50, "
                                            "pipeline 0.50, bindings 2.50 (the constant blocks, the view table, the "
                                            "rest), the call 0.25\n"),
               std::string::npos);
     renderer->info("d3d12 timing off");
-    EXPECT_EQ(impl.drawState.timedDraws, 0u);
-    EXPECT_EQ(impl.drawState.callNs, 0u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).timedDraws, 0u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).callNs, 0u);
     // A limit of a million bytes refuses a larger committed texture and lists it.
     renderer->info("d3d12 refuse 1000000");
     D3D12TextureDesc desc;
@@ -194,7 +196,7 @@ TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
     desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
     desc.shaderView = true;
     D3D12Texture refused;
-    EXPECT_FALSE(impl.gpu.createCommittedTexture(desc, refused, nullptr));
+    EXPECT_FALSE(D3D12HubProbe::gpu(impl).createCommittedTexture(desc, refused, nullptr));
     // Times, the slow operations and the textures made are this machine's.
     std::string report = steady(renderer->info("d3d12"));
     report = std::regex_replace(report, std::regex(R"([0-9]+\.[0-9] us)"), "0.0 us");
@@ -237,20 +239,20 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
     options.depth = true;
     auto renderer = make();
     start(*renderer);
-    renderer->impl().planes.setOptions(options);
+    D3D12HubProbe::planes(renderer->impl()).setOptions(options);
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("(factor 1.0000) (modern.aspect: the value in the settings is not one this build knows); "),
               std::string::npos)
         << report;
     // The wide view's line reads the scene's wide view and the display the frame shows.
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.display.x = 0;
-    impl.display.y = 256;
-    impl.display.width = 320;
-    impl.display.height = 240;
-    impl.resolve.wide.hostAsks = true;
-    impl.resolve.wide.factor = 1.25f;
-    impl.resolve.wide.wideFrames = 7;
+    D3D12HubProbe::display(impl).x = 0;
+    D3D12HubProbe::display(impl).y = 256;
+    D3D12HubProbe::display(impl).width = 320;
+    D3D12HubProbe::display(impl).height = 240;
+    D3D12HubProbe::resolve(impl).wide.hostAsks = true;
+    D3D12HubProbe::resolve(impl).wide.factor = 1.25f;
+    D3D12HubProbe::resolve(impl).wide.wideFrames = 7;
     const std::string wide = renderer->info("");
     EXPECT_NE(wide.find("\n  wide view: host asks (factor 1.2500) (modern.aspect: the value in the settings is not one "
                         "this build knows); last frame 4:3; on display the mirror; native targets 0x0; view x "
@@ -258,13 +260,13 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
               std::string::npos)
         << wide;
     // With modern.depth a frame has one depth pass more than its mid-frame clears.
-    renderer->impl().builder.depthClears = 2;
+    D3D12HubProbe::builder(renderer->impl()).depthClears = 2;
     EXPECT_NE(renderer->info("").find("\n    depth passes: the last frame 3 (cleared 2 times mid-frame); "),
               std::string::npos);
     // With motion vectors over the depth the models' own motion is told, and the motion's note.
     options.motionVectors = true;
-    renderer->impl().planes.setOptions(options);
-    renderer->impl().motion.note = "no motion target";
+    D3D12HubProbe::planes(renderer->impl()).setOptions(options);
+    D3D12HubProbe::motion(renderer->impl()).note = "no motion target";
     const std::string moving = renderer->info("");
     EXPECT_NE(moving.find("\n    the models' own motion (docs/MODERN_ENGINE.md 5): 0 models, 0 with their pose the "
                           "frame before, 0 calls in the last frame drawn so; 0 frames\n"),
@@ -272,11 +274,11 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
         << moving;
     EXPECT_NE(moving.find("\n    motion: no motion target\n  surface: "), std::string::npos) << moving;
     EXPECT_EQ(moving.find("  motion: off"), std::string::npos);
-    renderer->impl().motion.note.clear();
+    D3D12HubProbe::motion(renderer->impl()).note.clear();
     // Reflex asked after the device was made without it takes a restart.
     EXPECT_EQ(renderer->info("").find("renderer.reflex"), std::string::npos);
     options.reflex = 2;
-    renderer->impl().planes.setOptions(options);
+    D3D12HubProbe::planes(renderer->impl()).setOptions(options);
     const std::string boost = renderer->info("");
     EXPECT_NE(boost.find("\n  reflex: not available: not asked for\n    renderer.reflex was turned on after the "
                          "device was made without it (the modern or the advanced mode switched to from one that does "
@@ -285,15 +287,15 @@ TEST_F(D3D12InfoTest, TheMainReportsWideViewAndDepthLinesFollowTheOptions)
         << boost;
     EXPECT_EQ(boost.find("renderer.reflex in force"), std::string::npos);
     // The set tells its failed draws while an upscaler is asked.
-    renderer->impl().upscaleSet.failedDraws = 2;
+    D3D12HubProbe::upscaleSet(renderer->impl()).failedDraws = 2;
     EXPECT_EQ(renderer->info("").find("    the set: "), std::string::npos);
     options.upscaler = Upscaler::plain;
-    renderer->impl().planes.setOptions(options);
+    D3D12HubProbe::planes(renderer->impl()).setOptions(options);
     EXPECT_NE(renderer->info("").find("\n    the set: made; 2 draws failed; the resolved planes made again at a new "
                                       "size 0 times\n  surface: "),
               std::string::npos);
     // The render scale line reads the upscaler's plan.
-    UpscalePlan& plan = renderer->impl().upscalePlan;
+    UpscalePlan& plan = D3D12HubProbe::upscalePlan(renderer->impl());
     plan.effectiveMode = 1;
     plan.renderScale = 0.5f;
     plan.active = true;
@@ -318,9 +320,9 @@ TEST_F(D3D12InfoTest, TheDlssLinesFollowTheUpscalerAndRayReconstructionsAsks)
     options.rrPreExposure = true;
     options.ptMoverShade = true;
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    impl.resolve.atmosphere.metering.exposure = 0.25f;
-    impl.rrPasses.scale = 1.5f;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12HubProbe::resolve(impl).atmosphere.metering.exposure = 0.25f;
+    D3D12HubProbe::rrPasses(impl).scale = 1.5f;
     const std::string report = renderer->info("");
     const size_t at = report.find("\n    DLSS drew ");
     ASSERT_NE(at, std::string::npos) << report;
@@ -333,18 +335,18 @@ TEST_F(D3D12InfoTest, TheDlssLinesFollowTheUpscalerAndRayReconstructionsAsks)
               "    DLSS (renderer.upscaler = dlss, or Ray Reconstruction) was asked for after the device was made "
               "without it: it takes a restart\n");
     // A ceiling handed in the last frame, and one handed only earlier.
-    impl.rrPasses.recentCeilings[0] = 8.0f;
-    impl.rrPasses.ceilingCount = 1;
-    impl.rrPasses.givesWithCeiling = 1;
-    impl.rrPasses.ceilingInWorld = 32.0f;
+    D3D12HubProbe::rrPasses(impl).recentCeilings[0] = 8.0f;
+    D3D12HubProbe::rrPasses(impl).ceilingCount = 1;
+    D3D12HubProbe::rrPasses(impl).givesWithCeiling = 1;
+    D3D12HubProbe::rrPasses(impl).ceilingInWorld = 32.0f;
     options.rrCeiling = 2.0f;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     EXPECT_NE(renderer->info("").find("\n    Ray Reconstruction's ceiling: 2 times the display's white "
                                       "(debug.rr_ceiling), 32 in the world's units at the last frame's exposure of "
                                       "0.25; 1 frames handed so and given back what was over; its scale 1.5 "
                                       "(debug.rr_scale: the colour handed times it, following the exposure; 0 none)\n"),
               std::string::npos);
-    impl.rrPasses.recentCeilings[0] = 0.0f;
+    D3D12HubProbe::rrPasses(impl).recentCeilings[0] = 0.0f;
     EXPECT_NE(renderer->info("").find("\n    Ray Reconstruction's ceiling: none in the last frame (debug.rr_ceiling "
                                       "2; 1 frames with one)\n"),
               std::string::npos);
@@ -360,12 +362,12 @@ TEST_F(D3D12InfoTest, ThePresentationAndPathTracingLinesFollowWhatWasDrawn)
     D3D12Renderer::Impl& impl = renderer->impl();
     EXPECT_EQ(renderer->info("").find("  presentation: "), std::string::npos);
     EXPECT_EQ(renderer->info("").find("  path tracing: "), std::string::npos);
-    impl.picturesStarted = 3;
-    impl.picturesContinued = 1;
-    impl.frameRecords.noteOverWorld("fill", 4, 9, {0, 0, 16, 8}, {0, 0, 320, 240}, false);
-    RendererOptions options = impl.planes.options();
+    D3D12HubProbe::picturesStarted(impl) = 3;
+    D3D12HubProbe::picturesContinued(impl) = 1;
+    D3D12HubProbe::frameRecords(impl).noteOverWorld("fill", 4, 9, {0, 0, 16, 8}, {0, 0, 320, 240}, false);
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
     options.pathTracing = true;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("\n  shaders: "), std::string::npos);
     const size_t at = report.find("  presentation: ");
@@ -392,17 +394,18 @@ TEST_F(D3D12InfoTest, TheEightBitProbeGivesTheReportsRoundingLine)
     const char* head = "    the device's eight-bit rounding (the modern world's linear light, shaders/display_light): ";
     EXPECT_EQ(renderer->info("").find(head), std::string::npos);
     impl.probeEightBit();
-    ASSERT_TRUE(impl.rounding.measured);
+    ASSERT_TRUE(D3D12HubProbe::rounding(impl).measured);
     const std::string report = renderer->info("");
     const size_t at = report.find(head);
     ASSERT_NE(at, std::string::npos) << report;
     const std::string line = report.substr(at, report.find('\n', at) + 1 - at);
     // Found, the rule is named; else (lavapipe here sends a tie to the even level) each rule's
     // first miss is told.
-    if (impl.rounding.found)
+    if (D3D12HubProbe::rounding(impl).found)
         EXPECT_EQ(line.rfind(std::string(head) + "rounds to the nearest level ", 0), 0u) << line;
     else
-        EXPECT_EQ(line, std::string(head) + "none of the rules the decode can follow (" + impl.rounding.text + ")\n");
+        EXPECT_EQ(line, std::string(head) + "none of the rules the decode can follow (" +
+                            D3D12HubProbe::rounding(impl).text + ")\n");
 }
 
 TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
@@ -411,7 +414,7 @@ TEST_F(D3D12InfoTest, AnAdvancedGroundThatNeverDrewStillGivesItsParagraph)
     start(*renderer);
     RendererOptions options;
     options.terrainMode = TerrainMode::advanced;
-    renderer->impl().planes.setOptions(options);
+    D3D12HubProbe::planes(renderer->impl()).setOptions(options);
     const std::string report = renderer->info("");
     const size_t at = report.find("  terrain gpu: shaders not made, ground uploaded 0 times");
     ASSERT_NE(at, std::string::npos) << report;
@@ -442,16 +445,16 @@ TEST_F(D3D12InfoTest, TheAdvancedSkyGivesItsTablesAndWhenMeteredItsMeter)
     EXPECT_EQ(renderer->info("").find("      tables: "), std::string::npos);
     RendererOptions options;
     options.skyMode = SkyMode::physical;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     std::string report = renderer->info("");
     EXPECT_NE(report.find("\n      tables: 0 bakes, 0 read back; correction texture 0 rows; "), std::string::npos)
         << report;
     EXPECT_EQ(report.find("      meter: "), std::string::npos);
-    AtmoStage& sky = impl.resolve.atmosphere;
+    AtmoStage& sky = D3D12HubProbe::resolve(impl).atmosphere;
     sky.options = &options;
     sky.medium.present = true;
     sky.medium.metering = 1.0f;
-    impl.exposureMeter.draws = 7;
+    D3D12HubProbe::exposureMeter(impl).draws = 7;
     report = renderer->info("");
     sky.options = nullptr;
     EXPECT_NE(report.find("\n      meter: 7 readings taken, 0 frames unmetered with the ring full, 0 waits for a "
@@ -468,23 +471,23 @@ TEST_F(D3D12InfoTest, TheCacheTopicsAskThePathTracer)
     EXPECT_EQ(renderer->info("cache"),
               "  the radiance cache (docs/PT_MODE.md 32): none this frame: no model pass on this backend\n");
     impl.createModelPrograms();
-    ASSERT_TRUE(impl.models);
+    ASSERT_TRUE(D3D12HubProbe::models(impl));
     EXPECT_EQ(renderer->info("cache"), "  the radiance cache (docs/PT_MODE.md 32): none this frame: not asked\n    "
                                        "its counts: asked - the next frame the path draws counts them; ask again "
                                        "after it\n");
-    EXPECT_TRUE(impl.models->radianceCache().countsAsked());
+    EXPECT_TRUE(D3D12HubProbe::models(impl)->radianceCache().countsAsked());
     // The model topic: the pass's report, then its smoke and flames, then the insets.
-    impl.models->state().world.reason = "no placed models";
-    impl.models->state().world.drew = false;
+    D3D12HubProbe::models(impl)->state().world.reason = "no placed models";
+    D3D12HubProbe::models(impl)->state().world.drew = false;
     const std::string models = renderer->info("models");
     EXPECT_EQ(models.rfind("model pass: cannot draw: no placed models\n", 0), 0u) << models;
     EXPECT_NE(models.find("  smoke and flames: 0 puffs and wisps, 0 pieces of ribbon, 0 flames, 0 streak quads\n"),
               std::string::npos)
         << models;
     renderer->info("rtdepth world");
-    EXPECT_TRUE(impl.models->depthCheck(RtCheckTarget::World).asked);
-    EXPECT_FALSE(impl.models->depthCheck(RtCheckTarget::Models).asked) << "each target is asked apart";
-    EXPECT_FALSE(impl.models->depthCheck(RtCheckTarget::Forest).asked);
+    EXPECT_TRUE(D3D12HubProbe::models(impl)->depthCheck(RtCheckTarget::World).asked);
+    EXPECT_FALSE(D3D12HubProbe::models(impl)->depthCheck(RtCheckTarget::Models).asked) << "each target is asked apart";
+    EXPECT_FALSE(D3D12HubProbe::models(impl)->depthCheck(RtCheckTarget::Forest).asked);
 }
 
 TEST_F(D3D12InfoTest, TheCpuTimesAreFollowedByTheNamedPartsWhichReadingClears)
@@ -492,7 +495,7 @@ TEST_F(D3D12InfoTest, TheCpuTimesAreFollowedByTheNamedPartsWhichReadingClears)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.frameTimes.named.add("hud shapes", 2.0);
+    D3D12HubProbe::frameTimes(impl).named.add("hud shapes", 2.0);
     renderer->present(PresentAsk{});
     const std::string first = renderer->info("cputime");
     EXPECT_EQ(first.rfind("cpu, ms per frame over 1 frames: ", 0), 0u) << first;
@@ -510,20 +513,20 @@ TEST_F(D3D12InfoTest, TheMirrorIsWrittenOverTheDisplaysAreaAsAPicture)
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-    impl.pictureTargets.clearTarget(impl.planes.vramMirror, colour);
-    impl.display.x = 16;
-    impl.display.y = 8;
-    impl.display.width = 1;
-    impl.display.height = 2;
+    D3D12HubProbe::pictureTargets(impl).clearTarget(D3D12HubProbe::planes(impl).vramMirror, colour);
+    D3D12HubProbe::display(impl).x = 16;
+    D3D12HubProbe::display(impl).y = 8;
+    D3D12HubProbe::display(impl).width = 1;
+    D3D12HubProbe::display(impl).height = 2;
     TempFolder folder("d3d12_info_mirror");
     const std::string path = folder.path("mirror.ppm");
     // A region one pixel wide still reads through a row pitch of 256 bytes.
     EXPECT_EQ(renderer->info("dumpmirror " + path), "wrote " + path + ": 1x2 from (16, 8) of the mirror\n");
     const std::string file = folder.read("mirror.ppm");
     EXPECT_EQ(file, std::string("P6\n1 2\n255\n") + "\x33\x66\x99\x33\x66\x99");
-    impl.display.width = 0;
+    D3D12HubProbe::display(impl).width = 0;
     EXPECT_EQ(renderer->info("dumpmirror " + path), "the last frame drew no rectangle\n");
-    impl.display.width = 1;
+    D3D12HubProbe::display(impl).width = 1;
     const std::string nowhere = folder.path("no/such/folder.ppm");
     EXPECT_EQ(renderer->info("dumpmirror " + nowhere), "cannot write " + nowhere + "\n");
 }
@@ -533,19 +536,19 @@ TEST_F(D3D12InfoTest, TheSetsLightIsWrittenWholeAndAsADisplayPicture)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(makeHalfTexture(impl.gpu, 2, 1, impl.worldCarry.colour));
+    ASSERT_TRUE(makeHalfTexture(D3D12HubProbe::gpu(impl), 2, 1, D3D12HubProbe::worldCarry(impl).colour));
     // A NaN, a negative one and one; then a half, and zeros.
     const uint16_t halves[8] = {0x7E00, 0xBC00, 0x3C00, 0x3C00, 0x3800, 0x0000, 0x0000, 0x3C00};
-    impl.gpu.uploadTexels(impl.worldCarry.colour, halves, 16, 0, 0, 2, 1, 8, 0);
-    impl.frameMap = DisplayMap{};
-    impl.display.x = impl.display.y = 0;
-    impl.display.width = 2;
-    impl.display.height = 1;
+    D3D12HubProbe::gpu(impl).uploadTexels(D3D12HubProbe::worldCarry(impl).colour, halves, 16, 0, 0, 2, 1, 8, 0);
+    D3D12HubProbe::frameMap(impl) = DisplayMap{};
+    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
+    D3D12HubProbe::display(impl).width = 2;
+    D3D12HubProbe::display(impl).height = 1;
     TempFolder folder("d3d12_info_set");
     const std::string path = folder.path("set.ppm");
     EXPECT_EQ(renderer->info("dumpset " + path),
               "the set holds the linear world's radiance; dumpset reads the modern world's\n");
-    impl.upscalePlan.active = impl.upscalePlan.linearWorld = true;
+    D3D12HubProbe::upscalePlan(impl).active = D3D12HubProbe::upscalePlan(impl).linearWorld = true;
     EXPECT_EQ(renderer->info("dumpset " + path), "wrote " + path + ": 2x1 from (0, 0) of the set\n");
     EXPECT_EQ(folder.read("set.ppm"), std::string("P6\n2 1\n255\n") + std::string("\xFF\x00\xFF\xBA\x00\x00", 6));
     const std::string raw = folder.read("set.ppm.rgba16");
@@ -565,10 +568,11 @@ TEST_F(D3D12InfoTest, TheLinearTargetsAreWrittenRaw)
     // A display shown from a frame picture dumps that picture's light first.
     D3D12Renderer::Impl& impl = renderer->impl();
     const LedgerRect shown{0, 0, 320, 240};
-    impl.resolve.ledger.pictures.note(shown, 1);
-    impl.resolve.pictures.slots[1] = {shown, {}, 1};
-    impl.resolve.pictures.setSlot(1, 1);
-    ASSERT_TRUE(makeHalfTexture(impl.gpu, 4, 2, impl.pictureTargets.slots[1].linearColour));
+    D3D12HubProbe::resolve(impl).ledger.pictures.note(shown, 1);
+    D3D12HubProbe::resolve(impl).pictures.slots[1] = {shown, {}, 1};
+    D3D12HubProbe::resolve(impl).pictures.setSlot(1, 1);
+    ASSERT_TRUE(
+        makeHalfTexture(D3D12HubProbe::gpu(impl), 4, 2, D3D12HubProbe::pictureTargets(impl).slots[1].linearColour));
     const std::string withPicture = renderer->info("dumplinear " + folder.root().string());
     EXPECT_NE(withPicture.find("picture_hdr"), std::string::npos) << withPicture;
     EXPECT_EQ(std::filesystem::file_size(folder.root() / "picture_hdr.bin"), 64u);

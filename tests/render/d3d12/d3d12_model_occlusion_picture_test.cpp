@@ -58,13 +58,13 @@ protected:
         testing::internal::CaptureStdout();
         impl->createModelPrograms();
         testing::internal::GetCapturedStdout();
-        ASSERT_EQ(impl->models->programs().failure(), "");
+        ASSERT_EQ(D3D12HubProbe::models(*impl)->programs().failure(), "");
         D3D12TextureDesc desc;
         desc.width = desc.height = kSide;
         desc.format = DXGI_FORMAT_R32_FLOAT;
         desc.shaderView = true;
-        ASSERT_TRUE(impl->gpu.createCommittedTexture(desc, depth, nullptr));
-        impl->gpu.uploadTexels(depth, depthValues.data(), kSide * 4, 0, 0, kSide, kSide, 4, 0);
+        ASSERT_TRUE(D3D12HubProbe::gpu(*impl).createCommittedTexture(desc, depth, nullptr));
+        D3D12HubProbe::gpu(*impl).uploadTexels(depth, depthValues.data(), kSide * 4, 0, 0, kSide, kSide, 4, 0);
     }
 
     // One full-screen triangle of the model program into a target of that format and size
@@ -73,20 +73,20 @@ protected:
     std::vector<uint8_t> draw(const char* entry, const ModelFrame& frame, DXGI_FORMAT format, uint32_t side,
                               D3D12Texture* raw)
     {
-        D3D12Gpu& gpu = impl->gpu;
-        D3D12DrawState& s = impl->drawState;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
+        D3D12DrawState& s = D3D12HubProbe::drawState(*impl);
         D3D12Texture target;
         const float zero[4] = {};
         EXPECT_TRUE(makeTargetOfFormat(gpu, side, side, target, format, zero));
-        const D3D12Program* vertex = impl->models->programs().model("vsModelFull");
-        const D3D12Program* pixel = impl->models->programs().model(entry);
+        const D3D12Program* vertex = D3D12HubProbe::models(*impl)->programs().model("vsModelFull");
+        const D3D12Program* pixel = D3D12HubProbe::models(*impl)->programs().model(entry);
         EXPECT_TRUE(vertex && pixel) << entry;
         s.targets[0] = &target;
         s.targetsChanged = true;
         s.viewport = {0, 0, float(side), float(side), 0, 1};
         s.scissor = {0, 0, LONG(side), LONG(side)};
-        s.setBlend(impl->fixedStates.opaqueBlend, nullptr);
-        s.depthStencil = impl->fixedStates.noDepth;
+        s.setBlend(D3D12HubProbe::fixedStates(*impl).opaqueBlend, nullptr);
+        s.depthStencil = D3D12HubProbe::fixedStates(*impl).noDepth;
         s.vertexProgram = vertex;
         s.desc.vertexProgram = vertex->id;
         s.pixelAsked = pixel;
@@ -94,8 +94,9 @@ protected:
         s.textures[118] = &depth;
         s.textures[122] = raw;
         s.texturesChanged = true;
-        s.constants[4] = gpu.uploadConstants(&frame, sizeof frame,
-                                             std::max<uint32_t>(sizeof frame, impl->programs.largestConstants()[4]));
+        s.constants[4] = gpu.uploadConstants(
+            &frame, sizeof frame,
+            std::max<uint32_t>(sizeof frame, D3D12HubProbe::programs(*impl).largestConstants()[4]));
         EXPECT_TRUE(s.draw(3, 0)) << s.failure;
         s.textures[118] = s.textures[122] = nullptr;
         s.targets[0] = nullptr;

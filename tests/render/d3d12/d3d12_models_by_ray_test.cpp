@@ -214,7 +214,7 @@ protected:
         renderer = make({}, {}, options);
         start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
-        impl.planes.setOptions(options);
+        D3D12HubProbe::planes(impl).setOptions(options);
         addStanding(square->catalogue.square, indices, *standing);
         if (standingOutOfRays) {
             // The standing piece a part of its own, of a material the package leaves out of
@@ -248,40 +248,42 @@ protected:
                 light.facing[i] = lampPlace[3 + i];
             }
             light.radius = 0.01f;
-            impl.resolve.stage.lights = {light};
-            resolveObjectModels(*impl.resolve.objectModels, impl.resolve, *square->capture,
-                                &square->gpu.publishedDraws);
+            D3D12HubProbe::resolve(impl).stage.lights = {light};
+            resolveObjectModels(*D3D12HubProbe::resolve(impl).objectModels, D3D12HubProbe::resolve(impl),
+                                *square->capture, &square->gpu.publishedDraws);
             impl.takeObjectModels();
         }
         // What the frame's draw lays out for the advanced world drawn in linear light.
-        impl.advancedWorld = advancedLinear;
-        impl.frameDestination.linear = advancedLinear;
+        D3D12HubProbe::advancedWorld(impl) = advancedLinear;
+        D3D12HubProbe::frameDestination(impl).linear = advancedLinear;
         impl.createModelPrograms();
-        EXPECT_EQ(impl.models->programs().failure(), "");
+        EXPECT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
         if (airMetres)
             bakeAir(*airMetres);
         if (passingDenoiser)
-            impl.models->useDenoiser({}, makePassing);
+            D3D12HubProbe::models(impl)->useDenoiser({}, makePassing);
         // The self-shadow map's draws lay depth only, which the executor does not run.
-        impl.models->setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
+        D3D12HubProbe::models(impl)->setShadowMapMaker(
+            [](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
         for (int frame = 0; frame < frames; ++frame) {
             // A later frame of the same picture: as the frame's start does, the depth is
             // cleared and the world's models draw again, under the next frame number.
             if (frame > 0) {
                 impl.clearDepthPlane(true, false);
-                impl.modelViews.startFrame();
-                ++impl.framesBuilt;
+                D3D12HubProbe::modelViews(impl).startFrame();
+                ++D3D12HubProbe::framesBuilt(impl);
             }
             // The world the passes before the models drew, where the frame has one.
             if (worldColour)
-                clearColourTarget(impl.gpu, impl.planes.vramMirror, worldColour->data());
+                clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror,
+                                  worldColour->data());
             impl.drawWorldModels();
-            impl.gpu.submit(false);
-            impl.gpu.finish();
+            D3D12HubProbe::gpu(impl).submit(false);
+            D3D12HubProbe::gpu(impl).finish();
         }
-        for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+        for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
             ADD_FAILURE() << m;
-        D3D12ModelPass& pass = *impl.models;
+        D3D12ModelPass& pass = *D3D12HubProbe::models(impl);
         EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
         EXPECT_EQ(pass.state().world.instances, 1u) << pass.state().world.reason;
         return pass;
@@ -297,25 +299,25 @@ protected:
         model.params.sunElevation = 25.0f;
         model.derive();
         model.buildTransmittance();
-        AtmoStage& sky = impl.resolve.atmosphere;
-        sky.options = &impl.planes.options();
+        AtmoStage& sky = D3D12HubProbe::resolve(impl).atmosphere;
+        sky.options = &D3D12HubProbe::planes(impl).options();
         sky.switches = {true, true, true, true};
         sky.fitsAdopted = 1;
         sky.constants = atmoBlockOf(model, 300.0f, metresPerUnit);
-        impl.gpu.openCommandList();
-        ASSERT_TRUE(impl.updateAtmosphereTables()) << impl.atmosphere.reason;
+        D3D12HubProbe::gpu(impl).openCommandList();
+        ASSERT_TRUE(impl.updateAtmosphereTables()) << D3D12HubProbe::atmosphere(impl).reason;
         AtmoConstants atmo;
         sky.envConstants(atmo);
-        std::memcpy(impl.viewConstants.data(), &atmo, sizeof atmo);
+        std::memcpy(D3D12HubProbe::viewConstants(impl).data(), &atmo, sizeof atmo);
     }
 
     // The path light (the still view's mean, four floats) of the last frame, a pixel each.
     std::vector<std::array<float, 4>> pathLight(D3D12ModelPass& pass)
     {
         std::vector<uint8_t> bytes;
-        EXPECT_EQ(
-            readRect(renderer->impl().gpu, pass.pathTargets().light.texture, 0, 0, kPicture[0], kPicture[1], 16, bytes),
-            "");
+        EXPECT_EQ(readRect(D3D12HubProbe::gpu(renderer->impl()), pass.pathTargets().light.texture, 0, 0, kPicture[0],
+                           kPicture[1], 16, bytes),
+                  "");
         std::vector<std::array<float, 4>> out(size_t(kPicture[0]) * kPicture[1]);
         std::memcpy(out.data(), bytes.data(), std::min(bytes.size(), out.size() * 16));
         return out;
@@ -333,8 +335,9 @@ protected:
         out.screen = pass.state().world.screen;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(renderer->impl().gpu.readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130,
-                                                       120, 60, 1, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(renderer->impl())
+                        .readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130, 120, 60, 1,
+                                       bytes, pitch));
         for (size_t i = 0; i < 60 && !bytes.empty(); ++i)
             out.shares.push_back(bytes[i * 4]);
         return out;
@@ -353,8 +356,8 @@ protected:
             return rows;
         std::vector<uint8_t> bytes;
         std::string failure;
-        EXPECT_TRUE(readBuffer(renderer->impl().gpu, const_cast<D3D12Texture&>(pass.giProbes().buffer), 0, 74 * 16,
-                               bytes, failure))
+        EXPECT_TRUE(readBuffer(D3D12HubProbe::gpu(renderer->impl()), const_cast<D3D12Texture&>(pass.giProbes().buffer),
+                               0, 74 * 16, bytes, failure))
             << failure;
         rows.resize(bytes.size() / 16);
         std::memcpy(rows.data(), bytes.data(), rows.size() * 16);
@@ -382,7 +385,8 @@ protected:
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         D3D12Renderer::Impl& impl = renderer->impl();
-        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, 130, 120, 60, 1, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, 130, 120, 60, 1,
+                                                           bytes, pitch));
         return bytes;
     }
 
@@ -413,7 +417,7 @@ protected:
         run.screen = pass.state().world.screen;
         run.metres = pass.state().frameBlock.mfDepth[2];
         ModelHistorySlot& now = pass.pathTargets().history[pass.rays().history.pingPong() & 1u];
-        D3D12Gpu& gpu = renderer->impl().gpu;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(renderer->impl());
         const auto read = [&](D3D12Texture& texture, uint32_t bytes, std::vector<uint8_t>& out) {
             EXPECT_EQ(readRect(gpu, texture, 0, 0, kPicture[0], kPicture[1], bytes, out), "");
         };
@@ -458,7 +462,7 @@ protected:
         run.metres = pass.state().frameBlock.mfDepth[2];
         ModelPathTargets& t = pass.pathTargets();
         ModelHistorySlot& now = t.history[pass.rays().history.pingPong() & 1u];
-        D3D12Gpu& gpu = renderer->impl().gpu;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(renderer->impl());
         const size_t pixels = size_t(kPicture[0]) * kPicture[1];
         const auto read = [&](D3D12Texture& texture, uint32_t bytes) {
             std::vector<uint8_t> out;
@@ -495,11 +499,11 @@ protected:
             fillDepthPlane(impl, wall, skyFrom);
         else
             impl.clearDepthPlane(true, false);
-        impl.modelViews.startFrame();
-        ++impl.framesBuilt;
+        D3D12HubProbe::modelViews(impl).startFrame();
+        ++D3D12HubProbe::framesBuilt(impl);
         impl.drawWorldModels();
-        impl.gpu.submit(false);
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
     }
 
     std::unique_ptr<SquareFrame> square;
@@ -529,7 +533,7 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
     // The occlusion's reach is how far about the models the rays wish the forest's trees.
     const RayWishInputs wished = renderer->impl().rayWishInputs(true);
     EXPECT_GT(wished.occlusionReach, 0.0f);
-    EXPECT_EQ(wished.occlusionReach, renderer->impl().models->state().frameBlock.mfAo[0]);
+    EXPECT_EQ(wished.occlusionReach, D3D12HubProbe::models(renderer->impl())->state().frameBlock.mfAo[0]);
     EXPECT_EQ(rayWishes(wished).nearRadius, wished.occlusionReach) << "the occlusion alone asks for the forest";
     EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through the placed models' 4 triangles) and "
                            "contact shadows over 320x240");
@@ -713,21 +717,21 @@ TEST_F(D3D12ModelsByRayTest, AtARenderScaleUnderOneTheCheckTracesTheWorldsOwnSet
     drawSquare(options, false, false);
     D3D12Renderer::Impl& impl = renderer->impl();
     // The frame's world: the title's models where its marker stands, no ground folder.
-    impl.resolve.noGroundFolder = true;
+    D3D12HubProbe::resolve(impl).noGroundFolder = true;
     ConsoleBatch marker;
     marker.batchKind = BatchKind::marker;
     marker.sequence = 0;
-    impl.builder.batches = {marker};
-    impl.builder.mainView.count = 1;
-    impl.worldRect = {0, 0, 320, 240};
+    D3D12HubProbe::builder(impl).batches = {marker};
+    D3D12HubProbe::builder(impl).mainView.count = 1;
+    D3D12HubProbe::worldRect(impl) = {0, 0, 320, 240};
     EXPECT_NE(renderer->info("rtdepth").find("asked: "), std::string::npos);
-    ++impl.framesHooked;
-    ++impl.framesBuilt;
-    impl.gpu.openCommandList();
+    ++D3D12HubProbe::framesHooked(impl);
+    ++D3D12HubProbe::framesBuilt(impl);
+    D3D12HubProbe::gpu(impl).openCommandList();
     impl.drawFrame();
-    impl.gpu.finish();
-    EXPECT_TRUE(impl.upscalePlan.active) << impl.upscalePlan.reason;
-    EXPECT_EQ(impl.upscalePlan.renderScale, 0.75f);
+    D3D12HubProbe::gpu(impl).finish();
+    EXPECT_TRUE(D3D12HubProbe::upscalePlan(impl).active) << D3D12HubProbe::upscalePlan(impl).reason;
+    EXPECT_EQ(D3D12HubProbe::upscalePlan(impl).renderScale, 0.75f);
     const std::string report = renderer->info("rtdepth");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(report, m, counts)) << report;
@@ -771,10 +775,11 @@ TEST_F(D3D12ModelsByRayTest, AfterAnInsetTheCheckKeepsTheDepthBeforeWhereTheWorl
         EXPECT_LT(word(1), 2000u) << "the square's pixels alone, not the wall's: " << report;
         EXPECT_EQ(word(6), 0u) << report;
         // The frame's inset, drawn after its world's models; the next frame follows at once.
-        impl.resolve.stage.insets = {mirror};
-        impl.gpu.openCommandList();
+        D3D12HubProbe::resolve(impl).stage.insets = {mirror};
+        D3D12HubProbe::gpu(impl).openCommandList();
         impl.drawInsetModels(0);
-        ASSERT_TRUE(impl.models->state().inset.drew) << impl.models->state().inset.reason;
+        ASSERT_TRUE(D3D12HubProbe::models(impl)->state().inset.drew)
+            << D3D12HubProbe::models(impl)->state().inset.reason;
     }
 }
 
@@ -1165,7 +1170,7 @@ TEST_F(D3D12ModelsByRayTest, TheDenoisedCompositeThroughAPassingDenoiserIsThePla
         passingDenoiser = run == 1;
         const PathRun outputs = pathOutputs();
         EXPECT_EQ(outputs.line.substr(0, 20), "on, 1 frames drawn, ") << outputs.line;
-        const D3D12ModelPass& pass = *renderer->impl().models;
+        const D3D12ModelPass& pass = *D3D12HubProbe::models(renderer->impl());
         EXPECT_EQ(pass.pathPasses().record().denoisedThisFrame, run == 1) << pass.pathPasses().record().denoiserReason;
         rows[run] = pictureRow();
         ASSERT_GE(rows[run].size(), 60u * 4u);
@@ -1258,11 +1263,11 @@ TEST_F(D3D12ModelsByRayTest, ThePlacedObjectIsAMovingBodyWhoseShadeThePathTracer
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     frame.rayReconstruction = true;
     impl.clearDepthPlane(true, false);
-    ++impl.framesBuilt;
-    pass.drawModels(impl.gpu, impl.drawState, frame);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    ++D3D12HubProbe::framesBuilt(impl);
+    pass.drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
     EXPECT_EQ(pass.state().refusedDraws, 0u) << pass.state().lastRefusal;
     EXPECT_NE(pass.pathGate().flags() & kPtMovers, 0u) << pathTracerText(pass.pathGate(), pass.pathPasses().record());

@@ -69,11 +69,11 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        RendererOptions options = impl->planes.options();
+        RendererOptions options = D3D12HubProbe::planes(*impl).options();
         options.terrainMode = TerrainMode::modern;
         options.depth = true;
-        impl->planes.setOptions(options);
-        TerrainStage& stage = *impl->resolve.terrain;
+        D3D12HubProbe::planes(*impl).setOptions(options);
+        TerrainStage& stage = *D3D12HubProbe::resolve(*impl).terrain;
         stage.drawsTileGround = true;
         stage.asked = true;
         stage.depthAvailable = true;
@@ -88,28 +88,30 @@ protected:
     {
         GroundCamera camera;
         camera.h = 100;
-        impl->resolve.terrain->tiles.cullChunks(camera, 100, 160, 120, 0, 0, 319, 239, 0, false, 0, nullptr);
+        D3D12HubProbe::resolve(*impl).terrain->tiles.cullChunks(camera, 100, 160, 120, 0, 0, 319, 239, 0, false, 0,
+                                                                nullptr);
     }
 
     // The frame with its ground batch drawn over a black mirror; its pixels as RGBA words.
     std::vector<uint32_t> drawFrame()
     {
-        impl->display.x = impl->display.y = 0;
-        impl->display.width = 320;
-        impl->display.height = 240;
+        D3D12HubProbe::display(*impl).x = D3D12HubProbe::display(*impl).y = 0;
+        D3D12HubProbe::display(*impl).width = 320;
+        D3D12HubProbe::display(*impl).height = 240;
         ConsoleBatch ground;
         ground.batchKind = BatchKind::ground;
         ground.sequence = 1;
-        impl->builder.batches = {ground};
+        D3D12HubProbe::builder(*impl).batches = {ground};
         const float black[4] = {0, 0, 0, 1};
-        impl->gpu.openCommandList();
-        clearColourTarget(impl->gpu, impl->planes.vramMirror, black);
-        ++impl->framesHooked;
+        D3D12HubProbe::gpu(*impl).openCommandList();
+        clearColourTarget(D3D12HubProbe::gpu(*impl), D3D12HubProbe::planes(*impl).vramMirror, black);
+        ++D3D12HubProbe::framesHooked(*impl);
         impl->drawFrame();
-        impl->gpu.finish();
+        D3D12HubProbe::gpu(*impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl->gpu.readPlaneRect(impl->planes.vramMirror, 0, 0, 320, 240, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(*impl).readPlaneRect(D3D12HubProbe::planes(*impl).vramMirror, 0, 0, 320, 240,
+                                                            bytes, pitch));
         std::vector<uint32_t> rgba(320 * 240);
         for (uint32_t y = 0; y < 240 && !bytes.empty(); ++y)
             for (uint32_t x = 0; x < 320; ++x) {
@@ -132,7 +134,7 @@ protected:
 
 TEST_F(D3D12ModernGroundTest, TheTileSetIsDrawnAtTheGroundBatchWithItsAtlasAndItsHoles)
 {
-    TerrainStage& stage = *impl->resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(*impl).terrain;
     impl->checkStageReady();
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the tile set is not uploaded yet");
@@ -140,7 +142,7 @@ TEST_F(D3D12ModernGroundTest, TheTileSetIsDrawnAtTheGroundBatchWithItsAtlasAndIt
                             "indices now; the last 0.0 ms), atlas 0x0 with 0 levels; drawn in 0 frames, the last 0 "
                             "chunks, 0 triangles, 0 in the mask-bit pass");
     impl->uploadGround();
-    ASSERT_TRUE(impl->tileGround.ready) << impl->tileGround.reason;
+    ASSERT_TRUE(D3D12HubProbe::tileGround(*impl).ready) << D3D12HubProbe::tileGround(*impl).reason;
     impl->checkStageReady();
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     ASSERT_STREQ(stage.whyNotDrawn(), "");
@@ -149,7 +151,7 @@ TEST_F(D3D12ModernGroundTest, TheTileSetIsDrawnAtTheGroundBatchWithItsAtlasAndIt
 
     const std::vector<uint32_t> picture = drawFrame();
     const auto at = [&](uint32_t x, uint32_t y) { return picture[y * 320 + x]; };
-    EXPECT_EQ(impl->drawFailures, 0u) << impl->drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(*impl), 0u) << D3D12HubProbe::drawState(*impl).failure;
     EXPECT_EQ(at(130, 100), kRed);
     EXPECT_EQ(at(200, 100), kBlue);
     EXPECT_EQ(at(130, 160), kRed);
@@ -162,18 +164,19 @@ TEST_F(D3D12ModernGroundTest, TheTileSetIsDrawnAtTheGroundBatchWithItsAtlasAndIt
     EXPECT_NEAR(double(drawn), 100.0 * 100.0 - 25.0 * 25.0, 300.0);
 
     // With modern.depth: the colour pass lays depth, the mask-bit pass marks the chunk.
-    EXPECT_EQ(impl->modernGround.frames, 1u);
-    EXPECT_EQ(impl->modernGround.chunks, 1u);
-    EXPECT_EQ(impl->modernGround.triangles, 2u);
-    EXPECT_EQ(impl->modernGround.maskChunks, 1u);
-    EXPECT_TRUE(impl->modernGround.depthLaid);
+    EXPECT_EQ(D3D12HubProbe::modernGround(*impl).frames, 1u);
+    EXPECT_EQ(D3D12HubProbe::modernGround(*impl).chunks, 1u);
+    EXPECT_EQ(D3D12HubProbe::modernGround(*impl).triangles, 2u);
+    EXPECT_EQ(D3D12HubProbe::modernGround(*impl).maskChunks, 1u);
+    EXPECT_TRUE(D3D12HubProbe::modernGround(*impl).depthLaid);
     // Point sampling without mip levels (texture filtering off), up to level 0.
-    const D3D12_SAMPLER_DESC* sampler = impl->gpu.samplerDesc(impl->modernGround.sampler);
+    const D3D12_SAMPLER_DESC* sampler = D3D12HubProbe::gpu(*impl).samplerDesc(
+        D3D12HubProbe::modernGround(*impl).sampler);
     ASSERT_NE(sampler, nullptr);
     EXPECT_EQ(sampler->Filter, D3D12_FILTER_MIN_MAG_MIP_POINT);
     EXPECT_EQ(sampler->MaxLOD, 0.0f);
     char ms[32];
-    std::snprintf(ms, sizeof ms, "%.1f", impl->tileGround.lastUploadMs);
+    std::snprintf(ms, sizeof ms, "%.1f", D3D12HubProbe::tileGround(*impl).lastUploadMs);
     EXPECT_EQ(reportLine(), std::string("  modern ground: on the device; 1 uploads (0 of the chunks made again alone, "
                                         "4 vertices and 6 indices now; the last ") +
                                 ms +
@@ -183,9 +186,9 @@ TEST_F(D3D12ModernGroundTest, TheTileSetIsDrawnAtTheGroundBatchWithItsAtlasAndIt
 
 TEST_F(D3D12ModernGroundTest, AChunkMadeAgainIsDrawnFromTheTailAndFilteringFollowsTheSettings)
 {
-    TerrainStage& stage = *impl->resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(*impl).terrain;
     impl->uploadGround();
-    ASSERT_TRUE(impl->tileGround.ready) << impl->tileGround.reason;
+    ASSERT_TRUE(D3D12HubProbe::tileGround(*impl).ready) << D3D12HubProbe::tileGround(*impl).reason;
     // A second chunk appended left of the first, at half the title's colour: the upload
     // sends only it, and it draws from the tail's buffers at its first index there, 0.
     TileGround& tiles = *stage.tiles.tileGround;
@@ -203,33 +206,34 @@ TEST_F(D3D12ModernGroundTest, AChunkMadeAgainIsDrawnFromTheTailAndFilteringFollo
     stage.tiles.savedVertices = 4;
     stage.tiles.savedIndices = 6;
     impl->uploadGround();
-    ASSERT_TRUE(impl->tileGround.tailVertices.resource);
-    EXPECT_EQ(impl->tileGround.chunkUploads, 1u);
+    ASSERT_TRUE(D3D12HubProbe::tileGround(*impl).tailVertices.resource);
+    EXPECT_EQ(D3D12HubProbe::tileGround(*impl).chunkUploads, 1u);
     impl->checkStageReady();
     ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
 
     // Without modern.depth: the colour pass alone, no mask-bit pass.
-    RendererOptions options = impl->planes.options();
+    RendererOptions options = D3D12HubProbe::planes(*impl).options();
     options.depth = false;
     options.textureLinear = true;
     options.anisotropy = 24;
-    impl->planes.setOptions(options);
+    D3D12HubProbe::planes(*impl).setOptions(options);
     stage.depthAvailable = true;
     cull();
     ASSERT_EQ(stage.tiles.visibleChunks.size(), 2u);
     const std::vector<uint32_t> picture = drawFrame();
     const auto at = [&](uint32_t x, uint32_t y) { return picture[y * 320 + x]; };
-    EXPECT_EQ(impl->drawFailures, 0u) << impl->drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(*impl), 0u) << D3D12HubProbe::drawState(*impl).failure;
     EXPECT_EQ(at(130, 100), kRed) << "the first chunk from the mesh";
     const uint32_t tail = at(50, 100);
     EXPECT_NEAR(double(tail & 0xFF), 127.5, 1.0) << std::hex << tail;
     EXPECT_EQ(tail & 0xFFFF00u, 0u) << std::hex << tail;
-    EXPECT_EQ(impl->modernGround.chunks, 2u);
-    EXPECT_EQ(impl->modernGround.maskChunks, 0u);
-    EXPECT_FALSE(impl->modernGround.depthLaid);
+    EXPECT_EQ(D3D12HubProbe::modernGround(*impl).chunks, 2u);
+    EXPECT_EQ(D3D12HubProbe::modernGround(*impl).maskChunks, 0u);
+    EXPECT_FALSE(D3D12HubProbe::modernGround(*impl).depthLaid);
     // Filtering with mip levels at an anisotropy of 24: anisotropic at 16, down to level 2
     // of the 4-texel tiles.
-    const D3D12_SAMPLER_DESC* sampler = impl->gpu.samplerDesc(impl->modernGround.sampler);
+    const D3D12_SAMPLER_DESC* sampler = D3D12HubProbe::gpu(*impl).samplerDesc(
+        D3D12HubProbe::modernGround(*impl).sampler);
     ASSERT_NE(sampler, nullptr);
     EXPECT_EQ(sampler->Filter, D3D12_FILTER_ANISOTROPIC);
     EXPECT_EQ(sampler->MaxAnisotropy, 16u);
@@ -239,21 +243,23 @@ TEST_F(D3D12ModernGroundTest, AChunkMadeAgainIsDrawnFromTheTailAndFilteringFollo
 
 TEST_F(D3D12ModernGroundTest, ARefusedTileSetIsNotDrawnAndSaysWhy)
 {
-    TerrainStage& stage = *impl->resolve.terrain;
-    impl->gpu.setRefusalThreshold(1);
+    TerrainStage& stage = *D3D12HubProbe::resolve(*impl).terrain;
+    D3D12HubProbe::gpu(*impl).setRefusalThreshold(1);
     ::testing::internal::CaptureStdout();
     impl->uploadGround();
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(impl->tileGround.ready);
-    ASSERT_EQ(impl->tileGround.reason.rfind("the tile atlas was refused: ", 0), 0u) << impl->tileGround.reason;
+    EXPECT_FALSE(D3D12HubProbe::tileGround(*impl).ready);
+    ASSERT_EQ(D3D12HubProbe::tileGround(*impl).reason.rfind("the tile atlas was refused: ", 0), 0u)
+        << D3D12HubProbe::tileGround(*impl).reason;
     EXPECT_NE(printed.find("d3d12: the tile set was not uploaded: the tile atlas was refused: "), std::string::npos)
         << printed;
     impl->checkStageReady();
     EXPECT_FALSE(stage.backendReady);
-    EXPECT_EQ(stage.notReadyReason, impl->tileGround.reason);
+    EXPECT_EQ(stage.notReadyReason, D3D12HubProbe::tileGround(*impl).reason);
     EXPECT_FALSE(impl->drawModernGround());
     const std::string line = reportLine();
-    EXPECT_EQ(line.substr(line.size() - impl->tileGround.reason.size() - 3), " - " + impl->tileGround.reason);
+    EXPECT_EQ(line.substr(line.size() - D3D12HubProbe::tileGround(*impl).reason.size() - 3),
+              " - " + D3D12HubProbe::tileGround(*impl).reason);
 }
 
 // The frame's record table as the device holds it, a float a component.
@@ -273,14 +279,14 @@ std::vector<float> tableFloats(D3D12Gpu& gpu, D3D12Texture& table)
 
 TEST_F(D3D12ModernGroundTest, ThePaletteWordsTheTitleRewritesReachTheRecordTableEachTimeTheyChange)
 {
-    TerrainStage& stage = *impl->resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(*impl).terrain;
     // 32 palette words kept at (0, 480): two 256-byte records of 16 words.
     TileGround& tiles = *stage.tiles.tileGround;
     tiles.paletteVram = true;
     tiles.paletteVramY = 480;
     tiles.paletteWords.assign(32, 0x4210);
     impl->uploadGround();
-    ASSERT_TRUE(impl->tileGround.ready) << impl->tileGround.reason;
+    ASSERT_TRUE(D3D12HubProbe::tileGround(*impl).ready) << D3D12HubProbe::tileGround(*impl).reason;
     impl->checkStageReady();
     cull();
 
@@ -293,23 +299,23 @@ TEST_F(D3D12ModernGroundTest, ThePaletteWordsTheTitleRewritesReachTheRecordTable
         stage.tiles.followPalette(VramWordMap(title, ++changes));
         drawFrame();
     };
-    const auto held = [&] { return tableFloats(impl->gpu, impl->tileGround.table); };
-    EXPECT_EQ(impl->tileGround.tableGeneration, -1);
+    const auto held = [&] { return tableFloats(D3D12HubProbe::gpu(*impl), D3D12HubProbe::tileGround(*impl).table); };
+    EXPECT_EQ(D3D12HubProbe::tileGround(*impl).tableGeneration, -1);
     frameWith(3, 0x7FFF);
-    ASSERT_EQ(impl->tileGround.table.width, 16u);
-    ASSERT_EQ(impl->tileGround.table.height, 2u);
+    ASSERT_EQ(D3D12HubProbe::tileGround(*impl).table.width, 16u);
+    ASSERT_EQ(D3D12HubProbe::tileGround(*impl).table.height, 2u);
     std::vector<float> floats = held();
     EXPECT_EQ(floats, stage.tiles.livePalette);
     ASSERT_EQ(floats.size(), 128u);
     EXPECT_GT(floats[3 * 4], 1.5f) << "red of the word the title rewrote";
     EXPECT_FLOAT_EQ(floats[3 * 4 + 3], 0.0f);
     EXPECT_FLOAT_EQ(floats[4 * 4 + 3], 2.0f) << "a word left as the folder's";
-    EXPECT_EQ(impl->tileGround.tableGeneration, int64_t(stage.tiles.paletteGeneration));
+    EXPECT_EQ(D3D12HubProbe::tileGround(*impl).tableGeneration, int64_t(stage.tiles.paletteGeneration));
 
     // A second word rewritten within the same tile set reaches the same table.
-    ID3D12Resource* table = impl->tileGround.table.resource.Get();
+    ID3D12Resource* table = D3D12HubProbe::tileGround(*impl).table.resource.Get();
     frameWith(20, 0x8000 | 0x0001);
-    EXPECT_EQ(impl->tileGround.table.resource.Get(), table);
+    EXPECT_EQ(D3D12HubProbe::tileGround(*impl).table.resource.Get(), table);
     floats = held();
     EXPECT_EQ(floats, stage.tiles.livePalette);
     ASSERT_EQ(floats.size(), 128u);
@@ -318,16 +324,16 @@ TEST_F(D3D12ModernGroundTest, ThePaletteWordsTheTitleRewritesReachTheRecordTable
     // A palette of another size needs a new table: refused, the frame holds none and keeps
     // no generation; the next frame makes it.
     tiles.paletteWords.assign(48, 0x4210);
-    const int64_t before = impl->tileGround.tableGeneration;
-    impl->gpu.setRefusalThreshold(1);
+    const int64_t before = D3D12HubProbe::tileGround(*impl).tableGeneration;
+    D3D12HubProbe::gpu(*impl).setRefusalThreshold(1);
     frameWith(40, 0x7C00);
-    impl->gpu.setRefusalThreshold(0);
-    EXPECT_FALSE(impl->tileGround.table.resource);
-    EXPECT_EQ(impl->tileGround.tableGeneration, before);
+    D3D12HubProbe::gpu(*impl).setRefusalThreshold(0);
+    EXPECT_FALSE(D3D12HubProbe::tileGround(*impl).table.resource);
+    EXPECT_EQ(D3D12HubProbe::tileGround(*impl).tableGeneration, before);
     drawFrame();
-    ASSERT_EQ(impl->tileGround.table.height, 3u);
+    ASSERT_EQ(D3D12HubProbe::tileGround(*impl).table.height, 3u);
     EXPECT_EQ(held(), stage.tiles.livePalette);
-    EXPECT_EQ(impl->tileGround.tableGeneration, int64_t(stage.tiles.paletteGeneration));
+    EXPECT_EQ(D3D12HubProbe::tileGround(*impl).tableGeneration, int64_t(stage.tiles.paletteGeneration));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // 0xRRGGBB words, or one pixel (0xDEAD when it cannot be read).
 #pragma once
 
-#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_hub_probe.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,12 +13,12 @@ namespace qv::test {
 inline std::vector<uint32_t> picturePixels(D3D12Renderer::Impl& impl, D3D12Texture& picture, uint32_t x, uint32_t y,
                                            uint32_t width, uint32_t height)
 {
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
     std::vector<uint32_t> out(size_t(width) * height);
-    if (!impl.gpu.readPlaneRect(picture, x, y, width, height, bytes, pitch))
+    if (!D3D12HubProbe::gpu(impl).readPlaneRect(picture, x, y, width, height, bytes, pitch))
         return {};
     for (uint32_t j = 0; j < height; ++j)
         for (uint32_t i = 0; i < width; ++i) {

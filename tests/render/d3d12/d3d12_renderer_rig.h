@@ -6,7 +6,7 @@
 #include "platform/gfx/d3d12_entry.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/window_fake.h"
-#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_hub_probe.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/device/d3d12_resource_state.h"
 #include "render/set_options.h"
@@ -53,7 +53,7 @@ protected:
         auto renderer = std::make_unique<D3D12Renderer>(std::make_unique<MapSettings>(std::move(values)),
                                                         std::move(source), title, std::move(entry), cache->root());
         // The forest's assets made small and at once.
-        renderer->impl().makeTrees = smallTreeAssets;
+        D3D12HubProbe::makeTrees(renderer->impl()) = smallTreeAssets;
         return renderer;
     }
 
@@ -68,7 +68,7 @@ protected:
         if (!started)
             printed += "error: " + reason;
         if (started && !factoryTally)
-            factoryTally = renderer.impl().maker.factory()->tally();
+            factoryTally = D3D12HubProbe::maker(renderer.impl()).factory()->tally();
         return printed;
     }
 
@@ -76,18 +76,19 @@ protected:
     // are made, uploaded: the stage then stands ready for the backend.
     static void putGroundWithForest(D3D12Renderer::Impl& impl, const std::string& folder)
     {
-        TerrainStage& stage = *impl.resolve.terrain;
+        TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
         std::string error;
         ASSERT_TRUE(putGeneratedGround(folder, stage, error)) << error;
         impl.checkStageReady();
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!impl.terrain.forest() && impl.forestReason.empty() && std::chrono::steady_clock::now() < until) {
+        while (!D3D12HubProbe::terrain(impl).forest() && D3D12HubProbe::forestReason(impl).empty() &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             impl.checkStageReady();
         }
-        ASSERT_TRUE(impl.terrain.forest()) << impl.forestReason;
+        ASSERT_TRUE(D3D12HubProbe::terrain(impl).forest()) << D3D12HubProbe::forestReason(impl);
         impl.uploadGround();
-        ASSERT_TRUE(impl.terrain.onDevice) << impl.groundUploadError;
+        ASSERT_TRUE(D3D12HubProbe::terrain(impl).onDevice) << D3D12HubProbe::groundUploadError(impl);
         impl.checkStageReady();
         ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     }
@@ -97,13 +98,13 @@ protected:
     template <class Draw>
     static std::vector<std::string> probesOf(D3D12Renderer::Impl& impl, Draw draw)
     {
-        if (!impl.gpuClock.working())
-            impl.gpuClock.makeReady(impl.gpu);
-        impl.timing.beginFrame();
+        if (!D3D12HubProbe::gpuClock(impl).working())
+            D3D12HubProbe::gpuClock(impl).makeReady(D3D12HubProbe::gpu(impl));
+        D3D12HubProbe::timing(impl).beginFrame();
         draw();
-        const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
+        const GpuTiming::Slot& slot = D3D12HubProbe::timing(impl).slot(D3D12HubProbe::timing(impl).currentSlot());
         std::vector<std::string> labels(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-        impl.timing.endFrame();
+        D3D12HubProbe::timing(impl).endFrame();
         return labels;
     }
 
@@ -111,8 +112,8 @@ protected:
     // sky's) from there on, on the open list.
     static void fillDepthPlane(D3D12Renderer::Impl& impl, float depth, LONG skyFrom)
     {
-        D3D12Gpu& gpu = impl.gpu;
-        D3D12Texture& plane = impl.planes.depthPlane;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
+        D3D12Texture& plane = D3D12HubProbe::planes(impl).depthPlane;
         gpu.transition(plane, d3d12_state::depthWrite);
         gpu.flushBarriers();
         gpu.openCommandList();

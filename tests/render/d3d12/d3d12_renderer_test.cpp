@@ -30,18 +30,19 @@ TEST_F(D3D12RendererTest, BeforeItStartsItHasNoWindowDeviceOrSwapChain)
         EXPECT_STREQ(renderer->name(), "d3d12");
         EXPECT_TRUE(renderer->drawsScene());
         D3D12Renderer::Impl& impl = renderer->impl();
-        EXPECT_FALSE(impl.surface);
-        EXPECT_EQ(impl.gpu.device(), nullptr);
-        EXPECT_EQ(impl.chain.swapChain(), nullptr);
-        EXPECT_EQ(impl.chain.state().refreshRate, 0) << "not read before the start";
-        EXPECT_EQ(impl.vramMirror, std::vector<uint16_t>(size_t(1024) * 512, 0)) << "1 MiB of zeros";
+        EXPECT_FALSE(D3D12HubProbe::surface(impl));
+        EXPECT_EQ(D3D12HubProbe::gpu(impl).device(), nullptr);
+        EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain(), nullptr);
+        EXPECT_EQ(D3D12HubProbe::chain(impl).state().refreshRate, 0) << "not read before the start";
+        EXPECT_EQ(D3D12HubProbe::consoleWords(impl).words(), std::vector<uint16_t>(size_t(1024) * 512, 0))
+            << "1 MiB of zeros";
         StageFrame stage;
         EXPECT_FALSE(renderer->resolvedStage(stage));
         void* out = nullptr;
         EXPECT_FALSE(renderer->nativeHandle("device", &out));
         // A present with nothing started draws and presents nothing.
         renderer->present(PresentAsk{});
-        EXPECT_EQ(impl.chain.presents(), 0u);
+        EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 0u);
     }
     EXPECT_EQ(deviceTally->made(), 0u) << "construction touches no Direct3D object";
 }
@@ -57,8 +58,9 @@ TEST_F(D3D12RendererTest, StartingWithoutAWindowOrBelowTheFloorFailsWithItsSente
     floorless.enhancedBarriers = false;
     auto below = make({}, floorless);
     EXPECT_EQ(start(*below, false), "error: below the floor (docs/D3D12.md 3), without: enhanced barriers;");
-    EXPECT_FALSE(below->impl().surface) << "the surface window is destroyed so that a later start begins clean";
-    EXPECT_EQ(below->impl().chain.swapChain(), nullptr);
+    EXPECT_FALSE(D3D12HubProbe::surface(below->impl()))
+        << "the surface window is destroyed so that a later start begins clean";
+    EXPECT_EQ(D3D12HubProbe::chain(below->impl()).swapChain(), nullptr);
 }
 
 TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
@@ -67,18 +69,19 @@ TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
         auto renderer = make();
         D3D12Renderer::Impl& impl = renderer->impl();
         start(*renderer);
-        ASSERT_NE(impl.gpu.device(), nullptr);
-        EXPECT_TRUE(impl.surface);
-        ASSERT_NE(impl.chain.swapChain(), nullptr);
-        EXPECT_EQ(impl.chain.buffers().count(), 2u) << "the blocking chain unless the modern world asks";
-        EXPECT_EQ(impl.programs.programCount(), D3D12ProgramSet::startCount);
-        EXPECT_NE(impl.pipelines.rootSignature(), nullptr);
+        ASSERT_NE(D3D12HubProbe::gpu(impl).device(), nullptr);
+        EXPECT_TRUE(D3D12HubProbe::surface(impl));
+        ASSERT_NE(D3D12HubProbe::chain(impl).swapChain(), nullptr);
+        EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().count(), 2u)
+            << "the blocking chain unless the modern world asks";
+        EXPECT_EQ(D3D12HubProbe::programs(impl).programCount(), D3D12ProgramSet::startCount);
+        EXPECT_NE(D3D12HubProbe::pipelines(impl).rootSignature(), nullptr);
         void* device = nullptr;
         void* queue = nullptr;
         EXPECT_TRUE(renderer->nativeHandle("device", &device));
         EXPECT_TRUE(renderer->nativeHandle("queue", &queue));
-        EXPECT_EQ(device, impl.gpu.device());
-        EXPECT_EQ(queue, impl.gpu.queue());
+        EXPECT_EQ(device, D3D12HubProbe::gpu(impl).device());
+        EXPECT_EQ(queue, D3D12HubProbe::gpu(impl).queue());
         EXPECT_FALSE(renderer->nativeHandle("adapter", &device));
         EXPECT_FALSE(renderer->nativeHandle(nullptr, &device));
         renderer->present(PresentAsk{});
@@ -86,15 +89,16 @@ TEST_F(D3D12RendererTest, StartStopStartDestroyReleasesEveryReference)
         const int64_t factoryLive = factoryTally->live();
 
         renderer->stop();
-        EXPECT_FALSE(impl.surface);
-        EXPECT_EQ(impl.chain.swapChain(), nullptr);
-        EXPECT_EQ(impl.chain.buffers().buffer(0).resource.Get(), nullptr);
+        EXPECT_FALSE(D3D12HubProbe::surface(impl));
+        EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain(), nullptr);
+        EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().buffer(0).resource.Get(), nullptr);
         EXPECT_LT(factoryTally->live(), factoryLive) << "the swap chain is gone";
-        EXPECT_NE(impl.gpu.device(), nullptr) << "the device layer stays until the renderer goes";
+        EXPECT_NE(D3D12HubProbe::gpu(impl).device(), nullptr) << "the device layer stays until the renderer goes";
 
         start(*renderer);
-        EXPECT_NE(impl.chain.swapChain(), nullptr);
-        EXPECT_EQ(impl.programs.programCount(), D3D12ProgramSet::startCount) << "programs are made once";
+        EXPECT_NE(D3D12HubProbe::chain(impl).swapChain(), nullptr);
+        EXPECT_EQ(D3D12HubProbe::programs(impl).programCount(), D3D12ProgramSet::startCount)
+            << "programs are made once";
         renderer->present(PresentAsk{});
         EXPECT_EQ(deviceTally->live(), deviceLive) << "a second start makes no more than the first";
         EXPECT_EQ(factoryTally->live(), factoryLive);
@@ -114,13 +118,13 @@ TEST_F(D3D12RendererTest, DestroyingARendererWithItsFrameResourcesInFlightReleas
         ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, &error)) << error;
         const int32_t rect[4] = {0, 0, 64, 64};
         ASSERT_NE(impl.mirrorRectCopy(rect), nullptr);
-        ASSERT_TRUE(impl.exposureMeter.ensure(impl.gpu));
+        ASSERT_TRUE(D3D12HubProbe::exposureMeter(impl).ensure(D3D12HubProbe::gpu(impl)));
         const uint32_t pixels[4] = {1, 2, 3, 4};
         EXPECT_EQ(impl.addImage(pixels, 2, 2), 1);
         impl.returnImageTextures();
-        EXPECT_GT(impl.gpu.pooledBytes(), 0u);
+        EXPECT_GT(D3D12HubProbe::gpu(impl).pooledBytes(), 0u);
         // The work stays recorded and unsubmitted when the renderer goes.
-        EXPECT_TRUE(impl.gpu.listOpen());
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).listOpen());
     }
     EXPECT_EQ(deviceTally->live(), 0);
     EXPECT_EQ(factoryTally->live(), 0);
@@ -131,19 +135,20 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    const uint64_t signalledBefore = impl.gpu.lastSignaled();
+    const uint64_t signalledBefore = D3D12HubProbe::gpu(impl).lastSignaled();
 
     renderer->show();
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.swapChain()->presents(), 1u);
-    EXPECT_EQ(impl.gpu.lastSignaled(), signalledBefore + 1) << "one submission a frame, before its present";
-    EXPECT_FALSE(impl.gpu.listOpen());
-    EXPECT_EQ(impl.chain.swapChain()->currentBackBufferIndex(), 1u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain()->presents(), 1u);
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).lastSignaled(), signalledBefore + 1)
+        << "one submission a frame, before its present";
+    EXPECT_FALSE(D3D12HubProbe::gpu(impl).listOpen());
+    EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain()->currentBackBufferIndex(), 1u);
     // The scan-out drew the display's area of the video-memory mirror, where nothing has
     // been drawn yet, over the whole window; the device draws it while the host goes on, so
     // the window shows it at the next present.
-    EXPECT_EQ(impl.scanOutDraws, 1u);
-    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240}));
+    EXPECT_EQ(D3D12HubProbe::scanOutDraws(impl), 1u);
+    EXPECT_EQ(D3D12HubProbe::shownRect(impl), (DisplayFit::Rect{0, 0, 320, 240}));
     const plat::FakeWindow* surface = &window;
     EXPECT_EQ(surface->presents, 0u);
     renderer->present(PresentAsk{});
@@ -155,43 +160,43 @@ TEST_F(D3D12RendererTest, AFrameIsSubmittedThenPresentedAndTheChainKindFollowsTh
 
     // Hiding between a prerender and a present drops the drawn frame: the present draws anew.
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-    EXPECT_TRUE(impl.frameDrawn);
+    EXPECT_TRUE(D3D12HubProbe::frameDrawn(impl));
     renderer->hide();
-    EXPECT_FALSE(impl.frameDrawn);
+    EXPECT_FALSE(D3D12HubProbe::frameDrawn(impl));
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.swapChain()->presents(), 3u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain()->presents(), 3u);
 
     // The modern world asks for the paced chain at the next frame's end, once.
     renderer->setModernWorld(true);
-    EXPECT_EQ(impl.chain.state().mode, 0);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().mode, 0);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.state().mode, PresentState::kPaced);
-    EXPECT_EQ(impl.chain.buffers().count(), 3u);
-    EXPECT_NE(impl.chain.state().waitable, nullptr);
-    EXPECT_EQ(impl.chain.swapChain()->presents(), 1u) << "the new chain presented the frame";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().mode, PresentState::kPaced);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().count(), 3u);
+    EXPECT_NE(D3D12HubProbe::chain(impl).state().waitable, nullptr);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain()->presents(), 1u) << "the new chain presented the frame";
     renderer->setModernWorld(true);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.state().remakes, 1u) << "the same kind twice remakes nothing";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().remakes, 1u) << "the same kind twice remakes nothing";
     renderer->setModernWorld(false);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.state().mode, 0);
-    EXPECT_EQ(impl.chain.buffers().count(), 2u);
-    EXPECT_EQ(impl.chain.state().remakes, 2u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().mode, 0);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().count(), 2u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().remakes, 2u);
 }
 
 TEST_F(D3D12RendererTest, TheGpuClockIsMadeReadyAtTheFirstFramesEndAndTimesTheFrames)
 {
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.timing.clock(), &impl.gpuClock);
+    EXPECT_EQ(D3D12HubProbe::timing(impl).clock(), &D3D12HubProbe::gpuClock(impl));
     start(*renderer);
-    EXPECT_FALSE(impl.gpuClock.working()) << "not before a frame's end";
+    EXPECT_FALSE(D3D12HubProbe::gpuClock(impl).working()) << "not before a frame's end";
     renderer->show();
     renderer->present(PresentAsk{});
-    EXPECT_TRUE(impl.gpuClock.working());
-    EXPECT_NE(impl.gpuClock.readback(), nullptr);
+    EXPECT_TRUE(D3D12HubProbe::gpuClock(impl).working());
+    EXPECT_NE(D3D12HubProbe::gpuClock(impl).readback(), nullptr);
     renderer->present(PresentAsk{});
-    EXPECT_TRUE(impl.gpuClock.working()) << "kept";
+    EXPECT_TRUE(D3D12HubProbe::gpuClock(impl).working()) << "kept";
 }
 
 TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
@@ -204,26 +209,26 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    uint64_t signalled = impl.gpu.lastSignaled();
+    uint64_t signalled = D3D12HubProbe::gpu(impl).lastSignaled();
     for (uint64_t frame = 1; frame <= 3; ++frame) {
         FrameInput input;
         input.frame = frame;
         input.gpu = &console;
         input.capture = &capture;
         renderer->takeFrame(input);
-        EXPECT_TRUE(impl.gpu.listOpen()) << "the frame's list is open from its intake";
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).listOpen()) << "the frame's list is open from its intake";
         renderer->present(PresentAsk{});
-        EXPECT_FALSE(impl.gpu.listOpen());
+        EXPECT_FALSE(D3D12HubProbe::gpu(impl).listOpen());
         // The first frame takes video memory whole and is drawn before its present; the
         // later ones draw nothing on display and are drawn after it, a submission each side.
         signalled += frame == 1 ? 1 : 2;
-        EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "frame " << frame;
-        EXPECT_EQ(impl.chain.swapChain()->presents(), frame);
+        EXPECT_EQ(D3D12HubProbe::gpu(impl).lastSignaled(), signalled) << "frame " << frame;
+        EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain()->presents(), frame);
     }
-    impl.gpu.finish();
-    EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
-    EXPECT_EQ(impl.drawsPutOff, 2u);
-    EXPECT_EQ(impl.drawsBeforePresent, 0u) << "the redraw drew its frame at the intake";
+    D3D12HubProbe::gpu(impl).finish();
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).fence()->GetCompletedValue(), D3D12HubProbe::gpu(impl).lastSignaled());
+    EXPECT_EQ(D3D12HubProbe::drawsPutOff(impl), 2u);
+    EXPECT_EQ(D3D12HubProbe::drawsBeforePresent(impl), 0u) << "the redraw drew its frame at the intake";
 
     // The report ends with the surface, the GPU's spans (every one of the 26, timed by the
     // executor's clock of the device's work) and the CPU's times, measured on this machine,
@@ -300,7 +305,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
         EXPECT_EQ(renderer->info(t.topic), t.answer) << t.topic;
 
     // A removed device's account is in the device layer's report.
-    static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
+    static_cast<plat::gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
     EXPECT_NE(renderer->info("d3d12").find(
                   "\n  device removed: 0x887A0005 (DRED's breadcrumbs: renderer.d3d12_debug = on)\n"),
               std::string::npos);
@@ -311,20 +316,20 @@ TEST_F(D3D12RendererTest, AFailedPresentStopsTheFramesUntilTheNextStart)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.chain.swapChain()->presentCodes.push_back(gfx::Result(0x887A0005)); // the device was removed
+    D3D12HubProbe::chain(impl).swapChain()->presentCodes.push_back(gfx::Result(0x887A0005)); // the device was removed
     renderer->present(PresentAsk{});
-    EXPECT_TRUE(impl.chain.failed());
-    const uint64_t signalled = impl.gpu.lastSignaled();
+    EXPECT_TRUE(D3D12HubProbe::chain(impl).failed());
+    const uint64_t signalled = D3D12HubProbe::gpu(impl).lastSignaled();
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.gpu.lastSignaled(), signalled) << "nothing more is submitted";
-    EXPECT_EQ(impl.chain.presents(), 0u);
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).lastSignaled(), signalled) << "nothing more is submitted";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 0u);
 
     renderer->stop();
     start(*renderer);
-    EXPECT_FALSE(impl.chain.failed());
+    EXPECT_FALSE(D3D12HubProbe::chain(impl).failed());
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.presents(), 1u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 1u);
 }
 
 TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
@@ -338,9 +343,9 @@ TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
     const std::shared_ptr<const ModelPackage> package(owner, reinterpret_cast<const ModelPackage*>(owner.get()));
     renderer->addModels({package, nullptr, package});
     renderer->addModels({package});
-    EXPECT_EQ(impl.packagesToUpload.size(), 1u);
+    EXPECT_EQ(D3D12HubProbe::packagesToUpload(impl).size(), 1u);
     renderer->takeModels({nullptr, package});
-    EXPECT_EQ(impl.packagesLoaded.size(), 1u);
+    EXPECT_EQ(D3D12HubProbe::packagesLoaded(impl).size(), 1u);
 
     struct Case {
         const char* feature;
@@ -356,9 +361,9 @@ TEST_F(D3D12RendererTest, TheFrontsSmallOperations)
     EXPECT_FALSE(renderer->busy(&reason));
     EXPECT_EQ(reason, "");
     renderer->settle();
-    EXPECT_TRUE(impl.settleAsked);
+    EXPECT_TRUE(D3D12HubProbe::settleAsked(impl));
     renderer->present(PresentAsk{});
-    EXPECT_FALSE(impl.settleRunning) << "no upscaler history to fill";
+    EXPECT_FALSE(D3D12HubProbe::settleRunning(impl)) << "no upscaler history to fill";
     EXPECT_EQ(renderer->settleFrames(), 0);
 }
 
@@ -376,33 +381,35 @@ TEST_F(D3D12RendererTest, ThePipelineListIsSavedAfterAPresentOnceNewPipelinesWen
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
     auto now = std::chrono::steady_clock::now();
-    impl.pipelines.setClock([&now] { return now; });
+    D3D12HubProbe::pipelines(impl).setClock([&now] { return now; });
 
     const uint8_t group = D3D12ProgramSet::startPrograms[2].group;
     D3D12PipelineDesc desc;
-    desc.vertexProgram = impl.programSet.program(group, "bvs")->id;
-    desc.pixelProgram = impl.programSet.program(group, "bps")->id;
-    desc.raster = impl.fixedStates.solidRaster;
-    desc.blend = impl.fixedStates.opaqueBlend;
+    desc.vertexProgram = D3D12HubProbe::programSet(impl).program(group, "bvs")->id;
+    desc.pixelProgram = D3D12HubProbe::programSet(impl).program(group, "bps")->id;
+    desc.raster = D3D12HubProbe::fixedStates(impl).solidRaster;
+    desc.blend = D3D12HubProbe::fixedStates(impl).opaqueBlend;
     desc.targetCount = 1;
     desc.targetFormats[0] = DXGI_FORMAT_B8G8R8A8_UNORM;
     desc.sampleCount = 1;
     std::string failure;
-    ASSERT_NE(impl.pipelines.graphicsPipeline(desc, &failure), nullptr) << failure;
-    ASSERT_TRUE(impl.pipelines.listGained());
-    const uint64_t writes = impl.pipelines.counters().listWrites;
+    ASSERT_NE(D3D12HubProbe::pipelines(impl).graphicsPipeline(desc, &failure), nullptr) << failure;
+    ASSERT_TRUE(D3D12HubProbe::pipelines(impl).listGained());
+    const uint64_t writes = D3D12HubProbe::pipelines(impl).counters().listWrites;
 
     // The first present's scan-out makes its own pipelines, a second after this one.
     now += std::chrono::milliseconds(1000);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.pipelines.counters().listWrites, writes) << "a second after the last new pipeline";
+    EXPECT_EQ(D3D12HubProbe::pipelines(impl).counters().listWrites, writes) << "a second after the last new pipeline";
     now += std::chrono::milliseconds(1500);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.pipelines.counters().listWrites, writes) << "a second and a half after the scan-out's";
+    EXPECT_EQ(D3D12HubProbe::pipelines(impl).counters().listWrites, writes)
+        << "a second and a half after the scan-out's";
     now += std::chrono::milliseconds(1000);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.pipelines.counters().listWrites, writes + 1) << "the present after two quiet seconds";
-    EXPECT_FALSE(impl.pipelines.listGained());
+    EXPECT_EQ(D3D12HubProbe::pipelines(impl).counters().listWrites, writes + 1)
+        << "the present after two quiet seconds";
+    EXPECT_FALSE(D3D12HubProbe::pipelines(impl).listGained());
 }
 
 } // namespace
@@ -418,10 +425,10 @@ TEST_F(D3D12RendererTest, TheMaskDumpWritesTheBitOfTheMirrorsDepthAsAPgm)
     start(*renderer);
     TempFolder folder;
     const std::string path = folder / "mask.pgm";
-    impl.display.width = 0;
+    D3D12HubProbe::display(impl).width = 0;
     EXPECT_EQ(renderer->info("dumpmask " + path), "the last frame drew no rectangle\n");
 
-    impl.display = {16, 8, 32, 16};
+    D3D12HubProbe::display(impl) = {16, 8, 32, 16};
     const std::string answer = renderer->info("dumpmask " + path);
     EXPECT_EQ(answer,
               "wrote " + path +
@@ -451,13 +458,13 @@ TEST_F(D3D12RendererTest, TheWorldsSetIsCarriedIntoThePictureInItsFourPasses)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.display = {0, 0, 320, 240};
+    D3D12HubProbe::display(impl) = {0, 0, 320, 240};
     ASSERT_TRUE(impl.ensureTarget(TargetSize{640, 480}, nullptr));
     ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{640, 480}, nullptr));
     std::string error;
-    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 1, DXGI_FORMAT_B8G8R8A8_UNORM,
-                                              DXGI_FORMAT_R32G8X24_TYPELESS, impl.planes.depthViewFormat(),
-                                              impl.planes.depthShaderFormat(), &error))
+    ASSERT_TRUE(D3D12HubProbe::worldCarry(impl).ensureTargets(
+        D3D12HubProbe::gpu(impl), 320, 240, 1, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_FORMAT_R32G8X24_TYPELESS,
+        D3D12HubProbe::planes(impl).depthViewFormat(), D3D12HubProbe::planes(impl).depthShaderFormat(), &error))
         << error;
     WorldResolveAsk ask;
     ask.ownPicture = ask.slotHeld = true;
@@ -468,16 +475,16 @@ TEST_F(D3D12RendererTest, TheWorldsSetIsCarriedIntoThePictureInItsFourPasses)
     ask.pictureMap.scaleX = ask.pictureMap.scaleY = 2.0f;
     ask.pictureMap.targetWidth = 640;
     ask.pictureMap.targetHeight = 480;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    auto& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
+    auto& device = *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device());
     device.work().draws().take();
 
     impl.resolveWorld(ask);
-    EXPECT_EQ(impl.upscaleSet.failedDraws, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.worldCarry.carries, 1u);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    EXPECT_EQ(D3D12HubProbe::upscaleSet(impl).failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(D3D12HubProbe::worldCarry(impl).carries, 1u);
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     const auto draws = device.work().draws().take();
     ASSERT_EQ(draws.size(), 4u) << "the world's mark, its colour, its layer and the mark raised";
     EXPECT_EQ(draws[0].state.stencilReference, 1u);
@@ -500,19 +507,19 @@ TEST_F(D3D12RendererTest, ThePicturePassDrawsOneTriangleOverItsRectangle)
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
     ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, nullptr));
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    auto& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
+    auto& device = *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device());
     device.work().draws().take();
 
     const float shown[4] = {0, 0, 320, 240};
-    EXPECT_TRUE(impl.drawPicture(impl.pictureTargets.slots[0].colour, D3D12_RECT{10, 20, 170, 140},
-                                 impl.planes.vramMirror, shown, nullptr))
-        << impl.drawState.failure;
-    EXPECT_EQ(impl.drawState.textures[0], nullptr) << "t0 is emptied after the draw";
-    EXPECT_EQ(impl.drawFailures, 0u);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    EXPECT_TRUE(impl.drawPicture(D3D12HubProbe::pictureTargets(impl).slots[0].colour, D3D12_RECT{10, 20, 170, 140},
+                                 D3D12HubProbe::planes(impl).vramMirror, shown, nullptr))
+        << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).textures[0], nullptr) << "t0 is emptied after the draw";
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u);
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     const auto draws = device.work().draws().take();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].args.vertexCount, 3u);
@@ -533,22 +540,17 @@ TEST_F(D3D12RendererTest, ScanOutUploadsOnlyTheChangedConsoleWordsAndEmptiesTheR
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.vramMirror[size_t(20) * 1024 + 10] = 0x7FFF;
-    impl.changedOpen = true;
-    impl.changed[0] = 10;
-    impl.changed[1] = 20;
-    impl.changed[2] = 42;
-    impl.changed[3] = 36;
-    const uint64_t before = impl.gpu.counters().texelBytes;
+    const std::vector<uint16_t> block(size_t(32) * 16, 0x7FFF);
+    D3D12HubProbe::consoleWords(impl).write(10, 20, 32, 16, block.data());
+    const uint64_t before = D3D12HubProbe::gpu(impl).counters().texelBytes;
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "the rectangle's rows, 2 bytes a word";
-    EXPECT_EQ(impl.vramTexture.format, DXGI_FORMAT_R16_UINT);
-    EXPECT_FALSE(impl.changedOpen);
-    EXPECT_EQ(impl.changed[2], 0);
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).counters().texelBytes - before, 32u * 16 * 2)
+        << "the rectangle's rows, 2 bytes a word";
+    EXPECT_EQ(D3D12HubProbe::vramTexture(impl).format, DXGI_FORMAT_R16_UINT);
+    EXPECT_EQ(D3D12HubProbe::consoleWords(impl).changed().x1, 0u) << "the rectangle emptied";
 
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.gpu.counters().texelBytes - before, 32u * 16 * 2) << "no change uploads nothing";
-    EXPECT_FALSE(impl.changedOpen);
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).counters().texelBytes - before, 32u * 16 * 2) << "no change uploads nothing";
 }
 
 } // namespace
@@ -565,14 +567,14 @@ TEST_F(D3D12RendererTest, ThePicturePassDrawsTheShownPartOfItsSourceIntoItsRecta
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device()), *executor);
 
     // A 1024 × 512 source whose left half is red and right half blue.
     std::vector<uint32_t> texels(size_t(1024) * 512);
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = (i % 1024) < 512 ? 0xFF0000FFu : 0xFFFF0000u;
     D3D12Texture source;
-    ASSERT_TRUE(impl.gpu.textureFromPixels(texels.data(), 1024, 512, source));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).textureFromPixels(texels.data(), 1024, 512, source));
     D3D12TextureDesc desc;
     desc.width = 16;
     desc.height = 16;
@@ -580,18 +582,19 @@ TEST_F(D3D12RendererTest, ThePicturePassDrawsTheShownPartOfItsSourceIntoItsRecta
     desc.renderTarget = true;
     desc.shaderView = true;
     D3D12Texture target;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, target, &reason)) << reason;
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createCommittedTexture(desc, target, &reason)) << reason;
     const float black[4] = {0, 0, 0, 1};
-    impl.pictureTargets.clearTarget(target, black);
+    D3D12HubProbe::pictureTargets(impl).clearTarget(target, black);
 
     // The right half of the source shown in the rectangle (4, 4)-(12, 12).
     const float shown[4] = {512, 0, 512, 512};
-    ASSERT_TRUE(impl.drawPicture(target, D3D12_RECT{4, 4, 12, 12}, source, shown, nullptr)) << impl.drawState.failure;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    ASSERT_TRUE(impl.drawPicture(target, D3D12_RECT{4, 4, 12, 12}, source, shown, nullptr))
+        << D3D12HubProbe::drawState(impl).failure;
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    ASSERT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
     const auto at = [&](uint32_t x, uint32_t y) {
         uint32_t got = 0;
         std::memcpy(&got, &bytes[size_t(y) * pitch + x * 4], 4);
@@ -616,19 +619,21 @@ TEST_F(D3D12RendererTest, TheTexturePackIsWantedWhenTheOptionsAskForItUpToTheLar
     auto renderer = make({}, {}, options);
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    EXPECT_FALSE(impl.replacements.wantsPack()) << "before a frame reads the options";
+    EXPECT_FALSE(D3D12HubProbe::replacements(impl).wantsPack()) << "before a frame reads the options";
     Gpu console;
     FrameInput input;
     input.gpu = &console;
     renderer->takeFrame(input);
-    EXPECT_TRUE(impl.replacements.wantsPack());
-    EXPECT_EQ(impl.replacements.largestSide, 16384u);
-    EXPECT_EQ(&impl.replacements.options->modernTextures, &impl.planes.options().modernTextures);
+    EXPECT_TRUE(D3D12HubProbe::replacements(impl).wantsPack());
+    EXPECT_EQ(D3D12HubProbe::replacements(impl).largestSide, 16384u);
+    EXPECT_EQ(&D3D12HubProbe::replacements(impl).options->modernTextures,
+              &D3D12HubProbe::planes(impl).options().modernTextures);
 
     auto plain = make();
     start(*plain);
     plain->takeFrame(input);
-    EXPECT_FALSE(plain->impl().replacements.wantsPack()) << "modern.textures off: the title's own texels";
+    EXPECT_FALSE(D3D12HubProbe::replacements(plain->impl()).wantsPack())
+        << "modern.textures off: the title's own texels";
 }
 
 } // namespace
@@ -645,18 +650,18 @@ TEST_F(D3D12RendererTest, TheFramesEndTimesTheScanOutsStepsAndItsGpuSpan)
     renderer->present(PresentAsk{}); // the clock is made ready at the first frame's end
     renderer->present(PresentAsk{});
     std::vector<std::string> names;
-    for (const NamedTimes::Entry& entry : impl.frameTimes.named.entries())
+    for (const NamedTimes::Entry& entry : D3D12HubProbe::frameTimes(impl).named.entries())
         names.push_back(entry.name);
     for (const char* label :
          {"scan-out's picture onto the window (the three before it inside)", "scan-out's copy of the picture",
           "scan-out's host interface", "scan-out's GPU timer closed", "scan-out's list handed to the driver"})
         EXPECT_NE(std::find(names.begin(), names.end(), label), names.end()) << label;
-    ASSERT_TRUE(impl.gpuClock.working());
-    const GpuTiming::Slot& slot = impl.timing.slot(impl.timing.currentSlot());
+    ASSERT_TRUE(D3D12HubProbe::gpuClock(impl).working());
+    const GpuTiming::Slot& slot = D3D12HubProbe::timing(impl).slot(D3D12HubProbe::timing(impl).currentSlot());
     const uint32_t scanOut = uint32_t(GpuTiming::Span::Composite);
     EXPECT_TRUE(slot.began[scanOut] && slot.ended[scanOut]) << "the scan-out's span, closed at point 9";
-    ASSERT_GE(impl.frameSteps.count(), 1u);
-    EXPECT_EQ(impl.frameSteps.step(0).text, "after the draw");
+    ASSERT_GE(D3D12HubProbe::frameSteps(impl).count(), 1u);
+    EXPECT_EQ(D3D12HubProbe::frameSteps(impl).step(0).text, "after the draw");
 }
 
 TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesInFlight)
@@ -666,26 +671,26 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     start(*renderer);
     EXPECT_TRUE(renderer->waitForRoom(0.0)) << "the blocking chain has no room to wait for";
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.resizes(), 0u);
-    EXPECT_EQ(impl.framesEnded, 1u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).resizes(), 0u);
+    EXPECT_EQ(D3D12HubProbe::framesEnded(impl), 1u);
 
     window.clientWidth = 400;
     window.clientHeight = 300;
     EXPECT_TRUE(renderer->prerender(PresentAsk{}));
-    EXPECT_FALSE(impl.gpu.listOpen()) << "the frame's end submitted its list";
+    EXPECT_FALSE(D3D12HubProbe::gpu(impl).listOpen()) << "the frame's end submitted its list";
     EXPECT_TRUE(renderer->waitForRoom(0.0)) << "a frame is drawn: nothing more to wait for";
     EXPECT_TRUE(renderer->prerender(PresentAsk{})) << "a second prerender draws nothing";
-    EXPECT_EQ(impl.framesEnded, 2u);
+    EXPECT_EQ(D3D12HubProbe::framesEnded(impl), 2u);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.resizes(), 1u);
-    EXPECT_EQ(impl.chain.buffers().width(), 400u);
-    EXPECT_EQ(impl.chain.buffers().height(), 300u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).resizes(), 1u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().width(), 400u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).buffers().height(), 300u);
     int32_t width = 0, height = 0;
-    impl.surface.clientSize(width, height);
+    D3D12HubProbe::surface(impl).clientSize(width, height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.resizes(), 1u) << "resized once";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).resizes(), 1u) << "resized once";
     // The device runs beside the host: once it has finished every frame in flight, a wait of
     // no time finds them done.
     EXPECT_TRUE(renderer->waitForGpu(10000.0));
@@ -694,18 +699,18 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     renderer->setModernWorld(true);
     renderer->present(PresentAsk{});
     EXPECT_TRUE(renderer->waitForGpu(10000.0));
-    EXPECT_TRUE(impl.timing.framesIssued() >= 4u) << "the timing ledger opened a slot each frame";
+    EXPECT_TRUE(D3D12HubProbe::timing(impl).framesIssued() >= 4u) << "the timing ledger opened a slot each frame";
 
     // The statistics carry the device layer's work since the start: the planes and the
     // chain's picture copy were made, and the scan-out's pipeline made here or taken ready.
     const PresentStats stats = renderer->presentStats();
     EXPECT_GE(stats.work[4].count, 3u) << "textures made";
-    EXPECT_GE(stats.work[0].count + impl.pipelines.counters().takenFromWorker, 1u);
-    EXPECT_EQ(stats.work[3].count, impl.gpu.counters().fenceWaits);
+    EXPECT_GE(stats.work[0].count + D3D12HubProbe::pipelines(impl).counters().takenFromWorker, 1u);
+    EXPECT_EQ(stats.work[3].count, D3D12HubProbe::gpu(impl).counters().fenceWaits);
     // Each present recorded its frame's CPU phases.
-    EXPECT_EQ(impl.frameTimes.count, impl.chain.presents());
-    ASSERT_NE(impl.frameTimes.newest(), nullptr);
-    EXPECT_EQ(impl.frameTimes.newest()->present, impl.chain.presents());
+    EXPECT_EQ(D3D12HubProbe::frameTimes(impl).count, D3D12HubProbe::chain(impl).presents());
+    ASSERT_NE(D3D12HubProbe::frameTimes(impl).newest(), nullptr);
+    EXPECT_EQ(D3D12HubProbe::frameTimes(impl).newest()->present, D3D12HubProbe::chain(impl).presents());
     EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
 }
 
@@ -715,7 +720,7 @@ TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNo
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
     renderer->present(PresentAsk{});
-    static_cast<plat::gfx::D3d12Device*>(impl.gpu.device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
+    static_cast<plat::gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->removeDevice(DXGI_ERROR_DEVICE_REMOVED);
     renderer->setModernWorld(true);
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(renderer->prerender(PresentAsk{}));
@@ -725,9 +730,9 @@ TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNo
         << printed;
     EXPECT_NE(printed.find("d3d12: cannot make a swap chain again; nothing is presented\n"), std::string::npos)
         << printed;
-    EXPECT_EQ(impl.chain.swapChain(), nullptr);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).swapChain(), nullptr);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.presents(), 1u) << "nothing more is presented";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 1u) << "nothing more is presented";
     EXPECT_TRUE(renderer->waitForRoom(0.0));
 }
 
@@ -754,13 +759,13 @@ TEST_F(D3D12RendererTest, APacedChainOfADxgiBeforeItsFrameLatencyIsUsedWithoutIt
         ::testing::internal::CaptureStdout();
         renderer->present(PresentAsk{});
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(impl.chain.state().mode, PresentState::kPaced);
+        EXPECT_EQ(D3D12HubProbe::chain(impl).state().mode, PresentState::kPaced);
         if (c.printed)
             EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
         else
             EXPECT_EQ(printed.find("DXGI 1.3"), std::string::npos) << printed;
         EXPECT_EQ(renderer->presentCaps().waitable, c.waitable);
-        EXPECT_EQ(impl.chain.presents(), 1u) << "the paced chain presents either way";
+        EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 1u) << "the paced chain presents either way";
     }
 }
 
@@ -783,7 +788,7 @@ TEST_F(D3D12RendererTest, ScanOutDrawsTheDisplaysAreaOfTheMirrorWhereThePlanPuts
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+    gfx::D3d12ExecutorScope scope(*static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device()), *executor);
     FrameInput input;
     input.frame = 1;
     input.gpu = &console;
@@ -791,17 +796,17 @@ TEST_F(D3D12RendererTest, ScanOutDrawsTheDisplaysAreaOfTheMirrorWhereThePlanPuts
 
     // The mirror green where the display shows it and red to its left.
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
-    impl.pictureTargets.clearTarget(impl.planes.vramMirror, red);
-    impl.gpu.openCommandList();
-    impl.gpu.transition(impl.planes.vramMirror, d3d12_state::renderTarget);
-    impl.gpu.flushBarriers();
+    D3D12HubProbe::pictureTargets(impl).clearTarget(D3D12HubProbe::planes(impl).vramMirror, red);
+    D3D12HubProbe::gpu(impl).openCommandList();
+    D3D12HubProbe::gpu(impl).transition(D3D12HubProbe::planes(impl).vramMirror, d3d12_state::renderTarget);
+    D3D12HubProbe::gpu(impl).flushBarriers();
     const D3D12_RECT shown{64, 0, 384, 240};
-    impl.gpu.list()->ClearRenderTargetView(impl.gpu.targetHandle(impl.planes.vramMirror.targetViewSlot), green, 1,
-                                           &shown);
+    D3D12HubProbe::gpu(impl).list()->ClearRenderTargetView(
+        D3D12HubProbe::gpu(impl).targetHandle(D3D12HubProbe::planes(impl).vramMirror.targetViewSlot), green, 1, &shown);
     renderer->present(PresentAsk{});
-    impl.gpu.finish();
+    D3D12HubProbe::gpu(impl).finish();
 
-    EXPECT_EQ(impl.shownRect, (DisplayFit::Rect{0, 0, 320, 240})) << "the whole window at one scale";
+    EXPECT_EQ(D3D12HubProbe::shownRect(impl), (DisplayFit::Rect{0, 0, 320, 240})) << "the whole window at one scale";
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));
@@ -816,7 +821,8 @@ TEST_F(D3D12RendererTest, ThePictureIsScaledOutThroughTheFilterAskedOrByWholeMul
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    const uint32_t point = impl.fixedStates.pointClampSampler, linear = impl.fixedStates.linearClampSampler;
+    const uint32_t point = D3D12HubProbe::fixedStates(impl).pointClampSampler,
+                   linear = D3D12HubProbe::fixedStates(impl).linearClampSampler;
     ASSERT_NE(point, linear);
     struct Case {
         OutputFilter filter;
@@ -832,10 +838,10 @@ TEST_F(D3D12RendererTest, ThePictureIsScaledOutThroughTheFilterAskedOrByWholeMul
         {OutputFilter::automatic, 1, {0, 0, 0, 0}, linear},
     };
     for (const Case& c : cases) {
-        RendererOptions options = impl.planes.options();
+        RendererOptions options = D3D12HubProbe::planes(impl).options();
         options.outputFilter = c.filter;
         options.internalScale = c.scale;
-        impl.planes.setOptions(options);
+        D3D12HubProbe::planes(impl).setOptions(options);
         EXPECT_EQ(impl.scanOutSampler(c.rect), c.sampler)
             << int(c.filter) << " scale " << c.scale << " width " << c.rect.width;
     }
@@ -846,19 +852,19 @@ TEST_F(D3D12RendererTest, OnlyALostDeviceStopsThePresentsAndEachPresentIsCounted
     auto renderer = make({{"display.vsync", "on"}});
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.chain.swapChain()->presentCodes.push_back(gfx::Result(0x887A0001)); // a call the chain refused
+    D3D12HubProbe::chain(impl).swapChain()->presentCodes.push_back(gfx::Result(0x887A0001)); // a call the chain refused
     renderer->present(PresentAsk{});
-    EXPECT_FALSE(impl.chain.failed()) << "not a lost device";
-    EXPECT_EQ(impl.chain.presents(), 0u) << "nothing was presented";
+    EXPECT_FALSE(D3D12HubProbe::chain(impl).failed()) << "not a lost device";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 0u) << "nothing was presented";
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.chain.presents(), 1u);
-    EXPECT_EQ(impl.chain.state().interval, 1) << "vsync at 60 Hz on the blocking chain";
-    EXPECT_EQ(impl.chain.state().unsyncedPresents, 0u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).presents(), 1u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().interval, 1) << "vsync at 60 Hz on the blocking chain";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().unsyncedPresents, 0u);
     PresentAsk unsynced;
     unsynced.interval = 0;
     renderer->present(unsynced);
-    EXPECT_EQ(impl.chain.state().unsyncedPresents, 1u);
-    EXPECT_EQ(impl.chain.state().presents, 3u) << "every present asked is counted";
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().unsyncedPresents, 1u);
+    EXPECT_EQ(D3D12HubProbe::chain(impl).state().presents, 3u) << "every present asked is counted";
 }
 
 TEST_F(D3D12RendererTest, ThePresentStatisticsCarryTheChainsCountsAndTheRefreshOfItsLastPresent)
@@ -899,14 +905,14 @@ TEST_F(D3D12RendererTest, TheWorldsWaitsComeBeforeTheSettleInTheBusyAnswer)
 {
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.settleRunning = true;
-    impl.resolve.atmosphere.fitting = true;
-    impl.resolve.atmosphere.reason = "a new sky record";
+    D3D12HubProbe::settleRunning(impl) = true;
+    D3D12HubProbe::resolve(impl).atmosphere.fitting = true;
+    D3D12HubProbe::resolve(impl).atmosphere.reason = "a new sky record";
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(nullptr));
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "the atmosphere is being fitted on a worker thread (a new sky record)");
-    impl.resolve.atmosphere.fitting = false;
+    D3D12HubProbe::resolve(impl).atmosphere.fitting = false;
     EXPECT_FALSE(impl.waitingReport(&reason));
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "the upscaler's history is filling: 0 of 1 frames since the settle restarted it");

@@ -19,7 +19,7 @@ std::array<uint8_t, 4> pixelAt(D3D12Renderer::Impl& impl, D3D12Texture& texture,
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
     std::array<uint8_t, 4> pixel{};
-    EXPECT_TRUE(impl.gpu.readPlaneRect(texture, x, y, 1, 1, bytes, pitch));
+    EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(texture, x, y, 1, 1, bytes, pitch));
     if (bytes.size() >= 4)
         std::copy(bytes.begin(), bytes.begin() + 4, pixel.begin());
     return pixel;
@@ -37,7 +37,7 @@ TEST_F(D3D12RrTwinsTest, TheModelsTwinWritesTheGuidesWhereTheModelDraws)
     auto renderer = make({}, {}, options);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     SquareFrame square;
     square.build(*renderer);
     D3D12ModelFrame frame;
@@ -50,44 +50,48 @@ TEST_F(D3D12RrTwinsTest, TheModelsTwinWritesTheGuidesWhereTheModelDraws)
     // The eight twins are made once the model programs are, each writing six targets, and
     // psModel's is registered for it.
     impl.createModelPrograms();
-    ASSERT_EQ(impl.models->programs().failure(), "");
-    ASSERT_TRUE(impl.makeRrPrograms()) << impl.rrPrograms.failure();
+    ASSERT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
+    ASSERT_TRUE(impl.makeRrPrograms()) << D3D12HubProbe::rrPrograms(impl).failure();
     for (size_t i = 0; i < D3D12RrPrograms::baseCount; ++i) {
-        ASSERT_NE(impl.rrPrograms.variant(i), nullptr) << i;
-        EXPECT_EQ(impl.rrPrograms.variant(i)->targetOutputs, 6u) << D3D12RrPrograms::entries[i].entry;
+        ASSERT_NE(D3D12HubProbe::rrPrograms(impl).variant(i), nullptr) << i;
+        EXPECT_EQ(D3D12HubProbe::rrPrograms(impl).variant(i)->targetOutputs, 6u) << D3D12RrPrograms::entries[i].entry;
     }
     EXPECT_TRUE(impl.hasGuidePrograms());
-    const D3D12Program* psModel = impl.models->programs().guideSource();
+    const D3D12Program* psModel = D3D12HubProbe::models(impl)->programs().guideSource();
     ASSERT_NE(psModel, nullptr);
-    EXPECT_EQ(impl.drawState.variants.at(psModel->id), impl.rrPrograms.variant(7));
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).variants.at(psModel->id), D3D12HubProbe::rrPrograms(impl).variant(7));
 
     // The guides at the picture's size, bound with the picture; the layer beside it is the
     // frame's second target, which a twin's draw needs.
-    D3D12Texture& picture = impl.planes.vramMirror;
+    D3D12Texture& picture = D3D12HubProbe::planes(impl).vramMirror;
     RrGuideAsk ask;
     ask.rayReconstruction = ask.rrReady = ask.upscalerDlss = ask.dlssReady = ask.modernWorld = true;
     ask.guidePrograms = impl.hasGuidePrograms();
     ask.width = picture.width;
     ask.height = picture.height;
-    impl.gpu.openCommandList();
-    impl.rrGuides.prepare(impl.gpu, ask);
-    ASSERT_TRUE(impl.rrGuides.made() && impl.rrGuides.ownGuides()) << impl.rrGuides.upscalerText();
-    impl.rrGuides.bind(impl.drawState, &picture);
-    D3D12Texture layer = layerBeside(impl.gpu, picture);
+    D3D12HubProbe::gpu(impl).openCommandList();
+    D3D12HubProbe::rrGuides(impl).prepare(D3D12HubProbe::gpu(impl), ask);
+    ASSERT_TRUE(D3D12HubProbe::rrGuides(impl).made() && D3D12HubProbe::rrGuides(impl).ownGuides())
+        << D3D12HubProbe::rrGuides(impl).upscalerText();
+    D3D12HubProbe::rrGuides(impl).bind(D3D12HubProbe::drawState(impl), &picture);
+    D3D12Texture layer = layerBeside(D3D12HubProbe::gpu(impl), picture);
     frame.secondTarget = &layer;
 
-    impl.models->setShadowMapMaker([](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
-    impl.models->drawModels(impl.gpu, impl.drawState, frame);
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
-    for (const std::string& m : static_cast<gfx::D3d12Device*>(impl.gpu.device())->messages())
+    D3D12HubProbe::models(impl)->setShadowMapMaker(
+        [](uint32_t, uint32_t, D3D12Texture&, std::string&) { return false; });
+    D3D12HubProbe::models(impl)->drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+        << D3D12HubProbe::models(impl)->state().lastRefusal;
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
+    for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
-    EXPECT_GT(impl.drawState.ownSetCommits - impl.rrGuides.commitsAtBind(), 0u) << "draws guided";
+    EXPECT_GT(D3D12HubProbe::drawState(impl).ownSetCommits - D3D12HubProbe::rrGuides(impl).commitsAtBind(), 0u)
+        << "draws guided";
 
     // Where the square projects its albedo is its material's red and its specular the
     // dielectric's 0.04; far from it the sky's values stand.
-    std::array<D3D12Texture, 4>& guides = impl.rrGuides.targets();
+    std::array<D3D12Texture, 4>& guides = D3D12HubProbe::rrGuides(impl).targets();
     const std::array<uint8_t, 4> albedo = pixelAt(impl, guides[0], 160, 120);
     EXPECT_GT(albedo[0], 2 * albedo[1]) << "red " << int(albedo[0]) << ", green " << int(albedo[1]);
     EXPECT_EQ(pixelAt(impl, guides[1], 160, 120)[0], 10);

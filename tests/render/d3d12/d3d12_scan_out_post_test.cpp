@@ -51,9 +51,9 @@ protected:
         start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
         // The options as the first frame takes them, for the views drawn without a frame.
-        impl.planes.setOptions(options);
-        scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(impl.gpu.device()),
-                                                          *executor);
+        D3D12HubProbe::planes(impl).setOptions(options);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(
+            *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device()), *executor);
         return impl;
     }
 
@@ -70,7 +70,7 @@ protected:
         input.capture = &capture;
         renderer->takeFrame(input);
         renderer->present(PresentAsk{});
-        ConsoleFrameBuilder& builder = impl.builder;
+        ConsoleFrameBuilder& builder = D3D12HubProbe::builder(impl);
         ConsoleBatch& batch = builder.batches.emplace_back();
         batch.batchKind = BatchKind::fill;
         batch.raw = 1;
@@ -83,7 +83,7 @@ protected:
         batch.vertexCount = uint32_t(builder.vertices.size());
         if (drawn)
             addRectangle(builder, BatchKind::draw, 100, 80, 220, 160, grey | grey << 8 | grey << 16);
-        impl.newContent = true;
+        D3D12HubProbe::newContent(impl) = true;
         return presented();
     }
 
@@ -101,18 +101,18 @@ protected:
     // A 32 x 16 picture the debug views draw over, black, on an open list.
     void makeTarget(D3D12Renderer::Impl& impl)
     {
-        impl.gpu.openCommandList();
-        ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 32, 16, target, DXGI_FORMAT_B8G8R8A8_UNORM, kBlack));
-        clearColourTarget(impl.gpu, target, kBlack);
+        D3D12HubProbe::gpu(impl).openCommandList();
+        ASSERT_TRUE(makeTargetOfFormat(D3D12HubProbe::gpu(impl), 32, 16, target, DXGI_FORMAT_B8G8R8A8_UNORM, kBlack));
+        clearColourTarget(D3D12HubProbe::gpu(impl), target, kBlack);
     }
 
     std::vector<uint32_t> targetPixels(D3D12Renderer::Impl& impl)
     {
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         std::vector<uint32_t> pixels(32 * 16);
-        if (!impl.gpu.readPlaneRect(target, 0, 0, 32, 16, bytes, pitch))
+        if (!D3D12HubProbe::gpu(impl).readPlaneRect(target, 0, 0, 32, 16, bytes, pitch))
             return {};
         for (uint32_t y = 0; y < 16; ++y)
             std::memcpy(&pixels[size_t(y) * 32], &bytes[size_t(y) * pitch], 32 * 4);
@@ -123,10 +123,10 @@ protected:
     // projection's depth word w over each pixel's depth gives its distance.
     void keepWorldView(D3D12Renderer::Impl& impl, const LedgerRect& world, float w)
     {
-        impl.resolve.ledger.open(world, false, true, 1);
+        D3D12HubProbe::resolve(impl).ledger.open(world, false, true, 1);
         ViewRows rows{};
         rows[4] = {0.0f, 0.0f, 0.0f, w};
-        impl.sceneDepth.view.set(rows, "test", 0);
+        D3D12HubProbe::sceneDepth(impl).view.set(rows, "test", 0);
     }
 
     Gpu console;
@@ -165,13 +165,13 @@ TEST_F(D3D12ScanOutPostTest, TheSunsCompositeShowsThePictureAndTheViewsItIsAsked
         D3D12Renderer::Impl& impl = startDrawing({{"debug.sun_show", c.show}}, options);
         const std::vector<uint32_t> pixels = greyFrame(impl, 0x80);
         ASSERT_EQ(pixels.size(), size_t(320) * 240);
-        EXPECT_EQ(impl.sunPost.composited, 1u) << c.what;
-        EXPECT_TRUE(impl.sunPost.stages.chain) << "bloom is on and the frame has batches";
-        EXPECT_EQ(impl.sunPost.planes.bloom[0].width, 160u) << "half the display";
-        EXPECT_EQ(impl.sunPost.planes.bloom[5].width, 5u);
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 1u) << c.what;
+        EXPECT_TRUE(D3D12HubProbe::sunPost(impl).stages.chain) << "bloom is on and the frame has batches";
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).planes.bloom[0].width, 160u) << "half the display";
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).planes.bloom[5].width, 5u);
         for (const size_t at : {size_t(0), size_t(120) * 320 + 160, size_t(240) * 320 - 1})
             EXPECT_EQ(pixels[at] & 0xFFFFFF, c.expected) << c.what << " at " << at;
-        EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+        EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
         scope.reset();
         renderer.reset();
     }
@@ -188,16 +188,16 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
 
     // The whole plane the frame collected marked as a bright layer: the grey's bloom
     // screens over it at the next refresh.
-    EXPECT_TRUE(impl.sunPost.collected);
+    EXPECT_TRUE(D3D12HubProbe::sunPost(impl).collected);
     const float bright[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    impl.gpu.openCommandList();
-    clearColourTarget(impl.gpu, impl.sunPost.planes.layer, bright);
+    D3D12HubProbe::gpu(impl).openCommandList();
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::sunPost(impl).planes.layer, bright);
     const std::vector<uint32_t> bloomed = presented();
-    EXPECT_EQ(impl.sunPost.composited, 2u);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 2u);
     const uint32_t middle = bloomed[size_t(120) * 320 + 160];
     for (int shift : {0, 8, 16})
         EXPECT_GT(channel(middle, shift), 0xA0u) << "shift " << shift;
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 // Over a window twice the picture's size each way the composite draws every window pixel
@@ -215,12 +215,12 @@ TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     const std::vector<uint32_t> pixels = greyFrame(impl, 0x60, true);
     const uint32_t width = 640;
     ASSERT_EQ(pixels.size(), size_t(width) * 480);
-    EXPECT_EQ(impl.sunPost.composited, 1u);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 1u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
     // No transport and no sun: the composite that screens the light without ghosts drew it.
     AtmoConstants atmosphere;
-    impl.resolve.atmosphere.envConstants(atmosphere);
-    EXPECT_STREQ(compositeProgram(impl.sunPost.block, atmosphere), "psFinalScreen");
+    D3D12HubProbe::resolve(impl).atmosphere.envConstants(atmosphere);
+    EXPECT_STREQ(compositeProgram(D3D12HubProbe::sunPost(impl).block, atmosphere), "psFinalScreen");
     struct Case {
         uint32_t x, y;
         uint32_t expected;
@@ -254,20 +254,21 @@ TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
     D3D12Renderer::Impl& shown = startDrawing({{"debug.sun_show", "layer"}}, advancedSun());
     const std::vector<uint32_t> layer = greyFrame(shown, 0x80, true);
     ASSERT_EQ(layer.size(), size_t(320) * 240);
-    EXPECT_TRUE(shown.sunPost.collected);
+    EXPECT_TRUE(D3D12HubProbe::sunPost(shown).collected);
     EXPECT_EQ(layer[inside] & 0xFFFFFF, 0x808080u) << "a half: the world's bright layer";
     EXPECT_EQ(layer[outside] & 0xFFFFFF, 0x000000u) << "the fill marks nothing";
     // The plane itself, read back.
     std::vector<uint8_t> bytes;
-    shown.gpu.openCommandList();
-    ASSERT_EQ(readRect(shown.gpu, shown.sunPost.planes.layer, 0, 0, 320, 240, 1, bytes), "");
+    D3D12HubProbe::gpu(shown).openCommandList();
+    ASSERT_EQ(readRect(D3D12HubProbe::gpu(shown), D3D12HubProbe::sunPost(shown).planes.layer, 0, 0, 320, 240, 1, bytes),
+              "");
     ASSERT_EQ(bytes.size(), size_t(320) * 240);
     EXPECT_EQ(bytes[inside], 0x80u);
     EXPECT_EQ(bytes[outside], 0x00u);
     EXPECT_EQ(bytes[size_t(80) * 320 + 99], 0x00u) << "left of the rectangle";
     EXPECT_EQ(bytes[size_t(80) * 320 + 100], 0x80u) << "its first pixel";
     EXPECT_EQ(bytes[size_t(160) * 320 + 100], 0x00u) << "below it";
-    EXPECT_EQ(shown.drawFailures, 0u) << shown.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(shown), 0u) << D3D12HubProbe::drawState(shown).failure;
     scope.reset();
     renderer.reset();
 
@@ -278,14 +279,14 @@ TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
     D3D12Renderer::Impl& bloomed = startDrawing({}, options);
     const std::vector<uint32_t> pixels = greyFrame(bloomed, 0x80, true);
     ASSERT_EQ(pixels.size(), size_t(320) * 240);
-    EXPECT_EQ(bloomed.sunPost.composited, 1u);
+    EXPECT_EQ(D3D12HubProbe::sunPost(bloomed).composited, 1u);
     // The light spreads past the rectangle, a little, and fades towards the far corner.
     for (int shift : {0, 8, 16}) {
         EXPECT_GT(channel(pixels[inside], shift), 0xA0u) << "shift " << shift;
         EXPECT_LT(channel(pixels[outside], shift), 0x90u) << "shift " << shift;
         EXPECT_LE(channel(pixels[corner], shift), channel(pixels[outside], shift)) << "shift " << shift;
     }
-    EXPECT_EQ(bloomed.drawFailures, 0u) << bloomed.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(bloomed), 0u) << D3D12HubProbe::drawState(bloomed).failure;
 }
 
 TEST_F(D3D12ScanOutPostTest, ASlotDrawnForPartOfTheDisplayedRowsFillsOnlyThose)
@@ -294,14 +295,15 @@ TEST_F(D3D12ScanOutPostTest, ASlotDrawnForPartOfTheDisplayedRowsFillsOnlyThose)
     ASSERT_EQ(greyFrame(impl, 0x40)[0] & 0xFFFFFF, 0x404040u);
     // A white picture of the frame's own, drawn for rows 16 to 240 of the display.
     const LedgerRect rows{0, 16, 320, 240};
-    impl.resolve.ledger.pictures.note(rows, 1);
-    impl.resolve.pictures.slots[0] = {rows, {}, 1};
-    impl.resolve.pictures.setSlot(1, 0);
+    D3D12HubProbe::resolve(impl).ledger.pictures.note(rows, 1);
+    D3D12HubProbe::resolve(impl).pictures.slots[0] = {rows, {}, 1};
+    D3D12HubProbe::resolve(impl).pictures.setSlot(1, 0);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    impl.gpu.openCommandList();
-    ASSERT_TRUE(
-        makeTargetOfFormat(impl.gpu, 320, 224, impl.pictureTargets.slots[0].colour, DXGI_FORMAT_B8G8R8A8_UNORM, white));
-    clearColourTarget(impl.gpu, impl.pictureTargets.slots[0].colour, white);
+    D3D12HubProbe::gpu(impl).openCommandList();
+    ASSERT_TRUE(makeTargetOfFormat(D3D12HubProbe::gpu(impl), 320, 224,
+                                   D3D12HubProbe::pictureTargets(impl).slots[0].colour, DXGI_FORMAT_B8G8R8A8_UNORM,
+                                   white));
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::pictureTargets(impl).slots[0].colour, white);
     const std::vector<uint32_t> pixels = presented();
     ASSERT_EQ(pixels.size(), size_t(320) * 240);
     // The rows above the slot's come from video memory, the rest from the slot.
@@ -309,7 +311,7 @@ TEST_F(D3D12ScanOutPostTest, ASlotDrawnForPartOfTheDisplayedRowsFillsOnlyThose)
         EXPECT_EQ(pixels[size_t(y) * 320 + 160] & 0xFFFFFF, 0x404040u) << "row " << y;
     for (const uint32_t y : {16u, 120u, 239u})
         EXPECT_EQ(pixels[size_t(y) * 320 + 160] & 0xFFFFFF, 0xFFFFFFu) << "row " << y;
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 TEST_F(D3D12ScanOutPostTest, AConsoleDisplaySwitchedOffShowsBlackUntilItIsOnAgain)
@@ -327,12 +329,12 @@ TEST_F(D3D12ScanOutPostTest, AConsoleDisplaySwitchedOffShowsBlackUntilItIsOnAgai
     };
     const std::vector<uint32_t> off = frameWithDisplay(2, false);
     ASSERT_EQ(off.size(), size_t(320) * 240);
-    EXPECT_TRUE(impl.display.off);
+    EXPECT_TRUE(D3D12HubProbe::display(impl).off);
     for (const size_t at : {size_t(0), size_t(120) * 320 + 160, off.size() - 1})
         EXPECT_EQ(off[at] & 0xFFFFFF, 0u) << "pixel " << at;
     // Video memory kept its picture: switched on again, the display shows it.
     EXPECT_EQ(frameWithDisplay(3, true)[size_t(120) * 320 + 160] & 0xFFFFFF, 0x404040u);
-    EXPECT_FALSE(impl.display.off);
+    EXPECT_FALSE(D3D12HubProbe::display(impl).off);
 }
 
 // The main report's lines between two named lines of it.
@@ -353,8 +355,8 @@ TEST_F(D3D12ScanOutPostTest, TheMainReportTellsTheChainsStagesRunsAndLayer)
     D3D12Renderer::Impl& impl = startDrawing({}, options);
     // The first frame, of nothing, skips the chain; the second runs it.
     static_cast<void>(greyFrame(impl, 0x80, true));
-    impl.builder.mainView.count = 3;
-    impl.builder.mainView.largestKey = 17;
+    D3D12HubProbe::builder(impl).mainView.count = 3;
+    D3D12HubProbe::builder(impl).mainView.largestKey = 17;
     const std::string report = renderer->info("");
     EXPECT_EQ(
         reportSpan(report, "    stages: ", "    layers: "),
@@ -364,15 +366,15 @@ TEST_F(D3D12ScanOutPostTest, TheMainReportTellsTheChainsStagesRunsAndLayer)
 )");
 
     // A frame that draws nothing keeps the plane; one that does not collect it has none.
-    impl.builder.batches.clear();
-    impl.builder.vertices.clear();
-    ++impl.framesHooked;
+    D3D12HubProbe::builder(impl).batches.clear();
+    D3D12HubProbe::builder(impl).vertices.clear();
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
     EXPECT_NE(renderer->info("").find("the coverage plane was preserved because this frame painted nothing (1 whole "
                                       "clears over the run)"),
               std::string::npos);
-    impl.sunPost.collected = false;
-    impl.sunPost.collection = "not at all - the plane was not collected";
+    D3D12HubProbe::sunPost(impl).collected = false;
+    D3D12HubProbe::sunPost(impl).collection = "not at all - the plane was not collected";
     EXPECT_NE(renderer->info("").find("the coverage plane was not collected this frame, so the composite has none"),
               std::string::npos);
     scope.reset();
@@ -388,24 +390,25 @@ TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)
 {
     D3D12Renderer::Impl& impl = startDrawing({{"debug.sun_show", "shafts"}}, advancedSun());
     EXPECT_EQ(greyFrame(impl, 0x80)[size_t(120) * 320 + 160] & 0xFFFFFF, 0x000000u) << "no sun: no shafts";
-    EXPECT_EQ(impl.sunPost.shaftFrames, 0u);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).shaftFrames, 0u);
 
     // The picture on display drew its sun at the display's middle, and the whole layer is
     // the sun's: the next refresh draws the shafts from the grey under it.
-    impl.resolve.ledger.open(impl.displayRect(), true, false, 2);
-    impl.resolve.sunBodies.keep(impl.resolve.ledger.currentPicture, {true, 160.0f, 120.0f, 1.0f});
+    D3D12HubProbe::resolve(impl).ledger.open(impl.displayRect(), true, false, 2);
+    D3D12HubProbe::resolve(impl).sunBodies.keep(D3D12HubProbe::resolve(impl).ledger.currentPicture,
+                                                {true, 160.0f, 120.0f, 1.0f});
     const float sun[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    impl.gpu.openCommandList();
-    clearColourTarget(impl.gpu, impl.sunPost.planes.layer, sun);
+    D3D12HubProbe::gpu(impl).openCommandList();
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::sunPost(impl).planes.layer, sun);
     const std::vector<uint32_t> shafts = presented();
-    EXPECT_TRUE(impl.sunPost.stages.shafts);
-    EXPECT_EQ(impl.sunPost.shaftFrames, 1u);
+    EXPECT_TRUE(D3D12HubProbe::sunPost(impl).stages.shafts);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).shaftFrames, 1u);
     // The grey's own light, streaming from the sun.
     const uint32_t middle = shafts[size_t(120) * 320 + 160];
     EXPECT_GT(channel(middle, 0), 0x10u);
     EXPECT_EQ(channel(middle, 8), channel(middle, 0));
     EXPECT_EQ(channel(middle, 16), channel(middle, 0));
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollectedLayer)
@@ -413,8 +416,8 @@ TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollected
     // The console's sun: the plain picture pass, no planes.
     D3D12Renderer::Impl& impl = startDrawing({}, RendererOptions{});
     EXPECT_EQ(greyFrame(impl, 0x40)[0] & 0xFFFFFF, 0x404040u);
-    EXPECT_EQ(impl.sunPost.composited, 0u);
-    EXPECT_FALSE(impl.sunPost.planes.layer.resource);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 0u);
+    EXPECT_FALSE(D3D12HubProbe::sunPost(impl).planes.layer.resource);
     scope.reset();
     renderer.reset();
 
@@ -424,12 +427,12 @@ TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollected
     noBloom.bloom = false;
     D3D12Renderer::Impl& uncollected = startDrawing({}, noBloom);
     EXPECT_EQ(greyFrame(uncollected, 0x40)[0] & 0xFFFFFF, 0x404040u);
-    EXPECT_FALSE(uncollected.sunPost.collected);
-    EXPECT_EQ(uncollected.sunPost.collection, "not at all - the plane was not collected");
-    uncollected.planes.setOptions(advancedSun());
+    EXPECT_FALSE(D3D12HubProbe::sunPost(uncollected).collected);
+    EXPECT_EQ(D3D12HubProbe::sunPost(uncollected).collection, "not at all - the plane was not collected");
+    D3D12HubProbe::planes(uncollected).setOptions(advancedSun());
     EXPECT_EQ(presented()[0] & 0xFFFFFF, 0x404040u);
-    EXPECT_TRUE(uncollected.sunPost.stages.chain);
-    EXPECT_EQ(uncollected.sunPost.composited, 0u);
+    EXPECT_TRUE(D3D12HubProbe::sunPost(uncollected).stages.chain);
+    EXPECT_EQ(D3D12HubProbe::sunPost(uncollected).composited, 0u);
 }
 
 TEST_F(D3D12ScanOutPostTest, TheDepthViewShowsDistanceOrAGridOverTheWorldOnDisplay)
@@ -452,8 +455,9 @@ TEST_F(D3D12ScanOutPostTest, TheDepthViewShowsDistanceOrAGridOverTheWorldOnDispl
         D3D12Renderer::Impl& impl = startDrawing({}, options);
         makeTarget(impl);
         const float one[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-        ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 32, 16, impl.sceneDepth.target, DXGI_FORMAT_R32_FLOAT, one, nullptr));
-        clearColourTarget(impl.gpu, impl.sceneDepth.target, one);
+        ASSERT_TRUE(makeTargetOfFormat(D3D12HubProbe::gpu(impl), 32, 16, D3D12HubProbe::sceneDepth(impl).target,
+                                       DXGI_FORMAT_R32_FLOAT, one, nullptr));
+        clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::sceneDepth(impl).target, one);
         keepWorldView(impl, c.world, 0.25f);
         const bool drawn = impl.drawDepthShow(target, {0, 0, 32, 16}, false);
         EXPECT_EQ(drawn, c.expected != 0) << c.what;
@@ -463,7 +467,7 @@ TEST_F(D3D12ScanOutPostTest, TheDepthViewShowsDistanceOrAGridOverTheWorldOnDispl
             for (int shift : {0, 8, 16})
                 EXPECT_NEAR(double(channel(pixels[at], shift)), double(channel(c.expected, shift)), 1.0)
                     << c.what << " at " << at;
-        EXPECT_EQ(impl.depthViewsDrawn, drawn ? 1u : 0u);
+        EXPECT_EQ(D3D12HubProbe::depthViewsDrawn(impl), drawn ? 1u : 0u);
         target.reset();
         scope.reset();
         renderer.reset();
@@ -490,9 +494,9 @@ TEST_F(D3D12ScanOutPostTest, TheMotionViewShowsTheMotionsDirectionAndLength)
         makeTarget(impl);
         const float motion[4] = {c.motion, 0.0f, 0.0f, 0.0f};
         // The motion target holds the display's rectangle of the world's picture.
-        ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 320, 240, impl.sceneDepth.motionTarget, DXGI_FORMAT_R16G16_FLOAT,
-                                       motion, nullptr));
-        clearColourTarget(impl.gpu, impl.sceneDepth.motionTarget, motion);
+        ASSERT_TRUE(makeTargetOfFormat(D3D12HubProbe::gpu(impl), 320, 240, D3D12HubProbe::sceneDepth(impl).motionTarget,
+                                       DXGI_FORMAT_R16G16_FLOAT, motion, nullptr));
+        clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::sceneDepth(impl).motionTarget, motion);
         keepWorldView(impl, {0, 0, 320, 240}, 1.0f);
         EXPECT_EQ(impl.drawMotionShow(target, {0, 0, 32, 16}, false), c.show != 0) << c.what;
         const std::vector<uint32_t> pixels = targetPixels(impl);

@@ -62,11 +62,11 @@ protected:
         renderer = make({}, {}, options);
         start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
-        impl.planes.setOptions(options);
+        D3D12HubProbe::planes(impl).setOptions(options);
         impl.checkStageReady();
-        D3D12Gpu& gpu = impl.gpu;
-        D3D12Terrain& terrain = impl.terrain;
-        EXPECT_TRUE(terrain.deviceObjectsMade) << impl.terrainReason;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
+        D3D12Terrain& terrain = D3D12HubProbe::terrain(impl);
+        EXPECT_TRUE(terrain.deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
 
         // The small ground's maps in place of an uploaded one, its sun low toward the eye.
         std::string error;
@@ -89,7 +89,7 @@ protected:
         picture(terrain.slots()[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 4, 4, 1, cover.data());
         picture(terrain.slots()[size_t(GroundSlot::Water)], DXGI_FORMAT_R8G8B8A8_UNORM, 16, 8, 4, water.data());
         terrain.onDevice = true;
-        TerrainStage& stage = *impl.resolve.terrain;
+        TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
         setSmallGround(stage);
         stage.constants.tSun = {0, -0.6f, -0.8f, 0};
         // The grid of the ground's maps as the small ground lays them: a texel of 16 units a
@@ -108,20 +108,20 @@ protected:
         standWall(ground);
 
         // The frame's world and its camera, the ground's eye.
-        impl.advancedWorld = true;
-        impl.modelCamera.positioned = true;
-        impl.modelCamera.lensH = 48;
-        std::memcpy(impl.modelCamera.position, stage.constants.tCam.data(), 3 * sizeof(float));
+        D3D12HubProbe::advancedWorld(impl) = true;
+        D3D12HubProbe::modelCamera(impl).positioned = true;
+        D3D12HubProbe::modelCamera(impl).lensH = 48;
+        std::memcpy(D3D12HubProbe::modelCamera(impl).position, stage.constants.tCam.data(), 3 * sizeof(float));
         const auto frame = [&] {
-            ++impl.framesHooked;
-            ++impl.framesBuilt;
+            ++D3D12HubProbe::framesHooked(impl);
+            ++D3D12HubProbe::framesBuilt(impl);
             // The frame's models prepare their frame, as the world's run does.
             D3D12ModelFrame models;
             std::string reason;
             EXPECT_TRUE(impl.prepareModelFrame(models, reason)) << reason;
             impl.traceSeaReflections();
-            impl.gpu.submit(false);
-            impl.gpu.finish();
+            D3D12HubProbe::gpu(impl).submit(false);
+            D3D12HubProbe::gpu(impl).finish();
         };
         // The first frame makes the programs (seconds in the checked build on a loaded
         // machine); the world's tree is then waited for from there.
@@ -134,7 +134,7 @@ protected:
 
         SmallGroundTargets targets;
         EXPECT_TRUE(targets.make(gpu, error)) << error;
-        D3D12DrawState& state = impl.drawState;
+        D3D12DrawState& state = D3D12HubProbe::drawState(impl);
         state.targets[0] = &targets.colour;
         state.depthTarget = &targets.depth;
         state.targetsChanged = true;
@@ -146,7 +146,7 @@ protected:
         impl.makeGroundFrame(record);
         record.viewport = {0, 0, float(kSmallGroundSide), float(kSmallGroundSide), 0, 1};
         record.scissor = {0, 0, LONG(kSmallGroundSide), LONG(kSmallGroundSide)};
-        state.setBlend(impl.fixedStates.opaqueBlend, nullptr);
+        state.setBlend(D3D12HubProbe::fixedStates(impl).opaqueBlend, nullptr);
         EXPECT_TRUE(terrain.drawGround(gpu, state, record));
         EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
 

@@ -124,10 +124,10 @@ protected:
                                &title, std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}),
                                cache->root());
         D3D12Renderer::Impl& impl = renderer.impl();
-        impl.makeTrees = smallTreeAssets;
+        D3D12HubProbe::makeTrees(impl) = smallTreeAssets;
         start(renderer);
-        scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(impl.gpu.device()),
-                                                          *executor);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(
+            *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device()), *executor);
 
         // The disc's texture: index 1 over its texels, white in the palette.
         for (uint32_t y = 256; y < 264; ++y)
@@ -150,12 +150,12 @@ protected:
         input.frame = 2;
         renderer.takeFrame(input);
         renderer.present(PresentAsk{});
-        EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+        EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
         SkySunFrame frame;
         EXPECT_TRUE(renderer.readPicture(frame.picture, frame.width, frame.height));
-        frame.bodiesFromLaw = impl.resolve.sunDrawnFromLaw[0];
-        frame.ownGradient = impl.resolve.skyMarks.ownGradient;
+        frame.bodiesFromLaw = D3D12HubProbe::resolve(impl).sunDrawnFromLaw[0];
+        frame.ownGradient = D3D12HubProbe::resolve(impl).skyMarks.ownGradient;
         return frame;
     }
 

@@ -78,24 +78,26 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->checkStageReady();
-        ASSERT_TRUE(impl->worldPrograms.made);
-        ASSERT_TRUE(impl->terrain.deviceObjectsMade) << impl->terrainReason;
+        ASSERT_TRUE(D3D12HubProbe::worldPrograms(*impl).made);
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(*impl);
         setSmallGround(stage);
         grid.grid_width = 4;
         grid.grid_height = 2;
         stands.count = 2;
         stands.map = {1, 1, 2, 2, 1, 0, 2, 2};
         stands.trees = {{0, 40}, {40, 24}};
-        frame.programs = impl->worldPrograms.canopy;
+        frame.programs = D3D12HubProbe::worldPrograms(*impl).canopy;
         frame.forest = frame.groundReady = frame.trees = true;
         frame.grid = &grid;
         frame.stands = &stands;
         frame.block = &stage.constants;
-        frame.packBlend = &impl->fixedStates.opaqueBlend;
+        frame.packBlend = &D3D12HubProbe::fixedStates(*impl).opaqueBlend;
     }
     void step()
     {
-        impl->terrain.stands().step(impl->terrain, impl->gpu, impl->drawState, impl->pipelines, impl->mipChain, frame);
+        D3D12HubProbe::terrain(*impl).stands().step(D3D12HubProbe::terrain(*impl), D3D12HubProbe::gpu(*impl),
+                                                    D3D12HubProbe::drawState(*impl), D3D12HubProbe::pipelines(*impl),
+                                                    D3D12HubProbe::mipChain(*impl), frame);
     }
 
     std::unique_ptr<D3D12Renderer> renderer;
@@ -109,8 +111,8 @@ protected:
 TEST_F(D3D12StandCaptureTest, TheCaptureIsSpreadByClustersAndPackedIntoSevenLevels)
 {
     for (const D3D12Program* p : frame.programs)
-        ASSERT_NE(p, nullptr) << impl->worldPrograms.canopyReason;
-    StandCapture& capture = impl->terrain.stands();
+        ASSERT_NE(p, nullptr) << D3D12HubProbe::worldPrograms(*impl).canopyReason;
+    StandCapture& capture = D3D12HubProbe::terrain(*impl).stands();
     // 64 clusters make a budget of 2 a frame: the first kind alone fills the first frame.
     step();
     ASSERT_TRUE(capture.error.empty()) << capture.error;
@@ -120,14 +122,14 @@ TEST_F(D3D12StandCaptureTest, TheCaptureIsSpreadByClustersAndPackedIntoSevenLeve
     EXPECT_EQ(capture.workLayers, 8u);
     EXPECT_EQ(capture.skyArray.slices, 8u);
     EXPECT_EQ(capture.shadowMap.width, 1024u);
-    EXPECT_EQ(capture.refusedDraws, 0u) << impl->drawState.failure;
+    EXPECT_EQ(capture.refusedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
 
     // The first kind's first view holds the stand background the tile was cleared to.
-    impl->gpu.submit(false);
-    impl->gpu.finish();
+    D3D12HubProbe::gpu(*impl).submit(false);
+    D3D12HubProbe::gpu(*impl).finish();
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    ASSERT_TRUE(impl->gpu.readPlaneRect(capture.skyArray, 10, 10, 1, 1, bytes, pitch));
+    ASSERT_TRUE(D3D12HubProbe::gpu(*impl).readPlaneRect(capture.skyArray, 10, 10, 1, 1, bytes, pitch));
     uint32_t texel = 0;
     std::memcpy(&texel, bytes.data(), 4);
     const std::array<float, 4>& background = capture.inputs.background;
@@ -146,7 +148,7 @@ TEST_F(D3D12StandCaptureTest, TheCaptureIsSpreadByClustersAndPackedIntoSevenLeve
     EXPECT_EQ(capture.result.mipLevels, StandCapture::kLevels);
     EXPECT_EQ(capture.result.format, DXGI_FORMAT_R16G16B16A16_FLOAT);
     EXPECT_EQ(capture.identity, capture.inputs.identity);
-    EXPECT_EQ(capture.refusedDraws, 0u) << impl->drawState.failure;
+    EXPECT_EQ(capture.refusedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
 
     step();
     EXPECT_EQ(capture.bakes, 1u) << "a current capture is not made again";
@@ -160,7 +162,7 @@ TEST_F(D3D12StandCaptureTest, TheCaptureIsSpreadByClustersAndPackedIntoSevenLeve
 
 TEST_F(D3D12StandCaptureTest, ChangedInputsStartOverWhileTheOldResultStaysInUse)
 {
-    StandCapture& capture = impl->terrain.stands();
+    StandCapture& capture = D3D12HubProbe::terrain(*impl).stands();
     step();
     step();
     ASSERT_TRUE(capture.done);
@@ -186,7 +188,7 @@ TEST_F(D3D12StandCaptureTest, OneKindOverTheBudgetStillTakesAFrameOfItsOwn)
 {
     stands.count = 3;
     stands.trees = {{0, 1000}, {1000, 1}, {1001, 1}};
-    StandCapture& capture = impl->terrain.stands();
+    StandCapture& capture = D3D12HubProbe::terrain(*impl).stands();
     step();
     EXPECT_EQ(capture.nextKind, 1u);
     step();
@@ -196,7 +198,7 @@ TEST_F(D3D12StandCaptureTest, OneKindOverTheBudgetStillTakesAFrameOfItsOwn)
 
 TEST_F(D3D12StandCaptureTest, TooManyKindsOrNoProgramsCaptureNothing)
 {
-    StandCapture& capture = impl->terrain.stands();
+    StandCapture& capture = D3D12HubProbe::terrain(*impl).stands();
     stands.count = 513;
     step();
     EXPECT_EQ(capture.error, "stand capture exceeds texture-array limit");
@@ -206,13 +208,15 @@ TEST_F(D3D12StandCaptureTest, TooManyKindsOrNoProgramsCaptureNothing)
     StandCapture other;
     stands.count = 2;
     frame.asked = false;
-    other.step(impl->terrain, impl->gpu, impl->drawState, impl->pipelines, impl->mipChain, frame);
+    other.step(D3D12HubProbe::terrain(*impl), D3D12HubProbe::gpu(*impl), D3D12HubProbe::drawState(*impl),
+               D3D12HubProbe::pipelines(*impl), D3D12HubProbe::mipChain(*impl), frame);
     EXPECT_FALSE(other.underWay());
     EXPECT_TRUE(other.error.empty());
     frame.asked = true;
     frame.sunOn = true;
     frame.atmospherePending = true; // under the sun the capture waits for the atmosphere
-    other.step(impl->terrain, impl->gpu, impl->drawState, impl->pipelines, impl->mipChain, frame);
+    other.step(D3D12HubProbe::terrain(*impl), D3D12HubProbe::gpu(*impl), D3D12HubProbe::drawState(*impl),
+               D3D12HubProbe::pipelines(*impl), D3D12HubProbe::mipChain(*impl), frame);
     EXPECT_FALSE(other.underWay());
     EXPECT_EQ(other.inputs.kinds, 0u) << "its inputs are not even prepared";
 }
@@ -222,8 +226,8 @@ TEST_F(D3D12StandCaptureTest, ARefusedTextureLetsTheCaptureGoWithTheDevicesReaso
     // The work's targets refused (the multisampled tiles; and the depth's format): the
     // capture stops making them, holds nothing and says why; started over once the device
     // gives them again, it makes them.
-    StandCapture& capture = impl->terrain.stands();
-    gfx::FailureScript& script = static_cast<gfx::D3d12Device*>(impl->gpu.device())->script();
+    StandCapture& capture = D3D12HubProbe::terrain(*impl).stands();
+    gfx::FailureScript& script = static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(*impl).device())->script();
     for (const auto refuse : {+[](gfx::FailureScript& s) { s.refuseSampleCount(4); },
                               +[](gfx::FailureScript& s) { s.refuseFormat(DXGI_FORMAT_D32_FLOAT); }}) {
         refuse(script);
@@ -261,20 +265,22 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     GroundBuild build;
     terrainBuildSteps(build, params, nullptr, nullptr, nullptr);
     ASSERT_TRUE(build.error.empty()) << build.error;
-    TerrainStage& built = *impl->resolve.terrain;
+    TerrainStage& built = *D3D12HubProbe::resolve(*impl).terrain;
     built.set = std::move(build.set);
     built.ground = std::move(build.ground);
     // The small folder grows no forest: its forest map is made a forest of 0.8 all over.
     for (size_t i = 0; i < built.ground->forestMap.size(); i += 4)
         built.ground->forestMap[i] = 204;
-    D3D12Terrain& terrain = impl->terrain;
+    D3D12Terrain& terrain = D3D12HubProbe::terrain(*impl);
     std::string error;
-    ASSERT_TRUE(terrain.uploadParts(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain, built, error))
+    ASSERT_TRUE(terrain.uploadParts(D3D12HubProbe::gpu(*impl), D3D12HubProbe::pipelines(*impl),
+                                    D3D12HubProbe::drawState(*impl), D3D12HubProbe::mipChain(*impl), built, error))
         << error;
     const TerrainGround& ground = *built.ground;
     ASSERT_EQ(terrain.standGround().count, built.set->kinds.size());
     D3D12ForestObjects forest;
-    ASSERT_TRUE(forest.createForestObjects(impl->gpu, impl->pipelines, impl->drawState, impl->mipChain,
+    ASSERT_TRUE(forest.createForestObjects(D3D12HubProbe::gpu(*impl), D3D12HubProbe::pipelines(*impl),
+                                           D3D12HubProbe::drawState(*impl), D3D12HubProbe::mipChain(*impl),
                                            smallTreeAssets(), error))
         << error;
     terrain.useForest(&forest);
@@ -299,7 +305,7 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     for (int i = 0; i < 40 && !capture.done; ++i)
         step();
     ASSERT_TRUE(capture.done) << capture.error;
-    EXPECT_EQ(capture.refusedDraws, 0u) << impl->drawState.failure;
+    EXPECT_EQ(capture.refusedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
     const std::array<float, 4> tint = capture.inputs.background;
 
     // The kind of the densest canopy: each view holds canopy where its trees stand, neither
@@ -314,7 +320,8 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
     ASSERT_NEAR(canopyOf(most), 0.8f, 0.01f) << "the stand's mean canopy";
     std::array<double, 4> sunShare{};
     for (uint32_t v = 0; v < 4; ++v) {
-        const std::vector<std::array<float, 4>> texels = packedSlice(impl->gpu, capture.result, most * 4 + v);
+        const std::vector<std::array<float, 4>> texels = packedSlice(D3D12HubProbe::gpu(*impl), capture.result,
+                                                                     most * 4 + v);
         ASSERT_EQ(texels.size(), size_t(64 * 64));
         uint32_t canopy = 0;
         for (const std::array<float, 4>& t : texels) {
@@ -339,7 +346,7 @@ TEST_F(D3D12StandCaptureTest, AGroundsStandsHoldTheirCanopyLitFromTheSunsSide)
         if (terrain.standGround().trees[k][1] != 0)
             continue;
         for (uint32_t v = 0; v < 4; ++v)
-            for (const std::array<float, 4>& t : packedSlice(impl->gpu, capture.result, k * 4 + v)) {
+            for (const std::array<float, 4>& t : packedSlice(D3D12HubProbe::gpu(*impl), capture.result, k * 4 + v)) {
                 ASSERT_NEAR(t[0], tint[0], tint[0] / 64 + 1e-4f) << "kind " << k << " view " << v;
                 ASSERT_EQ(t[3], 0.0f) << "no sun in an empty stand";
             }

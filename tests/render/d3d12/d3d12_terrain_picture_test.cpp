@@ -39,12 +39,13 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.checkStageReady();
-    ASSERT_TRUE(impl.worldPrograms.made);
-    ASSERT_TRUE(impl.worldPrograms.groundReason.empty()) << impl.worldPrograms.groundReason;
-    D3D12Gpu& gpu = impl.gpu;
+    ASSERT_TRUE(D3D12HubProbe::worldPrograms(impl).made);
+    ASSERT_TRUE(D3D12HubProbe::worldPrograms(impl).groundReason.empty())
+        << D3D12HubProbe::worldPrograms(impl).groundReason;
+    D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
     // The first readiness check made the ground renderer's device objects too.
-    D3D12Terrain& terrain = impl.terrain;
-    ASSERT_TRUE(terrain.deviceObjectsMade) << impl.terrainReason;
+    D3D12Terrain& terrain = D3D12HubProbe::terrain(impl);
+    ASSERT_TRUE(terrain.deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
     std::string error;
     // The frame is counted: `renderer info pipeline` arms it.
     EXPECT_EQ(impl.infoReport("pipeline"), "armed: the next frame's ground is counted; ask again\n");
@@ -82,8 +83,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // The forest's objects, three trees culled into bucket 0 and the rows' indexed draws as
     // the culling writes them.
     D3D12ForestObjects forest;
-    ASSERT_TRUE(
-        forest.createForestObjects(gpu, impl.pipelines, impl.drawState, impl.mipChain, smallTreeAssets(), error))
+    ASSERT_TRUE(forest.createForestObjects(gpu, D3D12HubProbe::pipelines(impl), D3D12HubProbe::drawState(impl),
+                                           D3D12HubProbe::mipChain(impl), smallTreeAssets(), error))
         << error;
     const std::vector<float> trees = smallForestRecords();
     ASSERT_TRUE(gpu.updateBuffer(forest.culled, 0, trees.data(), trees.size() * 4));
@@ -130,7 +131,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     frame.maskCountersEqual = true;
     frame.viewport = {0, 0, float(kSide), float(kSide), 0, 1};
     frame.scissor = {0, 0, LONG(kSide), LONG(kSide)};
-    D3D12DrawState& state = impl.drawState;
+    D3D12DrawState& state = D3D12HubProbe::drawState(impl);
     state.targets[0] = &target;
     state.depthTarget = &depth;
     state.targetsChanged = true;
@@ -138,7 +139,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     map.width = map.height = float(kSide);
     map.targetWidth = map.targetHeight = kSide;
     impl.stageViewConstants(map, false);
-    state.setBlend(impl.fixedStates.opaqueBlend, nullptr);
+    state.setBlend(D3D12HubProbe::fixedStates(impl).opaqueBlend, nullptr);
     ASSERT_TRUE(terrain.drawGround(gpu, state, frame));
     EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
     EXPECT_GT(terrain.counts().frame.colourGroups, 0u);
@@ -336,8 +337,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             settings.depthFirst = depthFirst;
             settings.treePrepass = treesFirst;
             settings.depthInColour = inColour;
-            frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 1, false)];
-            frame.mask = impl.fixedStates.maskDepth[maskDepthIndex(1, 1, false)];
+            frame.view = D3D12HubProbe::fixedStates(impl).maskDepth[maskDepthIndex(0, 1, false)];
+            frame.mask = D3D12HubProbe::fixedStates(impl).maskDepth[maskDepthIndex(1, 1, false)];
             frame.viewStencil = 0;
             frame.maskCountersEqual = false;
             clearColourTarget(gpu, target, sky);
@@ -348,7 +349,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             settings.depthInColour = false;
             settings.depthFirst = "off";
             settings.treePrepass = true;
-            frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 0, true)];
+            frame.view = D3D12HubProbe::fixedStates(impl).maskDepth[maskDepthIndex(0, 0, true)];
             frame.viewStencil = 1;
             frame.maskCountersEqual = true;
             clearColourTarget(gpu, target, sky);
@@ -403,7 +404,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         EXPECT_FALSE(farDrawn == bare) << "the far cards left no mask of their own";
         // The mask's frame alone: the far rows' depth and colour draws, none in the mask pass.
         settings.depthFirst = "all";
-        frame.view = impl.fixedStates.maskDepth[maskDepthIndex(0, 1, false)];
+        frame.view = D3D12HubProbe::fixedStates(impl).maskDepth[maskDepthIndex(0, 1, false)];
         frame.viewStencil = 0;
         frame.maskCountersEqual = false;
         static_cast<void>(farRowDraws());
@@ -470,8 +471,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // with it the host model's air over the pixel's ray laid over the clear colour.
     AtmoModel model;
     model.buildTransmittance();
-    ASSERT_TRUE(impl.createAtmoTables()) << impl.atmosphere.reason;
-    AtmosphereTables& tables = impl.atmosphere;
+    ASSERT_TRUE(impl.createAtmoTables()) << D3D12HubProbe::atmosphere(impl).reason;
+    AtmosphereTables& tables = D3D12HubProbe::atmosphere(impl);
     const std::vector<float> sunThrough = transmittanceTexels(model);
     gpu.uploadTexels(tables.transmittance, sunThrough.data(), 256 * 16, 0, 0, 256, 128, 16, 0);
     constexpr float kUnit = 400.0f;
@@ -491,7 +492,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
               std::pair{50u, &tables.multiple}, std::pair{51u, &tables.airLight},
               std::pair{52u, &tables.airTransmittance}, std::pair{53u, &tables.skySurface}})
             state.textures[slot] = table;
-        state.samplers[2] = impl.fixedStates.linearClampSampler;
+        state.samplers[2] = D3D12HubProbe::fixedStates(impl).linearClampSampler;
         state.samplersChanged = true;
         frame.frameSerial = serial;
         frame.camera = gpu.uploadConstants(&stage.constants, sizeof stage.constants, sizeof stage.constants);
@@ -536,7 +537,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         stage.patches[i].nearDepth = 1e5f;
     }
     stage.patches[7].water = true;
-    frame.frameRows = impl.frameBlock.data(); // the view block the shading distance reads
+    frame.frameRows = D3D12HubProbe::frameBlock(impl).data(); // the view block the shading distance reads
     settings.patchPrograms = true;
     WorldPrograms marked = *own;
     const D3D12Program* zeros = marked.terrain[5]; // psPatchStencil

@@ -41,15 +41,18 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.checkStageReady();
-    D3D12Terrain& terrain = impl.terrain;
-    ASSERT_TRUE(terrain.deviceObjectsMade) << impl.terrainReason;
+    D3D12Terrain& terrain = D3D12HubProbe::terrain(impl);
+    ASSERT_TRUE(terrain.deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
     EXPECT_FALSE(terrain.onDevice);
     TempFolder dumped("d3d12_ground_dump");
     const std::string into = dumped.root().string();
-    EXPECT_EQ(terrain.dumpResources(impl.gpu, into, false), "the advanced ground is not on the device\n");
+    EXPECT_EQ(terrain.dumpResources(D3D12HubProbe::gpu(impl), into, false),
+              "the advanced ground is not on the device\n");
     EXPECT_TRUE(std::filesystem::is_empty(dumped.root())) << "not even the haze";
     std::string error;
-    ASSERT_TRUE(terrain.uploadParts(impl.gpu, impl.pipelines, impl.drawState, impl.mipChain, stage, error)) << error;
+    ASSERT_TRUE(terrain.uploadParts(D3D12HubProbe::gpu(impl), D3D12HubProbe::pipelines(impl),
+                                    D3D12HubProbe::drawState(impl), D3D12HubProbe::mipChain(impl), stage, error))
+        << error;
     EXPECT_TRUE(terrain.onDevice);
     EXPECT_EQ(terrain.uploads, 1u);
     const TerrainGround& ground = *stage.ground;
@@ -70,8 +73,8 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_EQ(terrain.city().reason, "") << "no city: nothing to refuse";
 
     // The dump: no haze grid before the first frame; every resource in its order, a file each.
-    EXPECT_EQ(terrain.dumpResources(impl.gpu, into, true), "the haze grid has not been made\n");
-    const std::string listing = terrain.dumpResources(impl.gpu, into, false);
+    EXPECT_EQ(terrain.dumpResources(D3D12HubProbe::gpu(impl), into, true), "the haze grid has not been made\n");
+    const std::string listing = terrain.dumpResources(D3D12HubProbe::gpu(impl), into, false);
     std::vector<std::string> names;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
@@ -124,9 +127,9 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     packed.slices = 2;
     packed.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
     packed.shaderView = true;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(packed, terrain.stands().result, nullptr));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createCommittedTexture(packed, terrain.stands().result, nullptr));
     terrain.stands().done = true;
-    const std::string captured = terrain.dumpResources(impl.gpu, into, false);
+    const std::string captured = terrain.dumpResources(D3D12HubProbe::gpu(impl), into, false);
     const size_t first = captured.find("\n  captured_s0 ");
     EXPECT_LT(captured.find("\n  fInst "), first) << captured;
     EXPECT_LT(first, captured.find("\n  captured_s1 "));
@@ -137,14 +140,16 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     terrain.stands().result.reset();
 
     // A device that refuses every texture: the first part's message, and the ground is off.
-    impl.gpu.setRefusalThreshold(1);
-    EXPECT_FALSE(terrain.uploadParts(impl.gpu, impl.pipelines, impl.drawState, impl.mipChain, stage, error));
+    D3D12HubProbe::gpu(impl).setRefusalThreshold(1);
+    EXPECT_FALSE(terrain.uploadParts(D3D12HubProbe::gpu(impl), D3D12HubProbe::pipelines(impl),
+                                     D3D12HubProbe::drawState(impl), D3D12HubProbe::mipChain(impl), stage, error));
     EXPECT_EQ(error.rfind("the height texture was refused: ", 0), 0u) << error;
     EXPECT_FALSE(terrain.onDevice);
 
     // No built ground: nothing to upload.
     TerrainStage empty{TerrainStageTasks{}};
-    EXPECT_FALSE(terrain.uploadParts(impl.gpu, impl.pipelines, impl.drawState, impl.mipChain, empty, error));
+    EXPECT_FALSE(terrain.uploadParts(D3D12HubProbe::gpu(impl), D3D12HubProbe::pipelines(impl),
+                                     D3D12HubProbe::drawState(impl), D3D12HubProbe::mipChain(impl), empty, error));
     EXPECT_EQ(error, "no built ground to upload");
 }
 

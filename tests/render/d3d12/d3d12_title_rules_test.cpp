@@ -2,7 +2,7 @@
 // feedback pictures its sprites read, kept in the frame's resolve.
 #include "d3d12_renderer_rig.h"
 
-#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_hub_probe.h"
 
 namespace qv::test {
 namespace {
@@ -12,7 +12,7 @@ using D3D12TitleRulesTest = D3D12RendererRig;
 TEST_F(D3D12TitleRulesTest, TheResolveKeepsTheWideRulesAndAtMostEightFeedbackPictures)
 {
     auto renderer = make();
-    SceneResolve& resolve = renderer->impl().resolve;
+    SceneResolve& resolve = D3D12HubProbe::resolve(renderer->impl());
     EXPECT_FALSE(resolve.updateWorldFlags()) << "no picture named yet";
 
     TitleProfile::AnchorRule left;

@@ -114,16 +114,16 @@ TEST_F(D3D12WorldRaysTest, TheWorkerStartsAgainOnlyWhenItsGroundChanges)
     start.grid = &grid;
     start.ground = &ground;
     D3D12WorldRtParts parts;
-    EXPECT_TRUE(startWorldMeshWorkers(parts, impl.gpu, start));
-    EXPECT_FALSE(startWorldMeshWorkers(parts, impl.gpu, start)) << "the same ground";
+    EXPECT_TRUE(startWorldMeshWorkers(parts, D3D12HubProbe::gpu(impl), start));
+    EXPECT_FALSE(startWorldMeshWorkers(parts, D3D12HubProbe::gpu(impl), start)) << "the same ground";
     start.uploads = 1;
-    EXPECT_TRUE(startWorldMeshWorkers(parts, impl.gpu, start)) << "a new upload";
+    EXPECT_TRUE(startWorldMeshWorkers(parts, D3D12HubProbe::gpu(impl), start)) << "a new upload";
     EXPECT_EQ(parts.retiredWorkers(), 1u);
     start.groundStride = 8;
-    EXPECT_TRUE(startWorldMeshWorkers(parts, impl.gpu, start)) << "a new stride";
+    EXPECT_TRUE(startWorldMeshWorkers(parts, D3D12HubProbe::gpu(impl), start)) << "a new stride";
     start.grid = nullptr;
-    EXPECT_FALSE(startWorldMeshWorkers(parts, impl.gpu, start)) << "no ground grid: nothing to mesh";
-    parts.shutdown(impl.gpu);
+    EXPECT_FALSE(startWorldMeshWorkers(parts, D3D12HubProbe::gpu(impl), start)) << "no ground grid: nothing to mesh";
+    parts.shutdown(D3D12HubProbe::gpu(impl));
 }
 
 TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructuresOn)
@@ -131,19 +131,19 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    TerrainStage& stage = *impl.resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.ground = std::make_unique<TerrainGround>();
     stage.ground->built = true;
     stage.ground->heightsAcross = stage.ground->heightsDown = 2;
     stage.ground->heights.assign(4, 0);
-    impl.terrain.onDevice = true;
+    D3D12HubProbe::terrain(impl).onDevice = true;
 
     // This device traces no rays: nothing is asked of the world.
     D3D12ModelFrame frame;
     impl.prepareWorldRays(frame);
-    EXPECT_FALSE(impl.worldRays.listed);
-    EXPECT_EQ(impl.worldRays.starts, 0u);
+    EXPECT_FALSE(D3D12HubProbe::worldRays(impl).listed);
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 0u);
 
     RayWishes wishes;
     wishes.worldMeshes = wishes.groundRays = wishes.forestRays = true;
@@ -151,33 +151,35 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     const D3D12Texture marker;
     scene.levels.world = {&marker, &marker, &marker, &marker};
     frame.rtScene = &scene;
-    impl.worldRays.serial = impl.framesHooked; // this serial's parts were taken
+    D3D12HubProbe::worldRays(impl).serial = D3D12HubProbe::framesHooked(impl); // this serial's parts were taken
     impl.prepareWorldRays(frame, wishes, true);
-    EXPECT_TRUE(impl.worldRays.listed);
-    EXPECT_TRUE(impl.worldSettle.raysReady) << "the settle sees the world's rays ready this frame";
-    EXPECT_EQ(impl.worldRays.starts, 1u);
-    EXPECT_TRUE(impl.terrain.worldRt().working()) << "its meshes are being made";
+    EXPECT_TRUE(D3D12HubProbe::worldRays(impl).listed);
+    EXPECT_TRUE(D3D12HubProbe::worldSettle(impl).raysReady) << "the settle sees the world's rays ready this frame";
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 1u);
+    EXPECT_TRUE(D3D12HubProbe::terrain(impl).worldRt().working()) << "its meshes are being made";
     for (const D3D12Texture* structure : scene.levels.world)
         EXPECT_EQ(structure, nullptr) << "no structure is built yet";
-    EXPECT_FALSE(impl.worldRays.groundTraced) << "the ground's maps are not made";
-    EXPECT_FALSE(impl.worldRays.forestTraced) << "the forest's levels are not built";
+    EXPECT_FALSE(D3D12HubProbe::worldRays(impl).groundTraced) << "the ground's maps are not made";
+    EXPECT_FALSE(D3D12HubProbe::worldRays(impl).forestTraced) << "the forest's levels are not built";
     EXPECT_EQ(frame.forestLevel, nullptr);
-    EXPECT_FALSE(impl.terrain.forestRt().micromapsWanted()) << "the model programs read no micromaps here";
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).forestRt().micromapsWanted())
+        << "the model programs read no micromaps here";
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason.rfind("the world's ray-traced structures are being made", 0), 0u) << reason;
 
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.prepareWorldRays(frame, wishes, true);
-    EXPECT_EQ(impl.worldRays.starts, 1u) << "the same ground";
-    EXPECT_EQ(impl.worldRays.serial, impl.framesHooked) << "a new serial is handed to the structures";
-    ++impl.terrain.uploads;
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 1u) << "the same ground";
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).serial, D3D12HubProbe::framesHooked(impl))
+        << "a new serial is handed to the structures";
+    ++D3D12HubProbe::terrain(impl).uploads;
     impl.prepareWorldRays(frame, wishes, true);
-    EXPECT_EQ(impl.worldRays.starts, 2u) << "the ground uploaded again";
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 2u) << "the ground uploaded again";
 
     impl.prepareWorldRays(frame, wishes, false);
-    EXPECT_FALSE(impl.worldRays.listed) << "not ready: no world list";
-    impl.terrain.worldRt().shutdown(impl.gpu);
+    EXPECT_FALSE(D3D12HubProbe::worldRays(impl).listed) << "not ready: no world list";
+    D3D12HubProbe::terrain(impl).worldRt().shutdown(D3D12HubProbe::gpu(impl));
 }
 
 // Walked in software, the frame step starts the worker over the stage's world once and hands
@@ -187,7 +189,7 @@ TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTh
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    TerrainStage& stage = *impl.resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.ground = std::make_unique<TerrainGround>();
     TerrainGround& ground = *stage.ground;
@@ -199,7 +201,7 @@ TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTh
         ground.buildingVertices[size_t(v) * 12 + size_t(v)] = -1.0f; // a triangle across the axes
     ground.buildingRanges = {{0, 3}};
     ground.buildingCells = {{40, 24, 1, 0}};
-    impl.terrain.onDevice = true;
+    D3D12HubProbe::terrain(impl).onDevice = true;
 
     RayWishes wishes;
     wishes.worldWalked = true;
@@ -207,24 +209,24 @@ TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTh
     frame.rays.shadows = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!frame.world.worldTree && std::chrono::steady_clock::now() < until) {
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         impl.prepareWorldRays(frame, wishes, false);
     }
-    ASSERT_NE(frame.world.worldTree, nullptr) << impl.terrain.worldRt().status();
-    EXPECT_TRUE(impl.worldRays.listed);
-    EXPECT_EQ(impl.worldRays.starts, 1u);
+    ASSERT_NE(frame.world.worldTree, nullptr) << D3D12HubProbe::terrain(impl).worldRt().status();
+    EXPECT_TRUE(D3D12HubProbe::worldRays(impl).listed);
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 1u);
     EXPECT_EQ(frame.world.worldTriangles, 1u) << "the one building's triangle";
     EXPECT_FALSE(frame.world.forestTraced) << "the forest's top level needs the device's rays";
     const ID3D12Resource* rows = frame.world.worldTree->resource.Get();
     for (int i = 0; i < 3; ++i) {
-        ++impl.framesHooked;
+        ++D3D12HubProbe::framesHooked(impl);
         impl.prepareWorldRays(frame, wishes, false);
         ASSERT_NE(frame.world.worldTree, nullptr);
         EXPECT_EQ(frame.world.worldTree->resource.Get(), rows) << "made once, not each frame";
     }
-    EXPECT_EQ(impl.worldRays.starts, 1u);
-    EXPECT_FALSE(impl.terrain.worldRt().working());
-    impl.terrain.worldRt().shutdown(impl.gpu);
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 1u);
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).worldRt().working());
+    D3D12HubProbe::terrain(impl).worldRt().shutdown(D3D12HubProbe::gpu(impl));
 }
 
 TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAreTraced)
@@ -232,7 +234,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    TerrainStage& stage = *impl.resolve.terrain;
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     stage.set = std::make_unique<TerrainSet>();
     stage.set->origin_x = 3;
     stage.set->origin_z = -2;
@@ -245,11 +247,13 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     stage.ground->texelsPerCell = 8;
     stage.ground->heightBase = -10;
     stage.ground->heightStep = 0.5f;
-    impl.terrain.onDevice = true;
+    D3D12HubProbe::terrain(impl).onDevice = true;
     // Stand-ins for the ground's two maps: only their presence is read here.
     std::string error;
     for (GroundSlot slot : {GroundSlot::Colour, GroundSlot::Height})
-        ASSERT_TRUE(impl.gpu.createGpuBuffer(impl.terrain.slots()[size_t(slot)], 256, 0, false, &error)) << error;
+        ASSERT_TRUE(D3D12HubProbe::gpu(impl).createGpuBuffer(D3D12HubProbe::terrain(impl).slots()[size_t(slot)], 256, 0,
+                                                             false, &error))
+            << error;
 
     D3D12ModelFrame frame;
     frame.eye = {10, -5, 20};
@@ -262,8 +266,9 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     wishes.shadowReach = 8000;
     impl.prepareWorldRays(frame, wishes, true);
     EXPECT_EQ(frame.rtScene, nullptr) << "no model traced: no scene of its own";
-    EXPECT_FLOAT_EQ(impl.terrain.forestByRay().nearRadius(), 2000.0f);
-    EXPECT_EQ(frame.world.buildingGrid, &impl.terrain.worldRt().structureGrid()) << "for the near-building test";
+    EXPECT_FLOAT_EQ(D3D12HubProbe::terrain(impl).forestByRay().nearRadius(), 2000.0f);
+    EXPECT_EQ(frame.world.buildingGrid, &D3D12HubProbe::terrain(impl).worldRt().structureGrid())
+        << "for the near-building test";
     EXPECT_TRUE(frame.world.occlusionTakesGround);
     EXPECT_FALSE(frame.world.occlusionTakesBuildings);
     EXPECT_FALSE(frame.world.occlusionTakesForest) << "no forest by ray took a near cell";
@@ -275,9 +280,9 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(frame.world.heightOffset, -10.0f);
     EXPECT_EQ(frame.world.heightScale, 0.5f * 65535.0f);
     // The forest's ray frame once a serial: this ground renderer draws no forest.
-    EXPECT_FALSE(impl.worldRays.forestOn);
-    EXPECT_EQ(impl.worldRays.forestReason, "the forest is not drawn");
-    EXPECT_EQ(impl.worldRays.forestSerial, impl.framesHooked);
+    EXPECT_FALSE(D3D12HubProbe::worldRays(impl).forestOn);
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).forestReason, "the forest is not drawn");
+    EXPECT_EQ(D3D12HubProbe::worldRays(impl).forestSerial, D3D12HubProbe::framesHooked(impl));
     EXPECT_FALSE(frame.world.forestTraced);
 
     wishes.modelRays = true;
@@ -286,16 +291,16 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     traced.eye = frame.eye;
     traced.rays.shadows = true;
     impl.prepareWorldRays(traced, wishes, true);
-    EXPECT_EQ(impl.terrain.forestByRay().nearRadius(), 0.0f) << "a radius below 0 is none";
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).forestByRay().nearRadius(), 0.0f) << "a radius below 0 is none";
     ASSERT_NE(traced.rtScene, nullptr);
     EXPECT_EQ(traced.rtScene, traced.ownScene.get());
     const RtSceneFrame& scene = *traced.rtScene;
     EXPECT_TRUE(scene.ofPlacedModels) << "the pass fills it from the placed models";
     EXPECT_TRUE(scene.rayTracingAsked);
     EXPECT_EQ(scene.levels.origin, traced.eye);
-    EXPECT_EQ(scene.levels.world, impl.worldRays.list);
+    EXPECT_EQ(scene.levels.world, D3D12HubProbe::worldRays(impl).list);
     EXPECT_TRUE(scene.tables.groundLookup);
-    EXPECT_EQ(scene.tables.groundColour, &impl.terrain.slots()[size_t(GroundSlot::Colour)]);
+    EXPECT_EQ(scene.tables.groundColour, &D3D12HubProbe::terrain(impl).slots()[size_t(GroundSlot::Colour)]);
     EXPECT_TRUE(scene.tables.worldListed);
     EXPECT_FALSE(scene.tables.forestReady);
 
@@ -306,9 +311,9 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     forest.info[4] = 12;  // a model's vertices
     forest.info[8] = 6;   // the bark's indices
     forest.info[12] = 18; // the leaves'
-    ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.mesh, 4096, 16, false, &error)) << error;
-    ASSERT_TRUE(impl.gpu.createGpuBuffer(forest.indices[0], 256, 0, false, &error)) << error;
-    impl.terrain.useForest(&forest);
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createGpuBuffer(forest.mesh, 4096, 16, false, &error)) << error;
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createGpuBuffer(forest.indices[0], 256, 0, false, &error)) << error;
+    D3D12HubProbe::terrain(impl).useForest(&forest);
     traced.sunDirection = {0, -1, 0};
     const ForestRtFrame f = impl.forestRtFrame(traced, 8000);
     EXPECT_FALSE(f.forestDrawn) << "no arena gathered yet";
@@ -322,13 +327,13 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(f.origin, traced.eye);
     EXPECT_EQ(f.sun, (std::array<float, 3>{0, -1, 0}));
     EXPECT_EQ(f.reach, 8000.0f);
-    impl.terrain.useForest(nullptr);
+    D3D12HubProbe::terrain(impl).useForest(nullptr);
 
     // A copy of the frame keeps the scene it points at.
     const D3D12ModelFrame kept = traced;
     traced = D3D12ModelFrame();
     EXPECT_TRUE(kept.rtScene->ofPlacedModels);
-    impl.terrain.worldRt().shutdown(impl.gpu);
+    D3D12HubProbe::terrain(impl).worldRt().shutdown(D3D12HubProbe::gpu(impl));
 }
 
 } // namespace

@@ -125,21 +125,21 @@ std::string D3D12Renderer::Impl::deviceReport()
             text += "    refused " + refusal + "\n";
     }
     // The layer keeps no pipeline error of its own apart from the draw state's failure.
-    if (!readbackError.empty())
-        text += "  last readback refused: " + readbackError + "\n";
+    if (!pictureReads.error().empty())
+        text += "  last readback refused: " + pictureReads.error() + "\n";
     const std::optional<std::string> word = settings ? settings->stored(setting::rendererFramesInFlight.name)
                                                      : std::nullopt;
     bool known = true;
-    static_cast<void>(framesInFlight(settings.get(), hostUiInside, &known));
+    static_cast<void>(framesInFlight(settings.get(), hostInterface.inside(), &known));
     text += strprintf("  frames in flight: %s (renderer.frames_in_flight = %s%s)\n",
                       gpu.oneFrameInFlight() ? "one" : "two", word ? word->c_str() : "auto",
                       known ? "" : ": not a value this build knows, read as auto");
     text += strprintf("  %s; the picture %s, brought across for a readback %llu times "
                       "(%llu of them in the frame, read the frame before); presents %llu\n",
                       chain.sizeText().c_str(),
-                      copyPresent ? "held in video memory"
-                                  : "not held (nothing presented since the swap chain was made)",
-                      ull(reads), ull(readsBuffered), ull(chain.presents()));
+                      pictureReads.present() ? "held in video memory"
+                                             : "not held (nothing presented since the swap chain was made)",
+                      ull(pictureReads.reads()), ull(pictureReads.readsBuffered()), ull(chain.presents()));
     const std::string removed = gpu.reportDeviceRemoved();
     if (!removed.empty())
         text += "  " + removed + "\n";

@@ -2,7 +2,7 @@
 // The Direct3D 12 backend's device layer, as its other folders use it: the device with its
 // queue and its maker, the resources and their states, staged uploads, readbacks, target
 // makers and clears, the ray-tracing records and their level ring, the swap chain and its buffers,
-// the GPU clock and the device's frame choices.
+// the GPU clock, the device's frame choices and the host's copy of video memory.
 
 #include "render/d3d12/device/d3d12_chain.h"
 #include "render/d3d12/device/d3d12_chain_buffers.h"
@@ -23,4 +23,5 @@
 #include "render/d3d12/device/d3d12_texture.h"
 #include "render/d3d12/device/host_ui_slots.h"
 #include "render/d3d12/device/rt_level_ring.h"
+#include "render/d3d12/device/vram_host_copy.h"
 #include "render/d3d12/device/vram_picture.h"

@@ -20,14 +20,14 @@ constexpr uint32_t kBackdropRegister = 5;
 constexpr uint32_t kBatchVertexBytes = 40;
 constexpr uint32_t kBlendNumbers = 5;
 
-// Whether the frame draws into the mirror of video memory rather than a picture of its own.
-bool drawsIntoMirror(const D3D12Renderer::Impl& impl)
-{
-    const D3D12Texture* target = impl.drawState.targets[0];
-    return target == &impl.planes.vramMirror || target == &impl.planes.msaaMirror;
-}
-
 } // namespace
+
+// Whether the frame draws into the mirror of video memory rather than a picture of its own.
+bool D3D12Renderer::Impl::drawsIntoMirror() const
+{
+    const D3D12Texture* target = drawState.targets[0];
+    return target == &planes.vramMirror || target == &planes.msaaMirror;
+}
 
 void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
 {
@@ -38,8 +38,8 @@ void D3D12Renderer::Impl::drawBatchRecord(const ConsoleBatch& batch)
     for (uint32_t i = 0; i < state.passCount; ++i) {
         const BatchPass& pass = state.passes[i];
         D3D12Texture* texture = static_cast<D3D12Texture*>(passConsoleTexture(batch, pass));
-        if (const uint32_t image = passImage(batch, pass, images.size()))
-            texture = images[image - 1].get();
+        if (const uint32_t image = passImage(batch, pass, frameImages.count()))
+            texture = frameImages.image(image);
         drawConsoleBatch(batch, pass, texture);
     }
 }
@@ -48,14 +48,14 @@ bool D3D12Renderer::Impl::drawFeedbackBatch(const ConsoleBatch& batch)
 {
     // The area is copied from the mirror, so only a frame drawing into the mirror reads it.
     float uvScale[2] = {1.0f, 1.0f};
-    if (!drawsIntoMirror(*this) || !redrawsCopyAtScale(batch) ||
+    if (!drawsIntoMirror() || !redrawsCopyAtScale(batch) ||
         !consoleCopies.copyFeedbackArea(consoleMirror(), batch.uploadWords[0], batch.uploadWords[1], batch.pixelRect[2],
                                         batch.pixelRect[3], uvScale))
         return false;
     const ScaledCopy passes = scaledCopy(batch, uvScale[0], uvScale[1]);
     drawConsoleBatch(passes.picture, passes.picturePass, &consoleCopies.feedbackCopy);
-    const uint32_t image = passImage(batch, passes.maskPass, images.size());
-    drawConsoleBatch(batch, passes.maskPass, image ? images[image - 1].get() : nullptr);
+    const uint32_t image = passImage(batch, passes.maskPass, frameImages.count());
+    drawConsoleBatch(batch, passes.maskPass, image ? frameImages.image(image) : nullptr);
     return true;
 }
 
@@ -182,7 +182,7 @@ void D3D12Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass
     const bool jitters = frameBlockJitters;
     // A piece whose view block is the one bound already draws with it.
     for (const DisplayMap& piece :
-         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(*this), framesBuilt)) {
+         widenedPieces(resolve.wide, batch, pass, builder.vertices, view, drawsIntoMirror(), frameFlow.built())) {
         if (viewBlockFor(piece, jitters) != frameBlock) {
             stageViewConstants(piece, jitters);
             ++batchCounts.pieceBlocks;

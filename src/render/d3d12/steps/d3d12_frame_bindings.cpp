@@ -20,8 +20,6 @@ constexpr uint32_t kLightRecordBytes = 40;
 constexpr size_t kCoverageShift = 10; // viewShift.z
 constexpr uint32_t kFrameRegister = 0;
 constexpr uint32_t kViewConstantsRegister = 3;
-constexpr uint32_t kVramColumns = 1024;
-constexpr uint32_t kVramRows = 512;
 // The view block's radiance word: the w of atmoTransport.
 constexpr size_t kRadianceWord = offsetof(AtmoConstants, atmoTransport) + 3 * sizeof(float);
 static_assert(sizeof(AtmoConstants) == 560, "the Atmo block is the frame's view block");
@@ -177,29 +175,6 @@ void D3D12Renderer::Impl::bindAtmosphere()
         drawState.textures[53] = bound(atmosphere.skySurface);
     }
     drawState.texturesChanged = true;
-}
-
-void D3D12Renderer::Impl::writeVramWords(uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint16_t* words)
-{
-    if (width == 0 || height == 0 || !words)
-        return;
-    for (uint32_t i = 0; i < height; ++i)
-        for (uint32_t j = 0; j < width; ++j)
-            vramMirror[size_t((y + i) % kVramRows) * kVramColumns + (x + j) % kVramColumns] =
-                words[size_t(i) * width + j];
-    const bool wraps = uint64_t(x) + width > kVramColumns || uint64_t(y) + height > kVramRows;
-    const int32_t rect[4] = {wraps ? 0 : int32_t(x), wraps ? 0 : int32_t(y),
-                             wraps ? int32_t(kVramColumns) : int32_t(x + width),
-                             wraps ? int32_t(kVramRows) : int32_t(y + height)};
-    if (!changedOpen || changed[0] >= changed[2]) {
-        std::copy(rect, rect + 4, changed);
-        changedOpen = true;
-        return;
-    }
-    changed[0] = std::min(changed[0], rect[0]);
-    changed[1] = std::min(changed[1], rect[1]);
-    changed[2] = std::max(changed[2], rect[2]);
-    changed[3] = std::max(changed[3], rect[3]);
 }
 
 void D3D12Renderer::Impl::stageLightRecords(const void* records, uint32_t count)

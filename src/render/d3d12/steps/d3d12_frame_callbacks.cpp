@@ -14,12 +14,11 @@ namespace {
 
 // The record the builder reads of a cached texture, stamped as used.
 template <typename Entry>
-const BackendTexture* handOut(std::unordered_map<const D3D12Texture*, BackendTexture>& records, Entry& entry,
-                              uint64_t frame)
+const BackendTexture* handOut(D3D12FrameImages& records, Entry& entry, uint64_t frame)
 {
     entry.lastUsed = frame;
     const D3D12Texture& texture = *entry.texture;
-    BackendTexture& out = records[&texture];
+    BackendTexture& out = records.recordFor(texture);
     out = BackendTexture();
     out.width = entry.width;
     out.height = entry.height;
@@ -69,7 +68,7 @@ D3D12ConsoleCopies::Mirror D3D12Renderer::Impl::consoleMirror()
 
 D3D12Texture* D3D12Renderer::Impl::mirrorRectCopy(const int32_t rect[4])
 {
-    return consoleCopies.mirrorRectCopy(consoleMirror(), framesHooked, rect);
+    return consoleCopies.mirrorRectCopy(consoleMirror(), frameFlow.hooked(), rect);
 }
 
 const BackendTexture* D3D12Renderer::Impl::findTexture(const ReplacementKey& key)
@@ -77,7 +76,7 @@ const BackendTexture* D3D12Renderer::Impl::findTexture(const ReplacementKey& key
     auto found = textureCache.byKey.find(key);
     if (found == textureCache.byKey.end() || !found->second.texture)
         return nullptr;
-    return handOut(handedOut, found->second, framesHooked);
+    return handOut(frameImages, found->second, frameFlow.hooked());
 }
 
 const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
@@ -89,7 +88,7 @@ const BackendTexture* D3D12Renderer::Impl::findTextureById(uint32_t id)
     auto found = textureCache.byContent.find(content->second);
     if (found == textureCache.byContent.end() || !found->second.texture)
         return nullptr;
-    return handOut(handedOut, found->second, framesHooked);
+    return handOut(frameImages, found->second, frameFlow.hooked());
 }
 
 int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
@@ -98,15 +97,12 @@ int D3D12Renderer::Impl::addImage(const uint32_t* pixels, int width, int height)
     if (!pixels || width < 1 || height < 1 ||
         !gpu.textureFromPixels(pixels, uint32_t(width), uint32_t(height), *texture))
         return 0;
-    images.push_back(std::move(texture));
-    return int(images.size());
+    return int(frameImages.add(std::move(texture)));
 }
 
 void D3D12Renderer::Impl::returnImageTextures()
 {
-    for (auto& image : images)
-        gpu.poolTexture(std::move(*image));
-    images.clear();
+    frameImages.returnAll(gpu);
 }
 
 // No light tables are drawn by this backend yet, so no source has a texture.

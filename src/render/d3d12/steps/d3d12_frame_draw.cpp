@@ -19,8 +19,8 @@ bool isCopy(const ConsoleBatch& batch)
 void D3D12Renderer::Impl::drawConsoleRecord(const ConsoleBatch& batch)
 {
     if (batch.batchKind == BatchKind::upload && !isCopy(batch) && !batch.pixels.empty())
-        writeVramWords(batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2], batch.pixelRect[3],
-                       batch.pixels.data());
+        consoleWords.write(batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2], batch.pixelRect[3],
+                           batch.pixels.data());
     if (batch.clearDepthBefore && planes.options().depth)
         clearDepthPlane(true, false);
     // What the record writes takes the held pictures and worlds it covers off the ledger,
@@ -31,7 +31,7 @@ void D3D12Renderer::Impl::drawConsoleRecord(const ConsoleBatch& batch)
     if (isCopy(batch) && rect.x1 > rect.x0 && rect.y1 > rect.y0 && !batch.maskCheck) {
         const LedgerRect source{batch.uploadWords[0], batch.uploadWords[1], batch.uploadWords[0] + (rect.x1 - rect.x0),
                                 batch.uploadWords[1] + (rect.y1 - rect.y0)};
-        followed = resolve.carryPictureByCopy(source, rect, framesHooked, *this);
+        followed = resolve.carryPictureByCopy(source, rect, frameFlow.hooked(), *this);
     }
     if (!followed)
         resolve.ledger.noteWrite(rect, pinned);

@@ -38,18 +38,11 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
     const bool published = input.gpu != nullptr;
     if (!published && !held)
         return;
-    frameTakenMs = published && !held ? monotonicMs() : 0.0;
+    frameFlow.taken(published && !held ? monotonicMs() : 0.0);
 
-    hostUiX = input.pictureX;
-    hostUiY = input.pictureY;
-    hostUiWidth = input.pictureWidth;
-    hostUiHeight = input.pictureHeight;
-    hostUiInside = input.offscreen;
+    hostInterface.take(input);
     // With one frame in flight the device layer waits for each frame's work itself.
-    gpu.setOneFrameInFlight(framesInFlight(settings.get(), hostUiInside) == 1);
-    drawHostUi = input.drawHostUi;
-    referenceWidth = uint32_t(std::max(input.hostUiWidth, 0));
-    referenceHeight = uint32_t(std::max(input.hostUiHeight, 0));
+    gpu.setOneFrameInFlight(framesInFlight(settings.get(), hostInterface.inside()) == 1);
 
     // The picture's widening, the HUD's caption and the title's picture go to the frame's
     // shared state.
@@ -92,9 +85,9 @@ void D3D12Renderer::Impl::takeFrame(const FrameInput& input)
 
     if (!input.inBetween) {
         D3D12PlaneTarget target;
-        target.referenceWidth = referenceWidth;
-        target.referenceHeight = referenceHeight;
-        target.showsInside = hostUiInside;
+        target.referenceWidth = hostInterface.referenceWidth();
+        target.referenceHeight = hostInterface.referenceHeight();
+        target.showsInside = hostInterface.inside();
         target.chainWidth = chain.buffers().width();
         target.chainHeight = chain.buffers().height();
         target.consoleHeight = uint32_t(display.height);
@@ -116,13 +109,13 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     if (input.inBetween) {
         if (!held)
             return 0;
-        ++framesHooked;
+        frameFlow.hook();
         buildFrame(input);
         return 2;
     }
     display.off = input.gpu && !input.gpu->publishedDisplay.enabled;
     if (!input.gpu) {
-        ++framesHooked;
+        frameFlow.hook();
         textureCache.unhook();
         hookedCapture = nullptr;
         textureCache.swapDrawIds();
@@ -130,7 +123,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         return 2;
     }
     if (!input.capture) {
-        rebuild = true;
+        frameFlow.askRedraw();
         return 0;
     }
     const bool sameCapture = input.capture == hookedCapture;
@@ -147,7 +140,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     inputs.options = &planes.options();
     inputs.sprites = &resolve.spriteShapes;
     const auto note = [this, inputs](const Gpu& console, const DrawCmd& cmd) {
-        FrameTextures::noteDraw(textureCache, console, cmd, inputs, framesHooked);
+        FrameTextures::noteDraw(textureCache, console, cmd, inputs, frameFlow.hooked());
     };
     // While the renderer was lent to the pictures' thread the cache did not listen, so the
     // frame drawn meanwhile named none of its textures by draw: its draws are noted now, from
@@ -155,7 +148,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     const bool unheard = textureCache.capture != capture;
     textureCache.hook(capture, note);
     hookedCapture = input.capture;
-    ++framesHooked;
+    frameFlow.hook();
     static_cast<void>(resolve.updateWorldFlags());
     if (unheard)
         for (const DrawCmd& cmd : input.gpu->publishedDraws)
@@ -165,7 +158,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
 
     frameTimes.startPhase(PresentTimings::Phase::Textures);
     textureCache.update(
-        replacements, framesHooked,
+        replacements, frameFlow.hooked(),
         [this](const uint32_t* pixels, int width, int height) {
             auto texture = std::make_shared<D3D12Texture>();
             if (width < 1 || height < 1 || !gpu.textureFromPixels(pixels, uint32_t(width), uint32_t(height), *texture))
@@ -177,17 +170,15 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
     frameTimes.stopPhase(PresentTimings::Phase::Textures);
 
     if (held) {
-        rebuild = true;
+        frameFlow.askRedraw();
         buildFrame(input);
         return 2;
     }
-    if (!sameCapture || rebuild || input.frame != lastFrameTaken + 1) {
+    if (!sameCapture || !frameFlow.continues(input.frame)) {
         frameTimes.startPhase(PresentTimings::Phase::Textures);
         redrawVideoMemory(*input.gpu);
         frameTimes.stopPhase(PresentTimings::Phase::Textures);
-        rebuild = false;
-        lastFrameTaken = input.frame;
-        newContent = false;
+        frameFlow.redrawn(input.frame);
         return 1;
     }
     buildFrame(input);
@@ -207,15 +198,12 @@ ConsoleDisplay D3D12Renderer::Impl::consoleDisplay() const
 
 void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
 {
-    lastFrameTaken = input.frame;
-    const bool overOneNeverDrawn = newContent;
-    if (overOneNeverDrawn)
-        ++framesNeverDrawn;
+    const bool overOneNeverDrawn = frameFlow.startBuild(input.frame);
     // The last frame's pictures go back to the pool; the build adds this frame's.
     returnImageTextures();
-    handedOut.clear();
+    frameImages.forgetRecords();
     frameTimes.startPhase(PresentTimings::Phase::Build);
-    builder.build(input, consoleDisplay(), framesHooked, resolve, planes.options(), nullptr, *this);
+    builder.build(input, consoleDisplay(), frameFlow.hooked(), resolve, planes.options(), nullptr, *this);
     takeObjectModels();
     standIn = resolve.objectModels && input.gpu
                   ? modelStandIn(resolve.objectModels->resolver, input.gpu->publishedDraws)
@@ -233,8 +221,7 @@ void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
                                              : LedgerRect{};
     if (overOneNeverDrawn)
         showOwnWorld();
-    newContent = true;
-    ++framesBuilt;
+    frameFlow.finishBuild();
     if (!input.inBetween)
         static_cast<void>(resolve.updateWorldFlags());
 }
@@ -257,9 +244,9 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     resolve.beginFrame();
     resolve.ledger.clear();
     const uint16_t* source = published.vram.data();
-    writeVramWords(0, 0, kVramWidth, kVramHeight, source);
+    consoleWords.write(0, 0, kVramWidth, kVramHeight, source);
     std::vector<uint32_t> pixels(words);
-    vramPicture(vramMirror.data(), words, pixels.data());
+    vramPicture(consoleWords.words().data(), words, pixels.data());
     auto texture = std::make_unique<D3D12Texture>();
     if (!gpu.textureFromPixels(pixels.data(), kVramWidth, kVramHeight, *texture))
         return;
@@ -269,10 +256,10 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     builder.batches.clear();
     builder.vertices.clear();
     returnImageTextures();
-    images.push_back(std::move(texture));
+    const uint32_t picture = frameImages.add(std::move(texture));
     ConsoleBatch& whole = builder.batches.emplace_back();
     whole.batchKind = BatchKind::upload;
-    whole.picture = uint32_t(images.size());
+    whole.picture = picture;
     whole.clip[2] = kVramWidth;
     whole.clip[3] = kVramHeight;
     builder.addRect(0.0f, 0.0f, float(kVramWidth), float(kVramHeight), 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
@@ -286,7 +273,7 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     drawBatchRecord(whole);
     builder.batches.clear();
     builder.vertices.clear();
-    ++redraws;
+    frameFlow.countRedraw();
 }
 
 void D3D12Renderer::Impl::forgetFrame()

@@ -73,9 +73,9 @@ bool D3D12Renderer::Impl::busy(std::string* reason)
 {
     if (waitingReport(reason))
         return true;
-    if (settleRunning) {
+    if (settleState.running()) {
         if (reason)
-            *reason = "the upscaler's history is filling: " + std::to_string(settleFrames) + " of " +
+            *reason = "the upscaler's history is filling: " + std::to_string(settleState.frames()) + " of " +
                       std::to_string(kSettleFramesWanted) + " frames since the settle restarted it";
         return true;
     }

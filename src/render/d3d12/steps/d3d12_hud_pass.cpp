@@ -48,7 +48,7 @@ void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D
 
 void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirst)
 {
-    if (!drawHostUi || !target.resource || target.targetViewSlot == 0)
+    if (!hostInterface.draws() || !target.resource || target.targetViewSlot == 0)
         return;
     timing.beginSpan(GpuTiming::Span::HostInterface);
     gpu.openCommandList();
@@ -72,28 +72,13 @@ void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirs
     list->RSSetViewports(1, &viewport);
     list->RSSetScissorRects(1, &whole);
     hostUi.commandList = list;
-    drawHostUi();
+    hostInterface.draw();
     hostUi.commandList = nullptr;
     // The host's code set heaps, root signatures and a pipeline of its own.
     gpu.rebindHeaps();
-    ++hostInterfaceDraws;
     timing.endSpan(GpuTiming::Span::HostInterface);
 
-    if (!windowCopy.resource || windowCopy.width != target.width || windowCopy.height != target.height ||
-        windowCopy.format != target.format) {
-        windowCopy.reset();
-        D3D12TextureDesc desc;
-        desc.width = target.width;
-        desc.height = target.height;
-        desc.format = target.format;
-        desc.shaderView = true;
-        if (!gpu.createCommittedTexture(desc, windowCopy, nullptr)) {
-            windowComposed = false;
-            return;
-        }
-    }
-    gpu.copyTexture(windowCopy, 0, 0, target, nullptr);
-    windowComposed = true;
+    pictureReads.keepWindow(gpu, target);
 }
 
 } // namespace qv

@@ -80,7 +80,7 @@ void D3D12Renderer::Impl::finishWorldStep()
     if (planes.options().vrs) {
         D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];
         if (slot.linearColour.resource)
-            measureShadingRates(slot.linearColour, framesBuilt, planes.options().vrsLevels);
+            measureShadingRates(slot.linearColour, frameFlow.built(), planes.options().vrsLevels);
         bindFrameConstants();
     }
 }

@@ -127,7 +127,7 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     if (!fillModelFrame(sources, frame, reason))
         return false;
     frame.timing = &timing;
-    frame.frameNumber = framesBuilt;
+    frame.frameNumber = frameFlow.built();
     // The world's state the models' surroundings are captured from while the world lights
     // them. Every run of the frame's models keys them alike, so that the smoke after the
     // world's models finds the surroundings made, not made again for a key of its own.

@@ -195,7 +195,7 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     drawState.depthStencil = depthStencil;
     step.rows = motionRows;
     step.resolved = target;
-    step.resolvedSerial = framesBuilt;
+    step.resolvedSerial = frameFlow.built();
     timing.endSpan(GpuTiming::Span::SceneDepth);
     return true;
 }
@@ -243,12 +243,12 @@ void D3D12Renderer::Impl::drawModelMotion(D3D12Texture& sceneDepthPlane, const D
     drawState.textures[kSceneDepthSlot] = nullptr;
     drawState.texturesChanged = true;
     ++motion.cameraFrames;
-    motion.lastSerial = framesBuilt;
+    motion.lastSerial = frameFlow.built();
 
     const D3D12ModelPassState* pass = models ? &models->state() : nullptr;
     if (!planes.options().motionModels) {
         motion.modelsNote = "debug.motion_models is off";
-    } else if (!pass || !pass->world.drew || !pass->worldFrameKnown || pass->worldFrame != framesBuilt) {
+    } else if (!pass || !pass->world.drew || !pass->worldFrameKnown || pass->worldFrame != frameFlow.built()) {
         motion.modelsNote = "no model drew into this frame's world";
     } else if (!(block[3][3] > 0.5f)) {
         motion.modelsNote = "no history: the camera's motion is none either";

@@ -19,56 +19,14 @@ constexpr uint32_t kMovieRegister = 2;
 constexpr uint32_t kMovieBlockBytes = 64;
 constexpr size_t kOverlaySlot = 3;
 
-// Keeps the texture when it has the size and format; else hands it back to the device
-// layer, whose pool holds it until the work recorded so far is done, and makes another.
-bool keepMovieTexture(D3D12Gpu& gpu, D3D12Texture& texture, uint32_t width, uint32_t height, DXGI_FORMAT format)
-{
-    if (texture.resource && texture.width == width && texture.height == height && texture.format == format)
-        return true;
-    if (texture.resource)
-        gpu.poolTexture(std::move(texture));
-    texture = D3D12Texture();
-    D3D12TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = format;
-    desc.shaderView = true;
-    return width > 0 && height > 0 && gpu.createCommittedTexture(desc, texture, nullptr);
-}
-
 } // namespace
 
 bool D3D12Renderer::Impl::drawScanOutPlan(D3D12Texture& target, ScanOutPlan& plan)
 {
     // The film's planes: a plane the device refuses, as a texture or in its upload, drops
     // the film for this refresh.
-    for (size_t i = 0; i < moviePlanes.size(); ++i) {
-        const ScanOutPlane& plane = plan.planes[i];
-        const DXGI_FORMAT format = plane.bytesPerSample == 2 ? DXGI_FORMAT_R16_UNORM : DXGI_FORMAT_R8_UNORM;
-        const bool kept = plane.data && plane.stride > 0 &&
-                          keepMovieTexture(gpu, moviePlanes[i], plane.width, plane.height, format);
-        if (!kept || !gpu.uploadTexels(moviePlanes[i], plane.data, int32_t(plane.stride), 0, 0, plane.width,
-                                       plane.height, plane.bytesPerSample, 0)) {
-            if (!kept)
-                moviePlanes[i] = D3D12Texture();
-            movieScanOut.held.reset();
-            return false;
-        }
-    }
-    // The game's pixels kept over the film, uploaded again only when they changed; a refused
-    // texture leaves them out of this refresh.
-    if (plan.overlay) {
-        const KeptPixels& image = *plan.overlay;
-        const bool kept = movieOverlay.resource && movieOverlay.width == image.width &&
-                          movieOverlay.height == image.height;
-        if (image.image.size() < size_t(image.width) * image.height ||
-            !keepMovieTexture(gpu, movieOverlay, image.width, image.height, DXGI_FORMAT_B8G8R8A8_UNORM))
-            plan.overlay = nullptr;
-        else if ((!kept || plan.overlayChanged) &&
-                 !gpu.uploadTexels(movieOverlay, image.image.data(), int32_t(image.width * 4), 0, 0, image.width,
-                                   image.height, 4, 0))
-            plan.overlay = nullptr;
-    }
+    if (!movieTextures.write(gpu, plan))
+        return false;
 
     D3D12DrawState& s = drawState;
     s.targets[0] = &target;
@@ -99,10 +57,10 @@ bool D3D12Renderer::Impl::drawScanOutPlan(D3D12Texture& target, ScanOutPlan& pla
         // Each item reads its own textures: the kept pixels at t3, or the film's planes.
         std::fill(std::begin(s.textures), std::end(s.textures), nullptr);
         if (overlay)
-            s.textures[kOverlaySlot] = &movieOverlay;
+            s.textures[kOverlaySlot] = &movieTextures.overlay();
         else
-            for (size_t i = 0; i < moviePlanes.size(); ++i)
-                s.textures[i] = &moviePlanes[i];
+            for (size_t i = 0; i < D3D12MovieTextures::planeCount; ++i)
+                s.textures[i] = &movieTextures.plane(i);
         s.texturesChanged = true;
         if (!s.drawInstanced(3, 1, 0)) {
             ++drawFailures;
@@ -113,7 +71,7 @@ bool D3D12Renderer::Impl::drawScanOutPlan(D3D12Texture& target, ScanOutPlan& pla
     s.texturesChanged = true;
     // A refresh counts as showing the film only when all of its items were drawn.
     if (drew)
-        ++moviePictures;
+        movieTextures.countPicture();
     return true;
 }
 
@@ -124,8 +82,7 @@ bool D3D12Renderer::Impl::drawMovieScanOut(D3D12Texture& target, const D3D12_REC
     // replay about another area, so it is reached as the capture the texture cache hooks.
     showConsoleDisplay(resolve.movies, const_cast<SceneCapture*>(hookedCapture), publishedFrame);
     const MoviePlan movie = resolve.movies.planDisplay(region.right - region.left, region.bottom - region.top);
-    prepareScanOut(movieScanOut, movie, placed ? region.left : 0, placed ? region.top : 0);
-    ScanOutPlan& plan = movieScanOut.plan;
+    ScanOutPlan& plan = movieTextures.prepare(movie, placed ? region.left : 0, placed ? region.top : 0);
     if (!plan.shown || !drawScanOutPlan(target, plan))
         return false;
     shownRect = {plan.pictureRect[0], plan.pictureRect[1], plan.pictureRect[2], plan.pictureRect[3]};

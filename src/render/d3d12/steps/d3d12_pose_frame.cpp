@@ -10,9 +10,9 @@ namespace qv {
 void D3D12Renderer::Impl::takePose(const FrameInput& input)
 {
     // Nothing to pose before a console frame has been built.
-    if (!input.stage || framesBuilt == 0 || builder.batches.empty())
+    if (!input.stage || frameFlow.built() == 0 || builder.batches.empty())
         return;
-    builder.build(input, consoleDisplay(), framesHooked, resolve, planes.options(), nullptr, *this);
+    builder.build(input, consoleDisplay(), frameFlow.hooked(), resolve, planes.options(), nullptr, *this);
 }
 
 } // namespace qv

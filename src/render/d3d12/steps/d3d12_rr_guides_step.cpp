@@ -33,7 +33,7 @@ bool D3D12Renderer::Impl::hasGuidePrograms() const
 void D3D12Renderer::Impl::prepareRayReconstructionGuides()
 {
     const RendererOptions& options = planes.options();
-    const D3D12FrameRecord& record = frameRecords.ring()[framesHooked % D3D12FrameRecords::kRing];
+    const D3D12FrameRecord& record = frameRecords.ring()[frameFlow.hooked() % D3D12FrameRecords::kRing];
     // The view's world picture is the colour target the frame's bindings put its world into.
     D3D12Texture* picture = drawState.targets[0];
     RrGuideAsk ask;
@@ -41,7 +41,7 @@ void D3D12Renderer::Impl::prepareRayReconstructionGuides()
     ask.rrReady = streamline.rayReconstructionReady();
     ask.upscalerDlss = options.upscaler == Upscaler::dlss;
     ask.dlssReady = streamline.dlssReady();
-    ask.modernWorld = record.frame == framesHooked && record.hasWorld && record.modern;
+    ask.modernWorld = record.frame == frameFlow.hooked() && record.hasWorld && record.modern;
     ask.linearHdrWorld = frameRadiance;
     ask.evaluate = options.dlssEvaluate;
     ask.constantGuides = !options.rrGuides;

@@ -16,9 +16,7 @@ namespace qv {
 uint32_t D3D12Renderer::Impl::hudReferenceHeight() const
 {
     const uint32_t chainWidth = chain.buffers().width(), chainHeight = chain.buffers().height();
-    const bool referenced = referenceWidth != 0 && referenceHeight != 0 &&
-                            (hostUiInside || (chainWidth >= referenceWidth && chainHeight >= referenceHeight));
-    return referenced ? referenceHeight : chainHeight;
+    return hostInterface.referenced(chainWidth, chainHeight) ? hostInterface.referenceHeight() : chainHeight;
 }
 
 uint32_t D3D12Renderer::Impl::snapHeight(bool intoPicture) const
@@ -32,10 +30,8 @@ uint32_t D3D12Renderer::Impl::snapHeight(bool intoPicture) const
     }
     // A host interface drawn for a smaller window scales the picture's lines with it.
     const uint32_t chainWidth = chain.buffers().width(), chainHeight = chain.buffers().height();
-    const bool interfaceRect = hostUiWidth > 0 && hostUiHeight > 0;
-    if (!intoPicture && !interfaceRect && referenceWidth != 0 && referenceHeight != 0 &&
-        (hostUiInside || (chainWidth >= referenceWidth && chainHeight >= referenceHeight)) &&
-        referenceHeight < chainHeight)
+    if (!intoPicture && !hostInterface.placesGame() && hostInterface.referenced(chainWidth, chainHeight) &&
+        hostInterface.referenceHeight() < chainHeight)
         lines = lines * chainHeight / std::max(hudReferenceHeight(), 1u);
     return uint32_t(std::min<uint64_t>(lines, UINT32_MAX));
 }
@@ -78,15 +74,15 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     const uint32_t width = intoPicture ? target.width : chain.buffers().width();
     const uint32_t height = intoPicture ? target.height : chain.buffers().height();
     int32_t regionX = 0, regionY = 0, regionWidth = int32_t(width), regionHeight = int32_t(height);
-    if (!intoPicture && hostUiWidth > 0 && hostUiHeight > 0) {
-        regionX = hostUiX;
-        regionY = hostUiY;
-        regionWidth = hostUiWidth;
-        regionHeight = hostUiHeight;
+    if (!intoPicture && hostInterface.placesGame()) {
+        regionX = hostInterface.x();
+        regionY = hostInterface.y();
+        regionWidth = hostInterface.width();
+        regionHeight = hostInterface.height();
     }
     // A film due on the console's display takes the place of its picture.
     const D3D12_RECT region{regionX, regionY, regionX + regionWidth, regionY + regionHeight};
-    if (!intoPicture && drawMovieScanOut(target, region, hostUiWidth > 0 && hostUiHeight > 0, width, height))
+    if (!intoPicture && drawMovieScanOut(target, region, hostInterface.placesGame(), width, height))
         return;
     DisplayRequest request;
     request.display = {display.x, display.y, display.x + display.width, display.y + display.height};

@@ -9,8 +9,8 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kVramWidth = 1024;
-constexpr uint32_t kVramHeight = 512;
+constexpr uint32_t kVramWidth = VramHostCopy::width;
+constexpr uint32_t kVramHeight = VramHostCopy::height;
 constexpr int32_t kVramRowBytes = int32_t(kVramWidth) * 2;
 
 } // namespace
@@ -26,7 +26,8 @@ void D3D12Renderer::Impl::resolveMirror()
 
 void D3D12Renderer::Impl::uploadConsoleWords()
 {
-    if (!changedOpen || changed[0] >= changed[2] || changed[1] >= changed[3] || vramMirror.empty())
+    const VramHostCopy::Changed& changed = consoleWords.changed();
+    if (changed.x0 >= changed.x1 || changed.y0 >= changed.y1)
         return;
     if (!vramTexture.resource) {
         D3D12TextureDesc desc;
@@ -37,15 +38,13 @@ void D3D12Renderer::Impl::uploadConsoleWords()
         if (!gpu.createCommittedTexture(desc, vramTexture, nullptr))
             return;
     }
-    const uint32_t x0 = uint32_t(std::max(changed[0], 0));
-    const uint32_t y0 = uint32_t(std::max(changed[1], 0));
-    const uint32_t x1 = std::min(uint32_t(changed[2]), kVramWidth);
-    const uint32_t y1 = std::min(uint32_t(changed[3]), kVramHeight);
+    const uint32_t x0 = changed.x0, y0 = changed.y0;
+    const uint32_t x1 = std::min(changed.x1, kVramWidth);
+    const uint32_t y1 = std::min(changed.y1, kVramHeight);
     if (x0 < x1 && y0 < y1)
-        gpu.uploadTexels(vramTexture, vramMirror.data() + size_t(y0) * kVramWidth + x0, kVramRowBytes, x0, y0, x1 - x0,
-                         y1 - y0, 2, 0);
-    changed[0] = changed[1] = changed[2] = changed[3] = 0;
-    changedOpen = false;
+        gpu.uploadTexels(vramTexture, consoleWords.words().data() + size_t(y0) * kVramWidth + x0, kVramRowBytes, x0, y0,
+                         x1 - x0, y1 - y0, 2, 0);
+    consoleWords.clearChanged();
 }
 
 } // namespace qv

@@ -52,8 +52,8 @@ void D3D12Renderer::Impl::traceSeaReflections()
         bindModelViewConstants();
         openPass("sea reflections");
         timing.probe("sea reflections: before their trace");
-        static_cast<void>(models->traceSea(gpu, drawState, frame,
-                                           seaTraceAsk(resolve.terrain->constants, wishes, framesHooked), reason));
+        static_cast<void>(models->traceSea(
+            gpu, drawState, frame, seaTraceAsk(resolve.terrain->constants, wishes, frameFlow.hooked()), reason));
         timing.probe("sea reflections: traced");
         closePass();
         bindFrameConstants();
@@ -71,7 +71,7 @@ void D3D12Renderer::Impl::handSeaOver(GroundFrame& out)
         return;
     out.seaReach = wishes.seaReach;
     out.seaParts = float(wishes.seaParts);
-    SeaReflectionMap* map = models ? models->sea().madeFor(framesHooked) : nullptr;
+    SeaReflectionMap* map = models ? models->sea().madeFor(frameFlow.hooked()) : nullptr;
     if (!map)
         return;
     out.sea = &map->texture;

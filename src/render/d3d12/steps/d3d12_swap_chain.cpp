@@ -22,7 +22,7 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
     const double start = monotonicMs();
     if (!chain.waitForRoom(ms))
         return false;
-    if (frameDrawn)
+    if (frameFlow.drawn())
         return true;
     return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
 }
@@ -48,13 +48,13 @@ bool D3D12Renderer::Impl::waitLowLatency(double ms)
 void D3D12Renderer::Impl::releaseBackBuffers()
 {
     chain.releaseBuffers();
-    copyPresent = false;
+    pictureReads.forget();
 }
 
 void D3D12Renderer::Impl::applyChainKind()
 {
     if (chain.remake(maker.factory(), surface))
-        copyPresent = false;
+        pictureReads.forget();
 }
 
 void D3D12Renderer::Impl::followWindowSize()
@@ -63,16 +63,16 @@ void D3D12Renderer::Impl::followWindowSize()
     if (!surface.followParent(width, height))
         return;
     if (chain.resize(uint32_t(width), uint32_t(height)))
-        copyPresent = false;
+        pictureReads.forget();
 }
 
 bool D3D12Renderer::Impl::prerender()
 {
     if (chain.failed() || !chain.swapChain() || !hostWindow || !gpu.device())
         return false;
-    if (!frameDrawn)
+    if (!frameFlow.drawn())
         endFrame();
-    return frameDrawn;
+    return frameFlow.drawn();
 }
 
 void D3D12Renderer::Impl::endFrame()
@@ -100,23 +100,19 @@ void D3D12Renderer::Impl::endFrame()
     // The frame's CPU steps are marked from here.
     frameSteps.setOn(true);
     frameSteps.begin();
-    ++framesEnded;
     // A frame that draws nothing into the displayed area is drawn after its present, so
     // that the picture on display goes out first.
     bool putOff = false;
     worldSettle = {};
-    if (newContent) {
+    if (frameFlow.takeContent()) {
         putOff = canDrawAfterPresent();
-        if (putOff) {
-            ++drawsPutOff;
-        } else {
-            ++drawsBeforePresent;
+        frameFlow.countDraw(putOff);
+        if (!putOff) {
             timing.beginSpan(GpuTiming::Span::Scene);
             drawFrame();
             timing.endSpan(GpuTiming::Span::Scene);
         }
     }
-    newContent = false;
     frameSteps.mark("after the draw");
 
     D3D12Texture& back = chain.backBuffer();
@@ -132,7 +128,7 @@ void D3D12Renderer::Impl::endFrame()
     scanOut(target, intoPicture);
     named.add("scan-out's picture onto the window (the three before it inside)", step.ms());
     step = D3D12Stopwatch();
-    keepPictureCopy(target);
+    pictureReads.keep(gpu, target);
     named.add("scan-out's copy of the picture", step.ms());
     closePass();
     timing.endSpan(GpuTiming::Span::Composite);
@@ -140,7 +136,7 @@ void D3D12Renderer::Impl::endFrame()
     // The host interface draws over the window's picture, over a backdrop when the game
     // went into the interface picture; without it such a window shows black.
     step = D3D12Stopwatch();
-    if (drawHostUi) {
+    if (hostInterface.draws()) {
         drawHostInterface(back, intoPicture);
     } else {
         if (intoPicture) {
@@ -150,7 +146,7 @@ void D3D12Renderer::Impl::endFrame()
             const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             gpu.list()->ClearRenderTargetView(gpu.targetHandle(back.targetViewSlot), black, 0, nullptr);
         }
-        windowComposed = false;
+        pictureReads.windowNotComposed();
     }
     named.add("scan-out's host interface", step.ms());
     if (!putOff) {
@@ -165,9 +161,8 @@ void D3D12Renderer::Impl::endFrame()
     named.add("scan-out's list handed to the driver", step.ms());
     lightRecords = 0; // the staged vertices served this frame's list only
     reflex.markFrameEnd();
-    noteReadbackFence();
-    frameDrawn = true;
-    drawAfterPresent = putOff;
+    pictureReads.noteFence(gpu);
+    frameFlow.drew(putOff);
 }
 
 bool D3D12Renderer::Impl::canDrawAfterPresent() const
@@ -199,17 +194,13 @@ void D3D12Renderer::Impl::present(const PresentAsk& ask)
 {
     if (!prerender())
         return;
-    frameDrawn = false;
-    const bool drawAfter = drawAfterPresent;
-    drawAfterPresent = false;
-    submitFrame(ask, drawAfter);
+    submitFrame(ask, frameFlow.presenting());
 }
 
 void D3D12Renderer::Impl::submitFrame(const PresentAsk& ask, bool drawAfter)
 {
     // No upscaler runs here, so a settle's history is whole again at its first present.
-    settleRunning = false;
-    settleFrames = 0;
+    settleState.presented();
 
     // A Reflex frame looks for room without waiting, and its present does not wait again.
     PresentAsk passed = ask;
@@ -231,11 +222,10 @@ void D3D12Renderer::Impl::submitFrame(const PresentAsk& ask, bool drawAfter)
     if (gfx::failed(result))
         return;
     reflex.markPresentEnd();
-    if (frameTakenMs > 0.0)
-        planes.scaleFit.measured(std::max(monotonicMs() - frameTakenMs, timing.lastFrameMs()));
-    frameTakenMs = 0.0;
+    if (const double taken = frameFlow.takeTakenMs(); taken > 0.0)
+        planes.scaleFit.measured(std::max(monotonicMs() - taken, timing.lastFrameMs()));
     // The frame's CPU phases go into the record of presented frames.
-    frameTimes.record(chain.presents(), lastFrameTaken);
+    frameTimes.record(chain.presents(), frameFlow.lastTaken());
     gpu.setFrameNumber(chain.presents());
     pipelines.setPresentNumber(chain.presents());
     pipelines.savePipelineList(true);

@@ -35,10 +35,12 @@ UpscalerSettings upscalerSettings(const RendererOptions& options)
     return s;
 }
 
+} // namespace
+
 // The renderer's passes around DLSS.
-class RendererUpscalerPasses final : public UpscalerPasses {
+class D3D12Renderer::Impl::UpscalerSteps final : public UpscalerPasses {
 public:
-    explicit RendererUpscalerPasses(D3D12Renderer::Impl& impl) : impl_(impl), fixed_(copyFixedState(impl.fixedStates))
+    explicit UpscalerSteps(D3D12Renderer::Impl& impl) : impl_(impl), fixed_(copyFixedState(impl.fixedStates))
     {
         const D3D12ProgramSet& set = impl.programSet;
         programs_.vsUpscale = set.program(kUpscaleGroup, "vsUpscale");
@@ -85,13 +87,11 @@ private:
     RrPrograms programs_;
 };
 
-} // namespace
-
 UpscalerFrame D3D12Renderer::Impl::upscalerFrame()
 {
     const RendererOptions& options = planes.options();
     UpscalerFrame frame;
-    frame.serial = framesBuilt;
+    frame.serial = frameFlow.built();
     frame.depthSerial = sceneDepth.resolved ? sceneDepth.resolvedSerial : 0;
     frame.motionSerial = motion.lastSerial;
     frame.depthKind = 0;
@@ -125,7 +125,7 @@ UpscalerFrame D3D12Renderer::Impl::upscalerFrame()
 bool D3D12Renderer::Impl::evaluateUpscaler(D3D12Texture& destination, const D3D12_RECT& destinationRect,
                                            const D3D12_RECT& sourceRect)
 {
-    RendererUpscalerPasses passes(*this);
+    UpscalerSteps passes(*this);
     return upscalerEval.evaluateUpscaler(gpu, streamline, passes, upscalerSettings(planes.options()), upscalerFrame(),
                                          destination, destinationRect, sourceRect);
 }

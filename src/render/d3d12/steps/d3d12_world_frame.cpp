@@ -124,7 +124,7 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     out = GroundFrame();
     out.stage = &stage;
     out.settings = &groundSettings;
-    out.frameSerial = framesHooked;
+    out.frameSerial = frameFlow.hooked();
     out.timing = &timing;
     // The ground's constant block as the stage wrote it for the frame's camera, told whether
     // the picture is drawn in radiance (its colours then go as light); the depth and mask
@@ -165,7 +165,8 @@ void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
     const DisplayMap::TargetRect area = frameMap.toTargetRect(
         stage.offsetX + stage.x0, stage.offsetY + stage.y0, stage.offsetX + stage.x1 + 1, stage.offsetY + stage.y1 + 1);
     out.scissor = {area.left, area.top, area.right, area.bottom};
-    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight, framesHooked);
+    out.rateImage = shadingRates.groundRates(rateState, frameMap.targetWidth, frameMap.targetHeight,
+                                             frameFlow.hooked());
     handSeaOver(out);
 }
 
@@ -193,12 +194,14 @@ constexpr const char* kWorldDepth = "the world's depth";
 constexpr const char* kPictureFinished = "the picture finished";
 constexpr const char* kGround = "the ground";
 
+} // namespace
+
 // The walk's steps on this backend: the console's records, the ground at its batch, the
 // world's and the insets' models, the models' trails, the world's depth with its motion,
 // and the picture steps that put the finished world and picture into the mirror.
-class WorldWalkSteps final : public FrameWalkSteps {
+class D3D12Renderer::Impl::WalkSteps final : public FrameWalkSteps {
 public:
-    WorldWalkSteps(D3D12Renderer::Impl& impl, FrameDestination& destination) : impl_(impl), destination_(destination) {}
+    WalkSteps(D3D12Renderer::Impl& impl, FrameDestination& destination) : impl_(impl), destination_(destination) {}
     void worldModels() override
     {
         impl_.frameSteps.mark(kWalk);
@@ -338,8 +341,6 @@ private:
     bool worldFinished_ = false;
 };
 
-} // namespace
-
 void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
 {
     AtmoStage& sky = resolve.atmosphere;
@@ -349,7 +350,7 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
     sky.metering.hasMeter = runs;
     if (!runs)
         return;
-    const uint32_t frame = uint32_t(framesHooked);
+    const uint32_t frame = uint32_t(frameFlow.hooked());
     exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering,
                                meterRecord);
     timing.beginSpan(GpuTiming::Span::Meter);
@@ -448,7 +449,7 @@ void D3D12Renderer::Impl::drawFrame()
     ask.hostHeight = ask.chosenHeight = uint32_t(std::max(windowHeight, 0));
     ask.internalScale = scale;
     ask.displayRect = {display.x, display.y, display.x + display.width, display.y + display.height};
-    ask.hostFrame = framesHooked;
+    ask.hostFrame = frameFlow.hooked();
     const PictureResult picture = resolve.preparePicture(ask, *this);
     FrameDestination destination;
     // The slot the frame draws into: the one it continues, or the free one the plan opened
@@ -479,11 +480,10 @@ void D3D12Renderer::Impl::drawFrame()
     // its models, when the world changes hands, and when the title's camera cuts to another
     // shot.
     std::string waiting;
-    const bool stillWaiting = settleRunning && modelPass && modelPass->busy(&waiting);
+    const bool stillWaiting = settleState.running() && modelPass && modelPass->busy(&waiting);
     // The camera's motion history is let go with it; a change of hands or a cut counts a cut.
-    if (history.settle(settleAsked, settleRunning, stillWaiting)) {
-        settleAsked = false;
-        settleFrames = 0;
+    if (history.settle(settleState.asked(), settleState.running(), stillWaiting)) {
+        settleState.restarted();
         motion.history.drop(history.reason(), false);
     }
     if (drawsWorld &&
@@ -541,7 +541,7 @@ void D3D12Renderer::Impl::drawFrame()
     startLayerCollection(destination.linear, scan.drawsAnything);
 
     D3D12FrameRecord record;
-    record.frame = framesHooked;
+    record.frame = frameFlow.hooked();
     record.batches = uint32_t(batches.size());
     record.hasWorld = drawsWorld;
     record.modern = picture.modern;
@@ -550,7 +550,7 @@ void D3D12Renderer::Impl::drawFrame()
     record.world = worldRect;
     record.presentsBefore = uint32_t(chain.presents());
     record.submission = gpu.lastSignaled();
-    frameRecords.write(framesHooked, record);
+    frameRecords.write(frameFlow.hooked(), record);
     // A picture drawn in radiance keeps the view it was drawn from.
     if (destination.linear && resolve.ledger.currentPicture != 0)
         keptViews.keep(resolve.ledger.currentPicture, worldView);
@@ -585,8 +585,8 @@ void D3D12Renderer::Impl::drawFrame()
     start.worldOrder = worldStepsOrder(scan.worldOrder, scan.modelOrder);
     start.world = worldRect;
     frameSteps.mark(kBeforeWalk);
-    WorldWalkSteps steps(*this, destination);
-    walkedBuild = framesBuilt;
+    WalkSteps steps(*this, destination);
+    walkedBuild = frameFlow.built();
     frameWalk.run(batches, start, steps);
     // The picture steps the walk has not run (each runs once a frame).
     if (frameRadiance || pictureToPlace) {
@@ -612,7 +612,7 @@ void D3D12Renderer::Impl::drawFrame()
     // whether it is the world's.
     if (destination.ownPicture) {
         timing.probe("picture: the frame after its world");
-        resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, framesHooked};
+        resolve.pictures.slots[destination.slot] = {worldRect, destination.pictureMap, frameFlow.hooked()};
         pictureTargets.slots[destination.slot].world = picture.modern || picture.advancedLinear;
         resolve.pictures.setSlot(resolve.ledger.currentPicture, int32_t(destination.slot));
     }

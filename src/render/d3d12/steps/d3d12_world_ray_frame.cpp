@@ -100,9 +100,9 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         start.softwareTree = !ready;
         if (startWorldMeshWorkers(terrain.worldRt(), gpu, start))
             ++worldRays.starts;
-        if (worldRays.serial != framesHooked) {
-            worldRays.serial = framesHooked;
-            terrain.worldRt().takeWorldParts(gpu, framesHooked);
+        if (worldRays.serial != frameFlow.hooked()) {
+            worldRays.serial = frameFlow.hooked();
+            terrain.worldRt().takeWorldParts(gpu, frameFlow.hooked());
         }
         for (size_t i = 0; i < kWorldRtParts; ++i) {
             const D3D12Texture& structure = terrain.worldRt().structures()[i];
@@ -160,7 +160,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     frame.forestLevel = nullptr;
     worldRays.forestTraced = false;
     if (listed && wishes.forestRays) {
-        terrain.askForestRays(framesHooked,
+        terrain.askForestRays(frameFlow.hooked(),
                               models ? models->rays().topLevels.modelSpheres() : std::vector<std::array<float, 4>>{},
                               !ready);
     }
@@ -182,8 +182,8 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         world.forestCells = worldRays.forestOn ? terrain.forestByRay().rayCells() : 0;
     }
     if (listed && ready && wishes.forestRays) {
-        if (worldRays.forestSerial != framesHooked) {
-            worldRays.forestSerial = framesHooked;
+        if (worldRays.forestSerial != frameFlow.hooked()) {
+            worldRays.forestSerial = frameFlow.hooked();
             worldRays.forestOn = terrain.forestRt().buildForestTopLevel(gpu, drawState,
                                                                         forestRtFrame(frame, wishes.shadowReach));
             worldRays.forestReason = worldRays.forestOn ? std::string() : terrain.forestRt().reason();
@@ -208,7 +208,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         }
     } else if (listed && !wishes.forestRays) {
         worldRays.forestOn = false;
-        worldRays.forestSerial = framesHooked;
+        worldRays.forestSerial = frameFlow.hooked();
     }
     terrain.noteForestTraced(worldRays.forestTraced);
 

@@ -20,8 +20,8 @@ protected:
         options.motionVectors = true;
         renderer = make({}, {}, options);
         start(*renderer);
-        impl().planes.setOptions(options);
-        impl().sceneDepth.asked = true;
+        D3D12HubProbe::planes(impl()).setOptions(options);
+        D3D12HubProbe::sceneDepth(impl()).asked = true;
         fillDepthPlane(impl(), 0.0625f / 8.0f, 160);
     }
 
@@ -30,7 +30,7 @@ protected:
     // A frame's resolve with the camera at x, facing along z, its lens over the display's centre.
     void resolveFrame(float x)
     {
-        CameraSource& camera = impl().modelCamera;
+        CameraSource& camera = D3D12HubProbe::modelCamera(impl());
         const float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         std::copy(std::begin(rotation), std::end(rotation), camera.rotation);
         camera.position[0] = x;
@@ -39,8 +39,8 @@ protected:
         camera.screenOffset[0] = 160;
         camera.screenOffset[1] = 120;
         camera.groundScale = 1;
-        impl().sceneDepth.ranThisFrame = false;
-        ++impl().framesBuilt;
+        D3D12HubProbe::sceneDepth(impl()).ranThisFrame = false;
+        ++D3D12HubProbe::framesBuilt(impl());
         ASSERT_TRUE(impl().drawMotionVectors());
     }
 
@@ -79,15 +79,15 @@ TEST_F(D3D12DepthDumpsTest, TheDepthProbeReadsThePixelThroughTheNewestResolve)
 
     // A resolve over the whole of video memory is the newest: the last pixel is read, the
     // coordinates floored and held at 1023, 511.
-    impl().display = {};
-    impl().display.width = 1024;
-    impl().display.height = 512;
+    D3D12HubProbe::display(impl()) = {};
+    D3D12HubProbe::display(impl()).width = 1024;
+    D3D12HubProbe::display(impl()).height = 512;
     resolveFrame(0);
     EXPECT_EQ(renderer->info("depth 1023.9 511.9"), "depth at 1023.9,511.9 (target 1023,511): nothing drawn (0)\n");
     EXPECT_EQ(renderer->info("depth 159.9 0").rfind("depth at 159.9,0.0 (target 159,0): 0.0078125; ", 0), 0u);
 
     // The plane let go: both topics say so.
-    impl().sceneDepth.target.reset();
+    D3D12HubProbe::sceneDepth(impl()).target.reset();
     EXPECT_EQ(renderer->info("depth 80 120"), "the plane that held that rectangle's depth is gone\n");
     EXPECT_EQ(renderer->info("dumpdepth d.bmp"), "the plane the last resolve went into is gone\n");
 }
@@ -96,15 +96,15 @@ TEST_F(D3D12DepthDumpsTest, TheDepthProbeReadsThePixelThroughTheNewestResolve)
 // probe reads; once the slot lets its plane go, the probe says so.
 TEST_F(D3D12DepthDumpsTest, APictureOfItsOwnIsProbedThroughItsSlotsPlane)
 {
-    ASSERT_TRUE(impl().pictureTargets.ensurePictureTargets(1024, 512, true));
-    ASSERT_TRUE(impl().pictureTargets.ensurePictureSlot(1, 1024, 512, true));
-    ASSERT_TRUE(impl().pictureTargets.slots[1].linearDepth.resource);
-    impl().sceneDepth.ownPicture = true;
-    impl().sceneDepth.slot = 1;
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl()).ensurePictureTargets(1024, 512, true));
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl()).ensurePictureSlot(1, 1024, 512, true));
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl()).slots[1].linearDepth.resource);
+    D3D12HubProbe::sceneDepth(impl()).ownPicture = true;
+    D3D12HubProbe::sceneDepth(impl()).slot = 1;
     resolveFrame(0);
-    EXPECT_EQ(impl().sceneDepth.target.resource, nullptr) << "the backend's own plane is not made";
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl()).target.resource, nullptr) << "the backend's own plane is not made";
     EXPECT_EQ(renderer->info("depth 80.5 120.5").rfind("depth at 80.5,120.5 (target 80,120): 0.0078125; ", 0), 0u);
-    impl().pictureTargets.slots[1].linearDepth.reset();
+    D3D12HubProbe::pictureTargets(impl()).slots[1].linearDepth.reset();
     EXPECT_EQ(renderer->info("depth 80 120"), "the plane that held that rectangle's depth is gone\n");
 }
 
@@ -159,7 +159,8 @@ TEST_F(D3D12DepthDumpsTest, TheMotionIsWrittenAsTwoFloatsAPixelOverTheLastResolv
     ASSERT_EQ(file.size(), 320u * 240u * 8u);
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    ASSERT_TRUE(impl().gpu.readPlaneRect(impl().sceneDepth.motionTarget, 0, 0, 320, 240, bytes, pitch));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl()).readPlaneRect(D3D12HubProbe::sceneDepth(impl()).motionTarget, 0, 0, 320, 240,
+                                                         bytes, pitch));
     for (uint32_t y = 0; y < 240; y += 7)
         for (uint32_t x = 0; x < 320; x += 11) {
             uint16_t half[2];

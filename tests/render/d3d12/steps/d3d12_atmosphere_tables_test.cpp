@@ -24,11 +24,11 @@ protected:
         renderer = make();
         start(*renderer);
         impl = &renderer->impl();
-        RendererOptions options = impl->planes.options();
+        RendererOptions options = D3D12HubProbe::planes(*impl).options();
         options.skyMode = SkyMode::physical;
-        impl->planes.setOptions(options);
-        AtmoStage& sky = impl->resolve.atmosphere;
-        sky.options = &impl->planes.options();
+        D3D12HubProbe::planes(*impl).setOptions(options);
+        AtmoStage& sky = D3D12HubProbe::resolve(*impl).atmosphere;
+        sky.options = &D3D12HubProbe::planes(*impl).options();
         sky.switches = {true, true, true, true};
         sky.fitsAdopted = 1;
         sky.constants.atmoCam = {100.0f, 0.0f, 6360000.0f, 0.0f};
@@ -38,7 +38,7 @@ protected:
 
     void setRecords(int rows, int sets)
     {
-        AtmoStage& sky = impl->resolve.atmosphere;
+        AtmoStage& sky = D3D12HubProbe::resolve(*impl).atmosphere;
         sky.correction.rows = rows;
         sky.correction.table.assign(size_t(rows) * AtmoCorrection::columns * 3, 0.5f);
         sky.sampleSets = sets;
@@ -47,20 +47,21 @@ protected:
     // The tables one frame's atmosphere step rendered.
     uint64_t frameTables()
     {
-        const uint64_t before = impl->atmosphere.rendered;
-        impl->gpu.openCommandList();
+        const uint64_t before = D3D12HubProbe::atmosphere(*impl).rendered;
+        D3D12HubProbe::gpu(*impl).openCommandList();
         impl->updateAtmosphereTables();
-        return impl->atmosphere.rendered - before;
+        return D3D12HubProbe::atmosphere(*impl).rendered - before;
     }
 
     // The first texel of a table, after the GPU has drawn it.
     std::array<float, 4> firstTexel(D3D12Texture& table)
     {
         std::string error;
-        D3D12HostBuffer host = impl->gpu.createReadbackBuffer(uint64_t(table.width) * 16 * table.height, &error);
+        D3D12HostBuffer host = D3D12HubProbe::gpu(*impl).createReadbackBuffer(uint64_t(table.width) * 16 * table.height,
+                                                                              &error);
         EXPECT_TRUE(host.resource) << error;
-        impl->gpu.copyTextureToHost(host, table, table.width * 16, 0);
-        impl->gpu.finish();
+        D3D12HubProbe::gpu(*impl).copyTextureToHost(host, table, table.width * 16, 0);
+        D3D12HubProbe::gpu(*impl).finish();
         void* mapped = nullptr;
         std::array<float, 4> texel{};
         const D3D12_RANGE read{0, 16};
@@ -77,15 +78,15 @@ protected:
 
 TEST_F(D3D12AtmosphereTablesTest, TablesAreRenderedAgainOnlyForTheInputsThatChanged)
 {
-    AtmoStage& sky = impl->resolve.atmosphere;
-    AtmosphereTables& a = impl->atmosphere;
+    AtmoStage& sky = D3D12HubProbe::resolve(*impl).atmosphere;
+    AtmosphereTables& a = D3D12HubProbe::atmosphere(*impl);
     // The first frame: the transmittance, the sky, the air's two and the surface's sky.
     EXPECT_EQ(frameTables(), 4u) << a.reason;
-    EXPECT_EQ(a.refused, 0u) << impl->drawState.failure;
+    EXPECT_EQ(a.refused, 0u) << D3D12HubProbe::drawState(*impl).failure;
     EXPECT_TRUE(a.secondGroup);
-    EXPECT_EQ(impl->drawState.textures[50], &a.multiple);
-    EXPECT_EQ(impl->drawState.textures[53], &a.skySurface);
-    EXPECT_EQ(impl->drawState.textures[6], &a.skyRecords);
+    EXPECT_EQ(D3D12HubProbe::drawState(*impl).textures[50], &a.multiple);
+    EXPECT_EQ(D3D12HubProbe::drawState(*impl).textures[53], &a.skySurface);
+    EXPECT_EQ(D3D12HubProbe::drawState(*impl).textures[6], &a.skyRecords);
     EXPECT_EQ(a.airLight.height, 4096u);
     EXPECT_EQ(a.airTransmittance.width, 32u);
     // Drawn through the executor: the transmittance at the ground looking up is a fraction.
@@ -93,7 +94,7 @@ TEST_F(D3D12AtmosphereTablesTest, TablesAreRenderedAgainOnlyForTheInputsThatChan
     EXPECT_TRUE(std::isfinite(t[0]) && t[0] > 0.0f && t[0] <= 1.0f) << t[0];
 
     EXPECT_EQ(frameTables(), 0u) << "the same fit, camera and surface";
-    EXPECT_EQ(impl->drawState.textures[51], &a.airLight) << "the second group is bound all the same";
+    EXPECT_EQ(D3D12HubProbe::drawState(*impl).textures[51], &a.airLight) << "the second group is bound all the same";
     sky.constants.atmoSurface[0] = 12.0f;
     EXPECT_EQ(frameTables(), 3u) << "the surface alone: the sky, the air and the surface's sky";
     sky.constants.atmoCam[0] = 250.0f;
@@ -124,9 +125,9 @@ TEST_F(D3D12AtmosphereTablesTest, TablesAreRenderedAgainOnlyForTheInputsThatChan
     EXPECT_EQ(a.skyRecords.height, 6u);
 
     // Without the physical sky nothing is rendered.
-    RendererOptions options = impl->planes.options();
+    RendererOptions options = D3D12HubProbe::planes(*impl).options();
     options.skyMode = SkyMode::modern;
-    impl->planes.setOptions(options);
+    D3D12HubProbe::planes(*impl).setOptions(options);
     sky.fitsAdopted = 3;
     EXPECT_EQ(frameTables(), 0u);
 }
@@ -138,8 +139,8 @@ TEST_F(D3D12AtmosphereFrameTest, TheTablesAreMadeOnceAtTheirSizes)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.createAtmoTables()) << impl.atmosphere.reason;
-    const AtmosphereTables& t = impl.atmosphere;
+    ASSERT_TRUE(impl.createAtmoTables()) << D3D12HubProbe::atmosphere(impl).reason;
+    const AtmosphereTables& t = D3D12HubProbe::atmosphere(impl);
     struct Size {
         const D3D12Texture* table;
         uint32_t width, height;
@@ -151,10 +152,10 @@ TEST_F(D3D12AtmosphereFrameTest, TheTablesAreMadeOnceAtTheirSizes)
         EXPECT_EQ(s.table->height, s.height);
         EXPECT_EQ(s.table->format, DXGI_FORMAT_R32G32B32A32_FLOAT);
     }
-    EXPECT_EQ(impl.atmosphere.skyReadback.size, 1u << 20);
-    EXPECT_EQ(impl.atmosphere.skyReadbackAsk.size, 4096u);
-    EXPECT_EQ(impl.atmosphere.skyReadbackAsk.request, -1);
-    EXPECT_EQ(impl.atmosphere.reason, "");
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).skyReadback.size, 1u << 20);
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).skyReadbackAsk.size, 4096u);
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).skyReadbackAsk.request, -1);
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).reason, "");
     const auto* sky = t.sky.resource.Get();
     ASSERT_TRUE(impl.createAtmoTables());
     EXPECT_EQ(t.sky.resource.Get(), sky) << "made once";
@@ -165,58 +166,59 @@ TEST_F(D3D12AtmosphereFrameTest, TheFrameBakesTheTablesWhenTheirInputsChange)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    RendererOptions options = impl.planes.options();
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
     options.skyMode = SkyMode::physical;
-    impl.planes.setOptions(options);
-    AtmoStage& sky = impl.resolve.atmosphere;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    AtmoStage& sky = D3D12HubProbe::resolve(impl).atmosphere;
     // A backdrop record the resolve routed to the medium, drawn plainly while the frame has
     // no atmosphere.
     ConsoleBatch backdrop;
     backdrop.batchKind = BatchKind::draw;
     backdrop.skyCode = 10.0f;
     backdrop.vertexCount = 3;
-    impl.builder.vertices.assign(3, ConsoleVertex{});
-    impl.builder.batches = {backdrop};
-    ++impl.framesHooked;
+    D3D12HubProbe::builder(impl).vertices.assign(3, ConsoleVertex{});
+    D3D12HubProbe::builder(impl).batches = {backdrop};
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.atmosphere.rendered, 0u) << "the sky's inputs are not all there";
-    EXPECT_EQ(impl.batchCounts.extraPasses, 1u);
-    impl.builder.batches.clear();
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).rendered, 0u) << "the sky's inputs are not all there";
+    EXPECT_EQ(D3D12HubProbe::batchCounts(impl).extraPasses, 1u);
+    D3D12HubProbe::builder(impl).batches.clear();
 
     sky.switches = {true, true, true, true};
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.atmosphere.rendered, 4u) << "the transmittance, the sky, the air and the surface's sky";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
-    EXPECT_FALSE(impl.frameAtmosphere) << "no correction yet";
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).rendered, 4u)
+        << "the transmittance, the sky, the air and the surface's sky";
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_FALSE(D3D12HubProbe::frameAtmosphere(impl)) << "no correction yet";
 
     sky.correction.rows = 2;
     sky.correction.table.assign(size_t(2) * AtmoCorrection::columns * 3, 0.5f);
     sky.sampleSets = 1;
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.atmosphere.rendered, 4u) << "nothing changed the tables";
-    EXPECT_EQ(impl.atmosphere.skyRecords.height, 2u);
-    EXPECT_TRUE(impl.frameAtmosphere);
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).rendered, 4u) << "nothing changed the tables";
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).skyRecords.height, 2u);
+    EXPECT_TRUE(D3D12HubProbe::frameAtmosphere(impl));
 
     sky.constants.atmoCam[0] += 100.0f; // the camera climbed: the sky and the air again
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.atmosphere.rendered, 6u);
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).rendered, 6u);
 
     // A fit that asks for its table: the sky baked from the fit's block, read back once, and
     // the frame's sky baked again from its own.
     sky.fitReady = true;
     sky.tableReadBack = false;
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
     EXPECT_TRUE(sky.tableReadBack);
-    EXPECT_EQ(impl.atmosphere.sunChecks, 1u);
-    EXPECT_EQ(impl.atmosphere.rendered, 9u);
-    ++impl.framesHooked;
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).sunChecks, 1u);
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).rendered, 9u);
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.atmosphere.sunChecks, 1u) << "once a fit";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::atmosphere(impl).sunChecks, 1u) << "once a fit";
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
     // The report's tables line counts what these frames baked and read back.
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("\n      tables: 9 bakes, 1 read back; correction texture 2 rows; 1 backdrop batches "),

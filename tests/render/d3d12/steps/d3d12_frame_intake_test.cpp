@@ -95,16 +95,17 @@ TEST_F(D3D12FrameIntakeTest, TheStreamOfFramesDecidesBetweenBuildingAndRedrawing
             input.movie = &picture;
         }
         renderer->takeFrame(input);
-        EXPECT_EQ(impl.redraws, step.redraws) << step.what;
-        EXPECT_EQ(impl.framesBuilt, step.built) << step.what;
+        EXPECT_EQ(D3D12HubProbe::redraws(impl), step.redraws) << step.what;
+        EXPECT_EQ(D3D12HubProbe::framesBuilt(impl), step.built) << step.what;
         if (!step.published) {
-            EXPECT_EQ(impl.textureCache.capture, nullptr) << "a frame without a console frame unhooks the cache";
+            EXPECT_EQ(D3D12HubProbe::textureCache(impl).capture, nullptr)
+                << "a frame without a console frame unhooks the cache";
         }
     }
-    EXPECT_EQ(impl.framesNeverDrawn, 1u) << "two frames built with no present between them";
+    EXPECT_EQ(D3D12HubProbe::framesNeverDrawn(impl), 1u) << "two frames built with no present between them";
     renderer->present(PresentAsk{});
     renderer->takeFrame(feed.next(20));
-    EXPECT_EQ(impl.framesNeverDrawn, 1u) << "the present drew the frame built";
+    EXPECT_EQ(D3D12HubProbe::framesNeverDrawn(impl), 1u) << "the present drew the frame built";
 }
 
 TEST_F(D3D12FrameIntakeTest, TheRedrawMakesOnePictureOfVideoMemory)
@@ -118,34 +119,34 @@ TEST_F(D3D12FrameIntakeTest, TheRedrawMakesOnePictureOfVideoMemory)
     vram[1] = 0x8000;
     vram[511 * 1024 + 1023] = 0x801F;
     renderer->takeFrame(feed.next(1));
-    ASSERT_EQ(impl.images.size(), 1u);
-    D3D12Texture& picture = *impl.images[0];
+    ASSERT_EQ(D3D12HubProbe::images(impl).size(), 1u);
+    D3D12Texture& picture = *D3D12HubProbe::images(impl)[0];
     EXPECT_EQ(picture.width, 1024u);
     EXPECT_EQ(picture.height, 512u);
     EXPECT_EQ(picture.format, DXGI_FORMAT_B8G8R8A8_UNORM);
-    EXPECT_EQ(impl.changed[0], 0);
-    EXPECT_EQ(impl.changed[2], 1024);
-    EXPECT_EQ(impl.changed[3], 512);
+    EXPECT_EQ(D3D12HubProbe::consoleWords(impl).changed().x0, 0u);
+    EXPECT_EQ(D3D12HubProbe::consoleWords(impl).changed().x1, 1024u);
+    EXPECT_EQ(D3D12HubProbe::consoleWords(impl).changed().y1, 512u);
 
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
     const auto pixelAt = [&](uint32_t x, uint32_t y) {
         uint32_t pixel = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(picture, x, y, 2, 1, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(picture, x, y, 2, 1, bytes, pitch));
         std::memcpy(&pixel, bytes.data(), 4);
         return pixel;
     };
     EXPECT_EQ(pixelAt(0, 0), 0x80F8F8F8u);
     EXPECT_EQ(pixelAt(1, 0), 0xFF000000u);
     EXPECT_EQ(pixelAt(1022, 511), 0x80000000u) << "an untouched word";
-    EXPECT_TRUE(impl.gpu.readPlaneRect(picture, 1022, 511, 2, 1, bytes, pitch));
+    EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(picture, 1022, 511, 2, 1, bytes, pitch));
     uint32_t last = 0;
     std::memcpy(&last, bytes.data() + 4, 4);
     EXPECT_EQ(last, 0xFFF80000u);
 
     // A broken stream again: the old picture goes back to the pool, the new one replaces it.
     renderer->takeFrame(feed.next(5));
-    EXPECT_EQ(impl.images.size(), 1u);
+    EXPECT_EQ(D3D12HubProbe::images(impl).size(), 1u);
 }
 
 TEST_F(D3D12FrameIntakeTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFromTheConsolesTexelsUntilDecoded)
@@ -162,19 +163,19 @@ TEST_F(D3D12FrameIntakeTest, AFilmsFrameOnATextureIsMadeFromTheDecodedFrameOrFro
         // The console's frame: the capture is hooked, then the console draws the box on a polygon.
         renderer->takeFrame(feed.next(1));
         feed.capture.drawHook(feed.console, film.draw());
-        ASSERT_EQ(impl.textureCache.pendingMovies.size(), 1u) << "the draw asked for the film's frame";
-        impl.resolve.movies.decoder.waitUntilIdle();
+        ASSERT_EQ(D3D12HubProbe::textureCache(impl).pendingMovies.size(), 1u) << "the draw asked for the film's frame";
+        D3D12HubProbe::resolve(impl).movies.decoder.waitUntilIdle();
         renderer->takeFrame(feed.next(2));
 
-        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.decodable;
-        const auto& made = impl.textureCache.byContent.begin()->second;
-        expectFilmTexture(c, made.movie, made.pending, made.scale, impl.resolve.movies);
+        ASSERT_EQ(D3D12HubProbe::textureCache(impl).byContent.size(), 1u) << c.decodable;
+        const auto& made = D3D12HubProbe::textureCache(impl).byContent.begin()->second;
+        expectFilmTexture(c, made.movie, made.pending, made.scale, D3D12HubProbe::resolve(impl).movies);
         ASSERT_NE(made.texture, nullptr);
         EXPECT_EQ(made.texture->width, c.side);
         EXPECT_EQ(made.texture->height, c.side);
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        ASSERT_TRUE(impl.gpu.readPlaneRect(*made.texture, 0, 0, c.side, c.side, bytes, pitch));
+        ASSERT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(*made.texture, 0, 0, c.side, c.side, bytes, pitch));
         for (const uint32_t at : {0u, c.side / 2, c.side - 1}) {
             uint32_t texel = 0;
             std::memcpy(&texel, bytes.data() + size_t(at) * pitch + size_t(at) * 4, 4);
@@ -202,12 +203,12 @@ TEST_F(D3D12FrameIntakeTest, WithTheTexturesFogOffADrawsTexelsAreReadThroughTheP
         renderer->takeFrame(feed.next(1));
         feed.capture.drawHook(feed.console, StagedPaletteTitle::draw());
         renderer->takeFrame(feed.next(2));
-        ASSERT_EQ(impl.textureCache.byContent.size(), 1u) << c.fogOff;
-        const auto& made = impl.textureCache.byContent.begin()->second;
+        ASSERT_EQ(D3D12HubProbe::textureCache(impl).byContent.size(), 1u) << c.fogOff;
+        const auto& made = D3D12HubProbe::textureCache(impl).byContent.begin()->second;
         ASSERT_NE(made.texture, nullptr);
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        ASSERT_TRUE(impl.gpu.readPlaneRect(*made.texture, 5, 5, 1, 1, bytes, pitch));
+        ASSERT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(*made.texture, 5, 5, 1, 1, bytes, pitch));
         uint32_t texel = 0;
         std::memcpy(&texel, bytes.data(), 4);
         EXPECT_EQ(texel, c.pixel) << c.fogOff;
@@ -225,24 +226,24 @@ TEST_F(D3D12FrameIntakeTest, TheCacheHooksACaptureOnceAndKeepsItsOwnersHook)
     feed.capture.drawHookFn = [&ownerCalls](const Gpu&, const DrawCmd&) { ++ownerCalls; };
     renderer->takeFrame(feed.next(1));
     renderer->takeFrame(feed.next(2));
-    EXPECT_EQ(impl.textureCache.capture, &feed.capture);
+    EXPECT_EQ(D3D12HubProbe::textureCache(impl).capture, &feed.capture);
     feed.capture.drawHookFn(feed.console, DrawCmd{});
     EXPECT_EQ(ownerCalls, 1) << "one chained hook, calling the owner's once";
 
     renderer->forgetFrame();
-    EXPECT_EQ(impl.publishedFrame, nullptr);
-    EXPECT_EQ(impl.textureCache.capture, nullptr);
+    EXPECT_EQ(D3D12HubProbe::publishedFrame(impl), nullptr);
+    EXPECT_EQ(D3D12HubProbe::textureCache(impl).capture, nullptr);
     feed.capture.drawHookFn(feed.console, DrawCmd{});
     EXPECT_EQ(ownerCalls, 2) << "the owner's hook is back in place";
 
     renderer->takeFrame(feed.next(3));
-    EXPECT_EQ(impl.framesBuilt, 2u) << "the same capture continues after forgetFrame";
+    EXPECT_EQ(D3D12HubProbe::framesBuilt(impl), 2u) << "the same capture continues after forgetFrame";
     renderer->stop();
-    EXPECT_EQ(impl.textureCache.capture, nullptr);
-    EXPECT_TRUE(impl.images.empty());
+    EXPECT_EQ(D3D12HubProbe::textureCache(impl).capture, nullptr);
+    EXPECT_TRUE(D3D12HubProbe::images(impl).empty());
     start(*renderer);
     renderer->takeFrame(feed.next(4));
-    EXPECT_EQ(impl.redraws, 2u) << "a new start takes video memory whole";
+    EXPECT_EQ(D3D12HubProbe::redraws(impl), 2u) << "a new start takes video memory whole";
 }
 
 TEST_F(D3D12FrameIntakeTest, FramesWaitForADeviceAndStopAfterAFailedPresent)
@@ -251,12 +252,12 @@ TEST_F(D3D12FrameIntakeTest, FramesWaitForADeviceAndStopAfterAFailedPresent)
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     renderer->takeFrame(feed.next(1));
-    EXPECT_EQ(impl.redraws, 0u) << "no device yet";
+    EXPECT_EQ(D3D12HubProbe::redraws(impl), 0u) << "no device yet";
     start(*renderer);
-    impl.chain.swapChain()->presentCodes.push_back(gfx::Result(0x887A0005));
+    D3D12HubProbe::chain(impl).swapChain()->presentCodes.push_back(gfx::Result(0x887A0005));
     renderer->present(PresentAsk{});
     renderer->takeFrame(feed.next(2));
-    EXPECT_EQ(impl.redraws, 0u) << "a lost device takes no frames";
+    EXPECT_EQ(D3D12HubProbe::redraws(impl), 0u) << "a lost device takes no frames";
 }
 
 TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
@@ -272,7 +273,7 @@ TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
     std::string error;
     EXPECT_TRUE(impl.ensureTarget(TargetSize{64, 64}, &error)) << error;
     EXPECT_TRUE(impl.ensureTargetAt(1, TargetSize{64, 64}, &error)) << error;
-    impl.pictureTargets.set.error = "the last refusal";
+    D3D12HubProbe::pictureTargets(impl).set.error = "the last refusal";
     EXPECT_FALSE(impl.ensureTargetAt(2, TargetSize{64, 64}, &error));
     EXPECT_EQ(error, "the last refusal") << "an index past the slots gives the targets' last error";
     EXPECT_FALSE(impl.copyTarget(0, 1, &error)) << "slot 0 holds nothing";
@@ -286,7 +287,7 @@ TEST_F(D3D12FrameIntakeTest, TheFrameCodesCallbacks)
     EXPECT_EQ(first, "");
     EXPECT_EQ(second, "");
     EXPECT_EQ(printed, "") << "the overlay starts";
-    EXPECT_TRUE(impl.hud.overlay().ready());
+    EXPECT_TRUE(D3D12HubProbe::hud(impl).overlay().ready());
 }
 
 } // namespace
@@ -310,21 +311,22 @@ TEST_F(D3D12FrameIntakeTest, TheRedrawBindsTheVideoMemoryPlanesAtTheInternalScal
         D3D12Renderer::Impl& impl = renderer->impl();
         start(*renderer);
         renderer->takeFrame(feed.next(1));
-        ASSERT_EQ(impl.redraws, 1u);
-        const D3D12DrawState& state = impl.drawState;
-        EXPECT_EQ(state.targets[0], &impl.planes.vramMirror) << c.scale;
+        ASSERT_EQ(D3D12HubProbe::redraws(impl), 1u);
+        const D3D12DrawState& state = D3D12HubProbe::drawState(impl);
+        EXPECT_EQ(state.targets[0], &D3D12HubProbe::planes(impl).vramMirror) << c.scale;
         EXPECT_EQ(state.targets[1], nullptr);
-        EXPECT_EQ(state.depthTarget, &impl.planes.depthPlane);
-        EXPECT_EQ(impl.frameMap.targetWidth, uint32_t(c.width));
+        EXPECT_EQ(state.depthTarget, &D3D12HubProbe::planes(impl).depthPlane);
+        EXPECT_EQ(D3D12HubProbe::frameMap(impl).targetWidth, uint32_t(c.width));
         EXPECT_EQ(state.viewport.TopLeftX, 0.0f);
         EXPECT_EQ(state.viewport.Width, c.width);
         EXPECT_EQ(state.viewport.Height, c.height);
         EXPECT_EQ(state.viewport.MaxDepth, 1.0f);
-        EXPECT_EQ(state.samplers[0], impl.fixedStates.pointClampSampler);
-        EXPECT_EQ(state.samplers[2], impl.fixedStates.linearClampSampler);
-        EXPECT_EQ(state.desc.raster.CullMode, impl.fixedStates.solidRaster.CullMode);
+        EXPECT_EQ(state.samplers[0], D3D12HubProbe::fixedStates(impl).pointClampSampler);
+        EXPECT_EQ(state.samplers[2], D3D12HubProbe::fixedStates(impl).linearClampSampler);
+        EXPECT_EQ(state.desc.raster.CullMode, D3D12HubProbe::fixedStates(impl).solidRaster.CullMode);
         EXPECT_NE(state.constants[3], 0u) << "the view constants staged at b3";
-        EXPECT_EQ(impl.planes.depthPlane.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE) << "its stencil was cleared";
+        EXPECT_EQ(D3D12HubProbe::planes(impl).depthPlane.layout, D3D12_BARRIER_LAYOUT_DEPTH_STENCIL_WRITE)
+            << "its stencil was cleared";
     }
 }
 
@@ -334,15 +336,15 @@ TEST_F(D3D12FrameIntakeTest, LightRecordsBecomeTheVertexBuffer)
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
     impl.stageLightRecords(nullptr, 3);
-    impl.stageLightRecords(impl.viewConstants.data(), 0);
-    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 0u) << "nothing to stage";
+    impl.stageLightRecords(D3D12HubProbe::viewConstants(impl).data(), 0);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).vertexBuffer.SizeInBytes, 0u) << "nothing to stage";
     std::vector<uint8_t> records(3 * 40, 0x5A);
     impl.stageLightRecords(records.data(), 3);
-    EXPECT_EQ(impl.drawState.vertexBuffer.SizeInBytes, 120u);
-    EXPECT_EQ(impl.drawState.vertexBuffer.StrideInBytes, 40u);
-    EXPECT_NE(impl.lightRecords, 0u);
-    EXPECT_EQ(impl.drawState.vertexBuffer.BufferLocation, impl.lightRecords);
-    EXPECT_EQ(impl.lightRecordBytes, 120u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).vertexBuffer.SizeInBytes, 120u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).vertexBuffer.StrideInBytes, 40u);
+    EXPECT_NE(D3D12HubProbe::lightRecords(impl), 0u);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).vertexBuffer.BufferLocation, D3D12HubProbe::lightRecords(impl));
+    EXPECT_EQ(D3D12HubProbe::lightRecordBytes(impl), 120u);
 }
 
 } // namespace
@@ -363,10 +365,10 @@ TEST_F(D3D12FrameIntakeTest, TheSurfaceFollowsTheHostWindowExceptOnPoseFrames)
     pose.inBetween = true;
     renderer->takeFrame(pose);
     int32_t width = 0, height = 0;
-    impl.surface.clientSize(width, height);
+    D3D12HubProbe::surface(impl).clientSize(width, height);
     EXPECT_EQ(width, 320) << "a pose frame leaves the window alone";
     renderer->takeFrame(feed.next(2));
-    impl.surface.clientSize(width, height);
+    D3D12HubProbe::surface(impl).clientSize(width, height);
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
 }
@@ -382,12 +384,12 @@ TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVi
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(1, 640, 480, true));
-    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 1, DXGI_FORMAT_R16G16B16A16_FLOAT,
-                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
-                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
-    D3D12PictureSlot& slot = impl.pictureTargets.slots[1];
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureSlot(1, 640, 480, true));
+    ASSERT_TRUE(D3D12HubProbe::worldCarry(impl).ensureTargets(
+        D3D12HubProbe::gpu(impl), 320, 240, 1, DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R32G8X24_TYPELESS,
+        DXGI_FORMAT_D32_FLOAT_S8X24_UINT, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureSlot& slot = D3D12HubProbe::pictureTargets(impl).slots[1];
 
     DisplayMap picture;
     picture.width = 320.0f;
@@ -405,36 +407,41 @@ TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVi
         float viewportWidth;
     };
     const Case cases[] = {
-        {"video memory", {}, &impl.planes.vramMirror, nullptr, &impl.planes.depthPlane, 1024.0f},
+        {"video memory",
+         {},
+         &D3D12HubProbe::planes(impl).vramMirror,
+         nullptr,
+         &D3D12HubProbe::planes(impl).depthPlane,
+         1024.0f},
         {"the picture in display colour",
          {true, false, false, false, 1, picture, picture},
          &slot.colour,
          &slot.layer,
-         &impl.pictureTargets.set.depth,
+         &D3D12HubProbe::pictureTargets(impl).set.depth,
          640.0f},
         {"the picture in linear colour",
          {true, true, false, false, 1, picture, picture},
          &slot.linearColour,
          &slot.layer,
-         &impl.pictureTargets.set.depth,
+         &D3D12HubProbe::pictureTargets(impl).set.depth,
          640.0f},
         {"the carried world without its layer",
          {true, true, true, false, 1, picture, picture.scaled(0.5)},
-         &impl.worldCarry.colour,
+         &D3D12HubProbe::worldCarry(impl).colour,
          nullptr,
-         &impl.worldCarry.depth,
+         &D3D12HubProbe::worldCarry(impl).depth,
          320.0f},
         {"the carried world with its layer",
          {true, true, true, true, 1, picture, picture.scaled(0.5)},
-         &impl.worldCarry.colour,
-         &impl.worldCarry.layer,
-         &impl.worldCarry.depth,
+         &D3D12HubProbe::worldCarry(impl).colour,
+         &D3D12HubProbe::worldCarry(impl).layer,
+         &D3D12HubProbe::worldCarry(impl).depth,
          320.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         impl.bindFrameConstants(c.destination);
-        const D3D12DrawState& state = impl.drawState;
+        const D3D12DrawState& state = D3D12HubProbe::drawState(impl);
         EXPECT_EQ(state.targets[0], c.colour);
         EXPECT_EQ(state.targets[1], c.layer);
         EXPECT_EQ(state.targets[2], nullptr);
@@ -446,14 +453,14 @@ TEST_F(D3D12FrameIntakeTest, TheFramesDestinationIsItsPictureTheCarriedWorldOrVi
         ASSERT_NE(state.pixelProgram, nullptr);
         EXPECT_EQ(state.desc.vertexProgram, state.vertexProgram->id);
         EXPECT_EQ(state.desc.pixelProgram, state.pixelProgram->id);
-        EXPECT_EQ(state.desc.inputLayout, impl.programSet.sixElementLayout());
+        EXPECT_EQ(state.desc.inputLayout, D3D12HubProbe::programSet(impl).sixElementLayout());
         // The view block at b0 is the frame's map, the console draws moved by half a pixel.
         EXPECT_NE(state.constants[0], 0u);
-        std::array<float, 12> block = viewportFor(impl.frameMap, false, 0.0f, 0.0f);
+        std::array<float, 12> block = viewportFor(D3D12HubProbe::frameMap(impl), false, 0.0f, 0.0f);
         block[10] = 0.5f;
-        EXPECT_EQ(impl.frameBlock, block);
-        EXPECT_EQ(impl.frameBlock[0], c.destination.ownPicture ? 320.0f : 1024.0f);
-        EXPECT_FALSE(impl.mirrorNeedsResolve) << "one sample";
+        EXPECT_EQ(D3D12HubProbe::frameBlock(impl), block);
+        EXPECT_EQ(D3D12HubProbe::frameBlock(impl)[0], c.destination.ownPicture ? 320.0f : 1024.0f);
+        EXPECT_FALSE(D3D12HubProbe::mirrorNeedsResolve(impl)) << "one sample";
     }
 }
 
@@ -462,18 +469,18 @@ TEST_F(D3D12FrameIntakeTest, TheViewBlockTakesTheJitterOffOnlyWhileTheWorldIsCar
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    impl.upscalePlan.jitterOn = true;
-    impl.upscalePlan.jitterX = 0.5f;
-    impl.upscalePlan.jitterY = -0.25f;
+    D3D12HubProbe::upscalePlan(impl).jitterOn = true;
+    D3D12HubProbe::upscalePlan(impl).jitterX = 0.5f;
+    D3D12HubProbe::upscalePlan(impl).jitterY = -0.25f;
     DisplayMap map;
     map.scaleX = map.scaleY = 2.0f;
     map.originX = 10.0f;
     map.originY = 20.0f;
     impl.stageViewConstants(map, false);
-    EXPECT_EQ(impl.frameBlock[4], 10.0f);
+    EXPECT_EQ(D3D12HubProbe::frameBlock(impl)[4], 10.0f);
     impl.stageViewConstants(map, true);
-    EXPECT_EQ(impl.frameBlock[4], 9.75f);
-    EXPECT_EQ(impl.frameBlock[5], 20.125f);
+    EXPECT_EQ(D3D12HubProbe::frameBlock(impl)[4], 9.75f);
+    EXPECT_EQ(D3D12HubProbe::frameBlock(impl)[5], 20.125f);
 }
 
 TEST_F(D3D12FrameIntakeTest, TheAtmosphereTablesAreBoundAndTheSecondGroupOnceMade)
@@ -487,50 +494,23 @@ TEST_F(D3D12FrameIntakeTest, TheAtmosphereTablesAreBoundAndTheSecondGroupOnceMad
     desc.format = DXGI_FORMAT_R16G16B16A16_FLOAT;
     desc.shaderView = true;
     for (D3D12Texture* table :
-         {&impl.atmosphere.transmittance, &impl.atmosphere.sky, &impl.atmosphere.skyRecords, &impl.atmosphere.multiple,
-          &impl.atmosphere.airLight, &impl.atmosphere.airTransmittance, &impl.atmosphere.skySurface})
-        ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, *table, nullptr));
+         {&D3D12HubProbe::atmosphere(impl).transmittance, &D3D12HubProbe::atmosphere(impl).sky,
+          &D3D12HubProbe::atmosphere(impl).skyRecords, &D3D12HubProbe::atmosphere(impl).multiple,
+          &D3D12HubProbe::atmosphere(impl).airLight, &D3D12HubProbe::atmosphere(impl).airTransmittance,
+          &D3D12HubProbe::atmosphere(impl).skySurface})
+        ASSERT_TRUE(D3D12HubProbe::gpu(impl).createCommittedTexture(desc, *table, nullptr));
     impl.bindAtmosphere();
-    const D3D12DrawState& state = impl.drawState;
-    EXPECT_EQ(state.textures[4], &impl.atmosphere.transmittance);
-    EXPECT_EQ(state.textures[5], &impl.atmosphere.sky);
-    EXPECT_EQ(state.textures[6], &impl.atmosphere.skyRecords);
+    const D3D12DrawState& state = D3D12HubProbe::drawState(impl);
+    EXPECT_EQ(state.textures[4], &D3D12HubProbe::atmosphere(impl).transmittance);
+    EXPECT_EQ(state.textures[5], &D3D12HubProbe::atmosphere(impl).sky);
+    EXPECT_EQ(state.textures[6], &D3D12HubProbe::atmosphere(impl).skyRecords);
     EXPECT_EQ(state.textures[50], nullptr) << "the second group is not made yet";
-    impl.atmosphere.secondGroup = true;
+    D3D12HubProbe::atmosphere(impl).secondGroup = true;
     impl.bindAtmosphere();
-    EXPECT_EQ(state.textures[50], &impl.atmosphere.multiple);
-    EXPECT_EQ(state.textures[51], &impl.atmosphere.airLight);
-    EXPECT_EQ(state.textures[52], &impl.atmosphere.airTransmittance);
-    EXPECT_EQ(state.textures[53], &impl.atmosphere.skySurface);
-}
-
-TEST_F(D3D12FrameIntakeTest, VideoMemoryWordsWrapAtItsEdgesAndWidenTheChangedRectangle)
-{
-    auto renderer = make();
-    D3D12Renderer::Impl& impl = renderer->impl();
-    const auto word = [&](uint32_t x, uint32_t y) { return impl.vramMirror[size_t(y) * 1024 + x]; };
-    const auto changed = [&] {
-        return std::array<int32_t, 4>{impl.changed[0], impl.changed[1], impl.changed[2], impl.changed[3]};
-    };
-
-    const std::vector<uint16_t> small = {1, 2, 3, 4, 5, 6};
-    impl.writeVramWords(10, 20, 3, 2, small.data());
-    EXPECT_EQ(word(10, 20), 1u);
-    EXPECT_EQ(word(12, 21), 6u);
-    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 20, 13, 22}));
-    impl.writeVramWords(30, 5, 3, 2, small.data());
-    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 5, 33, 22})) << "the union";
-    impl.writeVramWords(0, 0, 0, 4, small.data());
-    EXPECT_EQ(changed(), (std::array<int32_t, 4>{10, 5, 33, 22})) << "no width, no change";
-
-    std::vector<uint16_t> row(40);
-    for (uint16_t i = 0; i < 40; ++i)
-        row[i] = uint16_t(100 + i);
-    impl.writeVramWords(1000, 511, 40, 1, row.data());
-    EXPECT_EQ(word(1023, 511), 123u);
-    EXPECT_EQ(word(0, 511), 124u) << "column 1024 wraps to 0";
-    EXPECT_EQ(word(15, 511), 139u);
-    EXPECT_EQ(changed(), (std::array<int32_t, 4>{0, 0, 1024, 512})) << "a wrapping write marks the whole memory";
+    EXPECT_EQ(state.textures[50], &D3D12HubProbe::atmosphere(impl).multiple);
+    EXPECT_EQ(state.textures[51], &D3D12HubProbe::atmosphere(impl).airLight);
+    EXPECT_EQ(state.textures[52], &D3D12HubProbe::atmosphere(impl).airTransmittance);
+    EXPECT_EQ(state.textures[53], &D3D12HubProbe::atmosphere(impl).skySurface);
 }
 
 } // namespace
@@ -546,15 +526,15 @@ TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
     start(*renderer);
     RendererOptions options;
     options.msaa = 4;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     std::string error;
-    ASSERT_TRUE(impl.planes.createPlanes(&error)) << error;
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(640, 480, true));
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 640, 480, true));
-    ASSERT_TRUE(impl.worldCarry.ensureTargets(impl.gpu, 320, 240, 4, DXGI_FORMAT_R16G16B16A16_FLOAT,
-                                              DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
-                                              DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
-    D3D12PictureTargetSet& main = impl.pictureTargets.set;
+    ASSERT_TRUE(D3D12HubProbe::planes(impl).createPlanes(&error)) << error;
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureTargets(640, 480, true));
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureSlot(0, 640, 480, true));
+    ASSERT_TRUE(D3D12HubProbe::worldCarry(impl).ensureTargets(
+        D3D12HubProbe::gpu(impl), 320, 240, 4, DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R32G8X24_TYPELESS,
+        DXGI_FORMAT_D32_FLOAT_S8X24_UINT, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
+    D3D12PictureTargetSet& main = D3D12HubProbe::pictureTargets(impl).set;
     DisplayMap picture;
     picture.width = 320.0f;
     picture.height = 240.0f;
@@ -562,20 +542,21 @@ TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
     picture.targetWidth = 640;
     picture.targetHeight = 480;
 
-    impl.mirrorNeedsResolve = false;
+    D3D12HubProbe::mirrorNeedsResolve(impl) = false;
     impl.bindFrameConstants(FrameDestination{true, false, false, false, 0, picture, picture});
-    EXPECT_EQ(impl.drawState.targets[0], &main.colour);
-    EXPECT_EQ(impl.drawState.targets[1], &main.layer);
-    EXPECT_FALSE(impl.mirrorNeedsResolve) << "the picture is not video memory";
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[0], &main.colour);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[1], &main.layer);
+    EXPECT_FALSE(D3D12HubProbe::mirrorNeedsResolve(impl)) << "the picture is not video memory";
     impl.bindFrameConstants(FrameDestination{true, true, false, false, 0, picture, picture});
-    EXPECT_EQ(impl.drawState.targets[0], &main.linearColour);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[0], &main.linearColour);
     impl.bindFrameConstants(FrameDestination{true, true, true, true, 0, picture, picture.scaled(0.5)});
-    EXPECT_EQ(impl.drawState.targets[0], &impl.worldCarry.msaaColour);
-    EXPECT_EQ(impl.drawState.targets[1], &impl.worldCarry.layer);
-    EXPECT_EQ(impl.frameMap.targetWidth, 320u) << "the carried world is drawn at the render scale";
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[0], &D3D12HubProbe::worldCarry(impl).msaaColour);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[1], &D3D12HubProbe::worldCarry(impl).layer);
+    EXPECT_EQ(D3D12HubProbe::frameMap(impl).targetWidth, 320u) << "the carried world is drawn at the render scale";
     impl.bindFrameConstants();
-    EXPECT_EQ(impl.drawState.targets[0], &impl.planes.msaaMirror);
-    EXPECT_TRUE(impl.mirrorNeedsResolve) << "video memory drawn with samples is resolved before scan-out";
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[0], &D3D12HubProbe::planes(impl).msaaMirror);
+    EXPECT_TRUE(D3D12HubProbe::mirrorNeedsResolve(impl))
+        << "video memory drawn with samples is resolved before scan-out";
 }
 
 } // namespace
@@ -589,10 +570,11 @@ TEST_F(D3D12FrameIntakeTest, TheFrameIsBuiltByTheSharedBuilderWithTheFramesAsksA
     FrameFeed feed; // outlives the renderer hooked on its capture
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.resolve.caps.maxModels, 127u);
-    EXPECT_EQ(impl.resolve.caps.modelShadows, 4u);
-    EXPECT_EQ(impl.resolve.caps.insets, 1u);
-    EXPECT_EQ(impl.resolve.options, &impl.planes.options()) << "the scene resolve reads the renderer's options";
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).caps.maxModels, 127u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).caps.modelShadows, 4u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).caps.insets, 1u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).options, &D3D12HubProbe::planes(impl).options())
+        << "the scene resolve reads the renderer's options";
     start(*renderer);
     StageFrame stage;
     EXPECT_FALSE(renderer->resolvedStage(stage)) << "nothing hooked yet";
@@ -611,26 +593,28 @@ TEST_F(D3D12FrameIntakeTest, TheFrameIsBuiltByTheSharedBuilderWithTheFramesAsksA
         input.widen = 1.25f;
         renderer->takeFrame(input);
     }
-    EXPECT_EQ(impl.redraws, 1u) << "the first frame took video memory whole";
-    EXPECT_EQ(impl.builder.framesBuilt, 1u) << "the second was built by the frame builder";
-    EXPECT_GE(impl.builder.batchesTotal, 1u);
-    EXPECT_GE(impl.builder.verticesTotal, 6u) << "the fill's two triangles";
-    EXPECT_TRUE(impl.resolve.hud.captionSet);
-    EXPECT_EQ(impl.resolve.hud.caption, "LAP 1");
-    EXPECT_TRUE(impl.resolve.pictureAsk.asked);
-    EXPECT_FLOAT_EQ(impl.resolve.pictureAsk.widthFactor, 1.25f);
+    EXPECT_EQ(D3D12HubProbe::redraws(impl), 1u) << "the first frame took video memory whole";
+    EXPECT_EQ(D3D12HubProbe::builder(impl).framesBuilt, 1u) << "the second was built by the frame builder";
+    EXPECT_GE(D3D12HubProbe::builder(impl).batchesTotal, 1u);
+    EXPECT_GE(D3D12HubProbe::builder(impl).verticesTotal, 6u) << "the fill's two triangles";
+    EXPECT_TRUE(D3D12HubProbe::resolve(impl).hud.captionSet);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).hud.caption, "LAP 1");
+    EXPECT_TRUE(D3D12HubProbe::resolve(impl).pictureAsk.asked);
+    EXPECT_FLOAT_EQ(D3D12HubProbe::resolve(impl).pictureAsk.widthFactor, 1.25f);
     EXPECT_TRUE(renderer->resolvedStage(stage));
-    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Build)], 0.0) << "the build was timed";
-    EXPECT_GT(impl.frameTimes.phases[size_t(PresentTimings::Phase::Textures)], 0.0) << "and the redraw";
-    EXPECT_NE(renderer->info("").find("  frames 1  batches " + std::to_string(impl.builder.batchesTotal) +
-                                      "  vertices " + std::to_string(impl.builder.verticesTotal) + "  presents 0"),
+    EXPECT_GT(D3D12HubProbe::frameTimes(impl).phases[size_t(PresentTimings::Phase::Build)], 0.0)
+        << "the build was timed";
+    EXPECT_GT(D3D12HubProbe::frameTimes(impl).phases[size_t(PresentTimings::Phase::Textures)], 0.0) << "and the redraw";
+    EXPECT_NE(renderer->info("").find("  frames 1  batches " +
+                                      std::to_string(D3D12HubProbe::builder(impl).batchesTotal) + "  vertices " +
+                                      std::to_string(D3D12HubProbe::builder(impl).verticesTotal) + "  presents 0"),
               std::string::npos)
         << renderer->info("");
 
     // A frame without the HUD's flag empties the caption.
     renderer->takeFrame(feed.next(3));
-    EXPECT_FALSE(impl.resolve.hud.captionSet);
-    EXPECT_TRUE(impl.resolve.hud.caption.empty());
+    EXPECT_FALSE(D3D12HubProbe::resolve(impl).hud.captionSet);
+    EXPECT_TRUE(D3D12HubProbe::resolve(impl).hud.caption.empty());
 }
 
 // A title whose textured draws are its sun's body.
@@ -659,7 +643,7 @@ std::unique_ptr<D3D12Renderer> sunRenderer(SunMode mode, SunBodyTitle& title, co
     auto renderer = std::make_unique<D3D12Renderer>(
         std::make_unique<MapSettings>(std::map<std::string, std::string>{}), std::move(source), &title,
         std::make_unique<gfx::D3d12Entry>(gfx::DxgiSetup{}, gfx::D3d12Config{}), cacheRoot);
-    renderer->impl().makeTrees = smallTreeAssets;
+    D3D12HubProbe::makeTrees(renderer->impl()) = smallTreeAssets;
     return renderer;
 }
 
@@ -699,7 +683,7 @@ TEST_F(D3D12FrameIntakeTest, TheSunsSpritesAreFittedAsTheFrameIsTakenAndTheFrame
         feed.capture.drawHook(feed.console, draw);
     renderer.takeFrame(feed.next(2));
 
-    const std::vector<const SpriteProfile*> fitted = renderer.impl().resolve.spriteShapes.analysed();
+    const std::vector<const SpriteProfile*> fitted = D3D12HubProbe::resolve(renderer.impl()).spriteShapes.analysed();
     ASSERT_EQ(fitted.size(), 1u);
     const SpriteProfile& sprite = *fitted[0];
     const std::string topic = renderer.info("frame");
@@ -748,7 +732,7 @@ TEST_F(D3D12FrameIntakeTest, TheSunsBodyTakesItsDiscAndHaloFromTheSpritesFittedA
         feed.capture.drawHook(feed.console, draw);
     renderer.takeFrame(feed.next(2));
 
-    const SceneResolve& resolve = renderer.impl().resolve;
+    const SceneResolve& resolve = D3D12HubProbe::resolve(renderer.impl());
     const std::vector<const SpriteProfile*> fitted = resolve.spriteShapes.analysed();
     ASSERT_EQ(fitted.size(), 1u) << "one sprite for both";
     const std::string sprite = describeRoundSprite(*fitted[0]);

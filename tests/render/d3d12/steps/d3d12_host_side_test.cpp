@@ -55,16 +55,16 @@ TEST_F(D3D12HostSideTest, TheHostInterfaceRecordLendsTheTopViewSlotsAndWaitsForT
     start(*renderer);
     ASSERT_TRUE(renderer->nativeHandle("d3d12.hostUi", &out));
     auto& record = *static_cast<D3D12HostUiRecord*>(out);
-    EXPECT_EQ(record.device, impl.gpu.device());
-    EXPECT_EQ(record.queue, impl.gpu.queue());
-    EXPECT_EQ(record.viewHeap, impl.gpu.viewTableHeap());
+    EXPECT_EQ(record.device, D3D12HubProbe::gpu(impl).device());
+    EXPECT_EQ(record.queue, D3D12HubProbe::gpu(impl).queue());
+    EXPECT_EQ(record.viewHeap, D3D12HubProbe::gpu(impl).viewTableHeap());
     EXPECT_EQ(record.backBufferFormat, DXGI_FORMAT_B8G8R8A8_UNORM);
     EXPECT_EQ(record.framesInFlight, 2);
-    ASSERT_EQ(record.gpu, &impl.gpu);
+    ASSERT_EQ(record.gpu, &D3D12HubProbe::gpu(impl));
 
-    const uint64_t cpuStart = impl.gpu.viewTableHeap()->GetCPUDescriptorHandleForHeapStart().ptr;
-    const uint64_t gpuStart = impl.gpu.viewTableHeap()->GetGPUDescriptorHandleForHeapStart().ptr;
-    const uint32_t increment = impl.gpu.viewIncrement();
+    const uint64_t cpuStart = D3D12HubProbe::gpu(impl).viewTableHeap()->GetCPUDescriptorHandleForHeapStart().ptr;
+    const uint64_t gpuStart = D3D12HubProbe::gpu(impl).viewTableHeap()->GetGPUDescriptorHandleForHeapStart().ptr;
+    const uint32_t increment = D3D12HubProbe::gpu(impl).viewIncrement();
     uint64_t cpu = 0, gpuHandle = 0;
     ASSERT_TRUE(record.allocateView(record.gpu, &cpu, &gpuHandle));
     EXPECT_EQ(cpu, cpuStart + uint64_t(999744) * increment) << "the first slot after the view ring";
@@ -81,12 +81,12 @@ TEST_F(D3D12HostSideTest, TheHostInterfaceRecordLendsTheTopViewSlotsAndWaitsForT
     EXPECT_EQ(cpu, firstCpu) << "the slot given back";
 
     // The wait covers the work submitted and leaves a list being recorded open.
-    impl.gpu.openCommandList();
-    impl.gpu.submit(true);
-    impl.gpu.openCommandList();
+    D3D12HubProbe::gpu(impl).openCommandList();
+    D3D12HubProbe::gpu(impl).submit(true);
+    D3D12HubProbe::gpu(impl).openCommandList();
     record.waitIdle(record.gpu);
-    EXPECT_TRUE(impl.gpu.listOpen());
-    EXPECT_EQ(impl.gpu.fence()->GetCompletedValue(), impl.gpu.lastSignaled());
+    EXPECT_TRUE(D3D12HubProbe::gpu(impl).listOpen());
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).fence()->GetCompletedValue(), D3D12HubProbe::gpu(impl).lastSignaled());
 
     void* again = nullptr;
     ASSERT_TRUE(renderer->nativeHandle("d3d12.hostUi", &again));
@@ -116,8 +116,8 @@ TEST_F(D3D12HostSideTest, TheWorldWaitsFirstForTheForestsAssetsOnTheirWorker)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.resolve.terrain);
-    TerrainStage& stage = *impl.resolve.terrain;
+    ASSERT_TRUE(D3D12HubProbe::resolve(impl).terrain);
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     RendererOptions options;
     options.terrainMode = TerrainMode::advanced;
     const RendererOptions* before = stage.options;
@@ -126,20 +126,20 @@ TEST_F(D3D12HostSideTest, TheWorldWaitsFirstForTheForestsAssetsOnTheirWorker)
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the ground is being built on a worker thread") << "no assets held yet";
-    impl.trees.build = std::async(std::launch::deferred, [] { return TreeAssets{}; });
+    D3D12HubProbe::trees(impl).build = std::async(std::launch::deferred, [] { return TreeAssets{}; });
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "forest assets are loading on a worker thread");
     EXPECT_TRUE(renderer->busy(&reason));
     EXPECT_EQ(reason, "forest assets are loading on a worker thread");
     // Loaded but not yet taken over by the ground renderer: still awaited.
-    impl.trees.build = {};
-    impl.trees.ready = true;
+    D3D12HubProbe::trees(impl).build = {};
+    D3D12HubProbe::trees(impl).ready = true;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "forest assets are loading on a worker thread");
-    impl.trees.failed = true;
+    D3D12HubProbe::trees(impl).failed = true;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the ground is being built on a worker thread");
-    impl.trees.failed = false;
+    D3D12HubProbe::trees(impl).failed = false;
     options.terrainMode = TerrainMode::game;
     stage.loadRunning = false;
     EXPECT_FALSE(impl.waitingReport(&reason)) << "no ground drawn: no forest awaited";
@@ -153,27 +153,28 @@ TEST_F(D3D12HostSideTest, TheWorldWaitsForItsRayStructuresThenForTheStandCapture
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.resolve.terrain);
-    TerrainStage& stage = *impl.resolve.terrain;
+    ASSERT_TRUE(D3D12HubProbe::resolve(impl).terrain);
+    TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
     RendererOptions options;
     options.terrainMode = TerrainMode::advanced;
     const RendererOptions* before = stage.options;
     stage.options = &options;
     stage.loadRunning = true;
-    impl.terrain.stands().workMade = true;
-    impl.terrain.stands().nextKind = 3;
-    impl.terrain.stands().workLayers = 50; // four entries a kind: 12 kinds
-    ASSERT_TRUE(impl.terrain.worldRt().restartIfChanged(WorldRtStartKey{}, impl.gpu, {}));
+    D3D12HubProbe::terrain(impl).stands().workMade = true;
+    D3D12HubProbe::terrain(impl).stands().nextKind = 3;
+    D3D12HubProbe::terrain(impl).stands().workLayers = 50; // four entries a kind: 12 kinds
+    ASSERT_TRUE(
+        D3D12HubProbe::terrain(impl).worldRt().restartIfChanged(WorldRtStartKey{}, D3D12HubProbe::gpu(impl), {}));
     std::string reason;
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the world's ray-traced structures are being made (their meshes on a worker thread, then a "
                       "part a frame), or the leaves' micromaps baked on one");
-    impl.terrain.worldRt().shutdown(impl.gpu);
-    impl.terrain.worldRt().takeWorldParts(impl.gpu, 1);
-    ASSERT_FALSE(impl.terrain.worldRt().working()) << "an empty world has nothing to build";
+    D3D12HubProbe::terrain(impl).worldRt().shutdown(D3D12HubProbe::gpu(impl));
+    D3D12HubProbe::terrain(impl).worldRt().takeWorldParts(D3D12HubProbe::gpu(impl), 1);
+    ASSERT_FALSE(D3D12HubProbe::terrain(impl).worldRt().working()) << "an empty world has nothing to build";
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the canopy's stands are being captured, 3 of 12 kinds");
-    impl.terrain.stands().releaseWork();
+    D3D12HubProbe::terrain(impl).stands().releaseWork();
     EXPECT_TRUE(impl.waitingReport(&reason));
     EXPECT_EQ(reason, "the ground is being built on a worker thread");
     stage.loadRunning = false;
@@ -187,7 +188,7 @@ TEST_F(D3D12HostSideTest, BusyWhileTheWorldWaitsForItsAtmosphereOrTheExposure)
     D3D12Renderer::Impl& impl = renderer->impl();
     RendererOptions options;
     options.skyMode = SkyMode::physical;
-    AtmoStage& sky = impl.resolve.atmosphere;
+    AtmoStage& sky = D3D12HubProbe::resolve(impl).atmosphere;
     sky.options = &options;
     std::string reason;
     sky.fitting = true;
@@ -237,7 +238,7 @@ TEST_F(D3D12HostSideTest, TheModelPassIsAskedWhetherBusyAndWorksOffThePackages)
     D3D12Renderer::Impl& impl = renderer->impl();
     auto pass = std::make_unique<BusyPass>();
     BusyPass& seen = *pass;
-    impl.modelPass = std::move(pass);
+    D3D12HubProbe::modelPass(impl) = std::move(pass);
     start(*renderer);
     std::string reason;
     EXPECT_TRUE(renderer->busy(&reason));
@@ -251,7 +252,7 @@ TEST_F(D3D12HostSideTest, TheModelPassIsAskedWhetherBusyAndWorksOffThePackages)
     renderer->takeModels({package});
     renderer->present(PresentAsk{});
     EXPECT_EQ(seen.taken, 2u) << "worked off at the frame's end";
-    EXPECT_TRUE(impl.packagesToUpload.empty());
+    EXPECT_TRUE(D3D12HubProbe::packagesToUpload(impl).empty());
     renderer->addModels({package});
     renderer->present(PresentAsk{});
     EXPECT_EQ(seen.taken, 2u) << "a package already queued is never queued again";
@@ -273,7 +274,7 @@ TEST_F(D3D12HostSideTest, APackageHandedOverIsUploadedOnceItsModelIsLent)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.models = std::make_unique<D3D12ModelPass>();
+    D3D12HubProbe::models(impl) = std::make_unique<D3D12ModelPass>();
     const auto standIn = [](const std::shared_ptr<int>& owner) {
         return std::shared_ptr<const ModelPackage>(owner, reinterpret_cast<const ModelPackage*>(owner.get()));
     };
@@ -286,26 +287,26 @@ TEST_F(D3D12HostSideTest, APackageHandedOverIsUploadedOnceItsModelIsLent)
     renderer->addModels({kart, oak, kart});
     renderer->takeModels({kart});
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.packagesToUpload.size(), 2u);
-    EXPECT_EQ(impl.models->copies().size(), 0u);
+    EXPECT_EQ(D3D12HubProbe::packagesToUpload(impl).size(), 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->copies().size(), 0u);
 
     renderer->lendPackageViews(&views);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.packagesToUpload, ModelPackageList{oak}) << "its model is not lent yet";
-    EXPECT_TRUE(impl.packagesLoaded.empty());
-    EXPECT_EQ(impl.models->copies().size(), 1u);
-    ASSERT_NE(impl.models->copies().find(7), nullptr);
+    EXPECT_EQ(D3D12HubProbe::packagesToUpload(impl), ModelPackageList{oak}) << "its model is not lent yet";
+    EXPECT_TRUE(D3D12HubProbe::packagesLoaded(impl).empty());
+    EXPECT_EQ(D3D12HubProbe::models(impl)->copies().size(), 1u);
+    ASSERT_NE(D3D12HubProbe::models(impl)->copies().find(7), nullptr);
     // Handed over and loaded both, it is queued once, so the report counts one model made.
-    EXPECT_EQ(impl.models->modelQueue().handled(), 1u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->modelQueue().handled(), 1u);
     EXPECT_NE(renderer->info("models").find("  made at the frames' ends: 1 model(s) in "), std::string::npos);
-    EXPECT_EQ(impl.models->state().uploads.uploads, 0u) << "made ahead, not among the frame's uploads";
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().uploads.uploads, 0u) << "made ahead, not among the frame's uploads";
 
     // Asked for again, it is neither queued nor uploaded again.
     renderer->addModels({kart});
     renderer->takeModels({kart});
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.models->modelQueue().handled(), 1u);
-    EXPECT_EQ(impl.models->copies().size(), 1u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->modelQueue().handled(), 1u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->copies().size(), 1u);
     renderer->lendPackageViews(nullptr);
 }
 
@@ -317,7 +318,7 @@ TEST_F(D3D12HostSideTest, TheModelAndPaintQueuesWorkThreeMillisecondsEachAFrame)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.models = std::make_unique<D3D12ModelPass>();
+    D3D12HubProbe::models(impl) = std::make_unique<D3D12ModelPass>();
     double now = 0;
     LentModels views;
     ModelPackageList packages;
@@ -331,8 +332,8 @@ TEST_F(D3D12HostSideTest, TheModelAndPaintQueuesWorkThreeMillisecondsEachAFrame)
     renderer->addModels(packages);
 
     OneEntryCatalogue catalogue("kart", 1, "kart");
-    impl.resolve.objectModels = std::make_unique<SceneModels>();
-    impl.resolve.objectModels->catalogue = &catalogue;
+    D3D12HubProbe::resolve(impl).objectModels = std::make_unique<SceneModels>();
+    D3D12HubProbe::resolve(impl).objectModels->catalogue = &catalogue;
     const std::vector<uint8_t> texels(4, 0x40);
     for (int i = 0; i < 4; ++i) {
         auto paint = std::make_shared<ModelPaintView>();
@@ -340,26 +341,26 @@ TEST_F(D3D12HostSideTest, TheModelAndPaintQueuesWorkThreeMillisecondsEachAFrame)
         paint->pictures.push_back({0, true, 1, 1, {texels}});
         FramePlacedModel placed;
         placed.view.paint = paint;
-        impl.resolve.objectModels->placed.push_back(placed);
+        D3D12HubProbe::resolve(impl).objectModels->placed.push_back(placed);
         // The second placed model wears the first's paint: queued once.
         if (i == 0)
-            impl.resolve.objectModels->placed.push_back(placed);
+            D3D12HubProbe::resolve(impl).objectModels->placed.push_back(placed);
     }
     impl.takeObjectModels();
-    EXPECT_EQ(impl.models->paintQueue().size(), 3u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->paintQueue().size(), 3u);
 
     // Each item's work takes 2 ms of the clock: the second starts at 2, below 3.
-    impl.models->setQueueClock([&] { return now += 2.0; });
+    D3D12HubProbe::models(impl)->setQueueClock([&] { return now += 2.0; });
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.models->modelQueue().handled(), 2u);
-    EXPECT_EQ(impl.models->paintQueue().handled(), 2u);
-    EXPECT_EQ(impl.models->copies().size(), 2u);
-    EXPECT_EQ(impl.models->paints().size(), 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->modelQueue().handled(), 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->paintQueue().handled(), 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->copies().size(), 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->paints().size(), 2u);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.models->copies().size(), 3u);
-    EXPECT_EQ(impl.models->paints().size(), 3u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->copies().size(), 3u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->paints().size(), 3u);
     impl.takeObjectModels();
-    EXPECT_EQ(impl.models->paintQueue().size(), 0u) << "made paints are not queued again";
+    EXPECT_EQ(D3D12HubProbe::models(impl)->paintQueue().size(), 0u) << "made paints are not queued again";
 
     EXPECT_NE(renderer->info("models").find("  made at the frames' ends: 3 model(s) in 6.0 ms, 0 waiting; 3 paint(s) "
                                             "in 6.0 ms, 0 waiting\n"),
@@ -369,7 +370,7 @@ TEST_F(D3D12HostSideTest, TheModelAndPaintQueuesWorkThreeMillisecondsEachAFrame)
     EXPECT_EQ(stats.work[1].count, 3u);
     EXPECT_EQ(stats.work[1].ms, 6.0);
     EXPECT_EQ(stats.work[2].count, 3u);
-    impl.resolve.objectModels.reset();
+    D3D12HubProbe::resolve(impl).objectModels.reset();
     renderer->lendPackageViews(nullptr);
 }
 

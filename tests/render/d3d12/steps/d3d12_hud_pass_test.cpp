@@ -31,7 +31,7 @@ protected:
         renderer = make();
         start(*renderer);
         scope = std::make_unique<gfx::D3d12ExecutorScope>(
-            *static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()), *executor);
+            *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(renderer->impl()).device()), *executor);
     }
     void TearDown() override
     {
@@ -49,7 +49,7 @@ protected:
         desc.shaderView = true;
         D3D12Texture out;
         std::string reason;
-        EXPECT_TRUE(renderer->impl().gpu.createCommittedTexture(desc, out, &reason)) << reason;
+        EXPECT_TRUE(D3D12HubProbe::gpu(renderer->impl()).createCommittedTexture(desc, out, &reason)) << reason;
         return out;
     }
 
@@ -71,7 +71,7 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
     D3D12Texture picture = target(64, 48);
     ASSERT_TRUE(picture.resource);
     const float blue[4] = {0, 0, 1, 1};
-    clearColourTarget(impl.gpu, picture, blue);
+    clearColourTarget(D3D12HubProbe::gpu(impl), picture, blue);
 
     RendererOptions options;
     options.hudMode = LayerMode::advanced;
@@ -97,20 +97,20 @@ TEST_F(D3D12HudPassTest, TheStagesSquareIsDrawnOverThePictureInsideItsCanvas)
     CanvasLayout empty = layout;
     empty.canvasWidth = 0;
     impl.drawHud(stage, empty, picture, 64, 48, false);
-    EXPECT_EQ(impl.hud.overlay().framesDrawn(), 0u) << "an empty canvas draws nothing";
+    EXPECT_EQ(D3D12HubProbe::hud(impl).overlay().framesDrawn(), 0u) << "an empty canvas draws nothing";
 
     impl.drawHud(stage, layout, picture, 64, 48, false);
-    EXPECT_EQ(impl.hud.overlay().framesDrawn(), 1u);
-    EXPECT_GE(impl.hud.overlay().counts().groups, 1u);
+    EXPECT_EQ(D3D12HubProbe::hud(impl).overlay().framesDrawn(), 1u);
+    EXPECT_GE(D3D12HubProbe::hud(impl).overlay().counts().groups, 1u);
     // Its CPU steps among the frame's named times.
     std::vector<std::string> names;
-    for (const NamedTimes::Entry& entry : impl.frameTimes.named.entries())
+    for (const NamedTimes::Entry& entry : D3D12HubProbe::frameTimes(impl).named.entries())
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"HUD's shapes made (inside the HUD)",
                                                "HUD's shapes: the title's draw (the rest of them the tessellation)",
                                                "HUD's mesh uploaded and drawn (inside the HUD)"}));
     std::vector<uint8_t> bytes;
-    ASSERT_EQ(readRect(impl.gpu, picture, 0, 0, 64, 48, 4, bytes), "");
+    ASSERT_EQ(readRect(D3D12HubProbe::gpu(impl), picture, 0, 0, 64, 48, 4, bytes), "");
     const auto at = [&](uint32_t x, uint32_t y) {
         uint32_t p = 0;
         std::memcpy(&p, &bytes[(size_t(y) * 64 + x) * 4], 4);
@@ -134,8 +134,8 @@ TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePi
     title.y1 = 40.0f;
     renderer = make({}, {}, options, {}, &title);
     start(*renderer);
-    scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(renderer->impl().gpu.device()),
-                                                      *executor);
+    scope = std::make_unique<gfx::D3d12ExecutorScope>(
+        *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(renderer->impl()).device()), *executor);
 
     // The console's frame with its memory, as the program hands it: the frame's building
     // starts the overlay, the title reads its HUD from the memory, and the picture's
@@ -160,16 +160,16 @@ TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePi
         renderer->present(PresentAsk{});
     }
     D3D12Renderer::Impl& impl = renderer->impl();
-    EXPECT_TRUE(impl.resolve.hud.overlayAble);
-    EXPECT_TRUE(impl.resolve.hud.overlayStarted);
-    EXPECT_GE(impl.hud.overlay().framesDrawn(), 1u);
+    EXPECT_TRUE(D3D12HubProbe::resolve(impl).hud.overlayAble);
+    EXPECT_TRUE(D3D12HubProbe::resolve(impl).hud.overlayStarted);
+    EXPECT_GE(D3D12HubProbe::hud(impl).overlay().framesDrawn(), 1u);
     const std::string hud = renderer->info("hud");
     EXPECT_EQ(hud.rfind("hud state read at vsync ", 0), 0u) << hud;
     EXPECT_NE(hud.find(", of frame 2 "), std::string::npos) << hud;
 
     std::vector<uint32_t> picture;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     ASSERT_EQ(picture.size(), size_t(width) * height);
     ASSERT_GT(width, 0u);
     const auto at = [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x] & 0xFFFFFFu; };
@@ -187,18 +187,18 @@ TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndA
     D3D12Texture picture = target(16, 8);
     ASSERT_TRUE(picture.resource);
     impl.drawHostInterface(picture, true);
-    EXPECT_EQ(impl.hostInterfaceDraws, 0u) << "no host interface attached";
+    EXPECT_EQ(D3D12HubProbe::hostInterfaceDraws(impl), 0u) << "no host interface attached";
 
     ID3D12GraphicsCommandList* lent = nullptr;
-    impl.drawHostUi = [&] { lent = impl.hostUi.commandList; };
+    D3D12HubProbe::drawHostUi(impl) = [&] { lent = D3D12HubProbe::hostUi(impl).commandList; };
     impl.drawHostInterface(picture, true);
-    EXPECT_EQ(impl.hostInterfaceDraws, 1u);
+    EXPECT_EQ(D3D12HubProbe::hostInterfaceDraws(impl), 1u);
     EXPECT_NE(lent, nullptr) << "the frame's list is lent while it draws";
-    EXPECT_EQ(impl.hostUi.commandList, nullptr) << "and taken back";
-    ASSERT_TRUE(impl.windowComposed);
+    EXPECT_EQ(D3D12HubProbe::hostUi(impl).commandList, nullptr) << "and taken back";
+    ASSERT_TRUE(D3D12HubProbe::pictureReads(impl).composed());
     std::vector<uint8_t> drawn, copied;
-    ASSERT_EQ(readRect(impl.gpu, picture, 0, 0, 16, 8, 4, drawn), "");
-    ASSERT_EQ(readRect(impl.gpu, impl.windowCopy, 0, 0, 16, 8, 4, copied), "");
+    ASSERT_EQ(readRect(D3D12HubProbe::gpu(impl), picture, 0, 0, 16, 8, 4, drawn), "");
+    ASSERT_EQ(readRect(D3D12HubProbe::gpu(impl), D3D12HubProbe::windowCopy(impl), 0, 0, 16, 8, 4, copied), "");
     EXPECT_EQ((std::vector<uint8_t>(drawn.begin(), drawn.begin() + 4)), (std::vector<uint8_t>{15, 15, 18, 255}))
         << "the backdrop (0.06, 0.06, 0.07)";
     EXPECT_EQ(copied, drawn);

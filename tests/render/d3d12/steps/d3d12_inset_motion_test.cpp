@@ -65,33 +65,33 @@ TEST_F(D3D12InsetMotionTest, TheInsetsPixelsAreGivenNoMotion)
     desc.renderTarget = true;
     desc.shaderView = true;
     std::string error;
-    D3D12Texture& motion = impl.sceneDepth.motionTarget;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, motion, &error)) << error;
-    impl.gpu.openCommandList();
+    D3D12Texture& motion = D3D12HubProbe::sceneDepth(impl).motionTarget;
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createCommittedTexture(desc, motion, &error)) << error;
+    D3D12HubProbe::gpu(impl).openCommandList();
     const float moving[4] = {1, 1, 0, 0};
-    clearColourTarget(impl.gpu, motion, moving);
+    clearColourTarget(D3D12HubProbe::gpu(impl), motion, moving);
     impl.clearInsetMotion();
-    EXPECT_EQ(impl.motion.insetFrames, 0u) << "no inset, nothing cleared";
+    EXPECT_EQ(D3D12HubProbe::motion(impl).insetFrames, 0u) << "no inset, nothing cleared";
 
-    impl.display.x = impl.display.y = 0;
-    impl.frameDestination = {};
-    impl.frameMap = DisplayMap{};
-    impl.resolve.stage.insets = {insetAt(8, 8, 16, 16)};
+    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
+    D3D12HubProbe::frameDestination(impl) = {};
+    D3D12HubProbe::frameMap(impl) = DisplayMap{};
+    D3D12HubProbe::resolve(impl).stage.insets = {insetAt(8, 8, 16, 16)};
     impl.clearInsetMotion();
-    EXPECT_EQ(impl.motion.insetFrames, 1u);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    EXPECT_EQ(D3D12HubProbe::motion(impl).insetFrames, 1u);
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     const auto texel = [&](uint32_t x, uint32_t y) {
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
         uint32_t word = 0xDEAD;
-        if (impl.gpu.readPlaneRect(motion, x, y, 1, 1, bytes, pitch) && bytes.size() >= 4)
+        if (D3D12HubProbe::gpu(impl).readPlaneRect(motion, x, y, 1, 1, bytes, pitch) && bytes.size() >= 4)
             std::memcpy(&word, bytes.data(), 4);
         return word;
     };
     EXPECT_EQ(texel(10, 10), 0u) << "inside the inset";
     EXPECT_EQ(texel(30, 30), 0x3C003C00u) << "outside it the motion stays";
-    impl.resolve.stage.insets.clear();
+    D3D12HubProbe::resolve(impl).stage.insets.clear();
 }
 
 } // namespace

@@ -14,8 +14,8 @@ TEST_F(D3D12LayerPlanesTest, ThePlanesAreMadeForTheShownPictureAndKeptWhileItSta
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.makeLayerPlanes()) << impl.sunPost.planes.note;
-    const D3D12LayerPlanes& made = impl.sunPost.planes;
+    ASSERT_TRUE(impl.makeLayerPlanes()) << D3D12HubProbe::sunPost(impl).planes.note;
+    const D3D12LayerPlanes& made = D3D12HubProbe::sunPost(impl).planes;
     EXPECT_EQ(made.layer.width, 1024u);
     EXPECT_EQ(made.layer.height, 512u);
     EXPECT_EQ(made.layer.format, DXGI_FORMAT_R8_UNORM);
@@ -36,7 +36,7 @@ TEST_F(D3D12LayerPlanesTest, ThePlanesAreMadeForTheShownPictureAndKeptWhileItSta
     EXPECT_EQ(made.layer.resource.Get(), plane) << "kept while the shown size stays";
 
     // A display 8 wide: the chain's base is 4 wide, then 2 all the way down.
-    impl.display.width = 8;
+    D3D12HubProbe::display(impl).width = 8;
     ASSERT_TRUE(impl.makeLayerPlanes());
     EXPECT_EQ(made.bloom[0].width, 4u);
     for (size_t i = 1; i < kBloomLevels; ++i)
@@ -51,34 +51,34 @@ TEST_F(D3D12LayerPlanesTest, AFrameCollectsThePlaneOnlyWhenItsStagesWantTheLayer
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF);
-    ++impl.framesHooked;
+    addRectangle(D3D12HubProbe::builder(impl), BatchKind::fill, 16, 16, 64, 64, 0x000000FF);
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_FALSE(impl.sunPost.collected);
-    EXPECT_EQ(impl.sunPost.collection, "not at all - the plane was not collected");
-    EXPECT_EQ(impl.sunPost.planes.layer.resource, nullptr) << "not made before a frame wants it";
+    EXPECT_FALSE(D3D12HubProbe::sunPost(impl).collected);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).collection, "not at all - the plane was not collected");
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).planes.layer.resource, nullptr) << "not made before a frame wants it";
 
-    impl.sunPost.stages.layer = true;
-    ++impl.framesHooked;
-    const uint64_t failures = impl.drawFailures;
+    D3D12HubProbe::sunPost(impl).stages.layer = true;
+    ++D3D12HubProbe::framesHooked(impl);
+    const uint64_t failures = D3D12HubProbe::drawFailures(impl);
     impl.drawFrame();
-    EXPECT_TRUE(impl.sunPost.collected);
-    EXPECT_TRUE(impl.sunPost.collectedLast);
-    EXPECT_EQ(impl.sunPost.collection, "");
-    EXPECT_EQ(impl.sunPost.wholeClears, 1u) << "whole: not collected the frame before";
-    EXPECT_FALSE(impl.sunPost.collecting) << "the console's draws mark it during the frame only";
-    EXPECT_EQ(impl.drawFailures, failures) << impl.drawState.failure;
+    EXPECT_TRUE(D3D12HubProbe::sunPost(impl).collected);
+    EXPECT_TRUE(D3D12HubProbe::sunPost(impl).collectedLast);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).collection, "");
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).wholeClears, 1u) << "whole: not collected the frame before";
+    EXPECT_FALSE(D3D12HubProbe::sunPost(impl).collecting) << "the console's draws mark it during the frame only";
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), failures) << D3D12HubProbe::drawState(impl).failure;
 
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.sunPost.wholeClears, 1u) << "over the display area after a collected frame";
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).wholeClears, 1u) << "over the display area after a collected frame";
 
-    impl.builder.batches.clear();
-    impl.builder.vertices.clear();
-    ++impl.framesHooked;
+    D3D12HubProbe::builder(impl).batches.clear();
+    D3D12HubProbe::builder(impl).vertices.clear();
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
-    EXPECT_FALSE(impl.sunPost.collected);
-    EXPECT_EQ(impl.sunPost.collection, "nothing to collect");
+    EXPECT_FALSE(D3D12HubProbe::sunPost(impl).collected);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).collection, "nothing to collect");
 }
 
 } // namespace

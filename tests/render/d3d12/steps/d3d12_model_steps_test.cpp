@@ -22,11 +22,11 @@ protected:
     {
         start(renderer);
         D3D12Renderer::Impl& impl = renderer.impl();
-        RendererOptions options = impl.planes.options();
+        RendererOptions options = D3D12HubProbe::planes(impl).options();
         options.depth = true;
-        impl.planes.setOptions(options);
-        impl.modelCamera.positioned = true;
-        impl.modelCamera.lensH = 120;
+        D3D12HubProbe::planes(impl).setOptions(options);
+        D3D12HubProbe::modelCamera(impl).positioned = true;
+        D3D12HubProbe::modelCamera(impl).lensH = 120;
         return impl;
     }
 };
@@ -42,23 +42,23 @@ TEST_F(D3D12ModelStepsTest, TheFrameIsRefusedWithoutDepthAndDrawsIntoTheScenesPl
     EXPECT_EQ(reason, "not drawn: modern.depth is off: a model is drawn into the scene's depth (no camera: neither "
                       "the ground nor a positioned camera with its own pass's projection)");
 
-    RendererOptions options = impl.planes.options();
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
     options.depth = true;
-    impl.planes.setOptions(options);
-    impl.modelCamera.positioned = true;
-    impl.modelCamera.lensH = 256;
-    impl.modelCamera.position[2] = 7;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12HubProbe::modelCamera(impl).positioned = true;
+    D3D12HubProbe::modelCamera(impl).lensH = 256;
+    D3D12HubProbe::modelCamera(impl).position[2] = 7;
     reason.clear();
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
-    EXPECT_EQ(frame.picture, &impl.planes.vramMirror);
-    EXPECT_EQ(frame.depth, &impl.planes.depthPlane);
-    EXPECT_EQ(frame.timing, &impl.timing);
+    EXPECT_EQ(frame.picture, &D3D12HubProbe::planes(impl).vramMirror);
+    EXPECT_EQ(frame.depth, &D3D12HubProbe::planes(impl).depthPlane);
+    EXPECT_EQ(frame.timing, &D3D12HubProbe::timing(impl));
     EXPECT_EQ(frame.eye[2], 7.0);
     EXPECT_EQ(frame.lensH, 256.0f);
 
     // Ray Reconstruction asked, but DLSS is neither in force nor ready here.
     options.rayReconstruction = true;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     EXPECT_FALSE(frame.rayReconstruction);
 }
@@ -68,17 +68,17 @@ TEST_F(D3D12ModelStepsTest, TheModelProgramsAreMadeOnceWithThePass)
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    EXPECT_EQ(impl.models, nullptr);
+    EXPECT_EQ(D3D12HubProbe::models(impl), nullptr);
     testing::internal::CaptureStdout();
     impl.createModelPrograms();
     testing::internal::GetCapturedStdout();
-    ASSERT_NE(impl.models, nullptr);
-    EXPECT_TRUE(impl.models->programs().attempted());
-    EXPECT_EQ(impl.models->programs().failure(), "");
-    const D3D12ModelPass* pass = impl.models.get();
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    EXPECT_TRUE(D3D12HubProbe::models(impl)->programs().attempted());
+    EXPECT_EQ(D3D12HubProbe::models(impl)->programs().failure(), "");
+    const D3D12ModelPass* pass = D3D12HubProbe::models(impl).get();
     impl.createModelPrograms();
-    EXPECT_EQ(impl.models.get(), pass);
-    EXPECT_NE(impl.models->programs().model("psModel"), nullptr);
+    EXPECT_EQ(D3D12HubProbe::models(impl).get(), pass);
+    EXPECT_NE(D3D12HubProbe::models(impl)->programs().model("psModel"), nullptr);
 }
 
 // The placed models' jets become the frame's exhausts from the eye when a model frame is
@@ -88,34 +88,34 @@ TEST_F(D3D12ModelStepsTest, ThePlacedModelsJetsBecomeTheFramesExhausts)
 {
     auto renderer = make();
     D3D12Renderer::Impl& impl = startWithCamera(*renderer);
-    RendererOptions options = impl.planes.options();
-    impl.modelCamera.position[2] = 1;
-    ExhaustModel& model = impl.frameEffects.exhaustModels.emplace_back();
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
+    D3D12HubProbe::modelCamera(impl).position[2] = 1;
+    ExhaustModel& model = D3D12HubProbe::frameEffects(impl).exhaustModels.emplace_back();
     model.position = {0, 0, -1};
     model.scale = 2.0f;
     PlacedExhaust& jet = model.exhausts.emplace_back();
     jet.exit = {0, 0, -0.5f};
     jet.axis = {0, 0, -1};
     jet.state.exitRadius = 0.25f;
-    impl.frameEffects.seconds = 3.0;
+    D3D12HubProbe::frameEffects(impl).seconds = 3.0;
     D3D12ModelFrame frame;
     std::string reason;
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     ASSERT_EQ(frame.exhausts.size(), 1u);
     EXPECT_EQ(frame.exhausts[0].rows[0], (std::array<float, 4>{0, 0, -3, 0.5f}));
-    EXPECT_EQ(frame.exhausts[0].rows[5][3], 120.0f * impl.frameMap.scaleX);
+    EXPECT_EQ(frame.exhausts[0].rows[5][3], 120.0f * D3D12HubProbe::frameMap(impl).scaleX);
     EXPECT_EQ(frame.exhausts[0].rows[6][3], 3.0f);
     ASSERT_NE(frame.look, nullptr);
     EXPECT_TRUE(frame.look->floorE && frame.look->floorF) << "the exhausts and their haze at modern.exhaust_haze 8";
 
     options.exhaustHaze = 0.0f;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     EXPECT_TRUE(frame.look->floorE);
     EXPECT_FALSE(frame.look->floorF) << "no haze at modern.exhaust_haze 0";
 
-    impl.frameEffects.exhaustModels.clear();
-    impl.frameEffects.exhausts.clear();
+    D3D12HubProbe::frameEffects(impl).exhaustModels.clear();
+    D3D12HubProbe::frameEffects(impl).exhausts.clear();
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
     EXPECT_TRUE(frame.exhausts.empty());
     EXPECT_FALSE(frame.look->floorE);
@@ -127,21 +127,21 @@ TEST_F(D3D12ModelStepsTest, ThePlacedModelsThatMeetTheWaterTakeTheFramesWater)
 {
     auto renderer = make();
     D3D12Renderer::Impl& impl = startWithCamera(*renderer);
-    RendererOptions options = impl.planes.options();
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
     options.waterMode = WaterMode::modern;
-    impl.planes.setOptions(options);
-    impl.modelCamera.groundScale = 0.5f;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12HubProbe::modelCamera(impl).groundScale = 0.5f;
     ModelPrimitiveView primitive;
     primitive.material = 0;
     ModelMaterialPart part;
     ModelAssetView asset;
     asset.primitives = std::span(&primitive, 1);
     asset.materialParts = std::span(&part, 1);
-    impl.objectModels.placed.resize(1);
-    impl.objectModels.placed[0].asset = &asset;
+    D3D12HubProbe::objectModels(impl).placed.resize(1);
+    D3D12HubProbe::objectModels(impl).placed[0].asset = &asset;
     for (const bool water : {true, false}) {
         part.facts.water = water;
-        impl.objectModels.changed();
+        D3D12HubProbe::objectModels(impl).changed();
         D3D12ModelFrame frame;
         std::string reason;
         ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
@@ -149,7 +149,7 @@ TEST_F(D3D12ModelStepsTest, ThePlacedModelsThatMeetTheWaterTakeTheFramesWater)
         EXPECT_EQ(frame.water[0][2], water ? 0.5f : 0.0f) << "the waves at the camera's metres a unit";
         EXPECT_EQ(frame.water[4][3], water ? 20.0f : 0.0f);
     }
-    impl.objectModels.clear();
+    D3D12HubProbe::objectModels(impl).clear();
 }
 
 } // namespace
@@ -168,7 +168,7 @@ protected:
         renderer_ = make({}, {}, options);
         start(*renderer_);
         D3D12Renderer::Impl& impl = renderer_->impl();
-        impl.planes.setOptions(options);
+        D3D12HubProbe::planes(impl).setOptions(options);
         return impl;
     }
 
@@ -182,9 +182,9 @@ protected:
         renderer_ = make({}, {}, options);
         start(*renderer_);
         D3D12Renderer::Impl& impl = renderer_->impl();
-        impl.planes.setOptions(options);
-        impl.resolve.objectModels = std::make_unique<SceneModels>();
-        impl.resolve.objectModels->catalogue = &catalogue;
+        D3D12HubProbe::planes(impl).setOptions(options);
+        D3D12HubProbe::resolve(impl).objectModels = std::make_unique<SceneModels>();
+        D3D12HubProbe::resolve(impl).objectModels->catalogue = &catalogue;
         return impl;
     }
     D3D12Renderer& renderer() { return *renderer_; }
@@ -203,31 +203,32 @@ protected:
     static void drawTrailsAndRun(D3D12Renderer::Impl& impl)
     {
         impl.drawModelTrails();
-        ASSERT_NE(impl.models, nullptr);
-        EXPECT_EQ(impl.models->state().smoke, "");
-        EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-        impl.gpu.submit(false);
-        impl.gpu.finish();
+        ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().smoke, "");
+        EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+            << D3D12HubProbe::models(impl)->state().lastRefusal;
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
     }
 
     // The console's picture cleared to a colour, its work run.
     static void clearPicture(D3D12Renderer::Impl& impl, const float (&colour)[4])
     {
-        if (!impl.gpu.listOpen())
-            impl.gpu.openCommandList();
-        impl.pictureTargets.clearTarget(impl.planes.vramMirror, colour);
-        impl.gpu.submit(false);
-        impl.gpu.finish();
+        if (!D3D12HubProbe::gpu(impl).listOpen())
+            D3D12HubProbe::gpu(impl).openCommandList();
+        D3D12HubProbe::pictureTargets(impl).clearTarget(D3D12HubProbe::planes(impl).vramMirror, colour);
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
     }
 
     // The trails step over a black picture seen from the aimed camera, its work run.
     static void drawTrailsOverBlack(D3D12Renderer::Impl& impl)
     {
-        aimModelCamera(impl.modelCamera);
+        aimModelCamera(D3D12HubProbe::modelCamera(impl));
         clearPicture(impl, {0, 0, 0, 1});
         impl.drawModelTrails();
-        impl.gpu.submit(false);
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).submit(false);
+        D3D12HubProbe::gpu(impl).finish();
     }
 
 private:
@@ -239,7 +240,8 @@ uint64_t channelAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32
 {
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    EXPECT_TRUE(
+        D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, x, y, side, side, bytes, pitch));
     uint64_t sum = 0;
     for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
         for (uint32_t i = 0; i < side; ++i)
@@ -256,36 +258,37 @@ uint64_t redAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t s
 TEST_F(D3D12ModelTrailsTest, TheScenesFlameIsDrawnOnceAFrameIntoThePictureThroughTheExecutor)
 {
     D3D12Renderer::Impl& impl = startWithDepth();
-    aimModelCamera(impl.modelCamera);
+    aimModelCamera(D3D12HubProbe::modelCamera(impl));
     testing::internal::CaptureStdout();
     impl.drawModelTrails();
-    EXPECT_EQ(impl.models, nullptr) << "no effects: no trails step";
-    EXPECT_FALSE(impl.modelTrailsDrawn);
+    EXPECT_EQ(D3D12HubProbe::models(impl), nullptr) << "no effects: no trails step";
+    EXPECT_FALSE(D3D12HubProbe::modelTrailsDrawn(impl));
 
     const uint64_t before = redAround(impl, 150, 110, 20);
     // A flame ten units ahead, burning upwards.
-    EffectFlame& flame = impl.frameEffects.flames.emplace_back();
+    EffectFlame& flame = D3D12HubProbe::frameEffects(impl).flames.emplace_back();
     flame.position[2] = 10;
     flame.radius = 1;
     flame.length = 3;
     flame.colour[0] = 1, flame.colour[1] = 0.5f, flame.colour[2] = 0.2f;
     flame.intensity = 4;
     impl.drawModelTrails();
-    ASSERT_NE(impl.models, nullptr);
-    EXPECT_TRUE(impl.modelTrailsDrawn);
-    EXPECT_EQ(impl.models->state().smoke, "");
-    EXPECT_EQ(impl.models->effectCounts().flames, 1u);
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    EXPECT_TRUE(D3D12HubProbe::modelTrailsDrawn(impl));
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().smoke, "");
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().flames, 1u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+        << D3D12HubProbe::models(impl)->state().lastRefusal;
     // The environment's cube draws are not run by the executor here; its lines are dropped.
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     testing::internal::GetCapturedStdout();
     EXPECT_GT(redAround(impl, 150, 110, 20), before + 1000) << "the flame's light is added where it projects";
     EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
 
-    impl.frameEffects.flames.push_back(impl.frameEffects.flames[0]);
+    D3D12HubProbe::frameEffects(impl).flames.push_back(D3D12HubProbe::frameEffects(impl).flames[0]);
     impl.drawModelTrails();
-    EXPECT_EQ(impl.models->effectCounts().flames, 1u) << "once a frame";
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().flames, 1u) << "once a frame";
 }
 
 // The sum of every colour channel over a square of the console's picture.
@@ -293,7 +296,8 @@ uint64_t lightAround(D3D12Renderer::Impl& impl, uint32_t x, uint32_t y, uint32_t
 {
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    EXPECT_TRUE(impl.gpu.readPlaneRect(impl.planes.vramMirror, x, y, side, side, bytes, pitch));
+    EXPECT_TRUE(
+        D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, x, y, side, side, bytes, pitch));
     uint64_t sum = 0;
     for (uint32_t j = 0; j < side && !bytes.empty(); ++j)
         for (uint32_t i = 0; i < side * 4; ++i)
@@ -311,14 +315,14 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     SmokingBodyFrame smoking;
     testing::internal::CaptureStdout();
     impl.buildFrame(smoking.input);
-    ASSERT_EQ(impl.frameEffects.puffs.size(), 1u);
-    EXPECT_EQ(impl.frameEffects.puffs[0].rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
-    EXPECT_EQ(impl.frameEffects.origin, (std::array<double, 3>{0, 0, 2}));
-    EXPECT_TRUE(impl.frameEffects.ribbons.empty());
-    ASSERT_EQ(impl.frameEffects.exhaustModels.size(), 1u) << "the body's jet";
-    EXPECT_EQ(impl.frameEffects.exhaustModels[0].position, (std::array<double, 3>{0, 0, -2}));
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).puffs.size(), 1u);
+    EXPECT_EQ(D3D12HubProbe::frameEffects(impl).puffs[0].rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
+    EXPECT_EQ(D3D12HubProbe::frameEffects(impl).origin, (std::array<double, 3>{0, 0, 2}));
+    EXPECT_TRUE(D3D12HubProbe::frameEffects(impl).ribbons.empty());
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).exhaustModels.size(), 1u) << "the body's jet";
+    EXPECT_EQ(D3D12HubProbe::frameEffects(impl).exhaustModels[0].position, (std::array<double, 3>{0, 0, -2}));
 
-    seeFromTheSmokingFrame(impl.modelCamera);
+    seeFromTheSmokingFrame(D3D12HubProbe::modelCamera(impl));
     clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
     const uint64_t middle = lightAround(impl, 150, 110, 20), far = lightAround(impl, 8, 8, 16);
     ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
@@ -333,9 +337,9 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     EXPECT_FALSE(renderer().readLayer("Smoke", words, width, height)) << "names are compared exactly";
     EXPECT_FALSE(renderer().readLayer(nullptr, words, width, height));
     ASSERT_TRUE(renderer().readLayer("smoke", words, width, height));
-    ASSERT_NE(impl.models->smokeLayer(), nullptr);
-    EXPECT_EQ(width, impl.models->smokeLayer()->width);
-    EXPECT_EQ(height, impl.models->smokeLayer()->height);
+    ASSERT_NE(D3D12HubProbe::models(impl)->smokeLayer(), nullptr);
+    EXPECT_EQ(width, D3D12HubProbe::models(impl)->smokeLayer()->width);
+    EXPECT_EQ(height, D3D12HubProbe::models(impl)->smokeLayer()->height);
     ASSERT_EQ(words.size(), size_t(width) * height * 4);
     const auto alphaAt = [&](uint32_t x, uint32_t y) {
         float alpha = 0;
@@ -353,7 +357,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     // A frame without the world block leaves the step nothing.
     smoking.capture->frames[1].hasWorld = false;
     impl.buildFrame(smoking.input);
-    EXPECT_TRUE(impl.frameEffects.puffs.empty());
+    EXPECT_TRUE(D3D12HubProbe::frameEffects(impl).puffs.empty());
 }
 
 // A trail of several puffs: each is a box of its own, so each covers the picture where it
@@ -366,8 +370,8 @@ TEST_F(D3D12ModelTrailsTest, EveryPuffOfATrailCoversThePictureWhereItStands)
     SmokingBodyFrame smoking;
     testing::internal::CaptureStdout();
     impl.buildFrame(smoking.input);
-    ASSERT_EQ(impl.frameEffects.puffs.size(), 3u);
-    seeFromTheSmokingFrame(impl.modelCamera);
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).puffs.size(), 3u);
+    seeFromTheSmokingFrame(D3D12HubProbe::modelCamera(impl));
     clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
     // Left of the body, right of it nearer the eye, at it farther, and between them.
     const std::array<std::array<uint32_t, 2>, 4> squares{{{110, 115}, {200, 115}, {155, 115}, {130, 60}}};
@@ -376,7 +380,7 @@ TEST_F(D3D12ModelTrailsTest, EveryPuffOfATrailCoversThePictureWhereItStands)
         before[i] = lightAround(impl, squares[i][0], squares[i][1], 10);
     ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(impl.models->effectCounts().puffs, 3u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().puffs, 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_LT(lightAround(impl, squares[i][0], squares[i][1], 10), before[i] * 3 / 4)
             << "puff " << i << ": its smoke, lit by no lamp, darkens the grey where it stands";
@@ -400,12 +404,12 @@ TEST_F(D3D12ModelTrailsTest, EachOfTwoMotorsFlamesIsAddedWhereItsBodyStands)
     bodies[1].number = 1;
     testing::internal::CaptureStdout();
     impl.buildFrame(smoking.input);
-    ASSERT_EQ(impl.frameEffects.flames.size(), 2u);
-    seeFromTheSmokingFrame(impl.modelCamera);
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).flames.size(), 2u);
+    seeFromTheSmokingFrame(D3D12HubProbe::modelCamera(impl));
     clearPicture(impl, {0, 0, 0, 1});
     ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(impl.models->effectCounts().flames, 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().flames, 2u);
     EXPECT_GT(redAround(impl, 110, 115, 10), 100u * 40) << "the left body's flame";
     EXPECT_GT(redAround(impl, 200, 115, 10), 100u * 40) << "the right body's flame";
     EXPECT_EQ(redAround(impl, 155, 60, 10), 0u) << "nothing between and above them";
@@ -430,15 +434,15 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingMotorsFlameIsHandedToTheTrails
     testing::internal::CaptureStdout();
     impl.buildFrame(smoking.input);
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(impl.frameEffects.flames.size(), 1u);
-    const EffectFlame& flame = impl.frameEffects.flames[0];
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).flames.size(), 1u);
+    const EffectFlame& flame = D3D12HubProbe::frameEffects(impl).flames[0];
     EXPECT_EQ(std::vector<double>(flame.position, flame.position + 3), (std::vector<double>{0, 0, -2}));
     EXPECT_EQ(std::vector<float>(flame.axis, flame.axis + 3), (std::vector<float>{0, -1, 0}));
     EXPECT_FLOAT_EQ(flame.length, 2.0f);
     EXPECT_FLOAT_EQ(flame.radius, 0.25f);
     EXPECT_EQ(std::vector<float>(flame.colour, flame.colour + 3), (std::vector<float>{1.0f, 0.5f, 0.0f}));
 
-    seeFromTheSmokingFrame(impl.modelCamera);
+    seeFromTheSmokingFrame(D3D12HubProbe::modelCamera(impl));
     clearPicture(impl, {0.25f, 0.5f, 0.75f, 1});
     // Inside the flame, above the puff at its base; below the puff, and far beside it.
     const uint64_t inside = redAround(impl, 155, 79, 10), below = redAround(impl, 155, 151, 10),
@@ -446,7 +450,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingMotorsFlameIsHandedToTheTrails
     testing::internal::CaptureStdout();
     ASSERT_NO_FATAL_FAILURE(drawTrailsAndRun(impl));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(impl.models->effectCounts().flames, 1u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().flames, 1u);
     EXPECT_GT(redAround(impl, 155, 79, 10), inside + 100 * 40) << "the flame's red added up the picture";
     EXPECT_EQ(redAround(impl, 155, 151, 10), below) << "none below its base";
     EXPECT_EQ(redAround(impl, 255, 115, 10), beside) << "nor beside it";
@@ -472,8 +476,8 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
     input.stage = &stage;
     testing::internal::CaptureStdout();
     impl.buildFrame(input);
-    ASSERT_EQ(impl.frameEffects.streaks.size(), 1u);
-    const Streak& taken = impl.frameEffects.streaks[0];
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).streaks.size(), 1u);
+    const Streak& taken = D3D12HubProbe::frameEffects(impl).streaks[0];
     EXPECT_EQ(taken.corners[3][2], 10.0);
     EXPECT_EQ(taken.colours[0][0], 0.75f);
     EXPECT_EQ(taken.blend, 2u) << "a lamp's streak adds its light";
@@ -481,17 +485,18 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
 
     drawTrailsOverBlack(impl);
     testing::internal::GetCapturedStdout();
-    ASSERT_NE(impl.models, nullptr);
-    EXPECT_EQ(impl.models->state().smoke, "");
-    EXPECT_EQ(impl.models->effectCounts().streaks, 1u);
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().smoke, "");
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().streaks, 1u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+        << D3D12HubProbe::models(impl)->state().lastRefusal;
     EXPECT_GT(redAround(impl, 150, 110, 20), 20u * 20u * 150u) << "the streak's light where it projects";
     EXPECT_EQ(redAround(impl, 600, 400, 20), 0u) << "and nowhere far from it";
 
     // A frame whose stage holds no streaks leaves the step none.
     stage.streakQuads.clear();
     impl.buildFrame(input);
-    EXPECT_TRUE(impl.frameEffects.streaks.empty());
+    EXPECT_TRUE(D3D12HubProbe::frameEffects(impl).streaks.empty());
 }
 
 // An effect primitive of the title's world at z 10, its corners from x0 to x1 and y -1 to 1.
@@ -519,21 +524,22 @@ TEST_F(D3D12ModelTrailsTest, TheStagesEffectPrimitivesAreDrawnFromTheirAtlas)
     input.stage = &stage;
     testing::internal::CaptureStdout();
     impl.buildFrame(input);
-    ASSERT_EQ(impl.frameEffects.streaks.size(), 2u) << "the invalid one is left out";
-    const Streak& first = impl.frameEffects.streaks[0];
+    ASSERT_EQ(D3D12HubProbe::frameEffects(impl).streaks.size(), 2u) << "the invalid one is left out";
+    const Streak& first = D3D12HubProbe::frameEffects(impl).streaks[0];
     EXPECT_TRUE(first.flagR);
     EXPECT_EQ(first.blend, 0u);
     EXPECT_EQ(first.uv[3], (std::array<float, 2>{1, 1})) << "its texels' places over the atlas's side";
-    EXPECT_FALSE(impl.frameEffects.streaks[1].flagR);
-    EXPECT_EQ(impl.frameEffects.streaks[1].blend, 2u);
-    EXPECT_EQ(impl.frameEffects.atlasWidth, 2u);
-    EXPECT_EQ(impl.frameEffects.atlasSerial, 7u);
+    EXPECT_FALSE(D3D12HubProbe::frameEffects(impl).streaks[1].flagR);
+    EXPECT_EQ(D3D12HubProbe::frameEffects(impl).streaks[1].blend, 2u);
+    EXPECT_EQ(D3D12HubProbe::frameEffects(impl).atlasWidth, 2u);
+    EXPECT_EQ(D3D12HubProbe::frameEffects(impl).atlasSerial, 7u);
 
     drawTrailsOverBlack(impl);
     testing::internal::GetCapturedStdout();
-    ASSERT_NE(impl.models, nullptr);
-    EXPECT_EQ(impl.models->effectCounts().streaks, 2u);
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->effectCounts().streaks, 2u);
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+        << D3D12HubProbe::models(impl)->state().lastRefusal;
     EXPECT_GT(channelAround(impl, 150, 110, 20, 1), 20u * 20u * 250u) << "the atlas's green in the middle";
     EXPECT_EQ(channelAround(impl, 150, 110, 20, 2), 0u);
     EXPECT_GT(channelAround(impl, 50, 110, 20, 2), 20u * 20u * 150u) << "the second quad's red on the left";

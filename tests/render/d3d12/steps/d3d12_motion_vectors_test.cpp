@@ -64,7 +64,8 @@ protected:
     {
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(impl.sceneDepth.motionTarget, 0, 0, 320, 240, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::sceneDepth(impl).motionTarget, 0, 0, 320, 240,
+                                                           bytes, pitch));
         std::vector<std::array<float, 2>> out(size_t(320) * 240);
         for (uint32_t y = 0; y < 240 && !bytes.empty(); ++y)
             for (uint32_t x = 0; x < 320; ++x) {
@@ -77,8 +78,8 @@ protected:
 
     void nextFrame(D3D12Renderer::Impl& impl)
     {
-        impl.sceneDepth.ranThisFrame = false;
-        ++impl.framesBuilt;
+        D3D12HubProbe::sceneDepth(impl).ranThisFrame = false;
+        ++D3D12HubProbe::framesBuilt(impl);
     }
 
     // A started renderer that draws the scene's depth and the camera's motion, asked for it,
@@ -91,8 +92,8 @@ protected:
         renderer_ = make({}, {}, options);
         start(*renderer_);
         D3D12Renderer::Impl& impl = renderer_->impl();
-        impl.planes.setOptions(options);
-        impl.sceneDepth.asked = true;
+        D3D12HubProbe::planes(impl).setOptions(options);
+        D3D12HubProbe::sceneDepth(impl).asked = true;
         fillDepth(impl);
         return impl;
     }
@@ -107,15 +108,15 @@ TEST_F(D3D12MotionVectorsTest, TheCamerasMotionIsDrawnFromTheSceneDepthThroughTh
 
     CameraSource before;
     placeCamera(before, 0, 0, 0);
-    impl.modelCamera = before;
+    D3D12HubProbe::modelCamera(impl) = before;
     ASSERT_TRUE(impl.drawMotionVectors());
     EXPECT_FALSE(impl.drawMotionVectors()) << "once a frame";
-    EXPECT_EQ(impl.sceneDepth.draws, 1u);
-    EXPECT_EQ(impl.sceneDepth.refusals, 0u) << impl.drawState.failure;
-    EXPECT_EQ(impl.motion.note, "");
-    EXPECT_EQ(impl.motion.history.reason, "no frame before it");
-    EXPECT_EQ(impl.motion.modelsNote, "no model drew into this frame's world");
-    EXPECT_EQ(impl.motion.cameraFrames, 1u);
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).draws, 1u);
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).refusals, 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(D3D12HubProbe::motion(impl).note, "");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).history.reason, "no frame before it");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).modelsNote, "no model drew into this frame's world");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).cameraFrames, 1u);
     for (const auto& m : readMotion(impl))
         ASSERT_EQ(m, (std::array<float, 2>{0, 0})) << "no history: no motion";
 
@@ -124,11 +125,11 @@ TEST_F(D3D12MotionVectorsTest, TheCamerasMotionIsDrawnFromTheSceneDepthThroughTh
     nextFrame(impl);
     CameraSource now;
     placeCamera(now, 5, 0.5f, 0.25f);
-    impl.modelCamera = now;
+    D3D12HubProbe::modelCamera(impl) = now;
     ASSERT_TRUE(impl.drawMotionVectors());
-    EXPECT_EQ(impl.motion.history.reason, "");
-    EXPECT_EQ(impl.motion.lastSerial, impl.framesBuilt);
-    EXPECT_EQ(impl.motion.modelsNote, "no model drew into this frame's world");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).history.reason, "");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).lastSerial, D3D12HubProbe::framesBuilt(impl));
+    EXPECT_EQ(D3D12HubProbe::motion(impl).modelsNote, "no model drew into this frame's world");
     const auto motion = readMotion(impl);
     double worst = 0;
     for (uint32_t y = 5; y < 240; y += 29)
@@ -148,10 +149,10 @@ TEST_F(D3D12MotionVectorsTest, TheCamerasMotionIsDrawnFromTheSceneDepthThroughTh
     // A cut: 30 degrees in one frame leaves no history and no motion.
     nextFrame(impl);
     placeCamera(now, 35, 0.5f, 0.25f);
-    impl.modelCamera = now;
+    D3D12HubProbe::modelCamera(impl) = now;
     ASSERT_TRUE(impl.drawMotionVectors());
-    EXPECT_EQ(impl.motion.history.reason, "a cut: the camera turned 30.0 degrees in one frame");
-    EXPECT_EQ(impl.motion.modelsNote, "no model drew into this frame's world");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).history.reason, "a cut: the camera turned 30.0 degrees in one frame");
+    EXPECT_EQ(D3D12HubProbe::motion(impl).modelsNote, "no model drew into this frame's world");
     for (const auto& m : readMotion(impl))
         ASSERT_EQ(m, (std::array<float, 2>{0, 0}));
 }
@@ -163,20 +164,20 @@ TEST_F(D3D12MotionVectorsTest, AnInsetsPixelsAreGivenNoMotionAndTheFrameIsCounte
     D3D12Renderer::Impl& impl = startMotion();
     CameraSource camera;
     placeCamera(camera, 0, 0, 0);
-    impl.modelCamera = camera;
+    D3D12HubProbe::modelCamera(impl) = camera;
     ASSERT_TRUE(impl.drawMotionVectors());
-    EXPECT_EQ(impl.motion.insetFrames, 0u) << "no inset";
+    EXPECT_EQ(D3D12HubProbe::motion(impl).insetFrames, 0u) << "no inset";
     EXPECT_EQ(impl.mainReport().find("an inset's pixels"), std::string::npos);
 
     // A mirror over x 200..280, y 10..50, then the camera turns.
-    StageInset& mirror = impl.resolve.stage.insets.emplace_back();
+    StageInset& mirror = D3D12HubProbe::resolve(impl).stage.insets.emplace_back();
     mirror.x0 = 200;
     mirror.y0 = 10;
     mirror.x1 = 280;
     mirror.y1 = 50;
     nextFrame(impl);
     placeCamera(camera, 5, 0, 0);
-    impl.modelCamera = camera;
+    D3D12HubProbe::modelCamera(impl) = camera;
     ASSERT_TRUE(impl.drawMotionVectors());
     const auto motion = readMotion(impl);
     const auto at = [&motion](uint32_t x, uint32_t y) { return motion[size_t(y) * 320 + x]; };
@@ -184,7 +185,7 @@ TEST_F(D3D12MotionVectorsTest, AnInsetsPixelsAreGivenNoMotionAndTheFrameIsCounte
         EXPECT_EQ(at(x, y), (std::array<float, 2>{0, 0})) << x << "," << y;
     for (const auto& [x, y] : {std::pair{199u, 30u}, {280u, 30u}, {240u, 50u}, {240u, 120u}})
         EXPECT_NE(at(x, y), (std::array<float, 2>{0, 0})) << x << "," << y;
-    EXPECT_EQ(impl.motion.insetFrames, 1u);
+    EXPECT_EQ(D3D12HubProbe::motion(impl).insetFrames, 1u);
     EXPECT_NE(impl.mainReport().find("    an inset's pixels (a mirror) given no motion, another camera's: 1 frames\n"),
               std::string::npos);
 }
@@ -195,20 +196,20 @@ TEST_F(D3D12MotionVectorsTest, NoSceneDepthIsResolvedWithoutDepthOrAnAskAndNoMot
     auto renderer = make({}, {}, options);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    impl.sceneDepth.asked = true;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12HubProbe::sceneDepth(impl).asked = true;
     EXPECT_FALSE(impl.drawMotionVectors()) << "modern.depth off";
     options.depth = true;
-    impl.planes.setOptions(options);
-    impl.sceneDepth.ranThisFrame = false;
-    impl.sceneDepth.asked = false;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12HubProbe::sceneDepth(impl).ranThisFrame = false;
+    D3D12HubProbe::sceneDepth(impl).asked = false;
     EXPECT_FALSE(impl.drawMotionVectors()) << "not asked";
-    impl.sceneDepth.ranThisFrame = false;
-    impl.sceneDepth.asked = true;
+    D3D12HubProbe::sceneDepth(impl).ranThisFrame = false;
+    D3D12HubProbe::sceneDepth(impl).asked = true;
     ASSERT_TRUE(impl.drawMotionVectors());
-    EXPECT_EQ(impl.sceneDepth.motionTarget.resource, nullptr) << "no temporal pass wants motion";
-    EXPECT_EQ(impl.motion.cameraFrames, 0u);
-    EXPECT_EQ(impl.sceneDepth.view.viewsSet(), 1u);
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).motionTarget.resource, nullptr) << "no temporal pass wants motion";
+    EXPECT_EQ(D3D12HubProbe::motion(impl).cameraFrames, 0u);
+    EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).view.viewsSet(), 1u);
 }
 
 } // namespace
@@ -227,35 +228,35 @@ TEST_F(D3D12ModelsMotionNoteTest, TheModelsMotionIsLeftOutOffWithoutModelsOrHist
     auto renderer = make({}, {}, options);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    impl.sceneDepth.asked = true;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    D3D12HubProbe::sceneDepth(impl).asked = true;
     testing::internal::CaptureStdout();
     impl.createModelPrograms();
     testing::internal::GetCapturedStdout();
     CameraSource camera;
     placeCamera(camera, 0, 0, 0);
-    impl.modelCamera = camera;
+    D3D12HubProbe::modelCamera(impl) = camera;
     const auto drawFrame = [&](double degrees, bool modelsDrew) {
         nextFrame(impl);
-        placeCamera(impl.modelCamera, degrees, 0, 0);
-        D3D12ModelPassState& pass = impl.models->state();
+        placeCamera(D3D12HubProbe::modelCamera(impl), degrees, 0, 0);
+        D3D12ModelPassState& pass = D3D12HubProbe::models(impl)->state();
         pass.world.drew = modelsDrew;
         pass.worldFrameKnown = true;
-        pass.worldFrame = impl.framesBuilt;
+        pass.worldFrame = D3D12HubProbe::framesBuilt(impl);
         EXPECT_TRUE(impl.drawMotionVectors());
-        return impl.motion.modelsNote;
+        return D3D12HubProbe::motion(impl).modelsNote;
     };
     EXPECT_EQ(drawFrame(0, true), "no history: the camera's motion is none either") << "the first frame";
     EXPECT_EQ(drawFrame(1, false), "no model drew into this frame's world");
     EXPECT_EQ(drawFrame(40, true), "no history: the camera's motion is none either") << "a cut";
-    EXPECT_EQ(impl.motion.modelFrames, 0u);
+    EXPECT_EQ(D3D12HubProbe::motion(impl).modelFrames, 0u);
     // With a history the pass draws them, here without its resources made.
     EXPECT_EQ(drawFrame(41, true), "the pass's motion programs are not made");
-    EXPECT_EQ(impl.motion.modelFrames, 1u);
+    EXPECT_EQ(D3D12HubProbe::motion(impl).modelFrames, 1u);
     options.motionModels = false;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     EXPECT_EQ(drawFrame(42, true), "debug.motion_models is off");
-    EXPECT_EQ(impl.motion.cameraFrames, 5u);
+    EXPECT_EQ(D3D12HubProbe::motion(impl).cameraFrames, 5u);
 }
 
 } // namespace
@@ -275,13 +276,14 @@ TEST_F(D3D12ModelsMotionPictureTest, AModelThatMovedWritesItsOwnMotionThroughThe
     D3D12Renderer::Impl& impl = renderer->impl();
     testing::internal::CaptureStdout();
     impl.createModelPrograms();
-    D3D12ModelPass& pass = *impl.models;
-    ASSERT_TRUE(pass.ensureResources(impl.gpu, impl.drawState)) << pass.resourceFailure();
+    D3D12ModelPass& pass = *D3D12HubProbe::models(impl);
+    ASSERT_TRUE(pass.ensureResources(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl)))
+        << pass.resourceFailure();
 
     D3D12Texture picture, target;
     const float zero[4] = {};
-    ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 16, 16, picture, DXGI_FORMAT_R8G8B8A8_UNORM, zero));
-    ASSERT_TRUE(makeTargetOfFormat(impl.gpu, 16, 16, target, DXGI_FORMAT_R16G16_FLOAT, zero));
+    ASSERT_TRUE(makeTargetOfFormat(D3D12HubProbe::gpu(impl), 16, 16, picture, DXGI_FORMAT_R8G8B8A8_UNORM, zero));
+    ASSERT_TRUE(makeTargetOfFormat(D3D12HubProbe::gpu(impl), 16, 16, target, DXGI_FORMAT_R16G16_FLOAT, zero));
     const QuadAhead quad;
     std::array<float, 28> now{}, before{};
     now[0] = now[5] = now[10] = 1;
@@ -304,7 +306,7 @@ TEST_F(D3D12ModelsMotionPictureTest, AModelThatMovedWritesItsOwnMotionThroughThe
     frame.motionVectors = true;
     frame.placedModels = &placed;
     frame.frameNumber = 1;
-    pass.drawModels(impl.gpu, impl.drawState, frame);
+    pass.drawModels(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame);
     ASSERT_TRUE(pass.state().world.drew) << pass.state().world.reason;
     const ModelFrame& block = pass.state().frameBlock;
     const float focal = block.mfProj[0] * 16 / 2;
@@ -315,16 +317,16 @@ TEST_F(D3D12ModelsMotionPictureTest, AModelThatMovedWritesItsOwnMotionThroughThe
     motion[16] = focal;                // the previous projection
     motion[17] = motion[21] = centreX; // and the centre, now and before
     motion[18] = motion[22] = (1 - block.mfProj[3]) * 8;
-    pass.drawModelsMotion(impl.gpu, impl.drawState, frame, target, nullptr, motion);
+    pass.drawModelsMotion(D3D12HubProbe::gpu(impl), D3D12HubProbe::drawState(impl), frame, target, nullptr, motion);
     EXPECT_EQ(pass.state().motion, "");
     EXPECT_EQ(pass.motionCounts().models, 1u);
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     testing::internal::GetCapturedStdout();
 
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    ASSERT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(target, 0, 0, 16, 16, bytes, pitch));
     const float expected = focal * 0.5f / 4;
     uint32_t moved = 0;
     for (uint32_t y = 0; y < 16; ++y)

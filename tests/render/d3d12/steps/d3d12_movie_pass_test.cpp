@@ -112,30 +112,31 @@ TEST_F(D3D12MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     options.modernMovies = true;
     auto renderer = make({}, {}, options);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.resolve.movies.titleModule = &title;
+    D3D12HubProbe::resolve(impl).movies.titleModule = &title;
     start(*renderer);
-    scope = std::make_unique<gfx::D3d12ExecutorScope>(*static_cast<gfx::D3d12Device*>(impl.gpu.device()), *executor);
+    scope = std::make_unique<gfx::D3d12ExecutorScope>(
+        *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device()), *executor);
     placeDecode();
 
     // The first frame takes video memory whole; the next one's refresh asks the decoder for
     // the film's frame, and it shows once decoded.
     presentFrame(*renderer, 1);
     presentFrame(*renderer, 2);
-    EXPECT_EQ(impl.moviePictures, 0u);
-    ASSERT_EQ(impl.resolve.movies.framesLate, 1u) << impl.resolve.movies.status();
-    impl.resolve.movies.decoder.waitUntilIdle();
+    EXPECT_EQ(D3D12HubProbe::movieTextures(impl).pictures(), 0u);
+    ASSERT_EQ(D3D12HubProbe::resolve(impl).movies.framesLate, 1u) << D3D12HubProbe::resolve(impl).movies.status();
+    D3D12HubProbe::resolve(impl).movies.decoder.waitUntilIdle();
     presentFrame(*renderer, 3);
-    EXPECT_EQ(impl.moviePictures, 1u);
-    EXPECT_EQ(impl.resolve.movies.vsyncsShown, 1u);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::movieTextures(impl).pictures(), 1u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).movies.vsyncsShown, 1u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
     // The 8 x 8 film fills the output's height, centred; the console's 32 x 16 display is
     // stretched over it.
-    ASSERT_EQ(width, impl.chain.buffers().width());
+    ASSERT_EQ(width, D3D12HubProbe::chain(impl).buffers().width());
     const int32_t side = int32_t(std::min(width, height));
     const int32_t left = (int32_t(width) - side) / 2;
-    EXPECT_EQ(impl.shownRect.x, left);
-    EXPECT_EQ(impl.shownRect.width, side);
+    EXPECT_EQ(D3D12HubProbe::shownRect(impl).x, left);
+    EXPECT_EQ(D3D12HubProbe::shownRect(impl).width, side);
     const auto at = [&](double x, double y) {
         return size_t(left + (x + 0.5) * side / 32.0) + size_t((y + 0.5) * side / 16.0) * width;
     };
@@ -153,15 +154,15 @@ TEST_F(D3D12MoviePassTest, AFilmFrameOnDisplayIsDrawnInPlaceOfTheConsolePicture)
     // The game's pixels drawn over the film are kept over it.
     drawOver();
     presentFrame(*renderer, 4);
-    EXPECT_EQ(impl.moviePictures, 2u);
-    EXPECT_EQ(impl.resolve.movies.vsyncsWithOwnPixels, 1u);
+    EXPECT_EQ(D3D12HubProbe::movieTextures(impl).pictures(), 2u);
+    EXPECT_EQ(D3D12HubProbe::resolve(impl).movies.vsyncsWithOwnPixels, 1u);
     const uint32_t kept = pixels[at(5, 5)];
     EXPECT_NEAR(double(channel(kept, 16)), 247.0, 6.0); // red 30 of 31
     EXPECT_NEAR(double(channel(kept, 8)), 156.0, 6.0);  // green 19
     EXPECT_NEAR(double(channel(kept, 0)), 148.0, 6.0);  // blue 18
     EXPECT_LT(channel(pixels[at(4, 5)], 16), 8u) << "the kept black pixel";
     EXPECT_NEAR(double(channel(pixels[at(5, 7)], 16)), 130.0, 3.0) << "the film below the kept row";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 // A plan made here, 16 x 8: the film over the left half, its planes sampled straight (red
@@ -204,7 +205,7 @@ TEST_F(D3D12MoviePassTest, ThePlansPlanesAndKeptPixelsAreDrawnEachItemWithItsOwn
     auto renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
-    gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(impl.gpu.device());
+    gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device());
     scope = std::make_unique<gfx::D3d12ExecutorScope>(device, *executor);
     D3D12TextureDesc desc;
     desc.width = 16;
@@ -213,21 +214,21 @@ TEST_F(D3D12MoviePassTest, ThePlansPlanesAndKeptPixelsAreDrawnEachItemWithItsOwn
     desc.renderTarget = true;
     desc.shaderView = true;
     D3D12Texture target;
-    ASSERT_TRUE(impl.gpu.createCommittedTexture(desc, target, nullptr));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createCommittedTexture(desc, target, nullptr));
     // Each half's pixel as R, G, B bytes.
     // The refusal, when given, holds while the plan is drawn.
     const auto drawn = [&](ScanOutPlan& plan, bool& result, void (*refusal)(gfx::FailureScript&) = nullptr) {
         const float black[4] = {0, 0, 0, 1};
-        impl.gpu.openCommandList();
-        clearColourTarget(impl.gpu, target, black);
+        D3D12HubProbe::gpu(impl).openCommandList();
+        clearColourTarget(D3D12HubProbe::gpu(impl), target, black);
         if (refusal)
             refusal(device.script());
         result = impl.drawScanOutPlan(target, plan);
         device.script().clear();
-        impl.gpu.finish();
+        D3D12HubProbe::gpu(impl).finish();
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(impl.gpu.readPlaneRect(target, 0, 0, 16, 8, bytes, pitch));
+        EXPECT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(target, 0, 0, 16, 8, bytes, pitch));
         std::array<std::array<int, 3>, 2> halves{};
         for (int half = 0; half < 2 && !bytes.empty(); ++half) {
             const uint8_t* p = &bytes[size_t(4) * pitch + size_t(half * 8 + 4) * 4];
@@ -247,22 +248,22 @@ TEST_F(D3D12MoviePassTest, ThePlansPlanesAndKeptPixelsAreDrawnEachItemWithItsOwn
     bool result = false;
     auto halves = drawn(wide.plan, result);
     EXPECT_TRUE(result);
-    for (const D3D12Texture& plane : impl.moviePlanes)
+    for (const D3D12Texture& plane : D3D12HubProbe::moviePlanes(impl))
         EXPECT_EQ(plane.format, DXGI_FORMAT_R16_UNORM);
     EXPECT_TRUE(near(halves[0], {128, 64, 64})) << halves[0][0] << " " << halves[0][1] << " " << halves[0][2];
     EXPECT_TRUE(near(halves[1], {0x20, 0x40, 0xC0})) << "the kept pixels over the right half";
-    EXPECT_EQ(impl.moviePictures, 1u);
+    EXPECT_EQ(D3D12HubProbe::movieTextures(impl).pictures(), 1u);
 
     // One byte a sample makes them again as R8; the kept pixels, unchanged, are not
     // uploaded again: only the three planes' bytes go up.
     PlanFixture narrow(8, 1, 0xFF, 0x00);
     narrow.plan.overlayChanged = false;
-    const uint64_t texelBytes = impl.gpu.counters().texelBytes;
+    const uint64_t texelBytes = D3D12HubProbe::gpu(impl).counters().texelBytes;
     halves = drawn(narrow.plan, result);
     EXPECT_TRUE(result);
-    for (const D3D12Texture& plane : impl.moviePlanes)
+    for (const D3D12Texture& plane : D3D12HubProbe::moviePlanes(impl))
         EXPECT_EQ(plane.format, DXGI_FORMAT_R8_UNORM);
-    EXPECT_EQ(impl.gpu.counters().texelBytes - texelBytes, 8u * 8 + 2 * 4 * 4);
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).counters().texelBytes - texelBytes, 8u * 8 + 2 * 4 * 4);
     EXPECT_TRUE(near(halves[0], {255, 0, 0}));
     EXPECT_TRUE(near(halves[1], {0x20, 0x40, 0xC0}));
 
@@ -281,15 +282,15 @@ TEST_F(D3D12MoviePassTest, ThePlansPlanesAndKeptPixelsAreDrawnEachItemWithItsOwn
     PlanFixture big(3000, 1, 0x80, 0x80);
     halves = drawn(big.plan, result);
     ASSERT_TRUE(result) << "the large plane uploads while its page is made";
-    impl.movieScanOut.held = std::make_shared<MoviePicture>();
-    const uint64_t pictures = impl.moviePictures;
+    D3D12HubProbe::movieScanOut(impl).held = std::make_shared<MoviePicture>();
+    const uint64_t pictures = D3D12HubProbe::movieTextures(impl).pictures();
     halves = drawn(big.plan, result, [](gfx::FailureScript& script) { script.refuseCall("CreateCommittedResource3"); });
     EXPECT_FALSE(result);
-    EXPECT_EQ(impl.movieScanOut.held, nullptr) << "the film is dropped";
-    EXPECT_EQ(impl.moviePictures, pictures);
+    EXPECT_EQ(D3D12HubProbe::movieScanOut(impl).held, nullptr) << "the film is dropped";
+    EXPECT_EQ(D3D12HubProbe::movieTextures(impl).pictures(), pictures);
     EXPECT_TRUE(near(halves[0], {0, 0, 0})) << "nothing drawn";
     EXPECT_TRUE(near(halves[1], {0, 0, 0}));
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 } // namespace

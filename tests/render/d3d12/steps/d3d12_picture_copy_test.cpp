@@ -17,10 +17,11 @@ TEST_F(D3D12PictureCopyTest, AReadBeforeThePresentFailsWithItsSentence)
     EXPECT_FALSE(renderer->readPicture(pixels, width, height)) << "not started";
     start(*renderer);
     EXPECT_FALSE(renderer->readPicture(pixels, width, height));
-    EXPECT_EQ(impl.readbackError, "no frame has been presented since the swap chain was made or resized");
+    EXPECT_EQ(D3D12HubProbe::pictureReads(impl).error(),
+              "no frame has been presented since the swap chain was made or resized");
 
     renderer->present(PresentAsk{});
-    ASSERT_TRUE(renderer->readPicture(pixels, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     // Remaking the chain releases its buffers and the copy with them; its frame is copied anew.
     renderer->setModernWorld(true);
     renderer->present(PresentAsk{});
@@ -37,26 +38,27 @@ TEST_F(D3D12PictureCopyTest, ASecondReadAFrameLaterIsServedFromTheBuffer)
     renderer->present(PresentAsk{});
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(pixels, width, height)) << impl.readbackError;
+    ASSERT_TRUE(renderer->readPicture(pixels, width, height)) << D3D12HubProbe::pictureReads(impl).error();
     EXPECT_EQ(width, 320u);
     EXPECT_EQ(height, 240u);
     ASSERT_EQ(pixels.size(), size_t(320) * 240);
     // The back buffer is cleared to opaque black; the fourth byte comes back as 0.
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel == 0; }));
-    EXPECT_EQ(impl.reads, 1u);
-    EXPECT_EQ(impl.readsBuffered, 0u);
+    EXPECT_EQ(D3D12HubProbe::pictureReads(impl).reads(), 1u);
+    EXPECT_EQ(D3D12HubProbe::pictureReads(impl).readsBuffered(), 0u);
 
-    const uint64_t signalled = impl.gpu.lastSignaled();
+    const uint64_t signalled = D3D12HubProbe::gpu(impl).lastSignaled();
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.bufferedCopy, impl.copyCount) << "the frame after a read also went to the buffer";
+    EXPECT_EQ(D3D12HubProbe::bufferedCopy(impl), D3D12HubProbe::copyCount(impl))
+        << "the frame after a read also went to the buffer";
     ASSERT_TRUE(renderer->readPicture(pixels, width, height));
-    EXPECT_EQ(impl.reads, 2u);
-    EXPECT_EQ(impl.readsBuffered, 1u);
-    EXPECT_EQ(impl.gpu.lastSignaled(), signalled + 1) << "served with no submission of its own";
+    EXPECT_EQ(D3D12HubProbe::pictureReads(impl).reads(), 2u);
+    EXPECT_EQ(D3D12HubProbe::pictureReads(impl).readsBuffered(), 1u);
+    EXPECT_EQ(D3D12HubProbe::gpu(impl).lastSignaled(), signalled + 1) << "served with no submission of its own";
 
     // A read of the same copy again reads the buffer as it is.
     ASSERT_TRUE(renderer->readSourcePicture(pixels, width, height));
-    EXPECT_EQ(impl.reads, 2u);
+    EXPECT_EQ(D3D12HubProbe::pictureReads(impl).reads(), 2u);
     EXPECT_EQ(width, 320u);
 }
 
@@ -133,7 +135,7 @@ TEST_F(D3D12PictureCopyTest, TheInterfacePictureIsScannedOutAndLentAsAnImage)
     EXPECT_EQ(height, 150u);
     EXPECT_NE(view, nullptr);
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height)) << "no list open once the frame ended";
-    ID3D12Resource* made = impl.interfacePicture.resource.Get();
+    ID3D12Resource* made = D3D12HubProbe::interfacePicture(impl).resource.Get();
     renderer->present(PresentAsk{});
 
     std::vector<uint32_t> pixels;
@@ -143,14 +145,14 @@ TEST_F(D3D12PictureCopyTest, TheInterfacePictureIsScannedOutAndLentAsAnImage)
     input.frame = 2;
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.interfacePicture.resource.Get(), made) << "kept while its size stays";
+    EXPECT_EQ(D3D12HubProbe::interfacePicture(impl).resource.Get(), made) << "kept while its size stays";
     input.frame = 3;
     input.hostUiWidth = 240;
     renderer->takeFrame(input);
     renderer->present(PresentAsk{});
-    EXPECT_EQ(impl.interfacePicture.width, 240u) << "made again for a new size";
+    EXPECT_EQ(D3D12HubProbe::interfacePicture(impl).width, 240u) << "made again for a new size";
     renderer->stop();
-    EXPECT_EQ(impl.interfacePicture.resource.Get(), nullptr);
+    EXPECT_EQ(D3D12HubProbe::interfacePicture(impl).resource.Get(), nullptr);
 }
 
 } // namespace

@@ -17,27 +17,29 @@ TEST_F(D3D12RateFrameTest, TheFirstFrameIsNeverShadedAndTheMeasurementMakesTheRa
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.decideShadingRates(true, true);
-    EXPECT_FALSE(impl.rateState.shaded);
-    EXPECT_EQ(impl.rateState.reason, "no rates yet for a world this size (they are measured from the frame before)");
-    EXPECT_EQ(impl.rateState.tilePixels, 8u);
+    EXPECT_FALSE(D3D12HubProbe::rateState(impl).shaded);
+    EXPECT_EQ(D3D12HubProbe::rateState(impl).reason,
+              "no rates yet for a world this size (they are measured from the frame before)");
+    EXPECT_EQ(D3D12HubProbe::rateState(impl).tilePixels, 8u);
 
     D3D12Texture picture;
     const std::vector<uint32_t> grey(64 * 48, 0xFF808080u);
-    ASSERT_TRUE(impl.gpu.textureFromPixels(grey.data(), 64, 48, picture));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).textureFromPixels(grey.data(), 64, 48, picture));
     impl.measureShadingRates(picture, 1, 4);
-    EXPECT_TRUE(impl.shadingRates.note().empty()) << impl.shadingRates.note();
-    EXPECT_EQ(impl.rateState.framesMeasured, 1u);
-    EXPECT_EQ(impl.shadingRates.rateImage().width, 8u);
-    EXPECT_EQ(impl.shadingRates.rateImage().height, 6u);
+    EXPECT_TRUE(D3D12HubProbe::shadingRates(impl).note().empty()) << D3D12HubProbe::shadingRates(impl).note();
+    EXPECT_EQ(D3D12HubProbe::rateState(impl).framesMeasured, 1u);
+    EXPECT_EQ(D3D12HubProbe::shadingRates(impl).rateImage().width, 8u);
+    EXPECT_EQ(D3D12HubProbe::shadingRates(impl).rateImage().height, 6u);
 
     impl.decideShadingRates(true, true);
-    EXPECT_TRUE(impl.rateState.shaded);
-    EXPECT_EQ(impl.shadingRates.groundRates(impl.rateState, 64, 48, 2), &impl.shadingRates.rateImage());
+    EXPECT_TRUE(D3D12HubProbe::rateState(impl).shaded);
+    EXPECT_EQ(D3D12HubProbe::shadingRates(impl).groundRates(D3D12HubProbe::rateState(impl), 64, 48, 2),
+              &D3D12HubProbe::shadingRates(impl).rateImage());
     impl.decideShadingRates(true, false);
-    EXPECT_EQ(impl.rateState.reason, "the frame draws no advanced world");
-    EXPECT_EQ(impl.rateState.framesShaded, 1u);
-    EXPECT_EQ(impl.rateState.framesNot, 2u);
-    impl.gpu.finish();
+    EXPECT_EQ(D3D12HubProbe::rateState(impl).reason, "the frame draws no advanced world");
+    EXPECT_EQ(D3D12HubProbe::rateState(impl).framesShaded, 1u);
+    EXPECT_EQ(D3D12HubProbe::rateState(impl).framesNot, 2u);
+    D3D12HubProbe::gpu(impl).finish();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // guide dump and reported; the upscaler's frame carries them.
 #include "render/d3d12/d3d12_square_frame.h"
 
-#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_hub_probe.h"
 #include "render/shaders/shader_compiler_identity.h"
 
 #include <cstring>
@@ -45,7 +45,7 @@ const D3D12Program* standIn(D3D12Renderer::Impl& impl, const char* entry, const 
     std::vector<uint8_t> code;
     std::string error;
     EXPECT_TRUE(compileShaderText(kStandIns, entry, target, 0, code, error)) << error;
-    const D3D12Program* program = impl.programs.addProgram(std::move(code), &error);
+    const D3D12Program* program = D3D12HubProbe::programs(impl).addProgram(std::move(code), &error);
     EXPECT_NE(program, nullptr) << error;
     return program;
 }
@@ -68,7 +68,7 @@ protected:
         options.rrPoseIdentity = true;
         renderer = make({}, {}, options);
         start(*renderer);
-        impl().planes.setOptions(options);
+        D3D12HubProbe::planes(impl()).setOptions(options);
     }
     D3D12Renderer::Impl& impl() { return renderer->impl(); }
 
@@ -78,13 +78,13 @@ protected:
 TEST_F(D3D12RrGuidesStepTest, WithoutStreamlineTheFrameMakesNoGuidesAndBindsNone)
 {
     D3D12Texture stray;
-    impl().drawState.variantTarget = &impl().planes.vramMirror;
-    impl().drawState.ownSet = {&stray, &stray, &stray, &stray};
-    impl().gpu.openCommandList();
+    D3D12HubProbe::drawState(impl()).variantTarget = &D3D12HubProbe::planes(impl()).vramMirror;
+    D3D12HubProbe::drawState(impl()).ownSet = {&stray, &stray, &stray, &stray};
+    D3D12HubProbe::gpu(impl()).openCommandList();
     impl().prepareRayReconstructionGuides();
-    EXPECT_FALSE(impl().rrGuides.made());
-    EXPECT_EQ(impl().drawState.ownSet[0], nullptr);
-    EXPECT_EQ(impl().drawState.variantTarget, nullptr);
+    EXPECT_FALSE(D3D12HubProbe::rrGuides(impl()).made());
+    EXPECT_EQ(D3D12HubProbe::drawState(impl()).ownSet[0], nullptr);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl()).variantTarget, nullptr);
     EXPECT_EQ(renderer->info("dumpguides g"), "no guides (renderer.dlss_rr)\n");
     const std::string report = renderer->info("");
     EXPECT_EQ(report.find("Ray Reconstruction's guides"), std::string::npos);
@@ -98,16 +98,16 @@ TEST_F(D3D12RrGuidesStepTest, WithoutStreamlineTheFrameMakesNoGuidesAndBindsNone
 TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack)
 {
     D3D12Renderer::Impl& r = impl();
-    D3D12Texture& picture = r.planes.vramMirror;
+    D3D12Texture& picture = D3D12HubProbe::planes(r).vramMirror;
     RrGuideAsk ask;
     ask.rayReconstruction = ask.rrReady = ask.upscalerDlss = ask.dlssReady = ask.modernWorld = true;
     ask.guidePrograms = true;
     ask.width = picture.width;
     ask.height = picture.height;
-    r.gpu.openCommandList();
-    r.rrGuides.prepare(r.gpu, ask);
-    ASSERT_TRUE(r.rrGuides.made()) << r.rrGuides.upscalerText();
-    r.rrGuides.bind(r.drawState, &picture);
+    D3D12HubProbe::gpu(r).openCommandList();
+    D3D12HubProbe::rrGuides(r).prepare(D3D12HubProbe::gpu(r), ask);
+    ASSERT_TRUE(D3D12HubProbe::rrGuides(r).made()) << D3D12HubProbe::rrGuides(r).upscalerText();
+    D3D12HubProbe::rrGuides(r).bind(D3D12HubProbe::drawState(r), &picture);
 
     // One draw over the left half of the console's picture, through the plain program
     // whose twin writes the guides.
@@ -115,11 +115,11 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     const D3D12Program* plain = standIn(r, "psPlain", "ps_5_0");
     const D3D12Program* twin = standIn(r, "psTwin", "ps_5_0");
     ASSERT_EQ(twin->targetOutputs, 6u);
-    r.drawState.variants[plain->id] = twin;
+    D3D12HubProbe::drawState(r).variants[plain->id] = twin;
     r.bindFrameConstants();
-    D3D12DrawState& s = r.drawState;
+    D3D12DrawState& s = D3D12HubProbe::drawState(r);
     // The frame's second target, the layer, stands beside the picture.
-    D3D12Texture layer = layerBeside(r.gpu, picture);
+    D3D12Texture layer = layerBeside(D3D12HubProbe::gpu(r), picture);
     s.targets[1] = &layer;
     std::string error;
     s.depthTarget = nullptr;
@@ -127,7 +127,7 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     s.pixelAsked = plain;
     s.desc.vertexProgram = vertex->id;
     s.desc.inputLayout = 0;
-    s.setBlend(r.fixedStates.opaqueBlend, nullptr);
+    s.setBlend(D3D12HubProbe::fixedStates(r).opaqueBlend, nullptr);
     s.viewport = {0, 0, float(picture.width), float(picture.height), 0, 1};
     s.scissor = {0, 0, 160, 240};
     s.texturesChanged = s.targetsChanged = true;
@@ -176,7 +176,7 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     // The upscaler's frame carries the guides and the pose; a folder that is not there.
     const UpscalerFrame frame = r.upscalerFrame();
     EXPECT_TRUE(frame.guides);
-    EXPECT_EQ(frame.guideTextures[3], &r.rrGuides.targets()[3]);
+    EXPECT_EQ(frame.guideTextures[3], &D3D12HubProbe::rrGuides(r).targets()[3]);
     EXPECT_TRUE(frame.identityCamera);
 
     // The pictures around the guides, each where it reaches over the region: the motion, the
@@ -189,15 +189,16 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
         desc.format = format;
         desc.shaderView = true;
         D3D12Texture t;
-        EXPECT_TRUE(r.gpu.createCommittedTexture(desc, t, &error)) << error;
+        EXPECT_TRUE(D3D12HubProbe::gpu(r).createCommittedTexture(desc, t, &error)) << error;
         return t;
     };
-    r.sceneDepth.motionTarget = made(1024, 512, DXGI_FORMAT_R16G16_FLOAT);
-    r.rrPasses.capped = made(100, 100, DXGI_FORMAT_R16G16B16A16_FLOAT);
-    r.rrPasses.over[r.rrPasses.currentOver] = made(1024, 512, DXGI_FORMAT_R16G16B16A16_FLOAT);
-    r.rrPasses.overValid = true;
-    r.upscalerEval.output() = made(64, 32, DXGI_FORMAT_R16G16B16A16_FLOAT);
-    r.rrGuides.targets()[3].reset();
+    D3D12HubProbe::sceneDepth(r).motionTarget = made(1024, 512, DXGI_FORMAT_R16G16_FLOAT);
+    D3D12HubProbe::rrPasses(r).capped = made(100, 100, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    D3D12HubProbe::rrPasses(r).over[D3D12HubProbe::rrPasses(r).currentOver] = made(1024, 512,
+                                                                                   DXGI_FORMAT_R16G16B16A16_FLOAT);
+    D3D12HubProbe::rrPasses(r).overValid = true;
+    D3D12HubProbe::upscalerEval(r).output() = made(64, 32, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    D3D12HubProbe::rrGuides(r).targets()[3].reset();
     const std::string second = folder.path("h");
     const std::string answer = renderer->info("dumpguides " + second);
     EXPECT_NE(answer.find("-hit.r16: 320x240 from (0, 0); 38400 pixels the sky's"), std::string::npos) << answer;
@@ -208,8 +209,8 @@ TEST_F(D3D12RrGuidesStepTest, TheTwinnedDrawsWriteTheGuidesWhichTheDumpReadsBack
     EXPECT_EQ(folder.read("h-over.rgba16").size(), 320u * 240u * 8u);
     EXPECT_EQ(folder.read("h-out.rgba16").size(), 64u * 32u * 8u) << "the output whole, whatever the region";
     EXPECT_FALSE(folder.exists("h-shade.rgba16"));
-    r.sceneDepth.motionTarget.reset();
-    r.rrPasses.overValid = false;
+    D3D12HubProbe::sceneDepth(r).motionTarget.reset();
+    D3D12HubProbe::rrPasses(r).overValid = false;
 
     const std::string nowhere = folder.path("no/such/g");
     EXPECT_EQ(renderer->info("dumpguides " + nowhere), "cannot write " + nowhere + "-*.ppm\n");

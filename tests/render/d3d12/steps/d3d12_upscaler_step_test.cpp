@@ -3,7 +3,7 @@
 // kept as the evaluation's note.
 #include "render/d3d12/d3d12_renderer_rig.h"
 
-#include "render/d3d12/d3d12_impl.h"
+#include "render/d3d12/d3d12_hub_probe.h"
 #include "render/d3d12/upscale/d3d12_upscaler_views.h"
 
 namespace qv::test {
@@ -29,41 +29,42 @@ TEST_F(D3D12UpscalerStepTest, TheEvaluationSaysWhyTheFrameCannotBeUpscaledUpToTh
     std::unique_ptr<D3D12Renderer> renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    D3D12Texture destination = texture(impl.gpu, 16, 16, DXGI_FORMAT_R8G8B8A8_UNORM);
+    D3D12Texture destination = texture(D3D12HubProbe::gpu(impl), 16, 16, DXGI_FORMAT_R8G8B8A8_UNORM);
     const D3D12_RECT whole{0, 0, 16, 16}, source{0, 0, 8, 8};
 
-    impl.framesBuilt = 5;
+    D3D12HubProbe::framesBuilt(impl) = 5;
     EXPECT_FALSE(impl.evaluateUpscaler(destination, whole, source));
-    EXPECT_EQ(impl.upscalerEval.note(), "the frame resolved no depth or drew no motion");
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "the frame resolved no depth or drew no motion");
 
     // This frame's depth and motion, but nothing to read them from.
-    D3D12Texture depth = texture(impl.gpu, 8, 8, DXGI_FORMAT_R32_FLOAT);
-    impl.sceneDepth.resolvedSerial = 5;
-    impl.motion.lastSerial = 5;
+    D3D12Texture depth = texture(D3D12HubProbe::gpu(impl), 8, 8, DXGI_FORMAT_R32_FLOAT);
+    D3D12HubProbe::sceneDepth(impl).resolvedSerial = 5;
+    D3D12HubProbe::motion(impl).lastSerial = 5;
     EXPECT_FALSE(impl.evaluateUpscaler(destination, whole, source));
-    EXPECT_EQ(impl.upscalerEval.note(), "the frame resolved no depth or drew no motion") << "no plane resolved";
-    impl.sceneDepth.resolved = &depth;
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "the frame resolved no depth or drew no motion")
+        << "no plane resolved";
+    D3D12HubProbe::sceneDepth(impl).resolved = &depth;
     EXPECT_FALSE(impl.evaluateUpscaler(destination, whole, source));
-    EXPECT_EQ(impl.upscalerEval.note(), "no depth plane or motion target");
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "no depth plane or motion target");
 
-    impl.sceneDepth.motionTarget = texture(impl.gpu, 8, 8, DXGI_FORMAT_R16G16_FLOAT);
-    impl.worldCarry.colour = texture(impl.gpu, 8, 8, DXGI_FORMAT_R16G16B16A16_FLOAT);
+    D3D12HubProbe::sceneDepth(impl).motionTarget = texture(D3D12HubProbe::gpu(impl), 8, 8, DXGI_FORMAT_R16G16_FLOAT);
+    D3D12HubProbe::worldCarry(impl).colour = texture(D3D12HubProbe::gpu(impl), 8, 8, DXGI_FORMAT_R16G16B16A16_FLOAT);
     EXPECT_FALSE(impl.evaluateUpscaler(destination, whole, D3D12_RECT{0, 0, 8, 0}));
-    EXPECT_EQ(impl.upscalerEval.note(), "an empty rectangle");
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "an empty rectangle");
     EXPECT_FALSE(impl.evaluateUpscaler(destination, whole, source));
-    EXPECT_EQ(impl.upscalerEval.note(), "DLSS is not ready");
-    EXPECT_EQ(impl.upscalerEval.output().width, 16u) << "the output is kept at the output's size";
-    EXPECT_EQ(impl.upscalerEval.evaluations(), 0u);
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "DLSS is not ready");
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).output().width, 16u) << "the output is kept at the output's size";
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).evaluations(), 0u);
     // Each evaluation that placed nothing left the world to the plain filter, and the last
     // one's reason is DLSS's state in the report.
-    EXPECT_EQ(impl.upscalerEval.fallbacks(), 5u);
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).fallbacks(), 5u);
     RendererOptions options;
     options.upscaler = Upscaler::dlss;
-    impl.planes.setOptions(options);
+    D3D12HubProbe::planes(impl).setOptions(options);
     EXPECT_NE(renderer->info("").find("    DLSS drew 0 frames, the plain filter 5 in its place; renderer.dlss_model "
                                       "dlss4.5; exposure DLSS's own; DLSS is not ready\n"),
               std::string::npos);
-    impl.sceneDepth.resolved = nullptr;
+    D3D12HubProbe::sceneDepth(impl).resolved = nullptr;
 }
 
 // The frame hands the evaluation the views its motion was drawn from and the metered exposure.
@@ -83,10 +84,10 @@ TEST_F(D3D12UpscalerStepTest, TheFrameCarriesItsViewsAndExposure)
     camera.known = 1;
     camera.targetSize = {320, 240};
     MotionBlock block;
-    impl.motion.history.update(block, camera);
-    impl.resolve.atmosphere.metering.exposure = 0.5f;
+    D3D12HubProbe::motion(impl).history.update(block, camera);
+    D3D12HubProbe::resolve(impl).atmosphere.metering.exposure = 0.5f;
     frame = impl.upscalerFrame();
-    const UpscalerViews views = upscalerViews(impl.motion.history);
+    const UpscalerViews views = upscalerViews(D3D12HubProbe::motion(impl).history);
     EXPECT_EQ(frame.viewToClip, views.viewToClip);
     EXPECT_EQ(frame.clipToPrevClip, views.clipToPrevClip);
     EXPECT_EQ(frame.camera.position, camera.position);

@@ -34,29 +34,30 @@ TEST_F(D3D12ViewRadianceTest, TheViewBlockIsTheWorldsRecordWithItsRadianceWordAs
     auto renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    addRectangle(impl.builder, BatchKind::fill, 16, 16, 64, 64, 0x000000FF);
-    ++impl.framesHooked;
+    addRectangle(D3D12HubProbe::builder(impl), BatchKind::fill, 16, 16, 64, 64, 0x000000FF);
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
     // The frame started the world's record from the sky's block, and ends out of radiance.
     AtmoConstants sky;
-    impl.resolve.atmosphere.envConstants(sky);
+    D3D12HubProbe::resolve(impl).atmosphere.envConstants(sky);
     std::array<uint8_t, 560> record{};
     std::memcpy(record.data(), &sky, sizeof sky);
-    EXPECT_EQ(withoutWord(impl.worldView), withoutWord(record));
+    EXPECT_EQ(withoutWord(D3D12HubProbe::worldView(impl)), withoutWord(record));
     EXPECT_FALSE(impl.inRadiance());
-    EXPECT_EQ(wordOf(impl.viewConstants), 0.0f);
+    EXPECT_EQ(wordOf(D3D12HubProbe::viewConstants(impl)), 0.0f);
 
-    impl.gpu.openCommandList();
+    D3D12HubProbe::gpu(impl).openCommandList();
     for (const bool on : {true, false, true}) {
         const uint64_t address = impl.setRadiance(on);
         EXPECT_NE(address, 0u);
-        EXPECT_EQ(impl.drawState.constants[3], address) << "bound at b3";
-        EXPECT_EQ(wordOf(impl.viewConstants), on ? 1.0f : 0.0f);
+        EXPECT_EQ(D3D12HubProbe::drawState(impl).constants[3], address) << "bound at b3";
+        EXPECT_EQ(wordOf(D3D12HubProbe::viewConstants(impl)), on ? 1.0f : 0.0f);
         EXPECT_EQ(impl.inRadiance(), on);
-        EXPECT_EQ(withoutWord(impl.viewConstants), withoutWord(impl.worldView)) << "the rest is the world's record";
+        EXPECT_EQ(withoutWord(D3D12HubProbe::viewConstants(impl)), withoutWord(D3D12HubProbe::worldView(impl)))
+            << "the rest is the world's record";
     }
     // A frame starts out of radiance whatever the last one left.
-    ++impl.framesHooked;
+    ++D3D12HubProbe::framesHooked(impl);
     impl.drawFrame();
     EXPECT_FALSE(impl.inRadiance());
 }

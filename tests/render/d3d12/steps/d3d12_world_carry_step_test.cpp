@@ -38,65 +38,71 @@ TEST_F(D3D12WorldCarryStepTest, TheWorldIsCarriedAtTheRenderScaleAndResolvedThro
     auto renderer = make({}, {}, options);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(320, 240, true)) << impl.pictureTargets.set.error;
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 320, 240, true)) << impl.pictureTargets.set.error;
-    impl.gpu.openCommandList();
+    D3D12HubProbe::planes(impl).setOptions(options);
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureTargets(320, 240, true))
+        << D3D12HubProbe::pictureTargets(impl).set.error;
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureSlot(0, 320, 240, true))
+        << D3D12HubProbe::pictureTargets(impl).set.error;
+    D3D12HubProbe::gpu(impl).openCommandList();
 
     FrameDestination destination = radiancePicture();
     PictureResult picture;
     picture.modern = true;
-    ASSERT_TRUE(impl.decideCarry(picture, destination)) << impl.upscalePlan.reason;
+    ASSERT_TRUE(impl.decideCarry(picture, destination)) << D3D12HubProbe::upscalePlan(impl).reason;
     EXPECT_TRUE(destination.worldCarried);
-    EXPECT_EQ(impl.upscalePlan.reason, "");
-    EXPECT_EQ(impl.worldCarry.width, 160u);
-    EXPECT_EQ(impl.worldCarry.height, 120u);
-    EXPECT_EQ(impl.worldCarry.colour.format, DXGI_FORMAT_R16G16B16A16_FLOAT) << "the modern world's light";
+    EXPECT_EQ(D3D12HubProbe::upscalePlan(impl).reason, "");
+    EXPECT_EQ(D3D12HubProbe::worldCarry(impl).width, 160u);
+    EXPECT_EQ(D3D12HubProbe::worldCarry(impl).height, 120u);
+    EXPECT_EQ(D3D12HubProbe::worldCarry(impl).colour.format, DXGI_FORMAT_R16G16B16A16_FLOAT)
+        << "the modern world's light";
 
     // The frame's draws go into the world's set, through the map onto it.
     impl.bindFrameConstants(destination);
-    impl.frameDestination = destination;
-    EXPECT_EQ(impl.frameMap.targetWidth, 160u);
-    EXPECT_FLOAT_EQ(impl.frameMap.scaleX, 0.5f);
-    EXPECT_EQ(impl.drawState.targets[0], &impl.worldCarry.colour);
-    EXPECT_EQ(impl.drawState.depthTarget, &impl.worldCarry.depth);
-    EXPECT_EQ(impl.drawState.viewport.Width, 160.0f);
+    D3D12HubProbe::frameDestination(impl) = destination;
+    EXPECT_EQ(D3D12HubProbe::frameMap(impl).targetWidth, 160u);
+    EXPECT_FLOAT_EQ(D3D12HubProbe::frameMap(impl).scaleX, 0.5f);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).targets[0], &D3D12HubProbe::worldCarry(impl).colour);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).depthTarget, &D3D12HubProbe::worldCarry(impl).depth);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).viewport.Width, 160.0f);
 
     // The models are drawn into the world's set too, jittered by the frame's offset, their
     // textures by the render scale's mip bias.
-    aimModelCamera(impl.modelCamera);
+    aimModelCamera(D3D12HubProbe::modelCamera(impl));
     D3D12ModelFrame frame;
     std::string reason;
     ASSERT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
-    EXPECT_EQ(frame.picture, &impl.worldCarry.colour);
-    EXPECT_EQ(frame.depth, &impl.worldCarry.depth);
-    ASSERT_TRUE(impl.upscalePlan.jitterOn);
-    EXPECT_NE(impl.upscalePlan.jitterY, 0.0f);
-    EXPECT_EQ(frame.jitter, (std::array<float, 2>{impl.upscalePlan.jitterX, impl.upscalePlan.jitterY}));
-    EXPECT_FLOAT_EQ(frame.mipBias, impl.upscalePlan.mipBias);
+    EXPECT_EQ(frame.picture, &D3D12HubProbe::worldCarry(impl).colour);
+    EXPECT_EQ(frame.depth, &D3D12HubProbe::worldCarry(impl).depth);
+    ASSERT_TRUE(D3D12HubProbe::upscalePlan(impl).jitterOn);
+    EXPECT_NE(D3D12HubProbe::upscalePlan(impl).jitterY, 0.0f);
+    EXPECT_EQ(frame.jitter, (std::array<float, 2>{D3D12HubProbe::upscalePlan(impl).jitterX,
+                                                  D3D12HubProbe::upscalePlan(impl).jitterY}));
+    EXPECT_FLOAT_EQ(frame.mipBias, D3D12HubProbe::upscalePlan(impl).mipBias);
     EXPECT_EQ(frame.viewport[2], 160.0f) << "the view at the render scale";
 
     // The world's picture step resolves it: DLSS's evaluation is reached and says why it
     // cannot run, and the plain filter carries the world into the picture.
     const float grey[4] = {0.25f, 0.5f, 0.75f, 1};
-    clearColourTarget(impl.gpu, impl.worldCarry.colour, grey);
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::worldCarry(impl).colour, grey);
     AtmoConstants atmo;
     atmo.atmoGrade = {1, 1, 1, 1};
-    std::memcpy(impl.viewConstants.data(), &atmo, sizeof atmo);
-    impl.frameDestination = destination;
-    impl.frameRadiance = true;
+    std::memcpy(D3D12HubProbe::viewConstants(impl).data(), &atmo, sizeof atmo);
+    D3D12HubProbe::frameDestination(impl) = destination;
+    D3D12HubProbe::frameRadiance(impl) = true;
     impl.resolveCarriedWorld(destination);
     impl.finishWorldStep();
-    EXPECT_EQ(impl.upscalerEval.fallbacks(), 1u);
-    EXPECT_EQ(impl.upscalerEval.note(), "no depth plane or motion target");
-    EXPECT_EQ(impl.worldCarry.carries, 1u);
-    EXPECT_EQ(impl.worldsPlaced, 1u);
-    EXPECT_EQ(impl.drawFailures + impl.upscaleSet.failedDraws, 0u) << impl.drawState.failure;
-    impl.gpu.submit(false);
-    impl.gpu.finish();
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).fallbacks(), 1u);
+    EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "no depth plane or motion target");
+    EXPECT_EQ(D3D12HubProbe::worldCarry(impl).carries, 1u);
+    EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 1u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl) + D3D12HubProbe::upscaleSet(impl).failedDraws, 0u)
+        << D3D12HubProbe::drawState(impl).failure;
+    D3D12HubProbe::gpu(impl).submit(false);
+    D3D12HubProbe::gpu(impl).finish();
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
-    ASSERT_TRUE(impl.gpu.readPlaneRect(impl.pictureTargets.slots[0].colour, 200, 150, 1, 1, bytes, pitch));
+    ASSERT_TRUE(D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::pictureTargets(impl).slots[0].colour, 200, 150, 1,
+                                                       1, bytes, pitch));
     EXPECT_NE(bytes[0] | bytes[1] | bytes[2], 0) << "the carried world's light in the picture";
 }
 

@@ -42,16 +42,16 @@ protected:
         renderer = make({}, {}, options);
         start(*renderer);
         D3D12Renderer::Impl& impl = renderer->impl();
-        impl.planes.setOptions(options);
-        impl.resolve.noGroundFolder = true;
-        impl.worldRect = world;
+        D3D12HubProbe::planes(impl).setOptions(options);
+        D3D12HubProbe::resolve(impl).noGroundFolder = true;
+        D3D12HubProbe::worldRect(impl) = world;
         const float white[4] = {1, 1, 1, 1};
-        impl.gpu.openCommandList();
-        clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
-        addRectangle(impl.builder, BatchKind::fill, x, y, x + 48, y + 48, 0x000000FF).sequence = 0;
-        impl.builder.batches.push_back(modelsMarker(1));
-        impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
-        ++impl.framesHooked;
+        D3D12HubProbe::gpu(impl).openCommandList();
+        clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, white);
+        addRectangle(D3D12HubProbe::builder(impl), BatchKind::fill, x, y, x + 48, y + 48, 0x000000FF).sequence = 0;
+        D3D12HubProbe::builder(impl).batches.push_back(modelsMarker(1));
+        D3D12HubProbe::builder(impl).mainView.count = 1; // the marker, as the builder counts the world's batches
+        ++D3D12HubProbe::framesHooked(impl);
         impl.drawFrame();
         return impl;
     }
@@ -65,21 +65,21 @@ protected:
 TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDisplayArea)
 {
     D3D12Renderer::Impl& impl = drawRedFill({0, 0, 320, 240}, 16, 16);
-    ASSERT_TRUE(impl.frameDestination.ownPicture) << "the plan gives the frame a picture of its own";
-    EXPECT_FALSE(impl.frameDestination.linear);
-    EXPECT_EQ(impl.frameWalk.commandMap(), "s.");
-    EXPECT_EQ(impl.picturesPlaced, 1u);
-    EXPECT_FALSE(impl.pictureToPlace) << "once a frame";
-    EXPECT_EQ(impl.modelViews.worldText(), "no model placed this frame");
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    ASSERT_TRUE(D3D12HubProbe::frameDestination(impl).ownPicture) << "the plan gives the frame a picture of its own";
+    EXPECT_FALSE(D3D12HubProbe::frameDestination(impl).linear);
+    EXPECT_EQ(D3D12HubProbe::frameWalk(impl).commandMap(), "s.");
+    EXPECT_EQ(D3D12HubProbe::picturesPlaced(impl), 1u);
+    EXPECT_FALSE(D3D12HubProbe::pictureToPlace(impl)) << "once a frame";
+    EXPECT_EQ(D3D12HubProbe::modelViews(impl).worldText(), "no model placed this frame");
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
-    D3D12Texture& mirror = impl.planes.vramMirror;
+    D3D12Texture& mirror = D3D12HubProbe::planes(impl).vramMirror;
     EXPECT_EQ(picturePixelAt(impl, mirror, 40, 40), 0xFF0000u) << "the fill, drawn into the picture";
     EXPECT_EQ(picturePixelAt(impl, mirror, 200, 200), 0x000000u) << "the picture's cleared black";
     EXPECT_EQ(picturePixelAt(impl, mirror, 319, 239), 0x000000u) << "to the display area's last pixel";
     EXPECT_EQ(picturePixelAt(impl, mirror, 320, 100), 0xFFFFFFu) << "and not past it";
     EXPECT_EQ(picturePixelAt(impl, mirror, 600, 400), 0xFFFFFFu);
-    D3D12Texture& slot = impl.pictureTargets.slots[impl.frameDestination.slot].colour;
+    D3D12Texture& slot = D3D12HubProbe::pictureTargets(impl).slots[D3D12HubProbe::frameDestination(impl).slot].colour;
     EXPECT_EQ(picturePixelAt(impl, slot, 40, 40), 0xFF0000u) << "the picture itself holds the fill";
 }
 
@@ -89,12 +89,12 @@ TEST_F(D3D12MirrorPictureTest, AFramesOwnPictureIsPlacedInTheMirrorOverTheDispla
 TEST_F(D3D12MirrorPictureTest, APictureOfAWorldOffTheDisplayIsPlacedOverTheWorldsRectangle)
 {
     D3D12Renderer::Impl& impl = drawRedFill({0, 256, 320, 496}, 16, 272); // the display at 0,0
-    EXPECT_EQ(impl.display.y, 0);
-    ASSERT_TRUE(impl.frameDestination.ownPicture);
-    EXPECT_EQ(impl.picturesPlaced, 1u);
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::display(impl).y, 0);
+    ASSERT_TRUE(D3D12HubProbe::frameDestination(impl).ownPicture);
+    EXPECT_EQ(D3D12HubProbe::picturesPlaced(impl), 1u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
-    D3D12Texture& mirror = impl.planes.vramMirror;
+    D3D12Texture& mirror = D3D12HubProbe::planes(impl).vramMirror;
     EXPECT_EQ(picturePixelAt(impl, mirror, 40, 296), 0xFF0000u) << "the fill, where the title drew it";
     EXPECT_EQ(picturePixelAt(impl, mirror, 200, 450), 0x000000u) << "the picture's cleared black";
     EXPECT_EQ(picturePixelAt(impl, mirror, 40, 40), 0xFFFFFFu) << "the display's rectangle untouched";
@@ -107,19 +107,19 @@ TEST_F(D3D12MirrorPictureTest, AFrameBuiltOverOneNeverDrawnShowsItsOwnWorld)
 {
     renderer = make();
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.display.x = 0;
-    impl.display.y = 0;
-    impl.display.width = 320;
-    impl.display.height = 240;
-    impl.worldRect = {};
+    D3D12HubProbe::display(impl).x = 0;
+    D3D12HubProbe::display(impl).y = 0;
+    D3D12HubProbe::display(impl).width = 320;
+    D3D12HubProbe::display(impl).height = 240;
+    D3D12HubProbe::worldRect(impl) = {};
     impl.showOwnWorld();
-    EXPECT_EQ(impl.display.y, 0) << "no world: the display stays";
-    impl.worldRect = {0, 256, 320, 496};
+    EXPECT_EQ(D3D12HubProbe::display(impl).y, 0) << "no world: the display stays";
+    D3D12HubProbe::worldRect(impl) = {0, 256, 320, 496};
     impl.showOwnWorld();
-    EXPECT_EQ(impl.display.x, 0);
-    EXPECT_EQ(impl.display.y, 256);
-    EXPECT_EQ(impl.display.width, 320) << "the display's size is kept";
-    EXPECT_EQ(impl.display.height, 240);
+    EXPECT_EQ(D3D12HubProbe::display(impl).x, 0);
+    EXPECT_EQ(D3D12HubProbe::display(impl).y, 256);
+    EXPECT_EQ(D3D12HubProbe::display(impl).width, 320) << "the display's size is kept";
+    EXPECT_EQ(D3D12HubProbe::display(impl).height, 240);
 }
 
 // The world drawn in radiance goes through the display mapping into its composed picture
@@ -129,41 +129,45 @@ TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMir
     renderer = make();
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureTargets(320, 240, true)) << impl.pictureTargets.set.error;
-    ASSERT_TRUE(impl.pictureTargets.ensurePictureSlot(0, 320, 240, true)) << impl.pictureTargets.set.error;
-    D3D12PictureSlot& slot = impl.pictureTargets.slots[0];
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureTargets(320, 240, true))
+        << D3D12HubProbe::pictureTargets(impl).set.error;
+    ASSERT_TRUE(D3D12HubProbe::pictureTargets(impl).ensurePictureSlot(0, 320, 240, true))
+        << D3D12HubProbe::pictureTargets(impl).set.error;
+    D3D12PictureSlot& slot = D3D12HubProbe::pictureTargets(impl).slots[0];
     ASSERT_TRUE(slot.linearColour.resource && slot.colour.resource);
-    impl.gpu.openCommandList();
+    D3D12HubProbe::gpu(impl).openCommandList();
     const float grey[4] = {0.25f, 0.5f, 0.75f, 1}, white[4] = {1, 1, 1, 1};
-    clearColourTarget(impl.gpu, slot.linearColour, grey);
-    clearColourTarget(impl.gpu, impl.planes.vramMirror, white);
+    clearColourTarget(D3D12HubProbe::gpu(impl), slot.linearColour, grey);
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, white);
     // The view record's grade: the world's light shown at an exposure of one.
     AtmoConstants atmo;
     atmo.atmoGrade = {1, 1, 1, 1};
-    std::memcpy(impl.viewConstants.data(), &atmo, sizeof atmo);
-    impl.frameDestination.ownPicture = true;
-    impl.frameDestination.linear = true;
-    impl.frameDestination.pictureMap.targetWidth = 320;
-    impl.frameDestination.pictureMap.targetHeight = 240;
-    impl.frameDestination.pictureMap.width = 320;
-    impl.frameDestination.pictureMap.height = 240;
-    impl.frameRadiance = false;
+    std::memcpy(D3D12HubProbe::viewConstants(impl).data(), &atmo, sizeof atmo);
+    D3D12HubProbe::frameDestination(impl).ownPicture = true;
+    D3D12HubProbe::frameDestination(impl).linear = true;
+    D3D12HubProbe::frameDestination(impl).pictureMap.targetWidth = 320;
+    D3D12HubProbe::frameDestination(impl).pictureMap.targetHeight = 240;
+    D3D12HubProbe::frameDestination(impl).pictureMap.width = 320;
+    D3D12HubProbe::frameDestination(impl).pictureMap.height = 240;
+    D3D12HubProbe::frameRadiance(impl) = false;
     impl.finishWorldStep();
-    EXPECT_EQ(impl.worldsPlaced, 0u) << "a frame not drawn in radiance places no world";
+    EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 0u) << "a frame not drawn in radiance places no world";
 
-    impl.frameRadiance = true;
+    D3D12HubProbe::frameRadiance(impl) = true;
     impl.finishWorldStep();
-    EXPECT_EQ(impl.worldsPlaced, 1u);
-    EXPECT_FALSE(impl.frameRadiance);
+    EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 1u);
+    EXPECT_FALSE(D3D12HubProbe::frameRadiance(impl));
     impl.finishWorldStep();
-    EXPECT_EQ(impl.worldsPlaced, 1u) << "once a frame";
-    EXPECT_EQ(impl.drawFailures, 0u) << impl.drawState.failure;
+    EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 1u) << "once a frame";
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
     const uint32_t placed = picturePixelAt(impl, slot.colour, 100, 100);
     EXPECT_NE(placed, 0x000000u) << "the world's light, mapped for display";
     EXPECT_EQ(picturePixelAt(impl, slot.colour, 0, 0), placed);
-    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 100, 100), placed) << "the mirror shows the same picture";
-    EXPECT_EQ(picturePixelAt(impl, impl.planes.vramMirror, 400, 100), 0xFFFFFFu) << "only over the display area";
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 100, 100), placed)
+        << "the mirror shows the same picture";
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 400, 100), 0xFFFFFFu)
+        << "only over the display area";
 }
 
 TEST(D3D12MirrorBlitTest, TheDisplayAreaIsReadFromThePictureByItsMap)
@@ -208,41 +212,43 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     auto renderer = make({}, {}, options);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
-    impl.planes.setOptions(options);
-    aimModelCamera(impl.modelCamera);
+    D3D12HubProbe::planes(impl).setOptions(options);
+    aimModelCamera(D3D12HubProbe::modelCamera(impl));
     testing::internal::CaptureStdout();
 
     // No model placed: the step says so and draws nothing.
-    impl.builder.batches = {modelsMarker(0)};
-    impl.builder.mainView.count = 1; // the marker, as the builder counts the world's batches
-    ++impl.framesHooked;
-    ++impl.framesBuilt;
+    D3D12HubProbe::builder(impl).batches = {modelsMarker(0)};
+    D3D12HubProbe::builder(impl).mainView.count = 1; // the marker, as the builder counts the world's batches
+    ++D3D12HubProbe::framesHooked(impl);
+    ++D3D12HubProbe::framesBuilt(impl);
     impl.drawFrame();
-    EXPECT_EQ(impl.modelViews.worldText(), "no model placed this frame");
-    EXPECT_TRUE(impl.modelViews.worldTaken());
+    EXPECT_EQ(D3D12HubProbe::modelViews(impl).worldText(), "no model placed this frame");
+    EXPECT_TRUE(D3D12HubProbe::modelViews(impl).worldTaken());
 
     const QuadAhead quad;
     // The host's object models, as the frame took them: one, at its place (the eye's).
-    impl.objectModels.placed.resize(1);
-    impl.objectModels.placed[0].asset = &quad.asset.view;
-    impl.objectModels.placed[0].shadowLevel = 3; // past the quad's one level: its shadow is drawn from level 0
-    impl.objectModels.changed();
+    D3D12HubProbe::objectModels(impl).placed.resize(1);
+    D3D12HubProbe::objectModels(impl).placed[0].asset = &quad.asset.view;
+    D3D12HubProbe::objectModels(impl).placed[0].shadowLevel =
+        3; // past the quad's one level: its shadow is drawn from level 0
+    D3D12HubProbe::objectModels(impl).changed();
 
-    impl.builder.batches = {modelsMarker(0), modelsMarker(1)};
-    impl.builder.mainView.count = 2;
-    ++impl.framesHooked;
-    ++impl.framesBuilt;
+    D3D12HubProbe::builder(impl).batches = {modelsMarker(0), modelsMarker(1)};
+    D3D12HubProbe::builder(impl).mainView.count = 2;
+    ++D3D12HubProbe::framesHooked(impl);
+    ++D3D12HubProbe::framesBuilt(impl);
     impl.drawFrame();
-    ASSERT_NE(impl.models, nullptr);
-    const ModelPassOutcome& world = impl.models->state().world;
-    EXPECT_TRUE(world.drew) << world.reason << " / " << impl.modelViews.worldText();
+    ASSERT_NE(D3D12HubProbe::models(impl), nullptr);
+    const ModelPassOutcome& world = D3D12HubProbe::models(impl)->state().world;
+    EXPECT_TRUE(world.drew) << world.reason << " / " << D3D12HubProbe::modelViews(impl).worldText();
     EXPECT_EQ(world.instances, 1u) << "two markers, one run";
-    EXPECT_EQ(impl.models->state().refusedDraws, 0u) << impl.models->state().lastRefusal;
-    EXPECT_TRUE(impl.modelViews.wroteDepth());
+    EXPECT_EQ(D3D12HubProbe::models(impl)->state().refusedDraws, 0u)
+        << D3D12HubProbe::models(impl)->state().lastRefusal;
+    EXPECT_TRUE(D3D12HubProbe::modelViews(impl).wroteDepth());
     // The world's depth, resolved after the models, holds the quad where it projects (50
     // pixels each way around the centre) and the empty depth elsewhere.
-    ASSERT_TRUE(impl.sceneDepth.ranThisFrame);
-    D3D12Texture& depth = impl.sceneDepth.target;
+    ASSERT_TRUE(D3D12HubProbe::sceneDepth(impl).ranThisFrame);
+    D3D12Texture& depth = D3D12HubProbe::sceneDepth(impl).target;
     const uint32_t empty = picturePixelAt(impl, depth, 20, 20);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(picturePixelAt(impl, depth, 160, 120), empty) << "the quad covers the picture's centre";
@@ -252,9 +258,9 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
 
     // An inset past the frame's list is ignored; one the frame has, without models, says so.
     impl.drawInsetModels(0);
-    EXPECT_EQ(impl.modelViews.insetLine(), "");
-    impl.resolve.stage.insets.resize(1);
-    StageInset& mirror = impl.resolve.stage.insets[0];
+    EXPECT_EQ(D3D12HubProbe::modelViews(impl).insetLine(), "");
+    D3D12HubProbe::resolve(impl).stage.insets.resize(1);
+    StageInset& mirror = D3D12HubProbe::resolve(impl).stage.insets[0];
     mirror.name = "mirror";
     // Over the whole display, seen as the world is, with a lamp streak the stage's bodies
     // left in its view: the inset draws the model and the streak over its picture.
@@ -275,11 +281,12 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     testing::internal::CaptureStdout();
     impl.drawInsetModels(0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(impl.modelViews.insetLine(), "mirror: 1 models, 1 quads");
+    EXPECT_EQ(D3D12HubProbe::modelViews(impl).insetLine(), "mirror: 1 models, 1 quads");
     // The models topic ends with the frame's insets and the last one's placement.
     const std::string topic = renderer->info("models");
-    ASSERT_NE(impl.maker.executor(), nullptr);
-    const plat::gfx::VideoMemoryInfo local = impl.maker.executor()->videoMemory(plat::gfx::MemorySegment::Local);
+    ASSERT_NE(D3D12HubProbe::maker(impl).executor(), nullptr);
+    const plat::gfx::VideoMemoryInfo local = D3D12HubProbe::maker(impl).executor()->videoMemory(
+        plat::gfx::MemorySegment::Local);
     EXPECT_TRUE(topic.ends_with("\n  insets: 1, the last mirror: 1 models, 1 quads; their sky the backdrop's colour\n"))
         << topic;
     EXPECT_EQ(topic.find("no model placed this frame"), std::string::npos) << "the main view placed one";
@@ -320,10 +327,11 @@ TEST_F(D3D12WorldModelsTest, TheWorldsModelsAreDrawnAtTheirMarkerOnceAFrame)
     EXPECT_NE(topic.find("; the sky captured 1 time (key "), std::string::npos) << topic;
     mirror.streakQuads.clear();
     impl.drawInsetModels(0);
-    EXPECT_EQ(impl.modelViews.insetLine(), "mirror: 1 models, 0 quads") << "none in its view, none drawn";
-    impl.objectModels.clear();
+    EXPECT_EQ(D3D12HubProbe::modelViews(impl).insetLine(), "mirror: 1 models, 0 quads")
+        << "none in its view, none drawn";
+    D3D12HubProbe::objectModels(impl).clear();
     impl.drawInsetModels(0);
-    EXPECT_EQ(impl.modelViews.insetLine(), "mirror: no model placed this frame");
+    EXPECT_EQ(D3D12HubProbe::modelViews(impl).insetLine(), "mirror: no model placed this frame");
     EXPECT_TRUE(renderer->info("models").ends_with("\n  insets: 1, the last mirror: no model placed this frame; their "
                                                    "sky the backdrop's colour\n"));
 }
