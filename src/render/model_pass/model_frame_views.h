@@ -206,6 +206,11 @@ struct PlacedModelView {
     PreviousPose previous;                // its pose the frame drawn before, for its motion
     std::array<double, 3> sphereCentre{}; // its bounding sphere in the world
     double sphereRadius = 0.0;
+    // The box its sphere is fitted around, in its own space before its place (least x, y, z,
+    // then greatest); boxed is false where no box holds it (no asset, no parts, or a part
+    // whose morph targets move its vertices out of their box).
+    std::array<double, 6> box{};
+    bool boxed = false;
     // Its node matrices from the frame's origin, seven float4 rows a node, and the frame
     // before's (empty: the same as now).
     std::span<const float> nodeRows{};

@@ -35,13 +35,16 @@ void fitPlacedSphere(PlacedModelView& view, std::span<const NodeTransform> nodes
     double& radius = view.sphereRadius;
     centre = view.position;
     radius = 0.0;
+    view.boxed = false;
     if (!view.asset)
         return;
+    bool morphs = false;
     std::array<double, 3> low{1e30, 1e30, 1e30}, high{-1e30, -1e30, -1e30};
     const NodeTransform identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     for (const ModelPrimitiveView& part : view.asset->primitives) {
         const size_t node = size_t(std::max(part.node, 0));
         const NodeTransform m = node < nodes.size() ? inModel(nodes[node], view) : identity;
+        morphs = morphs || part.morphTargets != 0;
         for (int corner = 0; corner < 8; ++corner) {
             const double p[3] = {part.box[(corner & 1) ? 3 : 0], part.box[(corner & 2) ? 4 : 1],
                                  part.box[(corner & 4) ? 5 : 2]};
@@ -62,6 +65,8 @@ void fitPlacedSphere(PlacedModelView& view, std::span<const NodeTransform> nodes
             centre[i] += s * middle * double(view.basis[axis * 3 + i]);
     }
     radius = std::abs(s) * std::sqrt(half);
+    view.box = {low[0], low[1], low[2], high[0], high[1], high[2]};
+    view.boxed = !view.asset->primitives.empty() && !morphs;
 }
 
 } // namespace qv

@@ -523,10 +523,13 @@ protected:
 
 TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
 {
+    // The occlusion is drawn over the square's and the fin's rectangle alone (columns 139 to
+    // 180 of the row read), which their shading reads.
     const OcclusionRun screen = occlusion(false);
-    EXPECT_EQ(screen.screen, "occlusion (GTAO, at half the size) and contact shadows over 320x240");
+    EXPECT_EQ(screen.screen, "occlusion (GTAO, at half the size) and contact shadows over 320x240, the occlusion "
+                             "drawn over the models' 42x42 at 139,99");
     ASSERT_EQ(screen.shares.size(), 60u);
-    for (size_t i = 0; i < 60; ++i)
+    for (size_t i = 9; i < 51; ++i)
         EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
 
     const OcclusionRun rays = occlusion(true);
@@ -536,10 +539,11 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
     EXPECT_EQ(wished.occlusionReach, D3D12HubProbe::models(renderer->impl())->state().frameBlock.mfAo[0]);
     EXPECT_EQ(rayWishes(wished).nearRadius, wished.occlusionReach) << "the occlusion alone asks for the forest";
     EXPECT_EQ(rays.screen, "occlusion (by ray, traced in software through the placed models' 4 triangles) and "
-                           "contact shadows over 320x240");
+                           "contact shadows over 320x240, the occlusion drawn over the models' 42x42 at 139,99");
     ASSERT_EQ(rays.shares.size(), 60u);
-    // Off the square nothing is occluded; beside the fin about half the hemisphere is.
-    for (size_t i : {0u, 5u, 55u, 59u})
+    // Off the square, inside the rectangle, nothing is occluded; beside the fin about half the
+    // hemisphere is.
+    for (size_t i : {9u, 50u})
         EXPECT_EQ(rays.shares[i], 255) << "column " << 130 + i;
     for (size_t i : {29u, 30u, 31u})
         EXPECT_LT(rays.shares[i], 150) << "column " << 130 + i;
@@ -818,7 +822,7 @@ TEST_F(D3D12ModelsByRayTest, TheLightsGuidesHoldTheSquaresDepthNormalAndSlotWher
     const LightRun run = lightEachPixel(false);
     ASSERT_EQ(run.depth.size(), size_t(kPicture[0]) * kPicture[1]);
     EXPECT_EQ(run.screen, "occlusion (GTAO, at half the size) and contact shadows, the light at each pixel by ray "
-                          "over 320x240");
+                          "over 320x240, the occlusion drawn over the models' 42x42 at 139,99");
     ASSERT_GT(run.metres, 0.0f);
     int square = 0;
     for (uint32_t y = 105; y < 135; ++y)

@@ -23,7 +23,13 @@ std::string screenLineText(const ModelScreenLine& l)
         std::snprintf(text, sizeof text, "%s%s%s%s%s over %ldx%ld", kind.c_str(), occlusion && contact ? "and " : "",
                       contact ? "contact shadows" : "", l.occlusionMade && l.lightDrawn ? ", " : "",
                       l.lightDrawn ? "the light at each pixel by ray" : "", long(l.width), long(l.height));
-        return text;
+        std::string line = text;
+        if (l.occlusionMade && l.cutToModels) {
+            std::snprintf(text, sizeof text, ", the occlusion drawn over the models' %ldx%ld at %ld,%ld",
+                          long(l.modelsWidth), long(l.modelsHeight), long(l.modelsLeft), long(l.modelsTop));
+            line += text;
+        }
+        return line;
     }
     if (l.pathLights)
         return "none: the path tracer lights the opaque surfaces";

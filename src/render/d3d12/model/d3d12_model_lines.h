@@ -25,9 +25,17 @@ struct ModelScreenLine {
     bool wanted = false;     // occlusion wanted, or global illumination by ray on
     int64_t width = 0;       // the pass's scissor
     int64_t height = 0;
+    // The part of it the occlusion was drawn over, the placed models' rectangle (its corner
+    // and size), when that is less than the scissor.
+    bool cutToModels = false;
+    int64_t modelsLeft = 0;
+    int64_t modelsTop = 0;
+    int64_t modelsWidth = 0;
+    int64_t modelsHeight = 0;
 };
 
-// "off" when nothing of the screen was made or wanted.
+// "off" when nothing of the screen was made or wanted; where the occlusion was drawn over
+// less than the scissor, ", the occlusion drawn over the models' WxH at X,Y" follows.
 std::string screenLineText(const ModelScreenLine& line);
 // The photograph's name and " behind", then what is drawn over the model and the edges.
 std::string photographLineText(const std::string& name, float modelOpacity, bool edges);

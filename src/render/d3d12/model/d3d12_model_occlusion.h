@@ -67,6 +67,9 @@ struct ModelOcclusion {
     uint64_t denoisedInARow = 0;
     std::string regionNote;
     bool halfThisFrame = false;
+    // The rectangle the placed models may cover (left, top, right, bottom), which the
+    // occlusion was drawn over this run (all zero: no model in view, nothing drawn).
+    std::array<int32_t, 4> modelsArea{};
     ModelLightEachPixel light;
     ModelLampShadows lamps;
 };

@@ -1,12 +1,56 @@
 // The models' occlusion, drawn once their depth is in the screen's depth and before they
 // are shaded: the raw occlusion (by the horizon search, at the whole or half size, or by
 // ray), then blurred (or blurred while upsampled) to the picture's size; then the light at
-// each pixel.
+// each pixel. Only the models' shading reads the blurred occlusion, so both are drawn
+// inside the rectangle the placed models may cover: the blur at the models' pixels, the raw
+// occlusion two of its texels wider on every side, as far as the blur reads around a pixel.
+// The horizon search reads the whole screen's depth, which is copied whole.
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/model_pass/models_screen_rect.h"
+
+#include <algorithm>
 
 namespace qv {
+namespace {
+
+// The blur reads the raw texels two before and one after its own in each direction.
+constexpr int32_t kBlurReach = 2;
+
+std::array<int32_t, 4> widened(const std::array<int32_t, 4>& rect, int32_t by, const std::array<int32_t, 4>& within)
+{
+    return {std::max(rect[0] - by, within[0]), std::max(rect[1] - by, within[1]), std::min(rect[2] + by, within[2]),
+            std::min(rect[3] + by, within[3])};
+}
+
+std::array<int32_t, 4> cut(const std::array<int32_t, 4>& rect, const std::array<int32_t, 4>& within)
+{
+    const std::array<int32_t, 4> c = {std::max(rect[0], within[0]), std::max(rect[1], within[1]),
+                                      std::min(rect[2], within[2]), std::min(rect[3], within[3])};
+    return c[0] < c[2] && c[1] < c[3] ? c : std::array<int32_t, 4>{};
+}
+
+} // namespace
+
+std::array<int32_t, 4> D3D12ModelPass::modelsRect(const D3D12ModelFrame& frame, uint32_t width, uint32_t height) const
+{
+    const std::array<int32_t, 4> whole = {0, 0, int32_t(width), int32_t(height)};
+    if (!frame.placedModels)
+        return whole;
+    const ModelFrame& block = state_.frameBlock;
+    ModelsView view;
+    view.eye = frame.eye;
+    for (size_t c = 0; c < 3; ++c) {
+        view.rows[0][c] = block.mfR0[c];
+        view.rows[1][c] = block.mfR1[c];
+        view.rows[2][c] = block.mfR2[c];
+    }
+    view.projection = block.mfProj;
+    view.width = int32_t(width);
+    view.height = int32_t(height);
+    return modelsScreenRect(*frame.placedModels, view);
+}
 
 bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
 {
@@ -46,23 +90,29 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
             beginScope("models occlusion");
             const std::array<int32_t, 4> view = {int32_t(screenScissor_.left), int32_t(screenScissor_.top),
                                                  int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
-            const std::array<int32_t, 4> rect = half ? halfRect(view) : view;
-            if (occlusionClears(o.regions[k], rect, frame.pictureKey, half, o.regionNote)) {
-                clearTarget(raw.texture, zero, 0);
-                ++o.clears;
-            }
-            const D3D12_RECT area{rect[0], rect[1], rect[2], rect[3]};
-            const D3D12Program* program = half       ? programs_.model("psAoHalf")
-                                          : rays > 0 ? programs_.ray("psAoRt")
-                                                     : programs_.model("psAo");
-            drawFullScreen(raw.texture, 0, rawWidth, rawHeight, program, &area, nullptr, nullptr);
+            const std::array<int32_t, 4> models = cut(modelsRect(frame, width, height), view);
+            o.modelsArea = models;
             o.halfThisFrame = half;
-
-            beginScope("models occlusion blur");
-            setTexture(122, &raw.texture);
-            drawFullScreen(o.blurred.texture, 0, width, height, programs_.model(half ? "psAoUpsample" : "psAoBlur"),
-                           &screenScissor_, nullptr, nullptr);
             drawn = true;
+            if (models[2] > models[0]) {
+                const std::array<int32_t, 4> rawView = half ? halfRect(view) : view;
+                const std::array<int32_t, 4> rect = widened(half ? halfRect(models) : models, kBlurReach, rawView);
+                if (occlusionClears(o.regions[k], rect, frame.pictureKey, half, o.regionNote)) {
+                    clearTarget(raw.texture, zero, 0);
+                    ++o.clears;
+                }
+                const D3D12_RECT area{rect[0], rect[1], rect[2], rect[3]};
+                const D3D12Program* program = half       ? programs_.model("psAoHalf")
+                                              : rays > 0 ? programs_.ray("psAoRt")
+                                                         : programs_.model("psAo");
+                drawFullScreen(raw.texture, 0, rawWidth, rawHeight, program, &area, nullptr, nullptr);
+
+                beginScope("models occlusion blur");
+                setTexture(122, &raw.texture);
+                const D3D12_RECT blurArea{models[0], models[1], models[2], models[3]};
+                drawFullScreen(o.blurred.texture, 0, width, height, programs_.model(half ? "psAoUpsample" : "psAoBlur"),
+                               &blurArea, nullptr, nullptr);
+            }
         }
     }
     if (light)

@@ -213,6 +213,9 @@ public:
     // The occlusion of the models' pixels (red) and their contact shadows (green), from the
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
+    // The rectangle of the screen's width × height the frame's placed models may cover (the
+    // whole screen for a frame without its list of them).
+    std::array<int32_t, 4> modelsRect(const D3D12ModelFrame& frame, uint32_t width, uint32_t height) const;
     // The light at each pixel over width × height (the screen depth's): its guides, the
     // radiance cache, the lamps' shadows, the traced light and its denoiser.
     void drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);

@@ -328,6 +328,14 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     screen.pathLights = pathLights;
     screen.width = screenScissor_.right - screenScissor_.left;
     screen.height = screenScissor_.bottom - screenScissor_.top;
+    if (screen.occlusionMade) {
+        const std::array<int32_t, 4>& area = occlusion_.modelsArea;
+        screen.modelsLeft = area[0];
+        screen.modelsTop = area[1];
+        screen.modelsWidth = area[2] - area[0];
+        screen.modelsHeight = area[3] - area[1];
+        screen.cutToModels = screen.modelsWidth < screen.width || screen.modelsHeight < screen.height;
+    }
     report.screen = screenLineText(screen);
 
     beginScope("models opaque barriers");

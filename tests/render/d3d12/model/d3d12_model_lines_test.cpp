@@ -41,6 +41,20 @@ TEST(D3D12ModelLinesTest, TheScreenLineNamesWhatWasMade)
          "triangles and the ground by its maps) and contact shadows over 8x8"},
         {{.occlusionMade = true, .occlusionBits = 2, .width = 8, .height = 8}, "contact shadows over 8x8"},
         {{.lightDrawn = true, .pathLights = true, .width = 8, .height = 8}, "the light at each pixel by ray over 8x8"},
+        {{.occlusionMade = true,
+          .occlusionBits = 3,
+          .gtaoHalf = true,
+          .width = 320,
+          .height = 240,
+          .cutToModels = true,
+          .modelsLeft = 100,
+          .modelsTop = 140,
+          .modelsWidth = 64,
+          .modelsHeight = 40},
+         "occlusion (GTAO, at half the size) and contact shadows over 320x240, the occlusion drawn over the models' "
+         "64x40 at 100,140"},
+        {{.lightDrawn = true, .width = 8, .height = 8, .cutToModels = true, .modelsWidth = 4, .modelsHeight = 4},
+         "the light at each pixel by ray over 8x8"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(screenLineText(c.line), c.text);
