@@ -581,6 +581,11 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     const std::vector<std::string> world{"sky",    "ground",      "city", "water", "forest",
                                          "models", "world depth", "tone", "HUD",   "output"};
     ASSERT_TRUE(impl.models && impl.models->state().world.drew) << renderer->info("models");
+    // The timing board's package paints its face with a picture of its own: the load made it a
+    // block texture (or took the one an earlier run left in the cache) and the model pass holds
+    // it on the device; the other packages name no picture.
+    EXPECT_NE(renderer->info("models").find(" textures 0.0 MB (1 BC7, 0 BC5, 0 RGBA8); "), std::string::npos)
+        << renderer->info("models");
     auto next = order.begin();
     for (const std::string& name : world) {
         next = std::find(next, order.end(), name);
