@@ -4,7 +4,7 @@
   demo_models.py SCENE_C OUT STAGE
                                 OUT/registry.txt and, each with its aircraft.txt and its glTF
                                 model, OUT/car/ and, in the race's stage folder, STAGE/gantry/
-                                and STAGE/board/
+                                and STAGE/board.model
 
 Each model's key is the one the demo's title module gives it: the FNV-1a hash of its corner
 table as the demo keeps it in memory (corners of three little-endian 16-bit values), read from
@@ -17,19 +17,33 @@ beam table of the package's own (headlamp.txt). The start gantry's package holds
 and the node Board under the beam's middle: its registry entry hangs the timing board there,
 at the station the demo's world numbers 0, drawn from the board's package, a yellow box of the
 board's size, its face a picture of the package's own (board.png: the board's yellow with a
-fine grain inside a dark frame), which the program makes into a block texture. The gantry and its board stand in the race's stage, so their packages are kept in
+fine grain inside a dark frame), which the program makes into a block texture; its package
+is shipped packed, as board.model (tools/modelpack), which the host reads in place of the
+folder the registry names. The gantry and its board stand in the race's stage, so their packages are kept in
 its folder: the host fetches a stage folder's packages ahead, as the race begins, and the gantry
 is its model from the race's first frame.
 """
 import base64
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
+import shutil
 import struct
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 import demo_tile_pack  # noqa: E402
+
+
+def modelpack():
+    """tools/modelpack, the packer of a package folder into the archive that stands for it."""
+    loader = importlib.machinery.SourceFileLoader("modelpack", os.path.join(HERE, "modelpack"))
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("modelpack", loader))
+    loader.exec_module(module)
+    return module
 
 # The demo's world units in a metre: its car, 70 units long, is a car of 4.4 m.
 UNITS_PER_METRE = 16
@@ -280,6 +294,10 @@ def main(argv):
     package(stage, "board", "The demo's timing board",
             boxes_gltf([box_extent(board, middle)], BOARD_COLOUR, "Board", picture=BOARD_PICTURE))
     write_bytes(os.path.join(stage, "board", BOARD_PICTURE), board_picture(BOARD_COLOUR))
+    # The board's package ships as its archive, which stands for the folder the registry names.
+    board_folder = os.path.join(stage, "board")
+    modelpack().pack(board_folder, board_folder + ".model")
+    shutil.rmtree(board_folder)
     write(os.path.join(out, "registry.txt"),
           "# The demo title's objects, each keyed by its model's corners: its car, its start gantry\n"
           "# and the timing board hung under the gantry's beam.\n"
