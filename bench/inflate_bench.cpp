@@ -1,12 +1,10 @@
 // Inflate and PNG decode throughput on a large generated picture.
 #include "formats/inflate.h"
 #include "formats/png_reader.h"
-#include "render/image/picture_file.h"
+#include "formats/png_writer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,14 +27,9 @@ const std::vector<uint8_t>& pngFile()
                 p[2] = uint8_t((x + y) / 16);
                 p[3] = 255;
             }
-        std::string path = (std::filesystem::temp_directory_path() / "qv_inflate_bench.png").string();
-        qv::writePng(path, px.data(), kSide, kSide, 4, true);
-        std::vector<uint8_t> bytes(std::filesystem::file_size(path));
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        std::filesystem::remove(path);
-        bytes.resize(got);
+        std::string encoded;
+        qv::encodePng(px.data(), kSide, kSide, 4, true, encoded);
+        std::vector<uint8_t> bytes(encoded.begin(), encoded.end());
         return bytes;
     }();
     return file;

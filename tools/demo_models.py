@@ -4,7 +4,7 @@
   demo_models.py SCENE_C OUT STAGE
                                 OUT/registry.txt and, each with its aircraft.txt and its glTF
                                 model, OUT/car/ and, in the race's stage folder, STAGE/gantry/
-                                and STAGE/board/
+                                and STAGE/board.model
 
 Each model's key is the one the demo's title module gives it: the FNV-1a hash of its corner
 table as the demo keeps it in memory (corners of three little-endian 16-bit values), read from
@@ -16,16 +16,34 @@ leaves a trail of smoke puffs; two headlamps on its front light the road ahead, 
 beam table of the package's own (headlamp.txt). The start gantry's package holds its posts and beam, pale grey,
 and the node Board under the beam's middle: its registry entry hangs the timing board there,
 at the station the demo's world numbers 0, drawn from the board's package, a yellow box of the
-board's size. The gantry and its board stand in the race's stage, so their packages are kept in
+board's size, its face a picture of the package's own (board.png: the board's yellow with a
+fine grain inside a dark frame), which the program makes into a block texture; its package
+is shipped packed, as board.model (tools/modelpack), which the host reads in place of the
+folder the registry names. The gantry and its board stand in the race's stage, so their packages are kept in
 its folder: the host fetches a stage folder's packages ahead, as the race begins, and the gantry
 is its model from the race's first frame.
 """
 import base64
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
+import shutil
 import struct
 import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import demo_tile_pack  # noqa: E402
+
+
+def modelpack():
+    """tools/modelpack, the packer of a package folder into the archive that stands for it."""
+    loader = importlib.machinery.SourceFileLoader("modelpack", os.path.join(HERE, "modelpack"))
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("modelpack", loader))
+    loader.exec_module(module)
+    return module
 
 # The demo's world units in a metre: its car, 70 units long, is a car of 4.4 m.
 UNITS_PER_METRE = 16
@@ -81,10 +99,11 @@ def box_faces(lo, hi, positions, normals, indices):
             indices += [base + i for i in quad]
 
 
-def boxes_gltf(boxes, colour, mesh_node, more_nodes=(), parts=()):
+def boxes_gltf(boxes, colour, mesh_node, more_nodes=(), parts=(), picture=None):
     """A model of the boxes (pairs of model-space corners) as one mesh in one colour, on a node
     of that name, with the further nodes (name, translation) beside it and the parts (name,
-    boxes), each a mesh of its own in the same colour on a node of its name."""
+    boxes), each a mesh of its own in the same colour on a node of its name. With a picture (a
+    PNG file's name in the package) its colour is the picture's, laid once over each face."""
     meshes = [(mesh_node, boxes)] + list(parts)
     data = b""
     views, accessors, primitives = [], [], []
@@ -92,10 +111,15 @@ def boxes_gltf(boxes, colour, mesh_node, more_nodes=(), parts=()):
         positions, normals, indices = [], [], []
         for lo, hi in mesh_boxes:
             box_faces(lo, hi, positions, normals, indices)
+        # Each face's four corners take the picture's corners in box_faces' order.
+        corners = [(0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0)] * (len(positions) // 4)
         first = len(views)
-        for chunk in (b"".join(struct.pack("<3f", *p) for p in positions),
-                      b"".join(struct.pack("<3f", *n) for n in normals),
-                      b"".join(struct.pack("<H", i) for i in indices)):
+        chunks = [b"".join(struct.pack("<3f", *p) for p in positions),
+                  b"".join(struct.pack("<3f", *n) for n in normals),
+                  b"".join(struct.pack("<H", i) for i in indices)]
+        if picture:
+            chunks.append(b"".join(struct.pack("<2f", *c) for c in corners))
+        for chunk in chunks:
             views.append({"buffer": 0, "byteOffset": len(data), "byteLength": len(chunk)})
             data += chunk
             # Each view starts on a word.
@@ -107,8 +131,11 @@ def boxes_gltf(boxes, colour, mesh_node, more_nodes=(), parts=()):
             {"bufferView": first + 1, "componentType": 5126, "count": len(normals), "type": "VEC3"},
             {"bufferView": first + 2, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
         ]
-        primitives.append({"primitives": [{"attributes": {"POSITION": first, "NORMAL": first + 1},
-                                           "indices": first + 2, "material": 0}]})
+        attributes = {"POSITION": first, "NORMAL": first + 1}
+        if picture:
+            accessors.append({"bufferView": first + 3, "componentType": 5126, "count": len(corners), "type": "VEC2"})
+            attributes["TEXCOORD_0"] = first + 3
+        primitives.append({"primitives": [{"attributes": attributes, "indices": first + 2, "material": 0}]})
     nodes = [{"name": mesh_node, "mesh": 0}] + [{"name": n, "translation": t} for n, t in more_nodes]
     nodes += [{"name": name, "mesh": 1 + i} for i, (name, _) in enumerate(parts)]
     doc = {
@@ -124,6 +151,11 @@ def boxes_gltf(boxes, colour, mesh_node, more_nodes=(), parts=()):
         "bufferViews": views,
         "accessors": accessors,
     }
+    if picture:
+        doc["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"] = [1.0, 1.0, 1.0, 1.0]
+        doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {"index": 0}
+        doc["textures"] = [{"source": 0}]
+        doc["images"] = [{"uri": picture, "mimeType": "image/png"}]
     return json.dumps(doc, indent=1) + "\n"
 
 
@@ -177,11 +209,49 @@ def headlamp_table():
     return text
 
 
-def write(path, text):
+# The timing board's yellow, linear shares.
+BOARD_COLOUR = [0.95, 0.8, 0.1]
+# The timing board's face, a picture of its package.
+BOARD_PICTURE = "board.png"
+BOARD_SIDES = (32, 16)
+# Its frame, texels wide, and the grain's salt.
+BOARD_FRAME = 2
+BOARD_SALT = 211
+
+
+def srgb_level(linear):
+    """A linear share as an 8-bit sRGB level."""
+    encoded = linear * 12.92 if linear <= 0.0031308 else 1.055 * linear ** (1 / 2.4) - 0.055
+    return max(0, min(255, round(encoded * 255)))
+
+
+def board_picture(colour):
+    """The board's face: its colour (linear shares) with a fine grain, inside a frame a fifth
+    as bright, as PNG bytes."""
+    width, height = BOARD_SIDES
+    face = [srgb_level(c) for c in colour]
+    frame = [srgb_level(c / 5) for c in colour]
+    rows = []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y) < BOARD_FRAME
+            shift = demo_tile_pack.grain(x, y, BOARD_SALT)
+            row += bytes(min(255, max(0, level + shift)) for level in (frame if edge else face))
+            row.append(255)
+        rows.append(bytes(row))
+    return demo_tile_pack.png(width, height, rows)
+
+
+def write_bytes(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + ".part", "w", encoding="utf-8", newline="\n") as out:
-        out.write(text)
+    with open(path + ".part", "wb") as out:
+        out.write(data)
     os.replace(path + ".part", path)
+
+
+def write(path, text):
+    write_bytes(path, text.encode("utf-8"))
 
 
 def package(out, folder, name, gltf, lines=""):
@@ -222,7 +292,12 @@ def main(argv):
             boxes_gltf([box_extent(gantry[i:i + 8]) for i in range(0, 24, 8)], [0.8, 0.8, 0.82], "Frame",
                        [("Board", model_point(middle))]))
     package(stage, "board", "The demo's timing board",
-            boxes_gltf([box_extent(board, middle)], [0.95, 0.8, 0.1], "Board"))
+            boxes_gltf([box_extent(board, middle)], BOARD_COLOUR, "Board", picture=BOARD_PICTURE))
+    write_bytes(os.path.join(stage, "board", BOARD_PICTURE), board_picture(BOARD_COLOUR))
+    # The board's package ships as its archive, which stands for the folder the registry names.
+    board_folder = os.path.join(stage, "board")
+    modelpack().pack(board_folder, board_folder + ".model")
+    shutil.rmtree(board_folder)
     write(os.path.join(out, "registry.txt"),
           "# The demo title's objects, each keyed by its model's corners: its car, its start gantry\n"
           "# and the timing board hung under the gantry's beam.\n"

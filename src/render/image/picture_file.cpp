@@ -99,12 +99,4 @@ bool writePicture(const std::string& path, const std::vector<uint32_t>& pixels, 
     return plat::writeFileAtomic(path, bytes, reason);
 }
 
-bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
-              bool compress)
-{
-    std::string bytes;
-    std::string reason;
-    return encodePng(pixels, width, height, channels, compress, bytes) && plat::writeFileAtomic(path, bytes, reason);
-}
-
 } // namespace qv

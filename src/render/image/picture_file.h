@@ -19,9 +19,4 @@ namespace qv {
 [[nodiscard]] bool writePicture(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width,
                                 uint32_t height, int bits, std::string& reason);
 
-// 8-bit RGB or RGBA bytes (formats/png_writer.h) encoded as a PNG and written as
-// writePicture writes; false when they cannot be encoded or written.
-bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
-              bool compress);
-
 } // namespace qv

@@ -587,6 +587,15 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
                                          "models", "world depth", "tone", "HUD",   "output"};
     ASSERT_TRUE(D3D12HubProbe::models(impl) && D3D12HubProbe::models(impl)->state().world.drew)
         << renderer->info("models");
+    // The timing board's package paints its face with a picture of its own: the load made it a
+    // block texture (or took the one an earlier run left in the cache) and the model pass holds
+    // it on the device; the other packages name no picture. The package is shipped as its
+    // archive alone, so the model and its picture were read from the archive's members.
+    const std::filesystem::path stageFolder = std::filesystem::path(QV_DEMO_TITLE) / "stage";
+    EXPECT_TRUE(std::filesystem::is_regular_file(stageFolder / "board.model"));
+    EXPECT_FALSE(std::filesystem::exists(stageFolder / "board"));
+    EXPECT_NE(renderer->info("models").find(" textures 0.0 MB (1 BC7, 0 BC5, 0 RGBA8); "), std::string::npos)
+        << renderer->info("models");
     auto next = order.begin();
     for (const std::string& name : world) {
         next = std::find(next, order.end(), name);

@@ -1,5 +1,6 @@
 #include "app/startup/livery_maps.h"
 #include "app/startup/model_package_files.h"
+#include "fixture_files.h"
 #include "render/image/picture_file.h"
 #include "temp_folder.h"
 #include "world/stage/archive_cache.h"
@@ -35,7 +36,7 @@ protected:
     {
         std::filesystem::create_directories(std::filesystem::path(temp.path(name)).parent_path());
         std::vector<uint8_t> rgba(size_t(width) * height * 4, 120);
-        ASSERT_TRUE(writePng(temp.path(name), rgba.data(), width, height, 4, true));
+        ASSERT_TRUE(test::writePngFile(temp.path(name), rgba.data(), width, height, 4));
     }
 
     AircraftDescription package()

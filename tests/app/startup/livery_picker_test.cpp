@@ -1,8 +1,8 @@
 #include "app/startup/livery_picker.h"
 #include "app/startup/model_package_files.h"
+#include "fixture_files.h"
 #include "model/scheme_choice.h"
 #include "render/frame/scene_resolve.h"
-#include "render/image/picture_file.h"
 #include "temp_folder.h"
 #include "world/stage/archive_cache.h"
 
@@ -47,7 +47,7 @@ struct Wardrobe {
     {
         std::filesystem::create_directories(temp.path("pk/red"));
         std::vector<uint8_t> rgba(8 * 8 * 4, 90);
-        EXPECT_TRUE(writePng(temp.path("pk/red/wing.png"), rgba.data(), 8, 8, 4, true));
+        EXPECT_TRUE(test::writePngFile(temp.path("pk/red/wing.png"), rgba.data(), 8, 8, 4));
         temp.write("pk/blue/wing.png", std::string(30, 'x'));
         PackageResolution resolved;
         ArchiveCache archives;

@@ -1,8 +1,8 @@
 #include "app/startup/model_package_files.h"
 #include "app/startup/scenery_packages.h"
+#include "fixture_files.h"
 #include "model/model_packages.h"
 #include "model/package_fixture.h"
-#include "render/image/picture_file.h"
 #include "render/pictures/stored_zip.h"
 #include "temp_folder.h"
 #include "test_paths.h"
@@ -25,7 +25,7 @@ protected:
     {
         const std::string path = temp.path("pictures/" + name);
         std::filesystem::create_directories(temp.root() / "pictures");
-        EXPECT_TRUE(writePng(path, rgba.data(), width, height, 4, true));
+        EXPECT_TRUE(test::writePngFile(path, rgba.data(), width, height, 4));
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }

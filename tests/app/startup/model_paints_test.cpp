@@ -1,7 +1,7 @@
 #include "app/startup/model_paints.h"
 #include "app/startup/paint_materials.h"
+#include "fixture_files.h"
 #include "model/scheme_choice.h"
-#include "render/image/picture_file.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(ModelPaintsTest, AMovedIslandInNewColoursIsPaintedQuicklyThenWhole)
     test::TempFolder temp;
     const std::vector<uint8_t> pixels = {255, 0, 0, 255, 255, 0, 0,   255, 0,   0, 255, 255, 0,   0, 255, 255,
                                          255, 0, 0, 255, 0,   0, 255, 255, 255, 0, 0,   0,   255, 0, 0,   255};
-    ASSERT_TRUE(writePng(temp.path("up.png"), pixels.data(), 4, 2, 4, true));
+    ASSERT_TRUE(test::writePngFile(temp.path("up.png"), pixels.data(), 4, 2, 4));
     std::ifstream file(temp.path("up.png"), std::ios::binary);
     const std::vector<uint8_t> png{std::istreambuf_iterator<char>(file), {}};
     const std::shared_ptr<const ModelAsset> asset = car(png);

@@ -1,6 +1,6 @@
 #include "app/startup/structure_models.h"
+#include "fixture_files.h"
 
-#include "render/image/picture_file.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 #include "world/terrain/structure_set.h"
@@ -42,7 +42,7 @@ TEST(StructureModelsTest, AStructuresFolderOfGltfModels)
     test::TempFolder temp;
     const std::vector<uint8_t> px(4 * 4 * 4, 7);
     std::filesystem::create_directories(temp.path("ground/structures/library"));
-    ASSERT_TRUE(writePng(temp.path("ground/structures/library/c.png"), px.data(), 4, 4, 4, true));
+    ASSERT_TRUE(test::writePngFile(temp.path("ground/structures/library/c.png"), px.data(), 4, 4, 4));
     temp.write("ground/structures/library/library.txt",
                "side 4\nmaterial concrete 4 c.png c.png\nmaterial steel 1 c.png c.png mirror\n");
     writeModel(temp, "ground/structures/models/hall", {"Hall_LOD0", "Hall_LOD1"}, "steel.001");

@@ -4,8 +4,8 @@
 #include "app/startup/registry_catalogue.h"
 #include "app/startup/world_packages.h"
 #include "core/title_module.h"
+#include "fixture_files.h"
 #include "model/package_fixture.h"
-#include "render/image/picture_file.h"
 #include "render/model_pass/model_frame_views.h"
 #include "temp_folder.h"
 
@@ -121,7 +121,7 @@ public:
             texels.assign(size_t(width) * height * 4, grey);
         const std::string path = folder / ("pictures/" + name);
         std::filesystem::create_directories(folder.root() / "pictures");
-        EXPECT_TRUE(writePng(path, texels.data(), width, height, 4, true));
+        EXPECT_TRUE(writePngFile(path, texels.data(), width, height, 4));
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }

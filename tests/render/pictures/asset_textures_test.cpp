@@ -11,13 +11,13 @@
 namespace qv {
 namespace {
 
-ImageFile storedImage(const std::string& scratch, uint32_t w, uint32_t h, unsigned seed)
+ImageFile storedImage(uint32_t w, uint32_t h, unsigned seed)
 {
     ImageFile image;
     image.name = "image " + std::to_string(seed);
     image.width = w;
     image.height = h;
-    image.bytes = test::pngBytes(scratch, test::noisePixels(w, h, seed), w, h);
+    image.bytes = test::pngBytes(test::noisePixels(w, h, seed), w, h);
     return image;
 }
 
@@ -50,11 +50,10 @@ TEST(AssetTexturesTest, EmptyAssetStillNotesItsLine)
 
 // Colour (image 0), a roughness map widened by a normal map (image 1 paired with image 2),
 // the normal map itself, one reference out of range, and one livery.
-AssetTextures syntheticAsset(const std::string& scratch)
+AssetTextures syntheticAsset()
 {
     AssetTextures asset;
-    asset.images = {storedImage(scratch, 16, 16, 1), storedImage(scratch, 8, 8, 2), storedImage(scratch, 8, 8, 3),
-                    storedImage(scratch, 6, 6, 4)};
+    asset.images = {storedImage(16, 16, 1), storedImage(8, 8, 2), storedImage(8, 8, 3), storedImage(6, 6, 4)};
     asset.images[2].bytes.clear();
     asset.images[2].pixels = test::bumpyNormals(8, 8);
     asset.references = {{0, true, false, false, false, -1},
@@ -64,7 +63,7 @@ AssetTextures syntheticAsset(const std::string& scratch)
                         {3, false, false, false, true, -1}};
     LiveryPicture livery;
     livery.livery = "red";
-    livery.image = storedImage(scratch, 8, 4, 5);
+    livery.image = storedImage(8, 4, 5);
     asset.liveries.push_back(std::move(livery));
     return asset;
 }
@@ -73,9 +72,8 @@ TEST(AssetTexturesTest, FirstRunMakesAndWritesEverySecondTakesEveryFromTheCache)
 {
     test::TempFolder folder;
     const std::string cache = (folder.root() / "models").string();
-    const std::string scratch = folder.root().string();
 
-    AssetTextures first = syntheticAsset(scratch);
+    AssetTextures first = syntheticAsset();
     const std::string made = makeAssetBlockTextures(first, cache);
     EXPECT_EQ(made, "textures: 3 BC7, 1 BC5, 1 RGBA8 with their mips, 0.0 MB (0.0 MB as RGBA8); 0 from the cache, "
                     "5 made; 1 roughness maps widened by their normal maps' variance\n");
@@ -106,7 +104,7 @@ TEST(AssetTexturesTest, FirstRunMakesAndWritesEverySecondTakesEveryFromTheCache)
     }
     EXPECT_TRUE(first.liveries[0].image.bytes.empty());
 
-    AssetTextures second = syntheticAsset(scratch);
+    AssetTextures second = syntheticAsset();
     const std::string cached = makeAssetBlockTextures(second, cache);
     EXPECT_EQ(cached, "textures: 3 BC7, 1 BC5, 1 RGBA8 with their mips, 0.0 MB (0.0 MB as RGBA8); 5 from the cache, "
                       "0 made; 1 roughness maps widened by their normal maps' variance\n");
@@ -118,9 +116,8 @@ TEST(AssetTexturesTest, FirstRunMakesAndWritesEverySecondTakesEveryFromTheCache)
 
 TEST(AssetTexturesTest, SharedImageIsReleasedAfterItsLastUse)
 {
-    test::TempFolder folder;
     AssetTextures asset;
-    asset.images = {storedImage(folder.root().string(), 8, 8, 1)};
+    asset.images = {storedImage(8, 8, 1)};
     asset.references = {{0, true, false, false, false, -1}, {0, false, false, true, false, -1}};
     // The second reference could only be made while the picture was still there.
     const std::string line = makeAssetBlockTextures(asset, "");
@@ -135,7 +132,7 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
     test::TempFolder folder;
     const std::string blocked = folder.write("blocked", "not a folder");
     AssetTextures asset;
-    asset.images = {storedImage(folder.root().string(), 8, 8, 1), ImageFile{}};
+    asset.images = {storedImage(8, 8, 1), ImageFile{}};
     asset.images[1].name = "broken";
     asset.images[1].width = 4;
     asset.images[1].height = 4;
@@ -152,7 +149,7 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
     EXPECT_TRUE(package.asset->images[0].bytes.empty());
 
     AssetTextures writeOnly;
-    writeOnly.images = {storedImage(folder.root().string(), 8, 8, 2)};
+    writeOnly.images = {storedImage(8, 8, 2)};
     writeOnly.references = {{0, true, false, false, false, -1}};
     PackageTextures second{std::make_shared<AssetTextures>(writeOnly), {}};
     prepareBlockTextures(second, blocked);
@@ -168,7 +165,7 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
 TEST(LiveryPictureTest, HeaderIsCheckedAndBytesMovedUndecoded)
 {
     test::TempFolder folder;
-    std::vector<uint8_t> png = test::pngBytes(folder.root().string(), test::noisePixels(8, 4, 3), 8, 4);
+    std::vector<uint8_t> png = test::pngBytes(test::noisePixels(8, 4, 3), 8, 4);
     const size_t size = png.size();
     struct Bad {
         const char* name;

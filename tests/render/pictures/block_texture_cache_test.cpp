@@ -109,8 +109,7 @@ TEST(BlockTextureCacheTest, UndecodableBytesGiveTheDecodersMessage)
     EXPECT_FALSE(makeBlockTexture(image, TextureKind::Colour, "", texture, &reason, nullptr));
     EXPECT_EQ(reason.rfind("wheel: ", 0), 0u) << reason;
 
-    test::TempFolder folder;
-    image.bytes = test::pngBytes(folder.root().string(), test::noisePixels(8, 4, 2), 8, 4);
+    image.bytes = test::pngBytes(test::noisePixels(8, 4, 2), 8, 4);
     EXPECT_FALSE(makeBlockTexture(image, TextureKind::Colour, "", texture, &reason, nullptr));
     EXPECT_EQ(reason, "wheel: decoded at a size its header did not give");
 }
@@ -120,7 +119,7 @@ TEST(BlockTextureCacheTest, KeysFollowContentKindAndPairedNormalMap)
     test::TempFolder folder;
     const ImageFile plain = pixelImage(8, 8, 3);
     ImageFile stored = plain;
-    stored.bytes = test::pngBytes(folder.root().string(), plain.pixels, 8, 8);
+    stored.bytes = test::pngBytes(plain.pixels, 8, 8);
     ImageFile storedAgain = stored;
     storedAgain.bytes.push_back(0); // the same picture in another file
     const ImageFile normal = pixelImage(8, 8, 9);

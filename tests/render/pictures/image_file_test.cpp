@@ -1,7 +1,6 @@
 #include "formats/crc32.h"
 #include "render/pictures/image_file.h"
 #include "render/pictures/picture_fixtures.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +33,8 @@ std::vector<uint8_t> twoHeaders(const std::vector<uint8_t>& png, uint32_t w, uin
 
 TEST(ImageFileTest, DecodesOnceAndKeepsItsBytes)
 {
-    test::TempFolder folder;
     const auto rgba = test::noisePixels(5, 3, 1);
-    ImageFile image = undecoded(test::pngBytes(folder.root().string(), rgba, 5, 3), 5, 3);
+    ImageFile image = undecoded(test::pngBytes(rgba, 5, 3), 5, 3);
     std::string error;
     ASSERT_TRUE(image.decode(&error)) << error;
     EXPECT_EQ(image.pixels, rgba);
@@ -49,8 +47,7 @@ TEST(ImageFileTest, DecodesOnceAndKeepsItsBytes)
 
 TEST(ImageFileTest, FailuresLeaveTheRecordUndecoded)
 {
-    test::TempFolder folder;
-    const auto png = test::pngBytes(folder.root().string(), test::noisePixels(5, 3, 1), 5, 3);
+    const auto png = test::pngBytes(test::noisePixels(5, 3, 1), 5, 3);
     struct Case {
         const char* name;
         ImageFile image;
@@ -80,9 +77,8 @@ TEST(ImageFileTest, FailuresLeaveTheRecordUndecoded)
 
 TEST(ImageFileTest, DecodedViewLeavesTheImageAlone)
 {
-    test::TempFolder folder;
     const auto rgba = test::noisePixels(4, 4, 2);
-    const ImageFile image = undecoded(test::pngBytes(folder.root().string(), rgba, 4, 4), 4, 4);
+    const ImageFile image = undecoded(test::pngBytes(rgba, 4, 4), 4, 4);
     ImageFile scratch;
     std::string error;
     const ImageFile* view = decodedImage(image, scratch, &error);

@@ -2,7 +2,7 @@
 
 // Generated pictures for the picture tests, and their PNG files' bytes.
 
-#include "render/image/picture_file.h"
+#include "formats/png_writer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -41,15 +41,13 @@ inline std::vector<uint8_t> bumpyNormals(uint32_t width, uint32_t height)
     return px;
 }
 
-// The bytes of an RGBA PNG of the pixels, written by our writer into `folder`.
-inline std::vector<uint8_t> pngBytes(const std::string& folder, const std::vector<uint8_t>& rgba, uint32_t width,
-                                     uint32_t height)
+// The bytes of an RGBA PNG of the pixels, made by our writer.
+inline std::vector<uint8_t> pngBytes(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height)
 {
-    const std::string path = folder + "/made.png";
-    if (!writePng(path, rgba.data(), width, height, 4, true))
+    std::string bytes;
+    if (!encodePng(rgba.data(), width, height, 4, true, bytes))
         return {};
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace qv::test

@@ -45,7 +45,7 @@ TEST(ReplacementPictureTest, FolderPackReadsPngsOfAnyCaseAndBmps)
     test::TempFolder folder;
     const std::string root = folder.root().string();
     const std::vector<uint8_t> rgba = {10, 20, 30, 40, 50, 60, 70, 80};
-    test::writeBytes(root + "/A.PNG", test::pngBytes(root, rgba, 2, 1));
+    test::writeBytes(root + "/A.PNG", test::pngBytes(rgba, 2, 1));
     const std::vector<uint32_t> argb = {0x80112233, 0x01445566};
     test::writeBytes(root + "/deep.bmp", bmpBytes(2, 1, 32, argb));
     test::writeBytes(root + "/flat.bmp", bmpBytes(2, 1, 24, argb));

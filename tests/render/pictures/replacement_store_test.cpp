@@ -1,5 +1,4 @@
 #include "fixture_files.h"
-#include "render/image/picture_file.h"
 #include "render/pictures/replacement_picture.h"
 #include "render/pictures/replacement_store.h"
 #include "temp_folder.h"
@@ -157,7 +156,7 @@ TEST(ReplacementStoreTest, ArchivePackDecodesOnTheWorker)
     std::vector<uint8_t> rgba;
     for (uint32_t p : image.pixels)
         rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
-    ASSERT_TRUE(writePng(folder / "a.png", rgba.data(), 4, 4, 4, true));
+    ASSERT_TRUE(test::writePngFile(folder / "a.png", rgba.data(), 4, 4, 4));
     const std::string manifest = "tex 1 2 4 pics/A.PNG\ntex 3 4 8 broken.png\ntex 5 6 8 missing.png\ntex 7 8 4 x.bmp\n";
     test::writeBytes(folder / "pack.zip", test::buildZip({{"manifest.txt", bytesOf(manifest), true},
                                                           {"pics/A.PNG", test::fileBytes(folder / "a.png")},
