@@ -38,6 +38,7 @@
 // rendering, so a list's barrier between draws into the same targets ends no rendering.
 
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_bound_commands.h"
 #include "platform/gfx/vk/vulkan_d3d12_barriers.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
@@ -108,6 +109,10 @@ public:
     // them that must lie outside a rendering share one.
     uint64_t renderings() const { return renderings_; }
     uint64_t draws() const { return draws_; }
+    // Bindings a draw or dispatch did not record as the recording held them bound already:
+    // pipelines, pushed blocks, descriptor sets (none made or written), dynamic states and
+    // vertex and index buffers.
+    uint64_t boundAlready() const { return boundAlready_; }
     // The descriptor pools its recordings hold: as many as the busiest recording needs.
     size_t descriptorPools() const;
     // The layout a subresource of the resource's image is in (or is to be made in) after the
@@ -380,8 +385,7 @@ private:
     // Writes the counter the table's read-write view gives into the set's binding.
     // The counter is found by its address among the device's buffers.
     [[nodiscard]] bool bindCounter(D3d12Device& device, const D3d12Descriptor* d, const ShaderBinding& b,
-                                   uint32_t binding, VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
-                                   std::string& reason);
+                                   uint32_t binding, VkPipelineStageFlags2 stages, Bound& bound, std::string& reason);
     [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
                                   VkPipelineStageFlags2 stages, VkBufferView& out, uint32_t& format,
                                   std::string& reason);
@@ -451,6 +455,9 @@ private:
     Rendering open_;
     uint64_t renderings_ = 0;
     uint64_t draws_ = 0;
+    uint64_t boundAlready_ = 0;
+    // What the current recording holds bound.
+    VulkanBoundCommands bound_;
     std::set<std::string> failures_;
     std::set<std::string> misses_; // the uses without a barrier logged
 };
