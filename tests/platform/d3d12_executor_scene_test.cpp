@@ -1511,6 +1511,55 @@ TEST(D3D12ExecutorSceneTest, ADrawRecordsOnlyTheBindingsThatDifferFromTheDrawBef
     }
 }
 
+TEST(D3D12ExecutorSceneTest, DrawsWhoseConstantBlocksLieInOneBufferShareADescriptorSet)
+{
+    // The colour comes from a root constant buffer view, each draw's 256 bytes further into
+    // one upload buffer (as a frame's blocks lie in a ring), the third draw's back at the
+    // first's: one set serves all three, bound again with each block's offset, and each quad
+    // shows its own block's colour.
+    using qv::test::VulkanCall;
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    D3D12_ROOT_PARAMETER1 block{};
+    block.ParameterType = D3D12_ROOT_PARAMETER_TYPE_CBV;
+    block.Descriptor = {0, 0, D3D12_ROOT_DESCRIPTOR_FLAG_NONE};
+    block.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
+    const std::vector<uint8_t> bytes = rootBlob({block});
+    ASSERT_EQ(rig.device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&rig.root)), S_OK);
+    rig.pipeline = rig.makePipeline(false);
+    const ComPtr<ID3D12Resource> blocks = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 1024);
+    const float colours[3][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
+    for (int n = 0; n < 3; ++n)
+        rig.write(blocks.Get(), colours[n], sizeof colours[n], n * 256);
+    rig.clear({0, 0, 0, 1});
+    rig.run();
+    rig.bindState();
+    const std::array<uint64_t, qv::test::kVulkanCalls> before = qv::test::vulkanCalls();
+    for (int n = 0; n < 4; ++n) {
+        rig.list->SetGraphicsRootConstantBufferView(0, blocks->GetGPUVirtualAddress() + (n % 3) * 256);
+        // The rig's quads without its root constants, which this root signature has not.
+        const std::array<Corner, 6> corners = quad(n * 2, 0, n * 2 + 2, 8, 0.5f);
+        rig.write(rig.vertices.Get(), corners.data(), sizeof corners, rig.used * sizeof(Corner));
+        const D3D12_VERTEX_BUFFER_VIEW view{rig.vertices->GetGPUVirtualAddress() + rig.used * sizeof(Corner),
+                                            UINT(sizeof corners), sizeof(Corner)};
+        rig.used += 6;
+        rig.list->IASetVertexBuffers(0, 1, &view);
+        rig.list->DrawInstanced(6, 1, 0, 0);
+    }
+    std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 2, 8);
+    paint(expected, rgba(0, 0, 255, 255), 2, 0, 4, 8);
+    paint(expected, rgba(0, 255, 0, 255), 4, 0, 6, 8);
+    paint(expected, rgba(255, 0, 0, 255), 6, 0, 8, 8);
+    EXPECT_EQ(rig.pixels(), expected);
+    const std::array<uint64_t, qv::test::kVulkanCalls> after = qv::test::vulkanCalls();
+    const auto made = [&](VulkanCall kind) { return after[size_t(kind)] - before[size_t(kind)]; };
+    EXPECT_EQ(made(VulkanCall::Draws), 4u);
+    EXPECT_EQ(made(VulkanCall::SetsMade), 1u);
+    EXPECT_EQ(made(VulkanCall::SetWrites), 1u);
+    EXPECT_EQ(made(VulkanCall::SetBinds), 4u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 TEST(D3D12ExecutorSceneTest, ADrawBackIntoATargetAndItsDepthOrdersBothAfterTheirEarlierDrawsInOneCall)
 {
     // A red quad near the eye into the target and its depth, a green one on the left half,

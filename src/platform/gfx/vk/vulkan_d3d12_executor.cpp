@@ -330,11 +330,16 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
             reason = named + " is a counted buffer, whose counter only a table's view gives";
             return false;
         }
+        // A root view's constant block takes its offset at each bind, within the device's bound.
+        source.dynamic = source.kind == Source::Kind::RootView && b.kind == BindingKind::ConstantBlock &&
+                         out.dynamicBlocks < device_->limits().maxDescriptorSetStorageBuffersDynamic;
+        out.dynamicBlocks += source.dynamic ? 1 : 0;
         stage.sources.push_back(source);
         stage.counts.push_back(count);
         numbers.push_back(stage.firstBinding + n);
-        layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : count,
-                                  VkShaderStageFlags(stage.bit), nullptr});
+        layoutBindings.push_back(
+            {stage.firstBinding + n, source.dynamic ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC : type,
+             source.kind == Source::Kind::Pushed ? 0 : count, VkShaderStageFlags(stage.bit), nullptr});
     }
     // Counters follow the stage's bindings, each a storage buffer of its own.
     stage.counters.assign(program.bindings.size(), UINT32_MAX);
@@ -719,6 +724,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     std::vector<uint32_t> formats;               // each binding's storage format, stage after stage
     std::vector<uint32_t> slices;                // and the first slice of its read-write volume
     std::optional<std::vector<uint32_t>> pushed; // the block given as push constants
+    std::vector<uint32_t> offsets;               // the dynamic blocks', in their bindings' order
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
             const ShaderBinding& b = stage.program->bindings[n];
@@ -865,6 +871,21 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     if (b.kind == BindingKind::ConstantBlock)
                         range = std::min(range, kConstantBlockBytes);
                     info = {t->buffer.buffer, offset, range};
+                    if (source.dynamic) {
+                        // The set holds the offset past the device's alignment of dynamic
+                        // offsets, and the bind gives the rest; the range is the block the
+                        // program declares, so that it stays the same wherever the block lies.
+                        if (b.size)
+                            info.range = std::min<uint64_t>(info.range, (uint64_t(b.size) + 15) & ~uint64_t(15));
+                        const uint64_t align = std::max<uint64_t>(device_->limits().minStorageBufferOffsetAlignment, 1);
+                        if (offset - offset % align > UINT32_MAX) {
+                            reason = "\"" + b.name + "\" lies past the first 4 GiB of its buffer";
+                            return false;
+                        }
+                        offsets.push_back(uint32_t(offset - offset % align));
+                        info.offset = offset % align;
+                        write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC;
+                    }
                     use(*t, {b.kind == BindingKind::ConstantBlock ? VulkanUseKind::Constants
                              : writes                             ? VulkanUseKind::Storage
                                                                   : VulkanUseKind::StorageRead,
@@ -908,19 +929,24 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
         else
             ++boundAlready_;
     }
+    auto& [set, heldOffsets] = boundSets_[p.graphics ? 0 : 1];
     if (!VulkanBoundCommands::bindsSet(held, 0, setContents(bound.writes))) {
-        ++boundAlready_;
-        return true;
+        // The set bound already, given the blocks' offsets again when they moved.
+        if (offsets == heldOffsets) {
+            ++boundAlready_;
+            return true;
+        }
+    } else {
+        if (!submissions_->descriptorSet(p.set, set, reason)) {
+            held.sets[0].reset();
+            return false;
+        }
+        for (VkWriteDescriptorSet& write : bound.writes)
+            write.dstSet = set;
+        vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
     }
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    if (!submissions_->descriptorSet(p.set, set, reason)) {
-        held.sets[0].reset();
-        return false;
-    }
-    for (VkWriteDescriptorSet& write : bound.writes)
-        write.dstSet = set;
-    vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
-    vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
+    heldOffsets = offsets;
+    vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, uint32_t(offsets.size()), offsets.data());
     return true;
 }
 

@@ -43,6 +43,7 @@
 #include "platform/gfx/vk/vulkan_memory.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -202,6 +203,9 @@ private:
         Kind kind = Kind::Table;
         uint32_t parameter = 0;
         uint32_t first = 0; // a table's descriptor of the binding's first register
+        // A root view's constant block, bound with its offset given at each bind, so that draws
+        // whose blocks lie in one buffer share a set.
+        bool dynamic = false;
     };
     // One program of a pipeline: where each of its bindings takes its descriptors from, the
     // first of the set's bindings it has, and its SPIR-V with the bindings moved there.
@@ -227,7 +231,8 @@ private:
         bool graphics = false;
         VulkanTargets targets; // what a graphics pipeline draws into
         std::vector<Stage> stages;
-        uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
+        uint32_t dynamicBlocks = 0; // root views' constant blocks bound with dynamic offsets
+        uint32_t pushBytes = 0;     // of the block in push constants, and the stage it is for
         VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
         // The pipelines of the stages by the formats their read-write textures are declared
         // in (one a binding of each stage in turn, 0 where the program's own holds), then the
@@ -456,8 +461,10 @@ private:
     uint64_t renderings_ = 0;
     uint64_t draws_ = 0;
     uint64_t boundAlready_ = 0;
-    // What the current recording holds bound.
+    // What the current recording holds bound, and at each point (graphics, compute) the set
+    // bound last with its dynamic offsets.
     VulkanBoundCommands bound_;
+    std::array<std::pair<VkDescriptorSet, std::vector<uint32_t>>, 2> boundSets_{};
     std::set<std::string> failures_;
     std::set<std::string> misses_; // the uses without a barrier logged
 };
