@@ -19,7 +19,9 @@
 // constants; larger blocks, and any further ones, are copied into a ring of constant buffers
 // (the recording's staging memory). Every constant block in a descriptor set is bound as a
 // read-only storage buffer, which llvmpipe does not compile a program anew for as the values
-// its branches test change. Buffers live in memory the host sees: what the host
+// its branches test change; a root view's is bound with a dynamic offset, so that draws whose
+// blocks lie in one buffer share a set. A draw records no binding the recording holds already.
+// Buffers live in memory the host sees: what the host
 // wrote since the last upload (the memory's write count, or anything in a heap the CPU
 // writes) is copied in before work uses it, and what the work wrote is copied back when the
 // host needs it.
