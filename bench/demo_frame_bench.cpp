@@ -27,10 +27,12 @@
 // (each probe's stamp waits for the work before it, so the frame's time is then dearer).
 // With models:1 the host lends the renderer the title's catalogue, as the program's start does,
 // so that the race's car, gantry, board and scenery are placed and drawn by the model passes;
-// the frames are then timed once they are placed too (models:0 draws the world alone).
+// the frames are then timed once they are placed too (models:0 draws the world alone). With the
+// executor on, the Vulkan commands of each kind a timed frame recorded are printed too.
 
 #include "gpu_pass_times.h"
 #include "test_paths.h"
+#include "vulkan_commands.h"
 
 #include "app/startup/model_package_files.h"
 #include "app/startup/registry_catalogue.h"
@@ -62,6 +64,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -398,16 +401,22 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
                                 placed > 0));
         };
         // Each pass's device time over the timed frames, from the spans `renderer info gputime`
-        // reports, a line each; the top-level total is a counter.
-        const auto passTimes = [&backend, &state](bool timed) {
+        // reports, a line each; the top-level total is a counter. The Vulkan commands the timed
+        // frames recorded follow, a frame's of each kind.
+        std::array<uint64_t, qv::test::kVulkanCalls> callsBefore{};
+        const auto passTimes = [&backend, &state, &callsBefore](bool timed) {
             const char* probes = std::getenv("QV_BENCH_PROBES");
             const bool probed = probes && std::string(probes) == "1";
             const std::string report = backend.info(timed ? "gputime" : probed ? "gputime probes on" : "gputime clear");
             // The ground's passes of the first timed frame counted (vertices, primitives, pixel
             // runs, samples passed), printed after the spans.
             const std::string counted = backend.info("pipeline");
-            if (!timed)
+            if (!timed) {
+                callsBefore = qv::test::vulkanCalls();
                 return;
+            }
+            std::printf("vulkan commands a frame: %s\n",
+                        qv::test::vulkanCallsLine(callsBefore, qv::test::vulkanCalls(), state.iterations()).c_str());
             const std::vector<qv::bench::PassTime> passes = qv::bench::passTimesOf(report);
             std::printf("%s", qv::bench::passTable(passes).c_str());
             // The probes' lines, when they were asked for, follow the table as the report gives them.

@@ -1405,6 +1405,161 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
     }
 }
 
+TEST(D3D12ExecutorSceneTest, ADrawRecordsOnlyTheBindingsThatDifferFromTheDrawBeforeIt)
+{
+    // Three quads side by side, in columns 0-1, 3-4 and 6-7; the cases change what the second
+    // and third draws bind. What a draw binds as the one before it did is not recorded
+    // again (no descriptor set is made for it either), and the picture shows every change.
+    using qv::test::VulkanCall;
+    enum class Change { Nothing, Colour, Pipeline, Viewport, Texture };
+    struct Case {
+        const char* name;
+        Change change;
+        uint64_t pipelines, sets, pushes, viewports;
+    };
+    const std::array<float, 4> red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    for (const Case& c : {Case{"nothing", Change::Nothing, 1, 1, 1, 1}, Case{"the colour", Change::Colour, 1, 1, 3, 1},
+                          Case{"the pipeline, and back", Change::Pipeline, 3, 3, 3, 1},
+                          Case{"the viewport", Change::Viewport, 1, 1, 1, 3},
+                          Case{"the table's texture", Change::Texture, 1, 3, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig;
+        ASSERT_TRUE(rig.executor);
+        const bool textured = c.change == Change::Texture;
+        const uint32_t green = rgba(0, 255, 0, 255), grey = rgba(128, 128, 128, 255);
+        const std::vector<uint8_t> greenRow(32, 0), greyRow(32, 128);
+        std::vector<std::vector<uint8_t>> greens(8, greenRow), greys(8, greyRow);
+        for (std::vector<uint8_t>& row : greens)
+            for (size_t x = 0; x < 8; ++x)
+                row[x * 4 + 1] = row[x * 4 + 3] = 255;
+        for (std::vector<uint8_t>& row : greys)
+            for (size_t x = 0; x < 8; ++x)
+                row[x * 4 + 3] = 255;
+        ComPtr<ID3D12Resource> textures[2];
+        if (textured) {
+            textures[0] = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, greens);
+            textures[1] = rig.uploaded(DXGI_FORMAT_R8G8B8A8_UNORM, greys);
+            for (const ComPtr<ID3D12Resource>& t : textures)
+                textureBarrierOf(rig, t.Get(), D3D12_BARRIER_LAYOUT_COPY_DEST, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+            rig.pipeline = rig.makePipeline(true);
+            rig.bindState();
+        }
+        // The pipeline the second draw may take blends its colour over black by its alpha.
+        D3D12_BLEND_DESC half{};
+        for (D3D12_RENDER_TARGET_BLEND_DESC& t : half.RenderTarget)
+            t = targetBlend(true, D3D12_BLEND_SRC_ALPHA, D3D12_BLEND_INV_SRC_ALPHA);
+        const ComPtr<ID3D12PipelineState> blended = rig.makePipeline(false, &half);
+        rig.clear({0, 0, 0, 1});
+        rig.run();
+        rig.bindState();
+        if (textured) {
+            rig.bindPicture(textures[1].Get(), nullptr, 1);
+            rig.bindPicture(textures[0].Get(), nullptr, 0);
+        }
+        const std::array<uint64_t, qv::test::kVulkanCalls> before = qv::test::vulkanCalls();
+        const uint64_t skippedBefore = rig.executor->boundAlready();
+        std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(0, 0, 0, 255), 0, 0, 0, 0);
+        for (int n = 0; n < 3; ++n) {
+            std::array<float, 4> colour = red;
+            uint32_t shown = rgba(255, 0, 0, 255);
+            if (c.change == Change::Colour && n > 0) {
+                colour = n == 1 ? blue : std::array<float, 4>{1, 1, 1, 1};
+                shown = n == 1 ? rgba(0, 0, 255, 255) : rgba(255, 255, 255, 255);
+            }
+            if (c.change == Change::Pipeline && n == 1) {
+                rig.list->SetPipelineState(blended.Get());
+                colour = {1, 0, 0, 0.6f};
+                shown = rgba(153, 0, 0, 153); // the alpha the draw's own
+            }
+            if (c.change == Change::Pipeline && n == 2)
+                rig.list->SetPipelineState(rig.pipeline.Get());
+            if (c.change == Change::Viewport) {
+                // Each draw's own viewport: the quad over the whole of it lands in its third.
+                const D3D12_VIEWPORT third{float(n * 3), 0, 2, 8, 0, 1};
+                rig.list->RSSetViewports(1, &third);
+            }
+            if (textured) {
+                // The table starts at the texture's view: the first and third draws' the
+                // green one, the second's the grey one.
+                D3D12_GPU_DESCRIPTOR_HANDLE table = rig.views->GetGPUDescriptorHandleForHeapStart();
+                table.ptr += (n % 2) *
+                             rig.device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+                rig.list->SetGraphicsRootDescriptorTable(1, table);
+                shown = n % 2 ? grey : green;
+            }
+            if (c.change == Change::Viewport)
+                rig.drawQuad(quad(0, 0, 8, 8, 0.5f), colour);
+            else
+                rig.drawQuad(quad(n * 3, 0, n * 3 + 2, 8, 0.5f), colour);
+            paint(expected, shown, n * 3, 0, n * 3 + 2, 8);
+        }
+        EXPECT_EQ(rig.pixels(), expected);
+        const std::array<uint64_t, qv::test::kVulkanCalls> after = qv::test::vulkanCalls();
+        const auto made = [&](VulkanCall kind) { return after[size_t(kind)] - before[size_t(kind)]; };
+        EXPECT_EQ(made(VulkanCall::Draws), 3u);
+        EXPECT_EQ(made(VulkanCall::Pipelines), c.pipelines);
+        EXPECT_EQ(made(VulkanCall::SetBinds), c.sets);
+        EXPECT_EQ(made(VulkanCall::SetsMade), c.sets);
+        // The picture's program reads no root constants.
+        EXPECT_EQ(made(VulkanCall::Pushes), textured ? 0u : c.pushes);
+        EXPECT_EQ(made(VulkanCall::Viewports), c.viewports);
+        EXPECT_EQ(made(VulkanCall::Scissors), 1u);
+        // Every draw binds its own part of the vertex buffer.
+        EXPECT_EQ(made(VulkanCall::VertexBinds), 3u);
+        EXPECT_GT(rig.executor->boundAlready(), skippedBefore);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
+TEST(D3D12ExecutorSceneTest, DrawsWhoseConstantBlocksLieInOneBufferShareADescriptorSet)
+{
+    // The colour comes from a root constant buffer view, each draw's 256 bytes further into
+    // one upload buffer (as a frame's blocks lie in a ring), the third draw's back at the
+    // first's: one set serves all three, bound again with each block's offset, and each quad
+    // shows its own block's colour.
+    using qv::test::VulkanCall;
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    D3D12_ROOT_PARAMETER1 block{};
+    block.ParameterType = D3D12_ROOT_PARAMETER_TYPE_CBV;
+    block.Descriptor = {0, 0, D3D12_ROOT_DESCRIPTOR_FLAG_NONE};
+    block.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL;
+    const std::vector<uint8_t> bytes = rootBlob({block});
+    ASSERT_EQ(rig.device->CreateRootSignature(0, bytes.data(), bytes.size(), IID_PPV_ARGS(&rig.root)), S_OK);
+    rig.pipeline = rig.makePipeline(false);
+    const ComPtr<ID3D12Resource> blocks = rig.buffer(D3D12_HEAP_TYPE_UPLOAD, 1024);
+    const float colours[3][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
+    for (int n = 0; n < 3; ++n)
+        rig.write(blocks.Get(), colours[n], sizeof colours[n], n * 256);
+    rig.clear({0, 0, 0, 1});
+    rig.run();
+    rig.bindState();
+    const std::array<uint64_t, qv::test::kVulkanCalls> before = qv::test::vulkanCalls();
+    for (int n = 0; n < 4; ++n) {
+        rig.list->SetGraphicsRootConstantBufferView(0, blocks->GetGPUVirtualAddress() + (n % 3) * 256);
+        // The rig's quads without its root constants, which this root signature has not.
+        const std::array<Corner, 6> corners = quad(n * 2, 0, n * 2 + 2, 8, 0.5f);
+        rig.write(rig.vertices.Get(), corners.data(), sizeof corners, rig.used * sizeof(Corner));
+        const D3D12_VERTEX_BUFFER_VIEW view{rig.vertices->GetGPUVirtualAddress() + rig.used * sizeof(Corner),
+                                            UINT(sizeof corners), sizeof(Corner)};
+        rig.used += 6;
+        rig.list->IASetVertexBuffers(0, 1, &view);
+        rig.list->DrawInstanced(6, 1, 0, 0);
+    }
+    std::vector<uint32_t> expected = picture(rgba(0, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0, 2, 8);
+    paint(expected, rgba(0, 0, 255, 255), 2, 0, 4, 8);
+    paint(expected, rgba(0, 255, 0, 255), 4, 0, 6, 8);
+    paint(expected, rgba(255, 0, 0, 255), 6, 0, 8, 8);
+    EXPECT_EQ(rig.pixels(), expected);
+    const std::array<uint64_t, qv::test::kVulkanCalls> after = qv::test::vulkanCalls();
+    const auto made = [&](VulkanCall kind) { return after[size_t(kind)] - before[size_t(kind)]; };
+    EXPECT_EQ(made(VulkanCall::Draws), 4u);
+    EXPECT_EQ(made(VulkanCall::SetsMade), 1u);
+    EXPECT_EQ(made(VulkanCall::SetWrites), 1u);
+    EXPECT_EQ(made(VulkanCall::SetBinds), 4u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 TEST(D3D12ExecutorSceneTest, ADrawBackIntoATargetAndItsDepthOrdersBothAfterTheirEarlierDrawsInOneCall)
 {
     // A red quad near the eye into the target and its depth, a green one on the left half,

@@ -32,7 +32,8 @@ public:
         std::optional<std::array<int64_t, 4>> scissor;
         std::optional<std::array<float, 4>> blend;
         std::optional<uint32_t> stencil;
-        std::array<std::optional<std::array<uint64_t, 3>>, kVertexSlots> vertex;
+        // A vertex buffer's handle, offset, bytes (0: all from the offset on) and stride.
+        std::array<std::optional<std::array<uint64_t, 4>>, kVertexSlots> vertex;
         std::optional<std::array<uint64_t, 3>> index;
     };
 
@@ -47,6 +48,8 @@ public:
 
     Point& point(bool compute) { return compute ? compute_ : graphics_; }
     Draws& draws() { return draws_; }
+    // The pipeline layout's handle and the values pushed last under it.
+    std::optional<std::vector<uint64_t>>& pushed() { return pushed_; }
 
     // Whether the pipeline needs binding. Its sets stay trusted while the set layouts they
     // were bound under are the pipeline's too: pipeline layouts made of the same set
@@ -68,6 +71,12 @@ public:
     {
         return changes(point.sets[set], contents);
     }
+    // A Vulkan handle as a word of a record.
+    template <class Handle>
+    static uint64_t word(Handle handle)
+    {
+        return uint64_t(reinterpret_cast<uintptr_t>(handle));
+    }
     // Whether a value needs recording: it differs from the one held, or none is.
     template <class Value>
     static bool changes(std::optional<Value>& held, const Value& value)
@@ -85,6 +94,7 @@ private:
     Point graphics_;
     Point compute_;
     Draws draws_;
+    std::optional<std::vector<uint64_t>> pushed_;
 };
 
 } // namespace qv::plat::gfx

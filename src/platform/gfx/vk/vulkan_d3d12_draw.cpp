@@ -92,6 +92,7 @@ void VulkanD3d12Executor::uploadImage(Tracked& t)
         recording(); // the planes' passes record into it outside any rendering
         if (!planes_->upload(memory, t.image.image, t.format, reason) && failures_.insert(reason).second)
             logLine("vk", "the bytes of %s were not uploaded: %s", t.resource->label().c_str(), reason.c_str());
+        bound_.drop(); // the planes' passes bound states of their own
         ownUseDone(t, VK_IMAGE_LAYOUT_GENERAL, kAllWork);
         return;
     }
@@ -450,6 +451,8 @@ void VulkanD3d12Executor::bringBack(const std::vector<Tracked*>& newer)
         // The planes' passes record into it too, outside any rendering.
         VkCommandBuffer commands = recording();
         const bool read = !multisampled || planes_->readBack(memory, t->image.image, t->format, t->back.buffer, reason);
+        if (multisampled)
+            bound_.drop(); // the planes' passes bound states of their own
         if (!multisampled)
             vkCmdCopyImageToBuffer(commands, t->image.image, layout, t->back.buffer, uint32_t(plan.regions.size()),
                                    plan.regions.data());
@@ -666,10 +669,22 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
         VkCommandBuffer commands = bindingRecording();
         beginRendering(commands, wanted);
         ++draws_;
-        // The viewport is turned upside down, so the picture lies as Direct3D lays it.
+        // The states and buffers the recording holds already are not recorded again (the
+        // binding above followed its serial). The viewport is turned upside down, so the
+        // picture lies as Direct3D lays it.
+        using Held = VulkanBoundCommands;
+        Held::Draws& held = bound_.draws();
+        const auto record = [this](bool changes, const auto& command) {
+            if (changes)
+                command();
+            else
+                ++boundAlready_;
+        };
         const std::array<float, 6>& v = state.everyViewport[0];
         const VkViewport viewport{v[0], v[1] + v[3], v[2], -v[3], v[4], v[5]};
-        vkCmdSetViewport(commands, 0, 1, &viewport);
+        record(Held::changes(held.viewport, {viewport.x, viewport.y, viewport.width, viewport.height, viewport.minDepth,
+                                             viewport.maxDepth}),
+               [&] { vkCmdSetViewport(commands, 0, 1, &viewport); });
         VkRect2D scissor{{0, 0}, {width, height}};
         if (!state.everyScissor.empty()) {
             const std::array<int32_t, 4>& r = state.everyScissor[0];
@@ -679,17 +694,29 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
                        {uint32_t(std::clamp<int32_t>(r[2], left, int32_t(width)) - left),
                         uint32_t(std::clamp<int32_t>(r[3], top, int32_t(height)) - top)}};
         }
-        vkCmdSetScissor(commands, 0, 1, &scissor);
-        vkCmdSetBlendConstants(commands, state.blendFactor);
-        vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilReference);
+        record(Held::changes(held.scissor,
+                             {scissor.offset.x, scissor.offset.y, scissor.extent.width, scissor.extent.height}),
+               [&] { vkCmdSetScissor(commands, 0, 1, &scissor); });
+        record(Held::changes(held.blend,
+                             {state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]}),
+               [&] { vkCmdSetBlendConstants(commands, state.blendFactor); });
+        record(Held::changes(held.stencil, uint32_t(state.stencilReference)),
+               [&] { vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilReference); });
+        // Slots past those the record keeps are bound at every draw.
         for (uint32_t slot = 0; slot < buffers.size(); ++slot)
             if (buffers[slot])
-                vkCmdBindVertexBuffers2(commands, slot, 1, &buffers[slot], &offsets[slot], &sizes[slot],
-                                        &strides[slot]);
+                record(slot >= kVertexSlots ||
+                           Held::changes(held.vertex[slot],
+                                         {Held::word(buffers[slot]), offsets[slot], sizes[slot], strides[slot]}),
+                       [&] {
+                           vkCmdBindVertexBuffers2(commands, slot, 1, &buffers[slot], &offsets[slot], &sizes[slot],
+                                                   &strides[slot]);
+                       });
+        const VkIndexType indexType = state.indexBuffer.stride == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16
+                                                                                       : VK_INDEX_TYPE_UINT32;
         if (indexed)
-            vkCmdBindIndexBuffer(commands, indexBuffer, indexOffset,
-                                 state.indexBuffer.stride == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16
-                                                                                  : VK_INDEX_TYPE_UINT32);
+            record(Held::changes(held.index, {Held::word(indexBuffer), indexOffset, uint64_t(indexType)}),
+                   [&] { vkCmdBindIndexBuffer(commands, indexBuffer, indexOffset, indexType); });
         switch (args.kind) {
         case WorkKind::DrawIndexedInstanced:
             vkCmdDrawIndexed(commands, args.vertexCount, args.instanceCount, args.startVertex, args.baseVertex,

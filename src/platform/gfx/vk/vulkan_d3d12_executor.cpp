@@ -83,6 +83,27 @@ uint64_t elementBytes(const D3d12Descriptor::View& v)
     return formatInfo(v.format()).blockBytes;
 }
 
+// What a set's writes put in it, descriptor by descriptor, in the order written: two sets of
+// one layout written alike hold the same.
+std::vector<uint64_t> setContents(const std::vector<VkWriteDescriptorSet>& writes)
+{
+    std::vector<uint64_t> out;
+    out.reserve(writes.size() * 4);
+    for (const VkWriteDescriptorSet& w : writes) {
+        out.push_back(uint64_t(w.dstBinding) << 32 | w.dstArrayElement);
+        if (w.pImageInfo)
+            out.insert(out.end(),
+                       {VulkanBoundCommands::word(w.pImageInfo->sampler),
+                        VulkanBoundCommands::word(w.pImageInfo->imageView), uint64_t(w.pImageInfo->imageLayout)});
+        if (w.pBufferInfo)
+            out.insert(out.end(),
+                       {VulkanBoundCommands::word(w.pBufferInfo->buffer), w.pBufferInfo->offset, w.pBufferInfo->range});
+        if (w.pTexelBufferView)
+            out.push_back(VulkanBoundCommands::word(*w.pTexelBufferView));
+    }
+    return out;
+}
+
 } // namespace
 
 // The descriptor writes of one piece of work, in lists that do not move until the update.
@@ -309,11 +330,16 @@ bool VulkanD3d12Executor::makeStage(const D3d12Snapshot& state, const D3D12_SHAD
             reason = named + " is a counted buffer, whose counter only a table's view gives";
             return false;
         }
+        // A root view's constant block takes its offset at each bind, within the device's bound.
+        source.dynamic = source.kind == Source::Kind::RootView && b.kind == BindingKind::ConstantBlock &&
+                         out.dynamicBlocks < device_->limits().maxDescriptorSetStorageBuffersDynamic;
+        out.dynamicBlocks += source.dynamic ? 1 : 0;
         stage.sources.push_back(source);
         stage.counts.push_back(count);
         numbers.push_back(stage.firstBinding + n);
-        layoutBindings.push_back({stage.firstBinding + n, type, source.kind == Source::Kind::Pushed ? 0 : count,
-                                  VkShaderStageFlags(stage.bit), nullptr});
+        layoutBindings.push_back(
+            {stage.firstBinding + n, source.dynamic ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC : type,
+             source.kind == Source::Kind::Pushed ? 0 : count, VkShaderStageFlags(stage.bit), nullptr});
     }
     // Counters follow the stage's bindings, each a storage buffer of its own.
     stage.counters.assign(program.bindings.size(), UINT32_MAX);
@@ -687,9 +713,6 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
 {
     const std::vector<D3D12_ROOT_PARAMETER1>& parameters =
         static_cast<const D3d12RootSignature*>(state.rootSignature.Get())->layout().parameters();
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    if (!submissions_->descriptorSet(p.set, set, reason))
-        return false;
     Bound bound;
     size_t count = 0;
     for (const Stage& stage : p.stages)
@@ -698,8 +721,10 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     bound.buffers.reserve(2 * count); // a counted buffer's counter too
     bound.images.reserve(count);      // an unwritten slot takes one of each
     bound.texels.reserve(count);
-    std::vector<uint32_t> formats; // each binding's storage format, stage after stage
-    std::vector<uint32_t> slices;  // and the first slice of its read-write volume
+    std::vector<uint32_t> formats;               // each binding's storage format, stage after stage
+    std::vector<uint32_t> slices;                // and the first slice of its read-write volume
+    std::optional<std::vector<uint32_t>> pushed; // the block given as push constants
+    std::vector<uint32_t> offsets;               // the dynamic blocks', in their bindings' order
     for (const Stage& stage : p.stages)
         for (uint32_t n = 0; n < stage.program->bindings.size(); ++n) {
             const ShaderBinding& b = stage.program->bindings[n];
@@ -716,16 +741,14 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 return false;
             }
             if (source.kind == Source::Kind::Pushed) {
-                std::vector<uint32_t> values(p.pushBytes / 4, 0);
-                std::copy_n(argument->constants.begin(), std::min(values.size(), argument->constants.size()),
-                            values.begin());
-                vkCmdPushConstants(bindingRecording(), p.layout, p.pushStage, 0, p.pushBytes, values.data());
+                pushed.emplace(p.pushBytes / 4, 0);
+                std::copy_n(argument->constants.begin(), std::min(pushed->size(), argument->constants.size()),
+                            pushed->begin());
                 ++pushedBlocks_;
                 continue;
             }
             for (uint32_t i = 0; i < stage.counts[n]; ++i) {
                 auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-                write.dstSet = set;
                 write.dstBinding = stage.firstBinding + n;
                 write.dstArrayElement = i;
                 write.descriptorCount = 1;
@@ -848,6 +871,21 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                     if (b.kind == BindingKind::ConstantBlock)
                         range = std::min(range, kConstantBlockBytes);
                     info = {t->buffer.buffer, offset, range};
+                    if (source.dynamic) {
+                        // The set holds the offset past the device's alignment of dynamic
+                        // offsets, and the bind gives the rest; the range is the block the
+                        // program declares, so that it stays the same wherever the block lies.
+                        if (b.size)
+                            info.range = std::min<uint64_t>(info.range, (uint64_t(b.size) + 15) & ~uint64_t(15));
+                        const uint64_t align = std::max<uint64_t>(device_->limits().minStorageBufferOffsetAlignment, 1);
+                        if (offset - offset % align > UINT32_MAX) {
+                            reason = "\"" + b.name + "\" lies past the first 4 GiB of its buffer";
+                            return false;
+                        }
+                        offsets.push_back(uint32_t(offset - offset % align));
+                        info.offset = offset % align;
+                        write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC;
+                    }
                     use(*t, {b.kind == BindingKind::ConstantBlock ? VulkanUseKind::Constants
                              : writes                             ? VulkanUseKind::Storage
                                                                   : VulkanUseKind::StorageRead,
@@ -860,7 +898,7 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
                 bound.writes.push_back(write);
                 if (stage.counters[n] != UINT32_MAX &&
                     !bindCounter(device, tableDescriptor(state, argument->address, source.first), b, stage.counters[n],
-                                 stages, set, bound, reason))
+                                 stages, bound, reason))
                     return false;
             }
         }
@@ -868,11 +906,47 @@ bool VulkanD3d12Executor::bind(D3d12Device& device, const D3d12Snapshot& state,
     formats.insert(formats.end(), slices.begin(), slices.end());
     if (!variant(state, p, formats, made, reason))
         return false;
-    vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
+    // What the recording holds bound already is not bound again: the pipeline, the pushed
+    // block's values, and a set whose every descriptor is the one bound under the same layout
+    // (then no set is made or written either). Each pipeline has a layout of its own, so
+    // binding another drops the set bound under the one before, and the values pushed.
     VkCommandBuffer commands = bindingRecording();
+    bound_.follow(submissions_->serial());
+    VulkanBoundCommands::Point& held = bound_.point(!p.graphics);
     const VkPipelineBindPoint point = p.graphics ? VK_PIPELINE_BIND_POINT_GRAPHICS : VK_PIPELINE_BIND_POINT_COMPUTE;
-    vkCmdBindPipeline(commands, point, made);
-    vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, 0, nullptr);
+    const std::array<VkDescriptorSetLayout, kStageSets> layouts{p.set};
+    if (held.layouts != layouts)
+        bound_.pushed().reset();
+    if (VulkanBoundCommands::bindsPipeline(held, made, layouts))
+        vkCmdBindPipeline(commands, point, made);
+    else
+        ++boundAlready_;
+    if (pushed) {
+        std::vector<uint64_t> key{VulkanBoundCommands::word(p.layout)};
+        key.insert(key.end(), pushed->begin(), pushed->end());
+        if (VulkanBoundCommands::changes(bound_.pushed(), key))
+            vkCmdPushConstants(commands, p.layout, p.pushStage, 0, p.pushBytes, pushed->data());
+        else
+            ++boundAlready_;
+    }
+    auto& [set, heldOffsets] = boundSets_[p.graphics ? 0 : 1];
+    if (!VulkanBoundCommands::bindsSet(held, 0, setContents(bound.writes))) {
+        // The set bound already, given the blocks' offsets again when they moved.
+        if (offsets == heldOffsets) {
+            ++boundAlready_;
+            return true;
+        }
+    } else {
+        if (!submissions_->descriptorSet(p.set, set, reason)) {
+            held.sets[0].reset();
+            return false;
+        }
+        for (VkWriteDescriptorSet& write : bound.writes)
+            write.dstSet = set;
+        vkUpdateDescriptorSets(device_->device(), uint32_t(bound.writes.size()), bound.writes.data(), 0, nullptr);
+    }
+    heldOffsets = offsets;
+    vkCmdBindDescriptorSets(commands, point, p.layout, 0, 1, &set, uint32_t(offsets.size()), offsets.data());
     return true;
 }
 
@@ -1016,8 +1090,7 @@ bool VulkanD3d12Executor::indirectCommands(const WorkArgs& args, const D3d12Snap
 }
 
 bool VulkanD3d12Executor::bindCounter(D3d12Device& device, const D3d12Descriptor* d, const ShaderBinding& b,
-                                      uint32_t binding, VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
-                                      std::string& reason)
+                                      uint32_t binding, VkPipelineStageFlags2 stages, Bound& bound, std::string& reason)
 {
     uint64_t offset = 0;
     const bool ofBuffer = d && d->kind() == D3d12Descriptor::Kind::UnorderedAccess && d->view.resource &&
@@ -1036,7 +1109,6 @@ bool VulkanD3d12Executor::bindCounter(D3d12Device& device, const D3d12Descriptor
     t->newer = true;
     bound.buffers.push_back({t->buffer.buffer, offset, 4});
     auto write = vulkanInfo<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-    write.dstSet = set;
     write.dstBinding = binding;
     write.descriptorCount = 1;
     write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;

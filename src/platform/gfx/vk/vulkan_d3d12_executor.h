@@ -19,7 +19,9 @@
 // constants; larger blocks, and any further ones, are copied into a ring of constant buffers
 // (the recording's staging memory). Every constant block in a descriptor set is bound as a
 // read-only storage buffer, which llvmpipe does not compile a program anew for as the values
-// its branches test change. Buffers live in memory the host sees: what the host
+// its branches test change; a root view's is bound with a dynamic offset, so that draws whose
+// blocks lie in one buffer share a set. A draw records no binding the recording holds already.
+// Buffers live in memory the host sees: what the host
 // wrote since the last upload (the memory's write count, or anything in a heap the CPU
 // writes) is copied in before work uses it, and what the work wrote is copied back when the
 // host needs it.
@@ -38,10 +40,12 @@
 // rendering, so a list's barrier between draws into the same targets ends no rendering.
 
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_bound_commands.h"
 #include "platform/gfx/vk/vulkan_d3d12_barriers.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -108,6 +112,10 @@ public:
     // them that must lie outside a rendering share one.
     uint64_t renderings() const { return renderings_; }
     uint64_t draws() const { return draws_; }
+    // Bindings a draw or dispatch did not record as the recording held them bound already:
+    // pipelines, pushed blocks, descriptor sets (none made or written), dynamic states and
+    // vertex and index buffers.
+    uint64_t boundAlready() const { return boundAlready_; }
     // The descriptor pools its recordings hold: as many as the busiest recording needs.
     size_t descriptorPools() const;
     // The layout a subresource of the resource's image is in (or is to be made in) after the
@@ -197,6 +205,9 @@ private:
         Kind kind = Kind::Table;
         uint32_t parameter = 0;
         uint32_t first = 0; // a table's descriptor of the binding's first register
+        // A root view's constant block, bound with its offset given at each bind, so that draws
+        // whose blocks lie in one buffer share a set.
+        bool dynamic = false;
     };
     // One program of a pipeline: where each of its bindings takes its descriptors from, the
     // first of the set's bindings it has, and its SPIR-V with the bindings moved there.
@@ -222,7 +233,8 @@ private:
         bool graphics = false;
         VulkanTargets targets; // what a graphics pipeline draws into
         std::vector<Stage> stages;
-        uint32_t pushBytes = 0; // of the block in push constants, and the stage it is for
+        uint32_t dynamicBlocks = 0; // root views' constant blocks bound with dynamic offsets
+        uint32_t pushBytes = 0;     // of the block in push constants, and the stage it is for
         VkShaderStageFlagBits pushStage = VK_SHADER_STAGE_COMPUTE_BIT;
         // The pipelines of the stages by the formats their read-write textures are declared
         // in (one a binding of each stage in turn, 0 where the program's own holds), then the
@@ -380,8 +392,7 @@ private:
     // Writes the counter the table's read-write view gives into the set's binding.
     // The counter is found by its address among the device's buffers.
     [[nodiscard]] bool bindCounter(D3d12Device& device, const D3d12Descriptor* d, const ShaderBinding& b,
-                                   uint32_t binding, VkPipelineStageFlags2 stages, VkDescriptorSet set, Bound& bound,
-                                   std::string& reason);
+                                   uint32_t binding, VkPipelineStageFlags2 stages, Bound& bound, std::string& reason);
     [[nodiscard]] bool viewTexels(const D3d12Descriptor* d, const ShaderBinding& b, bool writes,
                                   VkPipelineStageFlags2 stages, VkBufferView& out, uint32_t& format,
                                   std::string& reason);
@@ -451,6 +462,11 @@ private:
     Rendering open_;
     uint64_t renderings_ = 0;
     uint64_t draws_ = 0;
+    uint64_t boundAlready_ = 0;
+    // What the current recording holds bound, and at each point (graphics, compute) the set
+    // bound last with its dynamic offsets.
+    VulkanBoundCommands bound_;
+    std::array<std::pair<VkDescriptorSet, std::vector<uint32_t>>, 2> boundSets_{};
     std::set<std::string> failures_;
     std::set<std::string> misses_; // the uses without a barrier logged
 };

@@ -369,7 +369,7 @@ void VulkanExecutor::recordDrawStates(const D3d11BoundState& state)
             const VkBuffer buffer = tracked_.at(binding.buffer.get())->current.buffer.buffer;
             const VkDeviceSize offset = binding.offset;
             const VkDeviceSize stride = binding.stride;
-            if (Bound::changes(held.vertex[e.slot], {uint64_t(reinterpret_cast<uintptr_t>(buffer)), offset, stride}))
+            if (Bound::changes(held.vertex[e.slot], {uint64_t(reinterpret_cast<uintptr_t>(buffer)), offset, 0, stride}))
                 vkCmdBindVertexBuffers2(commands, e.slot, 1, &buffer, &offset, nullptr, &stride);
         }
     if (state.indexBuffer) {

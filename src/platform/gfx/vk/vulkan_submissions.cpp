@@ -200,7 +200,8 @@ bool VulkanSubmissions::newDescriptorPool(Slot& slot, std::string& reason)
         {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSetsPerPool * 8},
         {VK_DESCRIPTOR_TYPE_SAMPLER, kSetsPerPool * 4},
         {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kSetsPerPool * 2},
-        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * 12}, // constant blocks among them
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSetsPerPool * 12},        // constant blocks among them
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, kSetsPerPool * 4}, // root views' constant blocks
         {VK_DESCRIPTOR_TYPE_UNIFORM_TEXEL_BUFFER, kSetsPerPool * 2},
         {VK_DESCRIPTOR_TYPE_STORAGE_TEXEL_BUFFER, kSetsPerPool * 2},
     };
