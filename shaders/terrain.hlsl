@@ -362,7 +362,8 @@ void cullTalliesAdd(uint index)
 // each side: at one of sixteen points on the way from the eye to the top the ground stands
 // over the line by more than the crown and a hundredth of the way (the patches follow the
 // heights more coarsely far off), and its depth, which the patches lay deeper than the ground
-// stands (groundDepthShare), still lies before the tree's.
+// stands (groundDepthShare), still lies before the tree's. A point off the ground's heights
+// hides nothing.
 bool cullBehindGround(float3 top, float crown)
 {
     float3 way = top - tCam.xyz;
@@ -370,6 +371,9 @@ bool cullBehindGround(float3 top, float crown)
     for (uint i = 1u; i < 16u; ++i) {
         float s = float(i) / 16.0;
         float3 p = tCam.xyz + way * s;
+        float2 node = (p.xz - tOrigin.xy) / tGrid.x * tGrid.w;
+        if (any(node < 0.0) || any(node > tHeight.zw - 1.0))
+            continue;
         float ground = -cullGroundHeight(p.xz);
         if (p.y - ground > crown + 0.01 * s * reach && s < groundDepthShare(ground - tCam.y))
             return true;
