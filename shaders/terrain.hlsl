@@ -433,12 +433,11 @@ CulledTree cullCandidate(uint thread, bool tally)
             return t;
     }
     cullTally(tally, 15u);
-    // Nor is a tree in view that covers under about a pixel of the picture (its height by its
-    // crown's width, half of it leaves, in the picture's pixels at its depth), or that the
-    // ground hides.
+    // Nor is a tree in view under a pixel of the picture high at its depth (a narrower one
+    // still covers a pixel: its card's small mips raise its coverage), or that the ground hides.
     if (tTreeFrustum.x > -100000.0) {
         float pixels = tProj.x * viewPx().y / max(v.z, 1e-3);
-        if (height * crown * pixels * pixels < 1.0 || cullBehindGround(float3(xz.x, y - height, xz.y), crown))
+        if (height * pixels < 1.0 || cullBehindGround(float3(xz.x, y - height, xz.y), crown))
             return t;
     }
     float near = tFoliage3.y;

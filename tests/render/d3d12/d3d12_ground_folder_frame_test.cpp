@@ -343,11 +343,10 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_TRUE(impl.terrain.forestCountsRead);
     const std::array<uint32_t, 32>& counts = impl.terrain.forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
-    // The frame's report gives the counts the cull read back. Of the trees in view, those
-    // covering under about a pixel of the 320 x 240 picture or standing behind the ground
-    // are not kept, and the picture above is the golden one all the same.
+    // The frame's report gives the counts the cull read back. Every tree in view here stands
+    // in sight of the eye over the coast and is over a pixel high: the cull keeps them all.
     const TreeCullCounts seen = TreeCullCounts::fromWords(counts.data());
-    EXPECT_GT(seen.gates[3], seen.placed()) << "trees in view " << seen.gates[3] << ", kept " << seen.placed();
+    EXPECT_EQ(seen.placed(), seen.gates[3]) << "trees in view " << seen.gates[3] << ", kept " << seen.placed();
     EXPECT_NE(renderer->info("frame").find("      trees: " + std::to_string(seen.placed()) + " placed by the cull - " +
                                            std::to_string(counts[0]) + " near to "),
               std::string::npos);
