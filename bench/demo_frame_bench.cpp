@@ -425,6 +425,13 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
                 std::printf("%s", report.c_str() + probeLines + 1);
             if (counted.find("ground pipeline, frame ") != std::string::npos)
                 std::printf("%s", counted.c_str());
+            // The trees the forest's cull kept in each bucket and what its gates let through, as
+            // the last frame read them back.
+            const std::string world = backend.info("frame");
+            const size_t trees = world.find("      trees: ");
+            const size_t gates = world.find("      the cull's gates: ", trees);
+            if (trees != std::string::npos && gates != std::string::npos)
+                std::printf("%s", world.substr(trees, world.find('\n', gates) + 1 - trees).c_str());
             for (const qv::bench::PassTime& pass : passes)
                 if (pass.label == "top-level total")
                     state.counters["gpu_ms"] = pass.mean;

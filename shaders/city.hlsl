@@ -18,7 +18,8 @@ static const float kCityGlassF0 = 0.04;
 struct CityPixel {
     float4 pos : SV_Position;
     float3 world : TEXCOORD0;
-    float3 normal : TEXCOORD1;
+    // A face's normal is its leading corner's: a corner is shaded once for all the faces it bounds.
+    nointerpolation float3 normal : TEXCOORD1;
     float3 colour : TEXCOORD2;
 };
 
@@ -81,11 +82,12 @@ void cityBoxCorner(uint f, uint c, float2 halves, float2 centre, float foot, flo
     }
 }
 
-// A vertex of a building: instance `instance` of the pass's group, corner `id` % 4 of quad
-// `id` / 4 as the city's index lists number them: 0 to 3 the outer walls up to the parapet's
-// top, 4 to 7 the parapet tops, 8 to 11 the parapets' inner faces, 12 the flat roof, 13 to 22
-// two rooftop boxes (on buildings over 28 m only; collapsed elsewhere) and 23 a flat top over
-// a house's walls.
+// A vertex of a building: instance `instance` of the pass's group, corner `id` of the
+// building's 36 as the city's index lists number them (cityQuadIndices), four a group: the
+// outer walls' feet and their tops at the parapet's top, the parapets' inner tops and the
+// flat roof's corners, two rooftop boxes' feet and tops (on buildings over 28 m only;
+// collapsed elsewhere) and a flat top over a house's walls. Its normal is that of the face
+// it leads: a foot's its wall's, an inner top's its inner face's, the rest up.
 CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     uint record = cityRecordOf(instance);
@@ -106,31 +108,34 @@ CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float inset = min(0.3 / u, 0.25 * min(halves.x, halves.y));
     float roof = base - height;
     float top = roof - parapet;
-    uint quad = id / 4u;
-    uint corner = id % 4u;
+    uint group = id / 4u;
+    uint k = id % 4u;
     float3 local;
     float3 normal;
-    if (quad < 4u) {
-        cityBoxCorner(quad, corner, halves, float2(0.0, 0.0), base, top, local, normal);
-    } else if (quad < 8u) {
-        float3 inner;
-        cityBoxCorner(quad - 4u, corner & 1u, (corner & 2u) != 0u ? halves - inset : halves, float2(0.0, 0.0), top, top,
-                      local, inner);
-        normal = float3(0.0, 1.0, 0.0);
-    } else if (quad < 12u) {
-        cityBoxCorner(quad - 8u, corner, halves - inset, float2(0.0, 0.0), roof, top, local, normal);
+    float3 up = float3(0.0, 1.0, 0.0);
+    if (group == 0u) {
+        cityBoxCorner(k, 0u, halves, float2(0.0, 0.0), base, top, local, normal);
+    } else if (group == 1u) {
+        cityBoxCorner(k, 2u, halves, float2(0.0, 0.0), base, top, local, normal);
+        normal = up;
+    } else if (group == 2u) {
+        cityBoxCorner(k, 2u, halves - inset, float2(0.0, 0.0), roof, top, local, normal);
         normal = -normal;
-    } else if (quad == 12u) {
-        cityBoxCorner(4u, corner, halves - inset, float2(0.0, 0.0), roof, roof, local, normal);
-    } else if (quad < 23u) {
-        uint box = (quad - 13u) / 5u;
+    } else if (group == 3u) {
+        cityBoxCorner(k, 0u, halves - inset, float2(0.0, 0.0), roof, top, local, normal);
+        normal = up;
+    } else if (group < 8u) {
+        uint box = (group - 4u) / 2u;
         bool tall = height * u > 28.0;
         float2 boxHalf = tall ? halves * float2(0.2, 0.25) : float2(0.0, 0.0);
         float2 centre = float2((box == 0u ? -0.4 : 0.4) * halves.x, 0.0);
         float rise = tall ? 3.0 / u : 0.0;
-        cityBoxCorner((quad - 13u) % 5u, corner, boxHalf, centre, roof, roof - rise, local, normal);
+        bool boxTop = (group & 1u) != 0u;
+        cityBoxCorner(k, boxTop ? 2u : 0u, boxHalf, centre, roof, roof - rise, local, normal);
+        if (boxTop)
+            normal = up;
     } else {
-        cityBoxCorner(4u, corner, house ? halves : float2(0.0, 0.0), float2(0.0, 0.0), top, top, local, normal);
+        cityBoxCorner(4u, k, house ? halves : float2(0.0, 0.0), float2(0.0, 0.0), top, top, local, normal);
     }
     float2 along = axes.xy;
     float2 across = float2(-along.y, along.x);
@@ -208,8 +213,9 @@ float3 cityCarColour(uint vehicleClass, float random)
     return vehicleClass == 2u ? float3(0.75, 0.72, 0.66) : paints[min(uint(random * 4.0), 3u)];
 }
 
-// A vertex of a car: instance `instance` of the pass's car group, corner `id` % 4 of quad
-// `id` / 4: 0 to 4 the body (four sides, then its top), 5 to 9 the cabin. The car runs along
+// A vertex of a car: instance `instance` of the pass's car group, corner `id` of its 16 as
+// the city's index lists number them: the body's feet and tops, then the cabin's; a foot's
+// normal is its side's, a top's up. The car runs along
 // its lane from the lane's start at its speed (world units a second) from its phase, at the
 // world's time (tMisc.z), its height between the lane's two ends.
 CityPixel vsCar(uint id : SV_VertexID, uint instance : SV_InstanceID)
@@ -233,17 +239,20 @@ CityPixel vsCar(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float3 body = vehicleClass == 2u ? float3(5.0, 1.25, 2.6) : vehicleClass == 1u ? float3(2.5, 1.0, 1.4)
                                                                                  : float3(2.2, 0.9, 0.7);
     float cabin = vehicleClass == 0u ? 0.6 : 0.0;
-    uint quad = id / 4u;
-    uint corner = id % 4u;
+    uint group = id / 4u;
+    uint k = id % 4u;
+    uint corner = (group & 1u) != 0u ? 2u : 0u;
     float3 local;
     float3 normal;
     float lift = 0.25 / u;
-    if (quad < 5u)
-        cityBoxCorner(quad, corner, body.xy / u, float2(0.0, 0.0), ground - lift, ground - lift - body.z / u, local,
+    if (group < 2u)
+        cityBoxCorner(k, corner, body.xy / u, float2(0.0, 0.0), ground - lift, ground - lift - body.z / u, local,
                       normal);
     else
-        cityBoxCorner(quad - 5u, corner, float2(0.55, 0.85) * body.xy / u, float2(-0.1 * body.x / u, 0.0),
+        cityBoxCorner(k, corner, float2(0.55, 0.85) * body.xy / u, float2(-0.1 * body.x / u, 0.0),
                       ground - lift - body.z / u, ground - lift - (body.z + cabin) / u, local, normal);
+    if (corner != 0u)
+        normal = float3(0.0, 1.0, 0.0);
     float2 across = float2(-dir.y, dir.x);
     CityPixel o;
     float2 xz = at + local.x * dir + local.z * across;

@@ -358,6 +358,29 @@ void cullTalliesAdd(uint index)
         InterlockedAdd(uCount[12u + index], cullTallies[index]);
 }
 
+// Whether the ground hides a tree whose top stands at `top` (y down), its crown `crown` wide
+// each side: at one of sixteen points on the way from the eye to the top the ground stands
+// over the line by more than the crown and a hundredth of the way (the patches follow the
+// heights more coarsely far off), and its depth, which the patches lay deeper than the ground
+// stands (groundDepthShare), still lies before the tree's. A point off the ground's heights
+// hides nothing.
+bool cullBehindGround(float3 top, float crown)
+{
+    float3 way = top - tCam.xyz;
+    float reach = length(way.xz);
+    for (uint i = 1u; i < 16u; ++i) {
+        float s = float(i) / 16.0;
+        float3 p = tCam.xyz + way * s;
+        float2 node = (p.xz - tOrigin.xy) / tGrid.x * tGrid.w;
+        if (any(node < 0.0) || any(node > tHeight.zw - 1.0))
+            continue;
+        float ground = -cullGroundHeight(p.xz);
+        if (p.y - ground > crown + 0.01 * s * reach && s < groundDepthShare(ground - tCam.y))
+            return true;
+    }
+    return false;
+}
+
 CulledTree cullCandidate(uint thread, bool tally)
 {
     CulledTree t;
@@ -410,6 +433,13 @@ CulledTree cullCandidate(uint thread, bool tally)
             return t;
     }
     cullTally(tally, 15u);
+    // Nor is a tree in view under a pixel of the picture high at its depth (a narrower one
+    // still covers a pixel: its card's small mips raise its coverage), or that the ground hides.
+    if (tTreeFrustum.x > -100000.0) {
+        float pixels = tProj.x * viewPx().y / max(v.z, 1e-3);
+        if (height * pixels < 1.0 || cullBehindGround(float3(xz.x, y - height, xz.y), crown))
+            return t;
+    }
     float near = tFoliage3.y;
     t.bucket = distance < near ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
     float turn = cullHash(placement * 1103515245u + 12345u) * 6.2831853;

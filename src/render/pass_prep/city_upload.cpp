@@ -8,6 +8,7 @@
 #include "world/terrain/terrain_ground.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qv {
@@ -277,17 +278,44 @@ void cityDrawReadiness(CityReadiness& readiness, bool groundUploaded, bool cityS
 
 CityQuadIndices cityQuadIndices()
 {
-    const auto quad = [](std::vector<uint16_t>& list, uint16_t q) {
-        for (uint16_t corner : {0, 1, 2, 2, 1, 3})
-            list.push_back(uint16_t(4 * q + corner));
+    using Face = std::array<uint16_t, 4>;
+    const auto face = [](std::vector<uint16_t>& list, const Face& c) {
+        for (size_t corner : {0, 1, 3, 0, 3, 2})
+            list.push_back(c[corner]);
+    };
+    // A box's four sides (its feet from `feet`, its tops four on) and its top.
+    const auto box = [&face](std::vector<uint16_t>& list, uint16_t feet) {
+        for (uint16_t k = 0; k < 4; ++k) {
+            const uint16_t next = (k + 1) % 4;
+            face(list, {uint16_t(feet + k), uint16_t(feet + next), uint16_t(feet + 4 + k), uint16_t(feet + 4 + next)});
+        }
+        face(list, {uint16_t(feet + 4), uint16_t(feet + 5), uint16_t(feet + 7), uint16_t(feet + 6)});
     };
     CityQuadIndices indices;
-    for (uint16_t q = 0; q <= 22; ++q)
-        quad(indices.building, q);
-    for (uint16_t q : {0, 1, 2, 3, 12, 23})
-        quad(indices.shortBuilding, q);
-    for (uint16_t q = 0; q <= 9; ++q)
-        quad(indices.vehicle, q);
+    std::vector<uint16_t> walls, parapets;
+    for (uint16_t k = 0; k < 4; ++k) {
+        const uint16_t next = (k + 1) % 4;
+        face(walls, {k, next, uint16_t(4 + k), uint16_t(4 + next)});
+        face(parapets, {uint16_t(4 + k), uint16_t(4 + next), uint16_t(8 + k), uint16_t(8 + next)});
+    }
+    // Each inner face leads with its inner top, whose normal faces into the roof.
+    for (uint16_t k = 0; k < 4; ++k) {
+        const uint16_t next = (k + 1) % 4;
+        face(parapets, {uint16_t(8 + k), uint16_t(12 + k), uint16_t(8 + next), uint16_t(12 + next)});
+    }
+    std::vector<uint16_t> roof, houseTop;
+    face(roof, {12, 13, 15, 14});
+    face(houseTop, {32, 33, 34, 35});
+    indices.building = walls;
+    indices.building.insert(indices.building.end(), parapets.begin(), parapets.end());
+    indices.building.insert(indices.building.end(), roof.begin(), roof.end());
+    box(indices.building, 16);
+    box(indices.building, 24);
+    indices.shortBuilding = walls;
+    indices.shortBuilding.insert(indices.shortBuilding.end(), roof.begin(), roof.end());
+    indices.shortBuilding.insert(indices.shortBuilding.end(), houseTop.begin(), houseTop.end());
+    box(indices.vehicle, 0);
+    box(indices.vehicle, 8);
     return indices;
 }
 

@@ -75,8 +75,15 @@ void cityDrawReadiness(CityReadiness& readiness, bool groundUploaded, bool cityS
                        bool structureVerticesUploaded, bool cityUploaded, const std::string& shaderProblem,
                        const std::string& uploadProblem);
 
-// The index lists of a building's 23 quads, of the short list (the quads at vertices 0, 4, 8,
-// 12, 48 and 92) and of a vehicle's ten quads; quad q is 4q, 4q+1, 4q+2, 4q+2, 4q+1, 4q+3.
+// The index lists of a building's 23 faces (its four walls, four parapet tops, four parapet
+// inner faces, its roof and two rooftop boxes' five faces each), of the short list (the walls,
+// the roof and a house's flat top) and of a vehicle's ten faces (its body's
+// and its cabin's four sides and top). They index the mesh's corners, each shaded once for all
+// the faces it bounds: a building's 36 (0-3 the walls' feet, 4-7 their tops, 8-11 the parapets'
+// inner tops, 12-15 the roof's corners, 16-23 and 24-31 each rooftop box's feet then tops,
+// 32-35 the house's top), a vehicle's 16 (the body's feet and tops, then the cabin's). A face
+// is two triangles (c0, c1, c3) and (c0, c3, c2) of its corners c0-c1 along one edge, c2-c3
+// along the opposite one, so that both lead with c0, the corner whose normal the face takes.
 struct CityQuadIndices {
     std::vector<uint16_t> building;
     std::vector<uint16_t> shortBuilding;

@@ -194,7 +194,7 @@ protected:
 
 TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
 {
-    // 138, 36 and 60 indices: a building's quads, its short list and a car's.
+    // 138, 36 and 60 indices: a building's faces, its short list and a car's.
     EXPECT_EQ(city().indexCounts, (std::array<uint32_t, 3>{138, 36, 60}));
     struct Case {
         GroundPass pass;

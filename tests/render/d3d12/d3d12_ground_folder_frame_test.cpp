@@ -378,6 +378,30 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_TRUE(D3D12HubProbe::terrain(impl).forestCountsRead);
     const std::array<uint32_t, 32>& counts = D3D12HubProbe::terrain(impl).forestCounts;
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
+    // The frame's report gives the counts the cull read back. Every tree in view here stands
+    // in sight of the eye over the coast and is over a pixel high: the cull keeps them all.
+    const TreeCullCounts seen = TreeCullCounts::fromWords(counts.data());
+    EXPECT_EQ(seen.placed(), seen.gates[3]) << "trees in view " << seen.gates[3] << ", kept " << seen.placed();
+    EXPECT_NE(renderer->info("frame").find("      trees: " + std::to_string(seen.placed()) + " placed by the cull - " +
+                                           std::to_string(counts[0]) + " near to "),
+              std::string::npos);
+    // Seen from under the ground, every tree in view stands behind it: the cull lets them
+    // through its view's gate and keeps none, and the frames draw no forest.
+    prepareCoastFrame(stage, 0.698f, -500);
+    for (int frame = 0; frame < 3; ++frame) {
+        ++D3D12HubProbe::framesHooked(impl);
+        static_cast<void>(drawn());
+    }
+    const TreeCullCounts under = TreeCullCounts::fromWords(counts.data());
+    EXPECT_GT(under.gates[3], 0u) << "trees in view from under the ground";
+    EXPECT_EQ(under.placed(), 0u) << "trees the ground hides kept";
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.foliageColour, 0u);
+    prepareCoastFrame(stage);
+    for (int frame = 0; frame < 3; ++frame) {
+        ++D3D12HubProbe::framesHooked(impl);
+        static_cast<void>(drawn());
+    }
+    EXPECT_EQ(TreeCullCounts::fromWords(counts.data()).placed(), seen.placed()) << "the trees over the ground again";
 
     // Filled by identity, the arena keeps the same trees in each bucket, and the count and
     // write passes agree on every group; the third cull reads the first such one back.

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -227,18 +230,54 @@ TEST(CityUpload, DrawReadiness)
     EXPECT_EQ(quiet.reason, "the roads' buffer was refused") << "an empty reason leaves the old text";
 }
 
-TEST(CityUpload, QuadIndices)
+// Each list indexes its mesh's corners, each shaded once for all the faces it bounds; a face's
+// two triangles lead with the corner whose normal the face takes, so the faces' leading corners
+// are those the programs give each face's normal: the walls' feet, the parapets' outer tops,
+// their inner tops (facing into the roof), the roof's first corner, each box's feet and first
+// top, the house top's first corner (on the short list alone, as before).
+TEST(CityUpload, EachFaceLeadsWithTheCornerWhoseNormalItTakes)
 {
     const CityQuadIndices q = cityQuadIndices();
-    EXPECT_EQ(q.building.size(), 138u);
-    EXPECT_EQ(q.vehicle.size(), 60u);
-    ASSERT_EQ(q.shortBuilding.size(), 36u);
+    struct Case {
+        const char* list;
+        const std::vector<uint16_t>& indices;
+        std::vector<uint16_t> leading;
+        uint16_t corners;
+        std::vector<uint16_t> unused;
+    };
+    const Case cases[] = {
+        {"building",
+         q.building,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20, 24, 25, 26, 27, 28},
+         36,
+         {32, 33, 34, 35}},
+        {"short building", q.shortBuilding, {0, 1, 2, 3, 12, 32}, 36, {8,  9,  10, 11, 16, 17, 18, 19, 20, 21,
+                                                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
+        {"vehicle", q.vehicle, {0, 1, 2, 3, 4, 8, 9, 10, 11, 12}, 16, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.indices.size(), c.leading.size() * 6) << c.list;
+        std::vector<bool> used(c.corners, false);
+        for (size_t f = 0; f < c.leading.size(); ++f) {
+            const uint16_t* face = &c.indices[f * 6];
+            EXPECT_EQ(face[0], c.leading[f]) << c.list << " face " << f;
+            EXPECT_EQ(face[3], face[0]) << c.list << " face " << f << ": its second triangle leads otherwise";
+            // Two triangles over four corners: the shared edge runs from the leading corner.
+            EXPECT_EQ(face[2], face[4]) << c.list << " face " << f;
+            EXPECT_EQ(std::set<uint16_t>(face, face + 6).size(), 4u) << c.list << " face " << f;
+            for (size_t i = 0; i < 6; ++i) {
+                ASSERT_LT(face[i], c.corners) << c.list;
+                used[face[i]] = true;
+            }
+        }
+        for (const uint16_t corner : c.unused)
+            EXPECT_FALSE(used[corner]) << c.list << " corner " << corner;
+        EXPECT_EQ(size_t(std::count(used.begin(), used.end(), true)) + c.unused.size(), c.corners)
+            << c.list << ": every other corner shaded";
+    }
+    // The first wall over the first two feet and their tops, wound as the walls were.
     EXPECT_EQ(std::vector<uint16_t>(q.building.begin(), q.building.begin() + 6),
-              (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
-    const std::vector<uint16_t> firsts = {0, 4, 8, 12, 48, 92};
-    for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(q.shortBuilding[6 * i], firsts[i]);
-    EXPECT_EQ(q.shortBuilding.back(), 95);
+              (std::vector<uint16_t>{0, 1, 5, 0, 5, 4}));
 }
 
 } // namespace

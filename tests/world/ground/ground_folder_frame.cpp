@@ -78,10 +78,10 @@ void prepareFrameFrom(TerrainStage& stage, const float (&at)[3], const float (&d
 
 } // namespace
 
-void prepareCoastFrame(TerrainStage& stage, float sunElevation)
+void prepareCoastFrame(TerrainStage& stage, float sunElevation, float height)
 {
     const float pitch = 0.12f;
-    prepareFrameFrom(stage, {14336, -300, -4600}, {0, std::cos(pitch), -std::sin(pitch)},
+    prepareFrameFrom(stage, {14336, -height, -4600}, {0, std::cos(pitch), -std::sin(pitch)},
                      {0, std::sin(pitch), std::cos(pitch)}, sunElevation);
 }
 

@@ -22,10 +22,10 @@ constexpr uint32_t kFolderPictureWidth = 320, kFolderPictureHeight = 240;
 // A finished build given to the stage as its new ground, with its city when it has one.
 void putBuiltGround(GroundBuild& build, TerrainStage& stage);
 
-// The title's camera over the southern water, 300 units up, looking north and down across
-// the coast, the ground shaded at 0.8 of its colour and the sun in the east, 40 degrees up
-// unless given another elevation (radians); then the stage prepares the frame.
-void prepareCoastFrame(TerrainStage& stage, float sunElevation = 0.698f);
+// The title's camera over the southern water, 300 units up (or `height`), looking north and
+// down across the coast, the ground shaded at 0.8 of its colour and the sun in the east, 40
+// degrees up unless given another elevation (radians); then the stage prepares the frame.
+void prepareCoastFrame(TerrainStage& stage, float sunElevation = 0.698f, float height = 300);
 // The title's camera `height` units over the world point (x, z), looking straight down with
 // north up the picture, lit and prepared as the coast's frame is.
 void prepareOverheadFrame(TerrainStage& stage, float x, float z, float height);

@@ -10,6 +10,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/pass_prep/foliage_plan.h"
 #include "world/ground/terrain_stage.h"
+#include "world/ground/tree_cull_counts.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
@@ -156,6 +157,14 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     unbindGround(state);
     ++counts_.forestCulls;
     readForestCounts(gpu);
+}
+
+void D3D12Terrain::noteTreeCounts(TerrainStage& stage) const
+{
+    if (!forestCountsRead)
+        return;
+    stage.readsTreeCounts = true;
+    stage.treeCounts = TreeCullCounts::fromWords(forestCounts.data());
 }
 
 void D3D12Terrain::readForestCounts(D3D12Gpu& gpu)

@@ -223,6 +223,9 @@ public:
     // frame-start bindings, with the models' spheres of the wish.
     void runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
                         const DrawBindings& groundStart);
+    // The cull's counts last read back handed to the stage for its report; nothing before a
+    // cull's counts were read.
+    void noteTreeCounts(TerrainStage& stage) const;
     // The per-frame arrays, once per frame serial.
     void uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame);
     // The city's per-frame data: the stage's City block copied, and its cell draws written

@@ -119,6 +119,7 @@ void D3D12Renderer::Impl::refreshGround(const GroundChange&)
 void D3D12Renderer::Impl::makeGroundFrame(GroundFrame& out)
 {
     TerrainStage& stage = *resolve.terrain;
+    terrain.noteTreeCounts(stage);
     const RendererOptions& options = planes.options();
     groundSettings = passSettings(options);
     out = GroundFrame();
