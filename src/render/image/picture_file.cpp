@@ -24,18 +24,10 @@ void put(std::string& out, uint32_t value, int bytes)
         out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
-bool encodePngPicture(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t bpp, std::string& out)
+bool encodePngPicture(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t bpp,
+                      std::string& out)
 {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(width) * height * bpp);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-        const uint32_t p = pixels[i];
-        bytes.push_back(uint8_t(p >> 16));
-        bytes.push_back(uint8_t(p >> 8));
-        bytes.push_back(uint8_t(p));
-        if (bpp == 4)
-            bytes.push_back(uint8_t(p >> 24));
-    }
+    const std::vector<uint8_t> bytes = channelBytes(pixels, width, height, bpp);
     return encodePng(bytes.data(), width, height, bpp, true, out);
 }
 
@@ -73,6 +65,34 @@ bool encodeBmpPicture(const uint32_t* pixels, uint32_t width, uint32_t height, u
 
 } // namespace
 
+std::vector<uint8_t> channelBytes(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height,
+                                  uint32_t channels)
+{
+    std::vector<uint8_t> bytes;
+    if (uint64_t(width) * height > pixels.size())
+        return bytes;
+    bytes.reserve(size_t(width) * height * channels);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        const uint32_t p = pixels[i];
+        bytes.push_back(uint8_t(p >> 16));
+        bytes.push_back(uint8_t(p >> 8));
+        bytes.push_back(uint8_t(p));
+        if (channels == 4)
+            bytes.push_back(uint8_t(p >> 24));
+    }
+    return bytes;
+}
+
+bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
+              bool compress)
+{
+    std::string bytes;
+    std::string reason;
+    if ((channels != 3 && channels != 4) || !encodePng(pixels, width, height, channels, compress, bytes))
+        return false;
+    return plat::writeFileAtomic(path, bytes, reason);
+}
+
 bool encodePicture(const std::string& name, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height,
                    int bits, std::string& bytes, std::string& reason)
 {
@@ -82,7 +102,7 @@ bool encodePicture(const std::string& name, const std::vector<uint32_t>& pixels,
     }
     const uint32_t bpp = bits == 32 ? 4 : 3;
     const bool png = isPngName(name);
-    if (png ? encodePngPicture(pixels.data(), width, height, bpp, bytes)
+    if (png ? encodePngPicture(pixels, width, height, bpp, bytes)
             : encodeBmpPicture(pixels.data(), width, height, bpp, bytes))
         return true;
     reason = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " is too large for a " +

@@ -117,7 +117,12 @@ bool ReplacementStore::dumpTexture(uint64_t key, uint64_t palette, uint8_t depth
     const std::string name = strprintf("tex_%016llx_%016llx_%u.%s", (unsigned long long)key,
                                        (unsigned long long)palette, unsigned(depth), asPng ? "png" : "bmp");
     std::string ignored;
-    if (!writePicture(path + "/" + name, image.pixels, image.width, image.height, asPng ? 32 : 24, ignored)) {
+    const std::vector<uint8_t> bytes = asPng ? channelBytes(image.pixels, image.width, image.height, 4)
+                                             : std::vector<uint8_t>();
+    const bool written = asPng ? !bytes.empty() &&
+                                     writePng(path + "/" + name, bytes.data(), image.width, image.height, 4, true)
+                               : writePicture(path + "/" + name, image.pixels, image.width, image.height, 24, ignored);
+    if (!written) {
         if (error)
             *error = "cannot write " + name;
         return false;

@@ -127,6 +127,16 @@ TEST(PictureFileTest, PngReadsBackAsTheWordsWithAlphaOnlyWhenAsked)
     EXPECT_FALSE(writePicture(folder.path("no/folder/a.png"), pixels, 5, 3, 24, reason));
 }
 
+TEST(PictureFileTest, RawPngBytesRefuseOtherChannelCountsAndUnwritablePaths)
+{
+    test::TempFolder folder;
+    const uint8_t px[4] = {};
+    EXPECT_TRUE(writePng(folder.path("one.png"), px, 1, 1, 4, true));
+    EXPECT_FALSE(writePng(folder.path("two.png"), px, 1, 1, 2, true));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("two.png")));
+    EXPECT_FALSE(writePng(folder.path("no/such/folder.png"), px, 1, 1, 4, true));
+}
+
 // A full disk: every write and the close are checked, the failure is reported and no file
 // is left, neither a cut one under the name nor its temporary.
 TEST(PictureFileTest, AWriteToAFullDeviceFailsAndLeavesNoFile)
