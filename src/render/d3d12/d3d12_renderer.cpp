@@ -408,7 +408,7 @@ void D3D12Renderer::Impl::settle()
 bool D3D12Renderer::Impl::readSourcePicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
     if (pictureReads.composed())
-        return pictureReads.readWindow(gpu, pixels, width, height);
+        return pictureReads.readWindowPicture(gpu, pixels, width, height);
     return readPictureCopy(pixels, width, height, false);
 }
 
@@ -419,7 +419,7 @@ bool D3D12Renderer::Impl::readLayer(const char* name, std::vector<uint32_t>& wor
         return false;
     // The smoke layer the model pass drew this frame, four floats a texel in row order.
     D3D12Texture* layer = models ? models->smokeLayer() : nullptr;
-    return layer && D3D12PictureReads::readHalfLayer(gpu, *layer, words, width, height);
+    return layer && D3D12PictureReads::readSmokeLayer(gpu, *layer, words, width, height);
 }
 
 bool D3D12Renderer::Impl::readPictureCopy(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height, bool crop)

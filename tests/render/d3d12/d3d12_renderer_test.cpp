@@ -541,7 +541,7 @@ TEST_F(D3D12RendererTest, ScanOutUploadsOnlyTheChangedConsoleWordsAndEmptiesTheR
     D3D12Renderer::Impl& impl = renderer->impl();
     start(*renderer);
     const std::vector<uint16_t> block(size_t(32) * 16, 0x7FFF);
-    D3D12HubProbe::consoleWords(impl).write(10, 20, 32, 16, block.data());
+    D3D12HubProbe::consoleWords(impl).writeVramWords(10, 20, 32, 16, block.data());
     const uint64_t before = D3D12HubProbe::gpu(impl).counters().texelBytes;
     renderer->present(PresentAsk{});
     EXPECT_EQ(D3D12HubProbe::gpu(impl).counters().texelBytes - before, 32u * 16 * 2)

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void VramHostCopy::write(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const uint16_t* source)
+void VramHostCopy::writeVramWords(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const uint16_t* source)
 {
     if (w == 0 || h == 0)
         return;

@@ -25,7 +25,7 @@ public:
     // Writes the rows of `source` (width × height words, row after row) at (x, y), wrapping
     // at the memory's edges as the console does; a write that wraps marks the whole memory
     // changed.
-    void write(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const uint16_t* source);
+    void writeVramWords(uint32_t x, uint32_t y, uint32_t w, uint32_t h, const uint16_t* source);
     uint16_t at(uint32_t x, uint32_t y) const { return words_[size_t(y % height) * width + x % width]; }
     const std::vector<uint16_t>& words() const { return words_; }
     const Changed& changed() const { return changed_; }

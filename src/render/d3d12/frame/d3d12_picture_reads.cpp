@@ -162,7 +162,8 @@ void D3D12PictureReads::keepWindow(D3D12Gpu& gpu, D3D12Texture& target)
     windowComposed_ = true;
 }
 
-bool D3D12PictureReads::readWindow(D3D12Gpu& gpu, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
+bool D3D12PictureReads::readWindowPicture(D3D12Gpu& gpu, std::vector<uint32_t>& pixels, uint32_t& width,
+                                          uint32_t& height)
 {
     if (!windowComposed_ || !windowCopy_.resource)
         return false;
@@ -187,8 +188,8 @@ bool D3D12PictureReads::readWindow(D3D12Gpu& gpu, std::vector<uint32_t>& pixels,
     return true;
 }
 
-bool D3D12PictureReads::readHalfLayer(D3D12Gpu& gpu, D3D12Texture& layer, std::vector<uint32_t>& words, uint32_t& width,
-                                      uint32_t& height)
+bool D3D12PictureReads::readSmokeLayer(D3D12Gpu& gpu, D3D12Texture& layer, std::vector<uint32_t>& words,
+                                       uint32_t& width, uint32_t& height)
 {
     const uint32_t pitch = rowPitch(layer.width, 8);
     const uint64_t size = uint64_t(layer.height) * pitch;

@@ -40,12 +40,12 @@ public:
     void keepWindow(D3D12Gpu& gpu, D3D12Texture& target);
     void windowNotComposed() { windowComposed_ = false; }
     bool composed() const { return windowComposed_; }
-    bool readWindow(D3D12Gpu& gpu, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+    bool readWindowPicture(D3D12Gpu& gpu, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
 
     // A layer of four half floats a texel read back as floats' bits in row order; false
     // when its buffer is refused or would not map.
-    static bool readHalfLayer(D3D12Gpu& gpu, D3D12Texture& layer, std::vector<uint32_t>& words, uint32_t& width,
-                              uint32_t& height);
+    static bool readSmokeLayer(D3D12Gpu& gpu, D3D12Texture& layer, std::vector<uint32_t>& words, uint32_t& width,
+                               uint32_t& height);
 
     // Whether a picture is held, the reads brought across (and of them
     // those read from the buffer the frame before filled), and the last read's refusal.

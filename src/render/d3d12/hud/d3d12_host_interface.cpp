@@ -20,7 +20,7 @@ void D3D12HostInterface::take(const FrameInput& input)
     referenceHeight_ = uint32_t(std::max(input.hostUiHeight, 0));
 }
 
-D3D12Texture* D3D12HostInterface::picture(D3D12Gpu& gpu)
+D3D12Texture* D3D12HostInterface::ensureInterfacePicture(D3D12Gpu& gpu)
 {
     if (!inside_ || referenceWidth_ == 0 || referenceHeight_ == 0)
         return nullptr;

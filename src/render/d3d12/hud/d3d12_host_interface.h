@@ -49,7 +49,7 @@ public:
     // The picture the game goes into when the interface shows it inside itself, made again
     // only when the interface's size changes; none when the interface does not ask for one
     // or the device refuses it.
-    D3D12Texture* picture(D3D12Gpu& gpu);
+    D3D12Texture* ensureInterfacePicture(D3D12Gpu& gpu);
     // The picture as made last (empty before the first), and let go with the device.
     const D3D12Texture& madePicture() const { return picture_; }
     void release() { picture_ = D3D12Texture(); }

@@ -19,8 +19,8 @@ bool isCopy(const ConsoleBatch& batch)
 void D3D12Renderer::Impl::drawConsoleRecord(const ConsoleBatch& batch)
 {
     if (batch.batchKind == BatchKind::upload && !isCopy(batch) && !batch.pixels.empty())
-        consoleWords.write(batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2], batch.pixelRect[3],
-                           batch.pixels.data());
+        consoleWords.writeVramWords(batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[2], batch.pixelRect[3],
+                                    batch.pixels.data());
     if (batch.clearDepthBefore && planes.options().depth)
         clearDepthPlane(true, false);
     // What the record writes takes the held pictures and worlds it covers off the ledger,

@@ -244,7 +244,7 @@ void D3D12Renderer::Impl::redrawVideoMemory(const Gpu& published)
     resolve.beginFrame();
     resolve.ledger.clear();
     const uint16_t* source = published.vram.data();
-    consoleWords.write(0, 0, kVramWidth, kVramHeight, source);
+    consoleWords.writeVramWords(0, 0, kVramWidth, kVramHeight, source);
     std::vector<uint32_t> pixels(words);
     vramPicture(consoleWords.words().data(), words, pixels.data());
     auto texture = std::make_unique<D3D12Texture>();

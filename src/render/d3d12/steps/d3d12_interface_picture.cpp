@@ -8,7 +8,7 @@ namespace qv {
 D3D12Texture& D3D12Renderer::Impl::scanOutTarget(D3D12Texture& back)
 {
     // Without the interface picture the frame goes to the back buffer.
-    D3D12Texture* picture = hostInterface.picture(gpu);
+    D3D12Texture* picture = hostInterface.ensureInterfacePicture(gpu);
     return picture ? *picture : back;
 }
 

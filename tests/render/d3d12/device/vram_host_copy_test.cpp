@@ -20,18 +20,18 @@ TEST(VramHostCopyTest, WritesWrapAtTheEdgesAndWidenTheChangedRectangle)
     VramHostCopy copy;
     std::vector<uint16_t> rows(40 * 2);
     std::iota(rows.begin(), rows.end(), uint16_t(1));
-    copy.write(10, 20, 4, 2, rows.data());
+    copy.writeVramWords(10, 20, 4, 2, rows.data());
     EXPECT_EQ(copy.at(10, 20), 1);
     EXPECT_EQ(copy.at(13, 21), 8);
     expectChanged(copy, 10, 20, 14, 22);
-    copy.write(100, 5, 2, 1, rows.data());
+    copy.writeVramWords(100, 5, 2, 1, rows.data());
     expectChanged(copy, 10, 5, 102, 22);
-    copy.write(0, 0, 0, 7, rows.data());
+    copy.writeVramWords(0, 0, 0, 7, rows.data());
     expectChanged(copy, 10, 5, 102, 22);
 
     // From x = 1000, 40 columns run to 1039: columns 1024 to 1039 are 0 to 15.
     copy.clearChanged();
-    copy.write(1000, 511, 40, 2, rows.data());
+    copy.writeVramWords(1000, 511, 40, 2, rows.data());
     EXPECT_EQ(copy.at(1000, 511), 1);
     EXPECT_EQ(copy.at(1023, 511), 24);
     EXPECT_EQ(copy.at(0, 511), 25);
