@@ -7,6 +7,7 @@
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/frame/batch_draw_state.h"
 #include "render/frame/batch_list_world.h"
+#include "render/frame/batch_rect.h"
 #include "render/frame/console_pass.h"
 #include "render/frame/wide_batch.h"
 
@@ -31,15 +32,6 @@ gfx::D3d11Viewport viewportOf(const DisplayMap& map)
 bool isCopy(const ConsoleBatch& batch)
 {
     return batch.batchKind == BatchKind::upload && batch.uploadFlag == VramWrite::copy;
-}
-
-// The batch's rectangle: the area of a transfer or fill, else its clip rectangle.
-LedgerRect batchRect(const ConsoleBatch& batch)
-{
-    if (batch.batchKind == BatchKind::upload || batch.batchKind == BatchKind::fill)
-        return {batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[0] + batch.pixelRect[2],
-                batch.pixelRect[1] + batch.pixelRect[3]};
-    return {batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]};
 }
 
 // The frame's camera as the scene-depth pass draws its rows from it.

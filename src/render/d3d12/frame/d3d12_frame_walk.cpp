@@ -24,14 +24,6 @@ PicturePlace placeAgainstWorld(const LedgerRect& rect, const LedgerRect& world, 
     return rect.overlaps(world) ? PicturePlace::across : PicturePlace::outside;
 }
 
-LedgerRect walkRect(const ConsoleBatch& batch)
-{
-    if (batch.batchKind == BatchKind::upload || batch.batchKind == BatchKind::fill)
-        return {batch.pixelRect[0], batch.pixelRect[1], batch.pixelRect[0] + batch.pixelRect[2],
-                batch.pixelRect[1] + batch.pixelRect[3]};
-    return {batch.clip[0], batch.clip[1], batch.clip[2], batch.clip[3]};
-}
-
 void FrameWalk::run(const std::vector<ConsoleBatch>& batches, const Start& start, FrameWalkSteps& steps)
 {
     start_ = start;
@@ -134,7 +126,7 @@ void FrameWalk::drawWithVertices(const ConsoleBatch& batch, uint32_t index, Fram
             counts_.fogBandsApplied += applies ? 1 : 0;
         }
     }
-    const LedgerRect rect = walkRect(batch);
+    const LedgerRect rect = batchRect(batch);
     PicturePlace place = PicturePlace::plain;
     const bool wasRadiance = radiance_;
     if (inPicture())

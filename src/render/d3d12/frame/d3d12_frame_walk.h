@@ -10,6 +10,7 @@
 // keeps one character a record: "p" plain, "s" inside, "b" across, "o" outside.
 
 #include "render/display/frame_ledger.h"
+#include "render/frame/batch_rect.h"
 
 #include <cstdint>
 #include <string>
@@ -25,9 +26,6 @@ enum class PicturePlace : char { plain = 'p', inside = 's', across = 'b', outsid
 // Inside when it is a fog-band primitive or lies within the world (edges included),
 // outside when it does not overlap it at all, else across.
 PicturePlace placeAgainstWorld(const LedgerRect& rect, const LedgerRect& world, bool fogBand);
-
-// The record's rectangle: a transfer's or a fill's destination, else the primitive's clip.
-LedgerRect walkRect(const ConsoleBatch& batch);
 
 // What the walk asks of the backend. The world's steps are asked at most once a frame.
 class FrameWalkSteps {

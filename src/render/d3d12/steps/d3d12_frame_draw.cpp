@@ -25,7 +25,7 @@ void D3D12Renderer::Impl::drawConsoleRecord(const ConsoleBatch& batch)
         clearDepthPlane(true, false);
     // What the record writes takes the held pictures and worlds it covers off the ledger,
     // unless a copy moves a held picture along with it.
-    const LedgerRect rect = walkRect(batch);
+    const LedgerRect rect = batchRect(batch);
     const bool pinned = batch.batchKind == BatchKind::draw && batch.is3D;
     bool followed = false;
     if (isCopy(batch) && rect.x1 > rect.x0 && rect.y1 > rect.y0 && !batch.maskCheck) {
