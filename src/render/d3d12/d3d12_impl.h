@@ -701,7 +701,7 @@ private:
 
     bool worldDrawn = false;
     // The host's settle: asked, running, and the presents since it restarted the history.
-    D3D12Settle settleState;
+    UpscalerSettle settleState;
     // The frame's world as the host's settle asks it: set afresh by each world draw.
     D3D12WorldSettle worldSettle;
 

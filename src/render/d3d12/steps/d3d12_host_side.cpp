@@ -75,8 +75,7 @@ bool D3D12Renderer::Impl::busy(std::string* reason)
         return true;
     if (settleState.running()) {
         if (reason)
-            *reason = "the upscaler's history is filling: " + std::to_string(settleState.frames()) + " of " +
-                      std::to_string(kSettleFramesWanted) + " frames since the settle restarted it";
+            *reason = settleState.fillingText(kSettleFramesWanted);
         return true;
     }
     if (models && models->lightFillingText(reason))

@@ -3,10 +3,11 @@
 // world frame, and running until the next present, with the presents since the restart.
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
-class D3D12Settle {
+class UpscalerSettle {
 public:
     // The host asks for a settle.
     void ask()
@@ -28,8 +29,12 @@ public:
         running_ = false;
         frames_ = 0;
     }
-    // Presents since the settle restarted the history.
-    uint64_t frames() const { return frames_; }
+    // The busy query's text while the settle runs, against the frames the history wants.
+    std::string fillingText(uint64_t wanted) const
+    {
+        return "the upscaler's history is filling: " + std::to_string(frames_) + " of " + std::to_string(wanted) +
+               " frames since the settle restarted it";
+    }
 
 private:
     // The device tests' look inside the hub reaches the settle's state too.
