@@ -188,7 +188,7 @@ TEST_F(D3D11ModelPassRendererTest, AStopLetsGoOfTheSmokeLayerAndTheOffscreenOutp
         ASSERT_FALSE(gfx::failed(
             D3D11HubProbe::device(impl)->createShaderResourceView(*smoke.texture, nullptr, smoke.shaderView)));
         smoke.width = smoke.height = 8;
-        ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 8, 8));
+        ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).makeOutputTarget(D3D11HubProbe::device(impl).get(), 8, 8));
         ASSERT_NE(D3D11HubProbe::offscreenOutput(impl).copy(), nullptr);
 
         renderer->stop();

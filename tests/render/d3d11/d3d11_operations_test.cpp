@@ -177,7 +177,8 @@ TEST_F(D3D11OperationsTest, TheOffscreenCopyIsReadWhenTheHostAskedForIt)
             // Its target, target view and shader view, then the staging copy.
             if (c.copyRefused)
                 D3D11HubProbe::device(impl)->script().refuseCallNumber(4);
-            ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 64, 48));
+            ASSERT_TRUE(
+                D3D11HubProbe::offscreenOutput(impl).makeOutputTarget(D3D11HubProbe::device(impl).get(), 64, 48));
             D3D11HubProbe::device(impl)->script().clear();
             ASSERT_EQ(D3D11HubProbe::offscreenOutput(impl).copy() == nullptr, c.copyRefused);
             std::vector<uint32_t> words(64 * 48);
@@ -429,10 +430,10 @@ TEST_F(D3D11OperationsTest, TheOverlayTargetIsTheOffscreenViewOnceItIsMade)
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
     EXPECT_EQ(view, nullptr);
 
-    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 40, 0))
+    EXPECT_FALSE(D3D11HubProbe::offscreenOutput(impl).makeOutputTarget(D3D11HubProbe::device(impl).get(), 40, 0))
         << "no size, no output";
     EXPECT_FALSE(renderer->overlayTarget(&view, &width, &height));
-    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).fit(D3D11HubProbe::device(impl).get(), 40, 30));
+    ASSERT_TRUE(D3D11HubProbe::offscreenOutput(impl).makeOutputTarget(D3D11HubProbe::device(impl).get(), 40, 30));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, nullptr, nullptr));
     EXPECT_TRUE(renderer->overlayTarget(nullptr, &width, nullptr));
     EXPECT_EQ(width, 40u);

@@ -7,7 +7,7 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-bool D3D11OffscreenOutput::fit(gfx::D3d11Device* device, uint32_t width, uint32_t height)
+bool D3D11OffscreenOutput::makeOutputTarget(gfx::D3d11Device* device, uint32_t width, uint32_t height)
 {
     if (!device || width == 0 || height == 0)
         return false;

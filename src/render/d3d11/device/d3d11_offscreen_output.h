@@ -13,7 +13,7 @@ class D3D11OffscreenOutput {
 public:
     // The output at the size, kept when it has that size already; false when the device
     // gives no target. A refused staging copy only leaves the picture unreadable.
-    [[nodiscard]] bool fit(plat::gfx::D3d11Device* device, uint32_t width, uint32_t height);
+    [[nodiscard]] bool makeOutputTarget(plat::gfx::D3d11Device* device, uint32_t width, uint32_t height);
     void release();
     // The composed picture copied for a read-back; nothing without a copy.
     void takeCopy(plat::gfx::D3d11Context& context);

@@ -9,8 +9,8 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-gfx::D3d11ShaderResourceView* D3D11ProfileTextures::make(gfx::D3d11Device* device, const SpriteProfile* profile,
-                                                         bool premultiplied)
+gfx::D3d11ShaderResourceView* D3D11ProfileTextures::profileTexture(gfx::D3d11Device* device,
+                                                                   const SpriteProfile* profile, bool premultiplied)
 {
     auto& textures = textures_[premultiplied ? 1 : 0];
     if (auto found = textures.find(profile); found != textures.end())
@@ -38,7 +38,7 @@ gfx::D3d11ShaderResourceView* D3D11ProfileTextures::make(gfx::D3d11Device* devic
 
 int D3D11ProfileTextures::handle(gfx::D3d11Device* device, const SpriteProfile* profile, bool premultiplied)
 {
-    gfx::D3d11ShaderResourceView* view = make(device, profile, premultiplied);
+    gfx::D3d11ShaderResourceView* view = profileTexture(device, profile, premultiplied);
     if (!view)
         return 0;
     if (auto known = handleOf_.find(view); known != handleOf_.end())

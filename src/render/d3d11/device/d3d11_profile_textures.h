@@ -25,8 +25,8 @@ public:
     plat::gfx::D3d11ShaderResourceView* texture(uint64_t handle) const;
 
 private:
-    plat::gfx::D3d11ShaderResourceView* make(plat::gfx::D3d11Device* device, const SpriteProfile* profile,
-                                             bool premultiplied);
+    plat::gfx::D3d11ShaderResourceView* profileTexture(plat::gfx::D3d11Device* device, const SpriteProfile* profile,
+                                                       bool premultiplied);
 
     std::array<std::map<const SpriteProfile*, plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>>, 2> textures_;
     std::vector<plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>> handles_;

@@ -16,8 +16,8 @@ constexpr uint64_t kMiB = 1024 * 1024;
 
 } // namespace
 
-D3D11MirrorPlanes::DepthRow D3D11MirrorPlanes::makeDepth(gfx::D3d11Device& device, uint32_t width, uint32_t height,
-                                                         uint32_t samples)
+D3D11MirrorPlanes::DepthRow D3D11MirrorPlanes::createDepthPlane(gfx::D3d11Device& device, uint32_t width,
+                                                                uint32_t height, uint32_t samples)
 {
     Made& planes = made_;
     const gfx::D3d11ViewDimension dimension = samples > 1 ? gfx::D3d11ViewDimension::Texture2DMs
@@ -82,7 +82,7 @@ bool D3D11MirrorPlanes::make(gfx::D3d11Device* device, gfx::D3d11Context* contex
     if (samples > 1 && !makeTargetTexture(device, width, height, DXGI_FORMAT_B8G8R8A8_UNORM, planes.multisampled,
                                           planes.multisampledTarget, nullptr, samples))
         return fail("cannot create the multi-sampled mirror");
-    const DepthRow depth = makeDepth(*device, width, height, samples > 1 ? samples : 1);
+    const DepthRow depth = createDepthPlane(*device, width, height, samples > 1 ? samples : 1);
     depthStatus_ = depth.message;
     if (depth.row < 0)
         return fail("cannot create the depth and mask plane");
@@ -93,7 +93,7 @@ bool D3D11MirrorPlanes::make(gfx::D3d11Device* device, gfx::D3d11Context* contex
     return true;
 }
 
-bool D3D11MirrorPlanes::makeResolved(gfx::D3d11Device* device, gfx::D3d11Context& context)
+bool D3D11MirrorPlanes::makeResolvedPlane(gfx::D3d11Device* device, gfx::D3d11Context& context)
 {
     Made& planes = made_;
     if (planes.resolved)

@@ -34,9 +34,9 @@ public:
     [[nodiscard]] bool make(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, uint32_t scale,
                             uint32_t samples, std::string* reason);
     // The depth plane of the size and samples, in the first format row the device makes.
-    DepthRow makeDepth(plat::gfx::D3d11Device& device, uint32_t width, uint32_t height, uint32_t samples);
+    DepthRow createDepthPlane(plat::gfx::D3d11Device& device, uint32_t width, uint32_t height, uint32_t samples);
     // The resolved plane, tried once for each set of planes and only over a readable depth.
-    [[nodiscard]] bool makeResolved(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context& context);
+    [[nodiscard]] bool makeResolvedPlane(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context& context);
     void release();
 
     // The scene hook reseeds the mirror after the planes were made again or the console's

@@ -21,7 +21,8 @@ gfx::D3d11ViewDimension pictureDimension(uint32_t samples)
 
 } // namespace
 
-bool D3D11PictureTargets::fit(gfx::D3d11Device* device, uint32_t width, uint32_t height, uint32_t samples, bool depth24)
+bool D3D11PictureTargets::makePictureTargets(gfx::D3d11Device* device, uint32_t width, uint32_t height,
+                                             uint32_t samples, bool depth24)
 {
     Set& set = set_;
     if (width == 0 || height == 0)
@@ -73,8 +74,8 @@ bool D3D11PictureTargets::fit(gfx::D3d11Device* device, uint32_t width, uint32_t
     return true;
 }
 
-bool D3D11PictureTargets::fitSlot(gfx::D3d11Device* device, size_t index, uint32_t width, uint32_t height,
-                                  uint32_t samples)
+bool D3D11PictureTargets::makePictureSlot(gfx::D3d11Device* device, size_t index, uint32_t width, uint32_t height,
+                                          uint32_t samples)
 {
     if (index >= kSlots)
         return false;
@@ -109,7 +110,7 @@ bool D3D11PictureTargets::copySlot(gfx::D3d11Device* device, gfx::D3d11Context& 
     if (from >= kSlots || to >= kSlots || from == to)
         return false;
     const Slot& source = slots_[from];
-    if (!source.colour || !fitSlot(device, to, source.width, source.height, samples))
+    if (!source.colour || !makePictureSlot(device, to, source.width, source.height, samples))
         return false;
     const Slot& target = slots_[to];
     context.copyResource(*target.colour, *source.colour);

@@ -38,12 +38,12 @@ public:
     // The picture's targets at the size and samples, their depth in the 24-bit family when
     // asked (else the float one); false, with none kept and the status saying why, for no
     // size or a refusal.
-    [[nodiscard]] bool fit(plat::gfx::D3d11Device* device, uint32_t width, uint32_t height, uint32_t samples,
-                           bool depth24);
+    [[nodiscard]] bool makePictureTargets(plat::gfx::D3d11Device* device, uint32_t width, uint32_t height,
+                                          uint32_t samples, bool depth24);
     // A slot at the size and samples, with a depth copy while the picture's depth can be
     // read; false, the status saying why, for no such slot or a refusal.
-    [[nodiscard]] bool fitSlot(plat::gfx::D3d11Device* device, size_t slot, uint32_t width, uint32_t height,
-                               uint32_t samples);
+    [[nodiscard]] bool makePictureSlot(plat::gfx::D3d11Device* device, size_t slot, uint32_t width, uint32_t height,
+                                       uint32_t samples);
     // Slot `to` made at slot `from`'s size, and its colour and layer copied into it.
     [[nodiscard]] bool copySlot(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context& context, size_t from,
                                 size_t to, uint32_t samples);

@@ -54,8 +54,8 @@ bool D3D11MovieTextures::keep(gfx::D3d11Device* device, Texture& texture, uint32
     return true;
 }
 
-bool D3D11MovieTextures::uploadOverlay(gfx::D3d11Device* device, gfx::D3d11Context& context, const KeptPixels& image,
-                                       bool force)
+bool D3D11MovieTextures::uploadMovieOverlay(gfx::D3d11Device* device, gfx::D3d11Context& context,
+                                            const KeptPixels& image, bool force)
 {
     const bool kept = overlay_.texture && overlay_.width == image.width && overlay_.height == image.height;
     if (image.image.size() < size_t(image.width) * image.height ||
@@ -90,7 +90,7 @@ bool D3D11MovieTextures::write(gfx::D3d11Device* device, gfx::D3d11Context& cont
         copyRows(mapped, plane.data, plane.stride, size_t(plane.width) * plane.bytesPerSample, plane.height);
         context.unmap(*texture.texture, 0);
     }
-    if (plan.overlay && !uploadOverlay(device, context, *plan.overlay, plan.overlayChanged))
+    if (plan.overlay && !uploadMovieOverlay(device, context, *plan.overlay, plan.overlayChanged))
         plan.overlay = nullptr;
     return true;
 }

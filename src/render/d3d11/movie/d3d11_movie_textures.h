@@ -40,8 +40,8 @@ private:
     };
     [[nodiscard]] static bool keep(plat::gfx::D3d11Device* device, Texture& texture, uint32_t width, uint32_t height,
                                    plat::gfx::Format format);
-    bool uploadOverlay(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context& context, const KeptPixels& image,
-                       bool force);
+    bool uploadMovieOverlay(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context& context, const KeptPixels& image,
+                            bool force);
 
     ScanOutState state_;
     std::array<Texture, 3> planes_;

@@ -24,7 +24,7 @@ constexpr gfx::ShaderStage kTableStages[] = {gfx::ShaderStage::Vertex, gfx::Shad
 
 } // namespace
 
-bool D3D11SkyTables::make(gfx::D3d11Device& device)
+bool D3D11SkyTables::createAtmosphereTables(gfx::D3d11Device& device)
 {
     if (made_)
         return true;
@@ -105,7 +105,7 @@ void D3D11SkyTables::readSkyTableBack(const D3D11SkyDraw& draw, AtmoStage& sky)
 
 void D3D11SkyTables::prepare(const D3D11SkyDraw& draw, AtmoStage& sky)
 {
-    if (!make(draw.device))
+    if (!createAtmosphereTables(draw.device))
         return;
     gfx::D3d11Context& context = draw.context;
     const AtmoConstants& block = sky.constants;

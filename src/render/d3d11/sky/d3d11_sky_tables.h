@@ -58,7 +58,7 @@ public:
     const std::string& status() const { return status_; }
 
 private:
-    [[nodiscard]] bool make(plat::gfx::D3d11Device& device);
+    [[nodiscard]] bool createAtmosphereTables(plat::gfx::D3d11Device& device);
     void render(const D3D11SkyDraw& draw, plat::gfx::D3d11Shader* program, AtmoTableTexture& table, uint32_t width,
                 uint32_t height, AtmoTableTexture* second);
     void readSkyTableBack(const D3D11SkyDraw& draw, AtmoStage& sky);

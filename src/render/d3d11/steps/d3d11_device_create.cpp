@@ -68,7 +68,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     // What the former device made goes with it: the next frame sets up its targets on the
     // new one, whose sample counts are probed afresh.
     planes.release();
-    layerPlanes.release();
+    layerPlanes.releaseLayerPlanes();
     pictureTargets.release();
     largestSamples = 0;
     executorScope.reset();

@@ -236,7 +236,7 @@ void D3D11Renderer::Impl::drawFrame()
     sceneDepth.camera = viewSourceOf(modelViews.handed().camera, worldMetresPerUnit());
     uploadAtmoBlock();
     if (collecting)
-        layerPlanes.clear(context.get(), worldRect, !collectedBefore);
+        layerPlanes.clearLayerPlane(context.get(), worldRect, !collectedBefore);
     bindConsoleState();
     uploadVertices();
     if (options.depth && planes.made().depthView)

@@ -17,14 +17,14 @@ bool fail(std::string* reason, const std::string& status)
 
 bool D3D11Renderer::Impl::ensureTarget(const TargetSize& size, std::string* reason)
 {
-    return pictureTargets.fit(device.get(), size.width, size.height, std::max(options.msaa, 1u),
-                              planes.depthFormat() == DXGI_FORMAT_D24_UNORM_S8_UINT) ||
+    return pictureTargets.makePictureTargets(device.get(), size.width, size.height, std::max(options.msaa, 1u),
+                                             planes.depthFormat() == DXGI_FORMAT_D24_UNORM_S8_UINT) ||
            fail(reason, pictureTargets.status());
 }
 
 bool D3D11Renderer::Impl::ensureTargetAt(unsigned index, const TargetSize& size, std::string* reason)
 {
-    return pictureTargets.fitSlot(device.get(), index, size.width, size.height, std::max(options.msaa, 1u)) ||
+    return pictureTargets.makePictureSlot(device.get(), index, size.width, size.height, std::max(options.msaa, 1u)) ||
            fail(reason, pictureTargets.status());
 }
 

@@ -11,7 +11,7 @@ bool D3D11Renderer::Impl::createPlanes(std::string* reason)
         context->setRenderTargets(0, nullptr, nullptr);
     // What was resolved into the former planes is gone with them.
     depthResolves.forget();
-    layerPlanes.release();
+    layerPlanes.releaseLayerPlanes();
     return planes.make(device.get(), context.get(), std::max(options.internalScale, 1u), std::max(options.msaa, 1u),
                        reason);
 }

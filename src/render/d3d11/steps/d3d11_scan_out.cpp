@@ -59,7 +59,7 @@ void D3D11Renderer::Impl::scanOut()
     // The sun's chain draws the bloom and shafts the post composite reads.
     const bool post = applySunShow();
     const bool toOffscreen = offscreen && hostWidth > 0 && hostHeight > 0 &&
-                             offscreenOutput.fit(device.get(), uint32_t(hostWidth), uint32_t(hostHeight));
+                             offscreenOutput.makeOutputTarget(device.get(), uint32_t(hostWidth), uint32_t(hostHeight));
     gfx::D3d11RenderTargetView* target = toOffscreen ? offscreenOutput.target() : chain.buffer().view.get();
     const uint32_t width = toOffscreen ? offscreenOutput.width() : chain.buffer().width;
     const uint32_t height = toOffscreen ? offscreenOutput.height() : chain.buffer().height;

@@ -45,7 +45,7 @@ bool D3D11Renderer::Impl::drawSceneDepth()
             return false;
         }
     } else {
-        if (!planes.made().depthRead || !planes.made().depth || !planes.makeResolved(device.get(), *context))
+        if (!planes.made().depthRead || !planes.made().depth || !planes.makeResolvedPlane(device.get(), *context))
             return false;
         target = planes.made().resolvedTarget.get();
         depth = planes.made().depthRead.get();

@@ -21,7 +21,7 @@ bool D3D11LayerPlanes::makeColourPlane(gfx::D3d11Device* device, ColourPlane& pl
     return true;
 }
 
-void D3D11LayerPlanes::release()
+void D3D11LayerPlanes::releaseLayerPlanes()
 {
     made_ = Made{};
 }
@@ -33,7 +33,7 @@ bool D3D11LayerPlanes::fit(gfx::D3d11Device* device, gfx::D3d11Context* context,
     if (made.layer && made.baseWidth == baseWidth && made.baseHeight == baseHeight && made.scale == scale &&
         made.samples == samples)
         return true;
-    release();
+    releaseLayerPlanes();
     const auto refuse = [this](const char* why) {
         made_ = Made{};
         status_ = why;
@@ -64,7 +64,7 @@ bool D3D11LayerPlanes::fit(gfx::D3d11Device* device, gfx::D3d11Context* context,
     return true;
 }
 
-void D3D11LayerPlanes::clear(gfx::D3d11Context* context, const LedgerRect& drawn, bool whole)
+void D3D11LayerPlanes::clearLayerPlane(gfx::D3d11Context* context, const LedgerRect& drawn, bool whole)
 {
     const gfx::Ref<gfx::D3d11RenderTargetView>& plane = made_.multisampledTarget ? made_.multisampledTarget
                                                                                  : made_.layerTarget;

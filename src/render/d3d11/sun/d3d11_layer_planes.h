@@ -37,10 +37,10 @@ public:
     [[nodiscard]] bool fit(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, uint32_t baseWidth,
                            uint32_t baseHeight, uint32_t scale, uint32_t samples);
     // Lets the planes go; why the last making failed stays.
-    void release();
+    void releaseLayerPlanes();
     // Clears the plane the frame collects its layers in: over the rectangle the frame drew
     // into, or whole when the plane was not collected last frame.
-    void clear(plat::gfx::D3d11Context* context, const LedgerRect& drawn, bool whole);
+    void clearLayerPlane(plat::gfx::D3d11Context* context, const LedgerRect& drawn, bool whole);
     // The multisampled plane resolved into the layer plane, after a frame collected it.
     void resolve(plat::gfx::D3d11Context& context);
     // A drawn frame that did not collect its layers left the plane as it was.

@@ -19,8 +19,8 @@ TEST_F(D3D11DepthViewTest, TheDepthOfTheWorldOnDisplayIsShownOverTheOutput)
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     impl.setupTargets();
-    ASSERT_TRUE(
-        D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
+    ASSERT_TRUE(D3D11HubProbe::planes(impl).makeResolvedPlane(D3D11HubProbe::device(impl).get(),
+                                                              *D3D11HubProbe::context(impl)));
     D3D11HubProbe::scene(impl).ledger.open({0, 0, 320, 240}, false, true, 1);
     ViewRows rows{};
     rows[7] = {0.0f, 0.0f, 1.0f, 1.0f};

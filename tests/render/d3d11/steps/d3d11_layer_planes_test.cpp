@@ -90,7 +90,8 @@ TEST_F(D3D11LayerPlanesTest, ClearedOverTheDrawnRectangleOrWhole)
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
+    D3D11HubProbe::layerPlanes(impl).clearLayerPlane(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl),
+                                                     false);
     EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "not at all - there is no plane");
 
     D3D11HubProbe::options(impl).internalScale = 2;
@@ -98,17 +99,20 @@ TEST_F(D3D11LayerPlanesTest, ClearedOverTheDrawnRectangleOrWhole)
     const float lit[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     D3D11HubProbe::context(impl)->clearRenderTargetView(*D3D11HubProbe::layerPlanes(impl).made().layerTarget, lit);
     D3D11HubProbe::worldRect(impl) = {0, 0, 320, 240};
-    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
+    D3D11HubProbe::layerPlanes(impl).clearLayerPlane(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl),
+                                                     false);
     EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "over the rectangle this frame drew into");
     EXPECT_EQ(layerAt(impl, 639, 479), 0);   // inside, at the scale
     EXPECT_EQ(layerAt(impl, 640, 479), 255); // beside it
     EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 0u);
 
     D3D11HubProbe::worldRect(impl) = {};
-    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), false);
+    D3D11HubProbe::layerPlanes(impl).clearLayerPlane(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl),
+                                                     false);
     EXPECT_STREQ(D3D11HubProbe::layerPlanes(impl).clearText(), "whole, because the plane was not collected last frame");
     EXPECT_EQ(layerAt(impl, 640, 479), 0);
-    D3D11HubProbe::layerPlanes(impl).clear(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl), true);
+    D3D11HubProbe::layerPlanes(impl).clearLayerPlane(D3D11HubProbe::context(impl).get(), D3D11HubProbe::worldRect(impl),
+                                                     true);
     EXPECT_EQ(D3D11HubProbe::layerPlanes(impl).wholeClears(), 2u);
 }
 

@@ -41,12 +41,12 @@ TEST_F(D3D11PlanesTest, MadeForTheScaleAndSamplesInForce)
         EXPECT_TRUE(planes.reseedOwed());
 
         EXPECT_FALSE(planes.made().resolved);
-        ASSERT_TRUE(
-            D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
+        ASSERT_TRUE(D3D11HubProbe::planes(impl).makeResolvedPlane(D3D11HubProbe::device(impl).get(),
+                                                                  *D3D11HubProbe::context(impl)));
         const gfx::D3d11Texture2D* resolved = planes.made().resolved.get();
         EXPECT_EQ(resolved->desc().format, DXGI_FORMAT_R32_FLOAT);
-        EXPECT_TRUE(
-            D3D11HubProbe::planes(impl).makeResolved(D3D11HubProbe::device(impl).get(), *D3D11HubProbe::context(impl)));
+        EXPECT_TRUE(D3D11HubProbe::planes(impl).makeResolvedPlane(D3D11HubProbe::device(impl).get(),
+                                                                  *D3D11HubProbe::context(impl)));
         EXPECT_EQ(planes.made().resolved.get(), resolved);
     }
 }
@@ -70,8 +70,8 @@ TEST_F(D3D11PlanesTest, RefusedPlanesSayWhy)
 
     // A depth plane that cannot be read: no resolved plane, asked once.
     script.refuseCall("createShaderResourceView");
-    const D3D11MirrorPlanes::DepthRow row = D3D11HubProbe::planes(impl).makeDepth(*D3D11HubProbe::device(impl), 64, 32,
-                                                                                  1);
+    const D3D11MirrorPlanes::DepthRow row = D3D11HubProbe::planes(impl).createDepthPlane(*D3D11HubProbe::device(impl),
+                                                                                         64, 32, 1);
     EXPECT_EQ(row.row, 1);
     EXPECT_FALSE(row.readable);
     EXPECT_EQ(row.message, "24-bit fallback: the device would not make a float depth plane at this sample count; "
