@@ -470,6 +470,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Once a frame: the world's depth resolved into the scene-depth plane with the view's
     // rows, and the motion drawn when a temporal pass needs it; true when resolved.
     bool drawMotionVectors();
+    // The motion programs (vsMotion, psMotion, psMotionShow), made on the first call only:
+    // true while they exist.
+    [[nodiscard]] bool makeMotionPrograms();
     // The motion target over the scene depth: the camera's motion for every pixel of the
     // rectangle, then the models' own; the rows are the view as drawn.
     void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
@@ -491,6 +494,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The models the world's view shows, of those the frame prepared: the other look's left out.
     const std::vector<PlacedModelView>& worldViewModels(const D3D12ModelFrame& frame);
     void decideShadingRates(bool vrsOn, bool advancedWorld);
+    // The shading-rate programs (csVrsStep, csVrsRate), made on the first call only and
+    // handed to the rate measurement, or their failure: true while they exist.
+    bool makeVrsPrograms();
     void measureShadingRates(D3D12Texture& picture, uint64_t serial, float vrsLevels);
     // Draws the stage's HUD for the layout onto the target; nothing when the layout is
     // empty, the overlay has not started or the stage declines.

@@ -170,7 +170,7 @@ std::string D3D12Renderer::Impl::mainReport()
         view = {map.sourceLeft(), map.sourceTop(), map.sourceWidth(), map.sourceHeight(), map.scaleX};
     }
     const bool nativeOnDisplay = resolve.pictures.classifyRect(shown) >= 0;
-    const D3D12PictureTargetSet& own = pictureTargets.set;
+    const PictureTargetSet& own = pictureTargets.set;
     text += wideViewStatus(resolve.wide, view, nativeOnDisplay, own.width, own.height, own.error,
                            aspectNote(o, resolve.pictureAsk.asked));
     DepthPlaneDescription plane;

@@ -87,7 +87,7 @@ TEST(D3D12ExposureMeterTest, FiveSlotsReadFourFramesLateAndAFullRingSkips)
 {
     D3D12GpuRig rig(false);
     D3D12ExposureMeter meter;
-    ASSERT_TRUE(meter.ensure(rig.gpu));
+    ASSERT_TRUE(meter.ensureExposureMeter(rig.gpu));
     EXPECT_EQ(meter.footprint.Footprint.RowPitch, 1024u);
     // Five frames drawn into the five slots; the sixth finds the ring full.
     for (uint32_t frame = 10; frame < 15; ++frame) {
@@ -139,7 +139,7 @@ TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndRea
     D3D12Renderer::Impl& impl = renderer->impl();
     D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
     D3D12ExposureMeter meter;
-    ASSERT_TRUE(meter.ensure(gpu));
+    ASSERT_TRUE(meter.ensureExposureMeter(gpu));
     // A picture of grey 128.
     std::vector<uint32_t> texels(64 * 32, 0xFF808080u);
     D3D12Texture picture;

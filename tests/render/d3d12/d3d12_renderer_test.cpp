@@ -118,11 +118,11 @@ TEST_F(D3D12RendererTest, DestroyingARendererWithItsFrameResourcesInFlightReleas
         ASSERT_TRUE(impl.ensureTargetAt(0, TargetSize{320, 240}, &error)) << error;
         const int32_t rect[4] = {0, 0, 64, 64};
         ASSERT_NE(impl.mirrorRectCopy(rect), nullptr);
-        ASSERT_TRUE(D3D12HubProbe::exposureMeter(impl).ensure(D3D12HubProbe::gpu(impl)));
+        ASSERT_TRUE(D3D12HubProbe::exposureMeter(impl).ensureExposureMeter(D3D12HubProbe::gpu(impl)));
         const uint32_t pixels[4] = {1, 2, 3, 4};
         EXPECT_EQ(impl.addImage(pixels, 2, 2), 1);
         impl.returnImageTextures();
-        EXPECT_GT(D3D12HubProbe::gpu(impl).pooledBytes(), 0u);
+        EXPECT_GT(D3D12HubProbe::gpu(impl).texturePool().bytes(), 0u);
         // The work stays recorded and unsubmitted when the renderer goes.
         EXPECT_TRUE(D3D12HubProbe::gpu(impl).listOpen());
     }

@@ -77,9 +77,10 @@ bool D3D12RrPasses::ensureCapTextures(D3D12Gpu& gpu, const D3D12Texture& source)
     return made;
 }
 
-bool D3D12RrPasses::capColour(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, const RrPrograms& programs,
-                              D3D12Texture& source, const int32_t rect[4], float ceiling, bool historyAllowed,
-                              D3D12Texture* motion, const RrScaleSetting& setting, float exposure)
+bool D3D12RrPasses::drawRrCeiling(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
+                                  const RrPrograms& programs, D3D12Texture& source, const int32_t rect[4],
+                                  float ceiling, bool historyAllowed, D3D12Texture* motion,
+                                  const RrScaleSetting& setting, float exposure)
 {
     if (!programs.vsUpscale || !programs.psRrCap || !programs.psRrGive || !ensureCapTextures(gpu, source))
         return false;
@@ -112,8 +113,9 @@ bool D3D12RrPasses::capColour(D3D12Gpu& gpu, D3D12DrawState& state, const FixedS
     return drew;
 }
 
-void D3D12RrPasses::drawNoise(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, const RrPrograms& programs,
-                              D3D12Texture& colour, const D3D12_RECT& rect, float amount, uint32_t seed)
+void D3D12RrPasses::drawRrNoise(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
+                                const RrPrograms& programs, D3D12Texture& colour, const D3D12_RECT& rect, float amount,
+                                uint32_t seed)
 {
     if (!programs.vsUpscale || !programs.psRrNoise)
         return;
@@ -146,9 +148,9 @@ float D3D12RrPasses::leastCeiling(float ceiling) const
     return least;
 }
 
-void D3D12RrPasses::drawGive(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, const RrPrograms& programs,
-                             D3D12Texture& target, const D3D12_RECT& targetRect, const D3D12_RECT& renderRect,
-                             D3D12Texture& output, float ceiling, D3D12Texture* shade)
+void D3D12RrPasses::drawRrGive(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
+                               const RrPrograms& programs, D3D12Texture& target, const D3D12_RECT& targetRect,
+                               const D3D12_RECT& renderRect, D3D12Texture& output, float ceiling, D3D12Texture* shade)
 {
     if (!programs.vsUpscale || !programs.psRrGive) {
         gpu.openCommandList();

@@ -20,20 +20,6 @@ using ull = unsigned long long;
 constexpr double kMb = 1048576.0;
 constexpr uint32_t kSamplerTablesHeld = 128;
 
-uint64_t ringBytes(const D3D12UploadRing& ring)
-{
-    uint64_t bytes = 0;
-    for (const D3D12RingPage& page : ring.free)
-        bytes += page.capacity;
-    for (const D3D12RingPage& page : ring.current)
-        bytes += page.capacity;
-    for (const D3D12RingPage& page : ring.held)
-        bytes += page.capacity;
-    for (const auto& retired : ring.retired)
-        bytes += retired.second.capacity;
-    return bytes;
-}
-
 double perThousand(double ms, uint64_t count)
 {
     return count == 0 ? 0.0 : ms * 1000.0 / double(count);
@@ -80,8 +66,8 @@ std::string D3D12Renderer::Impl::deviceReport()
                                  ull(c.roomSubmissions));
     text += strprintf("  textures taken from the pool %llu, made new %llu; view tables written %llu, reused %llu, "
                       "the same set again after a write %llu\n",
-                      ull(c.poolHits), ull(c.poolMisses), ull(drawState.tablesWritten), ull(drawState.tablesReused),
-                      ull(drawState.sameSetAgain));
+                      ull(gpu.texturePool().hits()), ull(gpu.texturePool().misses()), ull(drawState.tablesWritten),
+                      ull(drawState.tablesReused), ull(drawState.sameSetAgain));
     if (drawState.timing && drawState.timedDraws > 0) {
         const double each = double(drawState.timedDraws) * 1000.0;
         text += strprintf("  a draw's CPU, us, over %llu draws since `timing on`: barriers %.2f, pipeline %.2f, "
@@ -100,15 +86,13 @@ std::string D3D12Renderer::Impl::deviceReport()
                       ull(c.committedTextures), c.committedMs, perThousand(c.committedMs, c.committedTextures),
                       double(c.texelBytes) / kMb, c.texelMs, double(c.mipBytes) / kMb, c.mipMs);
     // The rings keep no page limit: the most pages each has held stands for it.
-    const D3D12UploadRing& ring = gpu.uploadRing();
-    const D3D12UploadRing& texels = gpu.texelRing();
-    const D3D12UploadRing& own = gpu.ownPageRing();
+    const auto [ring, texels, own] = gpu.ringTotals();
     text += strprintf("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most), texel pages %.0f MB "
                       "in %u (%u at most), pages made for one request %.0f MB in %u\n",
-                      double(ringBytes(ring)) / kMb, ring.pageCount(),
+                      double(ring.bytes) / kMb, ring.pages,
                       gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "video memory" : "system memory",
-                      ring.highWater, double(ringBytes(texels)) / kMb, texels.pageCount(), texels.highWater,
-                      double(ringBytes(own)) / kMb, own.pageCount());
+                      ring.mostPages, double(texels.bytes) / kMb, texels.pages, texels.mostPages,
+                      double(own.bytes) / kMb, own.pages);
     text += strprintf("  waits for the GPU: a picture for the frame two back %llu, a part as it opened for every "
                       "submission (one frame in flight) %llu or for the submission %u back %llu; %.1f ms in all; "
                       "command allocators made %llu; the views' ring waited for %llu times\n",

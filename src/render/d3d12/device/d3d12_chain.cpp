@@ -46,7 +46,7 @@ bool D3D12Chain::makeOfKind(gfx::DxgiFactory* factory, PresentWindow& surface, i
     std::string reason;
     if (!state_.attachSwapChain(chain_.get(), reason))
         logStatus("d3d12", "%s; its presents are not paced by its room", reason.c_str());
-    return buffers_.take(gpu_, *chain_, error);
+    return buffers_.takeSwapChainBuffers(gpu_, *chain_, error);
 }
 
 bool D3D12Chain::remake(gfx::DxgiFactory* factory, PresentWindow& surface)
@@ -55,17 +55,21 @@ bool D3D12Chain::remake(gfx::DxgiFactory* factory, PresentWindow& surface)
         return false;
     drop();
     // The reason the kind asked cannot be made is logged; the kind it had is made again.
-    remakeChainOfKind("d3d12", state_, askedKind_, [&](int32_t kind, bool fallback) {
-        std::string error;
-        if (makeOfKind(factory, surface, kind, &error))
-            return true;
-        if (!fallback)
-            logStatus("d3d12", "%s", error.c_str());
-        chain_.reset();
-        state_.detachSwapChain();
-        return false;
-    });
+    remakeChainOfKind("d3d12", state_, askedKind_,
+                      [&](int32_t kind, bool fallback) { return tryMakeSwapChain(factory, surface, kind, !fallback); });
     return true;
+}
+
+bool D3D12Chain::tryMakeSwapChain(gfx::DxgiFactory* factory, PresentWindow& surface, int32_t kind, bool logFailure)
+{
+    std::string error;
+    if (makeOfKind(factory, surface, kind, &error))
+        return true;
+    if (logFailure)
+        logStatus("d3d12", "%s", error.c_str());
+    chain_.reset();
+    state_.detachSwapChain();
+    return false;
 }
 
 bool D3D12Chain::resize(uint32_t width, uint32_t height)

@@ -85,6 +85,9 @@ private:
 
     [[nodiscard]] bool makeOfKind(plat::gfx::DxgiFactory* factory, PresentWindow& surface, int32_t kind,
                                   std::string* error);
+    // One attempt at the chain of the kind while it is made again: on failure the chain is
+    // let go and, when told, the reason logged as "[d3d12] ...".
+    bool tryMakeSwapChain(plat::gfx::DxgiFactory* factory, PresentWindow& surface, int32_t kind, bool logFailure);
 };
 
 } // namespace qv

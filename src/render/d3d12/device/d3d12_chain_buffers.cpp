@@ -11,7 +11,7 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-bool D3D12ChainBuffers::take(D3D12Gpu& gpu, gfx::DxgiSwapChain12& chain, std::string* error)
+bool D3D12ChainBuffers::takeSwapChainBuffers(D3D12Gpu& gpu, gfx::DxgiSwapChain12& chain, std::string* error)
 {
     count_ = std::min(chain.desc().bufferCount, maxBuffers);
     for (uint32_t i = 0; i < count_; ++i) {
@@ -47,7 +47,7 @@ bool D3D12ChainBuffers::resize(D3D12Gpu& gpu, gfx::DxgiSwapChain12& chain, uint3
         logStatus("d3d12", "cannot resize the swap chain to %ux%u (%s)", width, height,
                   gfx::resultText(result).c_str());
     // The old buffers, or the new, are taken again in any case.
-    static_cast<void>(take(gpu, chain, nullptr));
+    static_cast<void>(takeSwapChainBuffers(gpu, chain, nullptr));
     return gfx::succeeded(result);
 }
 

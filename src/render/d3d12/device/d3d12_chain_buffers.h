@@ -23,7 +23,7 @@ public:
 
     // Takes buffers 0 to the chain's count − 1; false, "cannot take the swap chain's
     // buffers", when one cannot be had or given a view.
-    [[nodiscard]] bool take(D3D12Gpu& gpu, plat::gfx::DxgiSwapChain12& chain, std::string* error);
+    [[nodiscard]] bool takeSwapChainBuffers(D3D12Gpu& gpu, plat::gfx::DxgiSwapChain12& chain, std::string* error);
     // Waits for the GPU, then frees the buffers' views and references at once.
     void release(D3D12Gpu& gpu);
     // Resizes the chain, keeping its count and format, and takes its buffers again either

@@ -32,7 +32,7 @@ D3D12Gpu::~D3D12Gpu()
     // this layer before it goes. A device whose objects were never made has no work.
     if (fence_ && queue_ && list_)
         shutdown();
-    pool_.clear();
+    texturePool_.clear();
 }
 
 void D3D12Gpu::holdDevice(ID3D12Device10* device, bool debugFlag)
@@ -89,7 +89,7 @@ void D3D12Gpu::shutdown()
     submit(false);
     waitForFence(lastSignaled_);
     const uint64_t done = fence_->GetCompletedValue();
-    pool_.clear();
+    texturePool_.clear();
     for (Deferred& entry : deferred_) {
         entry.object.Reset();
         entry.companion.Reset();

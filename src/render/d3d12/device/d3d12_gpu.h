@@ -16,6 +16,7 @@
 #include "render/d3d12/device/d3d12_resource_state.h"
 #include "render/d3d12/device/d3d12_rt_records.h"
 #include "render/d3d12/device/d3d12_texture.h"
+#include "render/d3d12/device/d3d12_texture_pool.h"
 #include "render/d3d12/device/d3d12_upload_ring.h"
 #include "render/d3d12/device/host_ui_slots.h"
 #include "render/present/stall_watch.h"
@@ -28,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -69,8 +69,6 @@ struct D3D12GpuCounters {
     uint64_t ringWaits = 0;
     uint64_t roomSubmissions = 0;
     uint64_t ringFailures = 0;
-    uint64_t poolHits = 0;
-    uint64_t poolMisses = 0;
 };
 
 // What the device can do, asked once when it is made.
@@ -221,7 +219,7 @@ public:
     // for textureFromPixels, stamped with the work recorded so far, while the pool holds at
     // most 128 MiB; others are emptied.
     void poolTexture(D3D12Texture&& texture);
-    uint64_t pooledBytes() const { return poolBytes_; }
+    const D3D12TexturePool& texturePool() const { return texturePool_; }
     // Copies a staged upload into its texture or buffer, then hands the staging buffer to
     // the fence; the staged record is left empty.
     // Stages level 0 of each of `layers` layers (source + i × layerStride, rows rowPitch
@@ -282,6 +280,12 @@ public:
     D3D12UploadRing& uploadRing() { return uploadRing_; }
     D3D12UploadRing& texelRing() { return texelRing_; }
     D3D12UploadRing& ownPageRing() { return ownPageRing_; }
+    // The three rings' totals: the frames' ring, the texel pages and the pages made for one
+    // request.
+    std::array<D3D12RingTotal, 3> ringTotals() const
+    {
+        return {uploadRing_.total(), texelRing_.total(), ownPageRing_.total()};
+    }
     D3D12_GPU_VIRTUAL_ADDRESS zeroBufferAddress() const;
 
     // Descriptors, the view ring and samplers.
@@ -410,10 +414,6 @@ private:
         D3D12Held<IUnknown> companion;
         D3D12Held<IUnknown> object;
     };
-    struct PoolEntry {
-        uint64_t fence;
-        D3D12Texture texture;
-    };
 
     uint32_t takeSlot(Heap heap);
     void giveSlot(Heap heap, uint32_t& slot);
@@ -457,8 +457,7 @@ private:
     D3D12GpuCounters counters_;
 
     // Resources.
-    std::unordered_map<uint64_t, std::deque<PoolEntry>> pool_;
-    uint64_t poolBytes_ = 0;
+    D3D12TexturePool texturePool_;
     D3D12_HEAP_TYPE uploadHeapType_ = D3D12_HEAP_TYPE_UPLOAD;
     uint64_t refuseAbove_ = 0;
     std::deque<std::string> refusalTexts_;

@@ -23,11 +23,6 @@ void fail(std::string* error, std::string text)
         *error = std::move(text);
 }
 
-uint64_t poolKey(uint32_t width, uint32_t height, DXGI_FORMAT format)
-{
-    return ((uint64_t(width) << 24 ^ height) << 16) ^ uint64_t(int64_t(format));
-}
-
 // The view dimension of a texture with `samples` and `slices`, for one view kind.
 template <class Dimension>
 Dimension viewDimension(uint32_t samples, uint32_t slices, Dimension one, Dimension array, Dimension ms,
@@ -346,20 +341,7 @@ bool D3D12Gpu::createCommittedTexture(const D3D12TextureDesc& d, D3D12Texture& o
 
 bool D3D12Gpu::textureFromPixels(const void* pixels, uint32_t width, uint32_t height, D3D12Texture& out)
 {
-    const uint64_t completed = fence_->GetCompletedValue();
-    bool ready = false;
-    if (auto list = pool_.find(poolKey(width, height, DXGI_FORMAT_B8G8R8A8_UNORM)); list != pool_.end())
-        for (auto entry = list->second.begin(); entry != list->second.end(); ++entry)
-            if (entry->fence <= completed) {
-                out = std::move(entry->texture);
-                list->second.erase(entry);
-                poolBytes_ -= uint64_t(width) * height * 4;
-                ++counters_.poolHits;
-                ready = true;
-                break;
-            }
-    if (!ready) {
-        ++counters_.poolMisses;
+    if (!texturePool_.take(width, height, DXGI_FORMAT_B8G8R8A8_UNORM, fence_->GetCompletedValue(), out)) {
         D3D12TextureDesc desc;
         desc.width = width;
         desc.height = height;
@@ -373,15 +355,11 @@ bool D3D12Gpu::textureFromPixels(const void* pixels, uint32_t width, uint32_t he
 
 void D3D12Gpu::poolTexture(D3D12Texture&& texture)
 {
-    const uint64_t bytes = uint64_t(texture.width) * texture.height * 4;
     const bool views = texture.targetViewSlot != 0 || texture.depthViewSlot != 0 || texture.unorderedViewSlot != 0;
     if (!texture.resource || texture.isBuffer || texture.viewOnly || views || texture.samples != 1 ||
-        texture.slices != 1 || texture.depth != 1 || texture.owner != this || poolBytes_ + bytes > poolLimitBytes) {
+        texture.slices != 1 || texture.depth != 1 || texture.owner != this ||
+        !texturePool_.hold(texture, fenceForRelease(), poolLimitBytes))
         texture.reset();
-        return;
-    }
-    poolBytes_ += bytes;
-    pool_[poolKey(texture.width, texture.height, texture.format)].push_back({fenceForRelease(), std::move(texture)});
 }
 
 } // namespace qv

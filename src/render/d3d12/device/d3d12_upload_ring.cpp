@@ -30,4 +30,18 @@ void D3D12UploadRing::reclaim(uint64_t completed)
     }
 }
 
+D3D12RingTotal D3D12UploadRing::total() const
+{
+    D3D12RingTotal total{0, pageCount(), highWater};
+    for (const D3D12RingPage& page : free)
+        total.bytes += page.capacity;
+    for (const D3D12RingPage& page : current)
+        total.bytes += page.capacity;
+    for (const D3D12RingPage& page : held)
+        total.bytes += page.capacity;
+    for (const auto& page : retired)
+        total.bytes += page.second.capacity;
+    return total;
+}
+
 } // namespace qv

@@ -31,6 +31,14 @@ struct D3D12RingSpan {
     explicit operator bool() const { return cpu != nullptr; }
 };
 
+// What a ring holds now: its pages' bytes and count, over its free, current and held lists
+// and its retired queue, and the most pages it has held at once.
+struct D3D12RingTotal {
+    uint64_t bytes = 0;
+    uint32_t pages = 0;
+    uint32_t mostPages = 0;
+};
+
 struct D3D12UploadRing {
     explicit D3D12UploadRing(bool recycle) : recycle(recycle) {}
 
@@ -40,6 +48,7 @@ struct D3D12UploadRing {
     // Pages whose value the GPU reached come back to free (or are released).
     void reclaim(uint64_t completed);
     uint32_t pageCount() const { return uint32_t(free.size() + current.size() + held.size() + retired.size()); }
+    D3D12RingTotal total() const;
 
     std::vector<D3D12RingPage> free; // taken from the back
     std::vector<D3D12RingPage> current;

@@ -9,7 +9,7 @@
 
 namespace qv {
 
-bool D3D12ExposureMeter::ensure(D3D12Gpu& gpu)
+bool D3D12ExposureMeter::ensureExposureMeter(D3D12Gpu& gpu)
 {
     if (tried)
         return made;

@@ -55,7 +55,7 @@ struct D3D12ExposureMeter {
     static constexpr uint32_t height = 32;
 
     // True when the target and all five buffers were made, on the first call or before.
-    bool ensure(D3D12Gpu& gpu);
+    bool ensureExposureMeter(D3D12Gpu& gpu);
 
     D3D12Texture target; // R32G32B32A32_FLOAT, render target and shader view
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint{};

@@ -21,7 +21,7 @@ DXGI_FORMAT typelessDepth(DXGI_FORMAT depthView)
 
 } // namespace
 
-void D3D12PictureTargetSet::release()
+void PictureTargetSet::release()
 {
     linearColour.reset();
     layer.reset();

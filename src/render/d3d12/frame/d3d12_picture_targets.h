@@ -16,7 +16,7 @@ namespace qv {
 class D3D12Gpu;
 class D3D12Planes;
 
-struct D3D12PictureTargetSet {
+struct PictureTargetSet {
     D3D12Texture linearColour; // R16G16B16A16_FLOAT, only with MSAA and the linear flag
     D3D12Texture layer;        // R8_UNORM, only with MSAA
     D3D12Texture colour;       // B8G8R8A8_UNORM, only with MSAA
@@ -86,7 +86,7 @@ public:
     // Moves the texture to its render-target layout and clears it whole.
     void clearTarget(D3D12Texture& texture, const float colour[4]);
 
-    D3D12PictureTargetSet set;
+    PictureTargetSet set;
     std::array<D3D12PictureSlot, 2> slots;
     D3D12Texture frameLinearDepth;
     bool linearDepthRefused = false;

@@ -66,8 +66,7 @@ bool D3D12Renderer::Impl::drawDepthShow(D3D12Texture& target, const DisplayFit::
 bool D3D12Renderer::Impl::drawMotionShow(D3D12Texture& target, const DisplayFit::Rect& rect, bool pictureScale)
 {
     D3D12Texture& motionTarget = sceneDepth.motionTarget;
-    if (planes.options().motionShow == 0 || !motionTarget.resource ||
-        !motionPrograms.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog()))
+    if (planes.options().motionShow == 0 || !motionTarget.resource || !makeMotionPrograms())
         return false;
     const InsetView::Kept* view = keptViewOnDisplay(resolve.ledger, sceneDepth.view, displayRect());
     if (!view)

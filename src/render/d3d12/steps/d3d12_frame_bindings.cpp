@@ -72,7 +72,7 @@ D3D12Renderer::Impl::WorldTargets D3D12Renderer::Impl::worldTargets(const FrameD
     } else if (destination.ownPicture) {
         // With MSAA the picture is drawn into the main targets and resolved into its slot.
         D3D12PictureSlot& slot = pictureTargets.slots[std::min(destination.slot, 1u)];
-        D3D12PictureTargetSet& main = pictureTargets.set;
+        PictureTargetSet& main = pictureTargets.set;
         if (multisampled)
             t.colour = destination.linear ? &main.linearColour : &main.colour;
         else

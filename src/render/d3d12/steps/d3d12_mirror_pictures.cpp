@@ -47,7 +47,7 @@ D3D12_RECT D3D12Renderer::Impl::pictureInMirror() const
 void D3D12Renderer::Impl::placeWorldInMirror()
 {
     D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];
-    D3D12PictureTargetSet& main = pictureTargets.set;
+    PictureTargetSet& main = pictureTargets.set;
     const bool multisampled = planes.options().msaa > 1;
     if (multisampled && !frameDestination.worldCarried && main.linearColour.resource && slot.linearColour.resource)
         gpu.resolveTexture(slot.linearColour, main.linearColour, DXGI_FORMAT_R16G16B16A16_FLOAT, 0);
@@ -92,7 +92,7 @@ void D3D12Renderer::Impl::placePictureInMirror()
     pictureToPlace = false;
     timing.probe("picture: the modern world");
     D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];
-    D3D12PictureTargetSet& main = pictureTargets.set;
+    PictureTargetSet& main = pictureTargets.set;
     const bool multisampled = planes.options().msaa > 1;
     if (multisampled && main.colour.resource && slot.colour.resource)
         gpu.resolveTexture(slot.colour, main.colour, DXGI_FORMAT_B8G8R8A8_UNORM, 0);

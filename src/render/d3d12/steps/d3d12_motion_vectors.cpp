@@ -200,11 +200,16 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     return true;
 }
 
+bool D3D12Renderer::Impl::makeMotionPrograms()
+{
+    return motionPrograms.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog());
+}
+
 void D3D12Renderer::Impl::drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect,
                                           D3D12_GPU_VIRTUAL_ADDRESS sceneBlock, ViewRows& rows, uint32_t width,
                                           uint32_t height)
 {
-    if (!motionPrograms.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog()))
+    if (!makeMotionPrograms())
         return;
     D3D12Texture& target = sceneDepth.motionTarget;
     std::string error;

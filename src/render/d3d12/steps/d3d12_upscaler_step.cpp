@@ -50,8 +50,8 @@ public:
     }
     void noise(D3D12Texture& colour, const D3D12_RECT& rect, float amount) override
     {
-        impl_.rrPasses.drawNoise(impl_.gpu, impl_.drawState, fixed_, programs_, colour, rect, amount,
-                                 impl_.noiseSeed++);
+        impl_.rrPasses.drawRrNoise(impl_.gpu, impl_.drawState, fixed_, programs_, colour, rect, amount,
+                                   impl_.noiseSeed++);
     }
     D3D12Texture* cap(D3D12Texture& colour, const D3D12_RECT& rect, float ceiling) override
     {
@@ -63,16 +63,16 @@ public:
                                            : RrScaleSetting::follow;
         scale.value = options.rrScale;
         D3D12Texture* motion = impl_.sceneDepth.motionTarget.resource ? &impl_.sceneDepth.motionTarget : nullptr;
-        const bool capped = impl_.rrPasses.capColour(impl_.gpu, impl_.drawState, fixed_, programs_, colour, area,
-                                                     ceiling, options.rrBounceHeld, motion, scale, 1.0f);
+        const bool capped = impl_.rrPasses.drawRrCeiling(impl_.gpu, impl_.drawState, fixed_, programs_, colour, area,
+                                                         ceiling, options.rrBounceHeld, motion, scale, 1.0f);
         return capped ? &impl_.rrPasses.capped : nullptr;
     }
     void clearCap() override { impl_.rrPasses.overValid = false; }
     void give(D3D12Texture& destination, const D3D12_RECT& destinationRect, const D3D12_RECT& sourceRect,
               D3D12Texture& output, float ceiling) override
     {
-        impl_.rrPasses.drawGive(impl_.gpu, impl_.drawState, fixed_, programs_, destination, destinationRect, sourceRect,
-                                output, ceiling, nullptr);
+        impl_.rrPasses.drawRrGive(impl_.gpu, impl_.drawState, fixed_, programs_, destination, destinationRect,
+                                  sourceRect, output, ceiling, nullptr);
     }
     void place(D3D12Texture& destination, const D3D12_RECT& destinationRect, D3D12Texture& output, bool) override
     {

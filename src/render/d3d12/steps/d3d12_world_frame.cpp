@@ -347,7 +347,7 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
     AtmoStage& sky = resolve.atmosphere;
     const D3D12Program* vertex = programSet.program(0, "bvs");
     const D3D12Program* pixel = programSet.program(0, "bpsMeter");
-    const bool runs = sky.metered() && vertex && pixel && exposureMeter.ensure(gpu);
+    const bool runs = sky.metered() && vertex && pixel && exposureMeter.ensureExposureMeter(gpu);
     sky.metering.hasMeter = runs;
     if (!runs)
         return;
@@ -518,7 +518,7 @@ void D3D12Renderer::Impl::drawFrame()
     // The picture's start: its targets cleared.
     if (destination.ownPicture) {
         D3D12PictureSlot& slot = pictureTargets.slots[destination.slot];
-        D3D12PictureTargetSet& main = pictureTargets.set;
+        PictureTargetSet& main = pictureTargets.set;
         D3D12Texture& colour = destination.linear ? (options.msaa > 1 ? main.linearColour : slot.linearColour)
                                                   : (options.msaa > 1 ? main.colour : slot.colour);
         const float black[4] = {0, 0, 0, 1};

@@ -32,7 +32,7 @@ D3D12_RECT asRect(const DisplayMap::TargetRect& r)
 void D3D12Renderer::Impl::resolveWorld(const WorldResolveAsk& ask)
 {
     WorldCarry& world = worldCarry;
-    D3D12PictureTargetSet& main = pictureTargets.set;
+    PictureTargetSet& main = pictureTargets.set;
     if (!world.colour.resource || !main.depth.resource ||
         !upscaleSet.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), nullptr))
         return;

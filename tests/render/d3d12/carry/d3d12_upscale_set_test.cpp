@@ -150,7 +150,7 @@ TEST_F(CarryRig, TheColourCapRemakesItsTexturesAndTakesHistoryOnlyWhenTheMotionC
     D3D12RrPasses passes;
     const int32_t rect[4] = {0, 0, 64, 32};
     const RrScaleSetting follow;
-    ASSERT_TRUE(passes.capColour(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, nullptr, follow, 2.0f))
+    ASSERT_TRUE(passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, nullptr, follow, 2.0f))
         << state.failure;
     EXPECT_EQ(passes.capped.format, DXGI_FORMAT_R16G16B16A16_FLOAT);
     EXPECT_EQ(passes.over[1].format, DXGI_FORMAT_R16G16B16A16_FLOAT);
@@ -159,7 +159,8 @@ TEST_F(CarryRig, TheColourCapRemakesItsTexturesAndTakesHistoryOnlyWhenTheMotionC
     EXPECT_FLOAT_EQ(passes.scale, 2.0f) << "no history yet: the exposure";
 
     D3D12Texture smallMotion = r.rig.committed(32, 32, 1, true);
-    ASSERT_TRUE(passes.capColour(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, &smallMotion, follow, 20.0f));
+    ASSERT_TRUE(
+        passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, &smallMotion, follow, 20.0f));
     EXPECT_EQ(passes.currentOver, 0u) << "the over buffers alternate";
     EXPECT_FLOAT_EQ(passes.scale, 2.0f) << "within the band the scale does not move";
     const auto draws = run();
@@ -168,11 +169,11 @@ TEST_F(CarryRig, TheColourCapRemakesItsTexturesAndTakesHistoryOnlyWhenTheMotionC
 
     D3D12Texture display = r.rig.committed(64, 32, 1, true);
     ID3D12Resource* before = passes.capped.resource.Get();
-    ASSERT_TRUE(passes.capColour(r.rig.gpu, state, fixed, rr, display, rect, 4.0f, true, nullptr, follow, 1.0f));
+    ASSERT_TRUE(passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, display, rect, 4.0f, true, nullptr, follow, 1.0f));
     EXPECT_NE(passes.capped.resource.Get(), before) << "a new format remakes the three textures";
     EXPECT_EQ(passes.capped.format, DXGI_FORMAT_R8G8B8A8_UNORM);
     EXPECT_FALSE(
-        passes.capColour(r.rig.gpu, state, fixed, RrPrograms{}, display, rect, 4.0f, true, nullptr, follow, 1.0f));
+        passes.drawRrCeiling(r.rig.gpu, state, fixed, RrPrograms{}, display, rect, 4.0f, true, nullptr, follow, 1.0f));
 }
 
 TEST(D3D12RrPassesTest, TheScaleFollowsTheExposureAtMostTwoPercentAFrame)
@@ -209,17 +210,17 @@ TEST_F(CarryRig, TheGivePassKeepsItsRecentCeilingsAndCopiesWithoutItsPrograms)
     passes.recentCeilings = {};
     passes.scale = 2.0f;
     const D3D12_RECT whole{0, 0, 64, 32};
-    passes.drawGive(r.rig.gpu, state, fixed, rr, colour, whole, whole, output, 3.0f, &bit);
-    passes.drawGive(r.rig.gpu, state, fixed, rr, colour, whole, whole, output, 0.0f, nullptr);
+    passes.drawRrGive(r.rig.gpu, state, fixed, rr, colour, whole, whole, output, 3.0f, &bit);
+    passes.drawRrGive(r.rig.gpu, state, fixed, rr, colour, whole, whole, output, 0.0f, nullptr);
     EXPECT_EQ(passes.givesWithCeiling, 1u);
     EXPECT_EQ(passes.givesWithShade, 1u);
     EXPECT_EQ(passes.recentCeilings[0], 3.0f);
     EXPECT_EQ(passes.ceilingCount, 1u);
-    passes.drawNoise(r.rig.gpu, state, fixed, rr, colour, whole, 0.1f, 7);
+    passes.drawRrNoise(r.rig.gpu, state, fixed, rr, colour, whole, 0.1f, 7);
     EXPECT_EQ(passes.noisePasses, 1u);
     EXPECT_EQ(run().size(), 3u);
 
-    passes.drawGive(r.rig.gpu, state, fixed, RrPrograms{}, colour, whole, whole, output, 3.0f, nullptr);
+    passes.drawRrGive(r.rig.gpu, state, fixed, RrPrograms{}, colour, whole, whole, output, 3.0f, nullptr);
     EXPECT_EQ(passes.givesWithCeiling, 1u) << "without its programs the give pass is a plain copy";
     EXPECT_TRUE(run().empty());
 }
@@ -245,7 +246,7 @@ TEST_F(CarryRig, TheNoisePassMultipliesTheColourByAtMostItsAmountAndKeepsAlpha)
     const auto noisy = [&](uint32_t seed) {
         const float grey[4] = {0.5f, 0.5f, 0.5f, 0.25f};
         clearColourTarget(r.rig.gpu, target, grey);
-        passes.drawNoise(r.rig.gpu, state, fixed, rr, target, D3D12_RECT{0, 0, 16, 16}, 0.1f, seed);
+        passes.drawRrNoise(r.rig.gpu, state, fixed, rr, target, D3D12_RECT{0, 0, 16, 16}, 0.1f, seed);
         r.rig.gpu.submit(false);
         r.rig.gpu.finish();
         std::vector<uint8_t> bytes;
@@ -291,15 +292,16 @@ TEST_F(CarryRig, TheGivePassPlacesTheOutputAtTheTargetRectangle)
     // zeros weighs nothing. The executor reads every slot the program declares, so both
     // are bound (with no ceiling the pass leaves the over buffer out).
     const int32_t whole[4] = {0, 0, 4, 4};
-    (void)passes.capColour(r.rig.gpu, state, fixed, rr, source, whole, 1.0f, false, nullptr, RrScaleSetting{}, 0.0f);
+    (void)passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, source, whole, 1.0f, false, nullptr, RrScaleSetting{},
+                               0.0f);
     const float none[4] = {0, 0, 0, 0};
     clearColourTarget(r.rig.gpu, passes.over[passes.currentOver], none);
     D3D12Texture shade = r.rig.committed(4, 4, 1, true);
     clearColourTarget(r.rig.gpu, shade, none);
     const float black[4] = {0, 0, 0, 1};
     clearColourTarget(r.rig.gpu, target, black);
-    passes.drawGive(r.rig.gpu, state, fixed, rr, target, D3D12_RECT{2, 2, 6, 6}, D3D12_RECT{0, 0, 4, 4}, source,
-                    1000.0f, &shade);
+    passes.drawRrGive(r.rig.gpu, state, fixed, rr, target, D3D12_RECT{2, 2, 6, 6}, D3D12_RECT{0, 0, 4, 4}, source,
+                      1000.0f, &shade);
     r.rig.gpu.submit(false);
     r.rig.gpu.finish();
     std::vector<uint8_t> bytes;

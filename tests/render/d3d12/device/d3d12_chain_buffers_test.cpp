@@ -42,7 +42,7 @@ protected:
 TEST_F(D3D12ChainBuffersTest, EachBufferIsATextureWithARenderTargetView)
 {
     std::string error;
-    ASSERT_TRUE(buffers.take(rig.gpu, *chain, &error)) << error;
+    ASSERT_TRUE(buffers.takeSwapChainBuffers(rig.gpu, *chain, &error)) << error;
     EXPECT_EQ(buffers.count(), 3u);
     EXPECT_EQ(buffers.width(), 64u);
     EXPECT_EQ(buffers.height(), 32u);
@@ -55,7 +55,7 @@ TEST_F(D3D12ChainBuffersTest, EachBufferIsATextureWithARenderTargetView)
 TEST_F(D3D12ChainBuffersTest, AResizeLetsGoOfTheBuffersAndTakesTheNewOnes)
 {
     std::string error;
-    ASSERT_TRUE(buffers.take(rig.gpu, *chain, &error)) << error;
+    ASSERT_TRUE(buffers.takeSwapChainBuffers(rig.gpu, *chain, &error)) << error;
     bool ok = false;
     EXPECT_EQ(resize(200, 100, true, true, &ok), "");
     EXPECT_TRUE(ok) << "no reference to the old buffers is left anywhere";
@@ -83,7 +83,7 @@ TEST_F(D3D12ChainBuffersTest, WithoutRenderTargetViewsLeftTheBuffersCannotBeTake
     for (D3D12Texture& texture : held)
         ASSERT_TRUE(rig.gpu.wrapBackBuffer(rig.committed(4, 4).resource, texture));
     std::string error;
-    EXPECT_FALSE(buffers.take(rig.gpu, *chain, &error));
+    EXPECT_FALSE(buffers.takeSwapChainBuffers(rig.gpu, *chain, &error));
     EXPECT_EQ(error, "cannot take the swap chain's buffers");
 }
 

@@ -123,6 +123,10 @@ TEST_P(D3D12GpuTransferTest, RingPagesComeBackOnlyAfterTheFrameThatUsedThem)
     rig.gpu.submit(false);
     ASSERT_EQ(ring.retired.size(), 2u);
     EXPECT_EQ(ring.retired.front().first, 2u) << "retired under the frame's next submission";
+    const D3D12RingTotal retired = rig.gpu.ringTotals()[0];
+    EXPECT_EQ(retired.bytes, 2 * D3D12Gpu::uploadPageBytes) << "the pages waiting on the fence are held still";
+    EXPECT_EQ(retired.pages, 2u);
+    EXPECT_EQ(retired.mostPages, 2u);
     rig.softQueue().finishHeld(1);
     rig.gpu.retireFinished();
     EXPECT_TRUE(ring.free.empty());
@@ -134,6 +138,8 @@ TEST_P(D3D12GpuTransferTest, RingPagesComeBackOnlyAfterTheFrameThatUsedThem)
     rig.gpu.uploadConstants(nullptr, 0, 9 << 20);
     ASSERT_EQ(rig.gpu.ownPageRing().current.size(), 1u);
     EXPECT_EQ(rig.gpu.ownPageRing().current[0].capacity, 9437184u);
+    EXPECT_EQ(rig.gpu.ringTotals()[2].bytes, 9437184u);
+    EXPECT_EQ(rig.gpu.ringTotals()[1].pages, 0u) << "no texels were staged";
     rig.gpu.waitForFence(rig.gpu.submit(false));
     rig.gpu.retireFinished();
     EXPECT_EQ(rig.gpu.ownPageRing().pageCount(), 0u);
@@ -179,11 +185,13 @@ TEST_P(D3D12GpuTransferTest, APooledTextureIsHandedOutOnlyForItsSizeAfterItsFenc
     rig.gpu.finish();
     D3D12Texture other;
     ASSERT_TRUE(rig.gpu.textureFromPixels(pixels.data(), 16, 8, other));
-    EXPECT_EQ(rig.gpu.counters().poolHits, 0u) << "another size never takes it";
+    EXPECT_EQ(rig.gpu.texturePool().hits(), 0u) << "another size never takes it";
     D3D12Texture third;
     ASSERT_TRUE(rig.gpu.textureFromPixels(pixels.data(), 16, 16, third));
     EXPECT_EQ(third.resource.Get(), firstResource);
-    EXPECT_EQ(rig.gpu.counters().poolHits, 1u);
+    EXPECT_EQ(rig.gpu.texturePool().hits(), 1u);
+    EXPECT_EQ(rig.gpu.texturePool().misses(), 3u) << "the first, the second before the fence, the other size";
+    EXPECT_EQ(rig.gpu.texturePool().bytes(), 0u) << "the one texture held is out again";
     EXPECT_EQ(readBack(rig, third, 0, 16, 16), pixels);
 }
 

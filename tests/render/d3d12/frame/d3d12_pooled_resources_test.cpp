@@ -15,17 +15,17 @@ TEST(D3D12PooledResourcesTest, PlainTexturesArePooledUpTo128MiBAndTargetsAreRele
         D3D12Texture big = rig.committed(4096, 4096);
         rig.gpu.poolTexture(std::move(big));
     }
-    EXPECT_EQ(rig.gpu.pooledBytes(), uint64_t(128) << 20)
+    EXPECT_EQ(rig.gpu.texturePool().bytes(), uint64_t(128) << 20)
         << "a 64 MiB texture is pooled only while the pool holds at most 64 MiB";
 
     D3D12GpuRig other(false);
     const size_t deferred = other.gpu.deferredCount();
     D3D12Texture target = other.committed(16, 16, 1, true);
     other.gpu.poolTexture(std::move(target));
-    EXPECT_EQ(other.gpu.pooledBytes(), 0u) << "a render target given back is released";
+    EXPECT_EQ(other.gpu.texturePool().bytes(), 0u) << "a render target given back is released";
     EXPECT_EQ(other.gpu.deferredCount(), deferred + 1);
     other.gpu.poolTexture(other.committed(16, 16));
-    EXPECT_EQ(other.gpu.pooledBytes(), 16u * 16 * 4);
+    EXPECT_EQ(other.gpu.texturePool().bytes(), 16u * 16 * 4);
 }
 
 TEST(D3D12PooledResourcesTest, AStagedTextureAndBufferAreCommittedAndTheirStagingGoesToTheFence)
@@ -76,7 +76,7 @@ TEST(D3D12PooledResourcesTest, TheExposureMeterIsAskedForOnceAndARefusalIsKept)
 {
     D3D12GpuRig rig(false);
     D3D12ExposureMeter meter;
-    ASSERT_TRUE(meter.ensure(rig.gpu));
+    ASSERT_TRUE(meter.ensureExposureMeter(rig.gpu));
     EXPECT_EQ(meter.target.format, DXGI_FORMAT_R32G32B32A32_FLOAT);
     EXPECT_EQ(meter.footprint.Footprint.RowPitch, 64u * 16);
     EXPECT_EQ(meter.totalBytes, 64u * 16 * 32);
@@ -86,9 +86,9 @@ TEST(D3D12PooledResourcesTest, TheExposureMeterIsAskedForOnceAndARefusalIsKept)
     D3D12GpuRig refusing(false);
     D3D12ExposureMeter refused;
     refusing.gpu.setRefusalThreshold(1);
-    EXPECT_FALSE(refused.ensure(refusing.gpu));
+    EXPECT_FALSE(refused.ensureExposureMeter(refusing.gpu));
     refusing.gpu.setRefusalThreshold(0);
-    EXPECT_FALSE(refused.ensure(refusing.gpu)) << "the meter is not tried again";
+    EXPECT_FALSE(refused.ensureExposureMeter(refusing.gpu)) << "the meter is not tried again";
 }
 
 } // namespace

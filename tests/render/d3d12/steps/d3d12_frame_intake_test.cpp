@@ -534,7 +534,7 @@ TEST_F(D3D12FrameIntakeTest, WithSamplesTheFrameDrawsIntoTheMultiSampledTargets)
     ASSERT_TRUE(D3D12HubProbe::worldCarry(impl).ensureTargets(
         D3D12HubProbe::gpu(impl), 320, 240, 4, DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R32G8X24_TYPELESS,
         DXGI_FORMAT_D32_FLOAT_S8X24_UINT, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS, nullptr));
-    D3D12PictureTargetSet& main = D3D12HubProbe::pictureTargets(impl).set;
+    PictureTargetSet& main = D3D12HubProbe::pictureTargets(impl).set;
     DisplayMap picture;
     picture.width = 320.0f;
     picture.height = 240.0f;
