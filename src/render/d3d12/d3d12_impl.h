@@ -752,7 +752,7 @@ private:
     // Ray Reconstruction's side passes.
     UpscalePlan upscalePlan;
     WorldCarry worldCarry;
-    D3D12UpscaleSet upscaleSet;
+    UpscaleSet upscaleSet;
     D3D12RrPasses rrPasses;
     D3D12ConsoleCopies consoleCopies{gpu};
     D3D12ExposureMeter exposureMeter;

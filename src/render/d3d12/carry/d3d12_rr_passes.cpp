@@ -97,14 +97,14 @@ bool D3D12RrPasses::drawRrCeiling(D3D12Gpu& gpu, D3D12DrawState& state, const Fi
     withoutDepth(state);
     state.targets[1] = &over[current];
     state.viewport = {0.0f, 0.0f, float(source.width), float(source.height), 0.0f, 1.0f};
-    state.textures[D3D12UpscaleSet::kColourSlot] = &source;
+    state.textures[UpscaleSet::kColourSlot] = &source;
     if (history) {
         state.textures[kOverSlot] = &over[currentOver];
         state.textures[kMotionSlot] = motion;
     }
     state.texturesChanged = true;
     const bool drew = state.draw(3, 0);
-    state.textures[D3D12UpscaleSet::kColourSlot] = state.textures[kOverSlot] = state.textures[kMotionSlot] = nullptr;
+    state.textures[UpscaleSet::kColourSlot] = state.textures[kOverSlot] = state.textures[kMotionSlot] = nullptr;
     state.targets[1] = nullptr;
     state.texturesChanged = true;
     state.targetsChanged = true;
@@ -167,12 +167,12 @@ void D3D12RrPasses::drawRrGive(D3D12Gpu& gpu, D3D12DrawState& state, const Fixed
     prepareFullScreenPass(gpu, state, fixed, programs.vsUpscale, programs.psRrGive, &target, nullptr, targetRect,
                           block);
     withoutDepth(state);
-    state.textures[D3D12UpscaleSet::kColourSlot] = &output;
+    state.textures[UpscaleSet::kColourSlot] = &output;
     state.textures[kOverSlot] = ceiling > 0.0f && over[currentOver].resource ? &over[currentOver] : nullptr;
     state.textures[kShadeSlot] = shade;
     state.texturesChanged = true;
     const bool drew = state.draw(3, 0);
-    state.textures[D3D12UpscaleSet::kColourSlot] = state.textures[kOverSlot] = state.textures[kShadeSlot] = nullptr;
+    state.textures[UpscaleSet::kColourSlot] = state.textures[kOverSlot] = state.textures[kShadeSlot] = nullptr;
     state.texturesChanged = true;
     if (!drew)
         return;

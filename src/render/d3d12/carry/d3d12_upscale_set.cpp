@@ -45,8 +45,8 @@ D3D12_DEPTH_STENCIL_DESC depthAndStencilOff()
     return d;
 }
 
-bool D3D12UpscaleSet::make(const D3D12CompileSetup& setup, bool dxil, D3D12Programs& programs, ProgramLog& log,
-                           std::string* reason)
+bool UpscaleSet::makePrograms(const D3D12CompileSetup& setup, bool dxil, D3D12Programs& programs, ProgramLog& log,
+                              std::string* reason)
 {
     if (programs_.make(setup, dxil, programs, log))
         return true;
@@ -79,21 +79,21 @@ void prepareFullScreenPass(D3D12Gpu& gpu, D3D12DrawState& state, const FixedStat
     state.constants[kUpscaleRegister] = gpu.uploadConstants(&block, sizeof block, sizeof block);
 }
 
-void D3D12UpscaleSet::preparePass(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture* colour,
-                                  D3D12Texture* depth, const D3D12_RECT& scissor, const D3D12Program* pixel,
-                                  const UpscaleBlock& block)
+void UpscaleSet::preparePass(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture* colour,
+                             D3D12Texture* depth, const D3D12_RECT& scissor, const D3D12Program* pixel,
+                             const UpscaleBlock& block)
 {
     prepareFullScreenPass(gpu, state, fixed, program(vsUpscale), pixel, colour, depth, scissor, block);
 }
 
-void D3D12UpscaleSet::drawPass(D3D12DrawState& state)
+void UpscaleSet::drawPass(D3D12DrawState& state)
 {
     if (!state.drawInstanced(3, 1, 0))
         ++failedDraws;
 }
 
-void D3D12UpscaleSet::raiseBit(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& plane,
-                               const D3D12_RECT& scissor, D3D12Texture& bit, const int32_t sourceRect[4])
+void UpscaleSet::raiseBit(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& plane,
+                          const D3D12_RECT& scissor, D3D12Texture& bit, const int32_t sourceRect[4])
 {
     if (scissor.right <= scissor.left || scissor.bottom <= scissor.top || !plane.resource || plane.depthViewSlot == 0)
         return;
@@ -115,8 +115,8 @@ void D3D12UpscaleSet::raiseBit(D3D12Gpu& gpu, D3D12DrawState& state, const Fixed
     state.texturesChanged = true;
 }
 
-void D3D12UpscaleSet::drawBit(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& plane,
-                              D3D12Texture& colour, const D3D12_RECT& rect)
+void UpscaleSet::drawBit(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& plane,
+                         D3D12Texture& colour, const D3D12_RECT& rect)
 {
     const float clear[4] = {0, 0, 0, 0};
     clearColourTarget(gpu, colour, clear);
@@ -126,9 +126,8 @@ void D3D12UpscaleSet::drawBit(D3D12Gpu& gpu, D3D12DrawState& state, const FixedS
     drawPass(state);
 }
 
-void D3D12UpscaleSet::upscale(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
-                              D3D12Texture& target, const D3D12_RECT& scissor, const int32_t sourceRect[4],
-                              float conversion)
+void UpscaleSet::upscale(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
+                         D3D12Texture& target, const D3D12_RECT& scissor, const int32_t sourceRect[4], float conversion)
 {
     UpscaleBlock block = upscaleBlock(source, target, sourceRect);
     const bool same = source.width == target.width && source.height == target.height;
@@ -137,11 +136,11 @@ void D3D12UpscaleSet::upscale(D3D12Gpu& gpu, D3D12DrawState& state, const FixedS
         ++failedDraws;
 }
 
-bool D3D12UpscaleSet::drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
-                                  D3D12Texture& target, const D3D12_RECT& scissor, const UpscaleBlock& block)
+bool UpscaleSet::drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, D3D12Texture& source,
+                             D3D12Texture& target, const D3D12_RECT& scissor, const UpscaleBlock& block)
 {
     preparePass(gpu, state, fixed, &target, nullptr, scissor, program(psUpscale), block);
-    state.textures[D3D12UpscaleSet::kColourSlot] = &source;
+    state.textures[UpscaleSet::kColourSlot] = &source;
     state.texturesChanged = true;
     if (state.samplers[kLinearSamplerSlot] != fixed.sampler) {
         state.samplers[kLinearSamplerSlot] = fixed.sampler;
@@ -150,7 +149,7 @@ bool D3D12UpscaleSet::drawTexture(D3D12Gpu& gpu, D3D12DrawState& state, const Fi
     state.depthStencil = depthAndStencilOff();
     state.stencilRef = 0;
     const bool drew = state.drawInstanced(3, 1, 0);
-    state.textures[D3D12UpscaleSet::kColourSlot] = nullptr;
+    state.textures[UpscaleSet::kColourSlot] = nullptr;
     state.texturesChanged = true;
     return drew;
 }

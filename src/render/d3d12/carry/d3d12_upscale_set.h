@@ -24,7 +24,7 @@ void prepareFullScreenPass(D3D12Gpu& gpu, D3D12DrawState& state, const FixedStat
                            const D3D12Program* pixel, D3D12Texture* colour, D3D12Texture* depth,
                            const D3D12_RECT& scissor, const UpscaleBlock& block);
 
-class D3D12UpscaleSet {
+class UpscaleSet {
 public:
     // The texture slot the set's passes and the guides' passes read their colour at (t84).
     static constexpr uint32_t kColourSlot = 84;
@@ -41,11 +41,11 @@ public:
         psProbe,
     };
 
-    D3D12UpscaleSet() : programs_(D3D12FixedPrograms::upscaleEntries()) {}
+    UpscaleSet() : programs_(D3D12FixedPrograms::upscaleEntries()) {}
 
     // Makes the ten programs on the first call; false with the first failure after.
-    [[nodiscard]] bool make(const D3D12CompileSetup& setup, bool dxil, D3D12Programs& programs, ProgramLog& log,
-                            std::string* reason);
+    [[nodiscard]] bool makePrograms(const D3D12CompileSetup& setup, bool dxil, D3D12Programs& programs, ProgramLog& log,
+                                    std::string* reason);
     const D3D12Program* program(Program p) const { return programs_.program(p); }
 
     // The full-screen pass with vsUpscale.

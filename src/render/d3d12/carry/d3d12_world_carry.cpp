@@ -114,7 +114,7 @@ void WorldCarry::clearTargets(D3D12Gpu& gpu, float depthValue, bool colourToo, b
     clearDepthTarget(gpu, depth, true, stencilToo, depthValue);
 }
 
-void WorldCarry::carryTexture(D3D12Gpu& gpu, D3D12DrawState& state, D3D12UpscaleSet& setUp, const FixedState& fixed,
+void WorldCarry::carryTexture(D3D12Gpu& gpu, D3D12DrawState& state, UpscaleSet& setUp, const FixedState& fixed,
                               D3D12Texture& source, D3D12Texture& target, int32_t first, int32_t second, float value)
 {
     const int32_t whole[4] = {0, 0, int32_t(source.width), int32_t(source.height)};

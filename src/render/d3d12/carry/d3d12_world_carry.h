@@ -13,7 +13,7 @@
 namespace qv {
 
 class D3D12Gpu;
-class D3D12UpscaleSet;
+class UpscaleSet;
 struct D3D12DrawState;
 struct FixedState;
 
@@ -65,7 +65,7 @@ struct WorldCarry {
     // One carry of the source into the whole target through the set-up's upscaling pass:
     // the mode (0, first, second, value), the source clamped to its own edges. A draw the
     // state would not commit is counted in drawsRefused.
-    void carryTexture(D3D12Gpu& gpu, D3D12DrawState& state, D3D12UpscaleSet& setUp, const FixedState& fixed,
+    void carryTexture(D3D12Gpu& gpu, D3D12DrawState& state, UpscaleSet& setUp, const FixedState& fixed,
                       D3D12Texture& source, D3D12Texture& target, int32_t first, int32_t second, float value);
     // Releases the set; the next ask always makes it again.
     void releaseTargets();

@@ -28,7 +28,7 @@ bool makeBitPlane(D3D12Gpu& gpu, const D3D12Texture& plane, uint32_t samples, D3
 std::string D3D12Renderer::Impl::dumpMask(const std::string& path)
 {
     std::string reason;
-    if (!upscaleSet.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), &reason))
+    if (!makeUpscalePrograms(&reason))
         return "the carry's programs could not be made: " + reason;
 
     // The frame's own picture when it has one, else the mirror's depth.

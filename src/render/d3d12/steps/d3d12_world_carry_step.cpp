@@ -18,7 +18,7 @@ int32_t upscalerMode(Upscaler upscaler)
 
 bool D3D12Renderer::Impl::makeUpscalePrograms(std::string* reason)
 {
-    return upscaleSet.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), reason);
+    return upscaleSet.makePrograms(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), reason);
 }
 
 bool D3D12Renderer::Impl::makeWorldSet(uint32_t width, uint32_t height, uint32_t samples, DXGI_FORMAT colour,

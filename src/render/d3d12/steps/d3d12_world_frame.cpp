@@ -376,8 +376,8 @@ void D3D12Renderer::Impl::probeEightBit()
         return;
     }
     const FixedState fixed = copyFixedState(fixedStates);
-    rounding = probeEightBitRounding(gpu, drawState, upscaleSet.program(D3D12UpscaleSet::vsUpscale),
-                                     upscaleSet.program(D3D12UpscaleSet::psProbe), &fixed);
+    rounding = probeEightBitRounding(gpu, drawState, upscaleSet.program(UpscaleSet::vsUpscale),
+                                     upscaleSet.program(UpscaleSet::psProbe), &fixed);
     // The probe waited for its readback; the frame goes on in a list of its own.
     gpu.openCommandList();
     bindFrameConstants();

@@ -33,8 +33,7 @@ void D3D12Renderer::Impl::resolveWorld(const WorldResolveAsk& ask)
 {
     WorldCarry& world = worldCarry;
     PictureTargetSet& main = pictureTargets.set;
-    if (!world.colour.resource || !main.depth.resource ||
-        !upscaleSet.make(programSet.setup(), programSet.dxil(), programs, programSet.programLog(), nullptr))
+    if (!world.colour.resource || !main.depth.resource || !makeUpscalePrograms(nullptr))
         return;
     drawState.targets[0] = drawState.targets[1] = drawState.targets[2] = nullptr;
     drawState.depthTarget = nullptr;
@@ -79,7 +78,7 @@ void D3D12Renderer::Impl::resolveWorld(const WorldResolveAsk& ask)
             UpscaleBlock block = upscaleBlock(world.msaaColour, *colour, worldClamp);
             block.mode = {1.0f, 0.0f, 0.0f, conversion};
             upscaleSet.preparePass(gpu, drawState, fixed, colour, nullptr, asRect(pictureRect),
-                                   upscaleSet.program(D3D12UpscaleSet::psColourMs), block);
+                                   upscaleSet.program(UpscaleSet::psColourMs), block);
             drawState.textures[kColourMsSlot] = &world.msaaColour;
             drawState.depthStencil = depthAndStencilOff();
             drawState.stencilRef = 0;
@@ -94,7 +93,7 @@ void D3D12Renderer::Impl::resolveWorld(const WorldResolveAsk& ask)
     if (layer->resource) {
         const bool one = world.samples <= 1;
         upscaleSet.preparePass(gpu, drawState, fixed, layer, nullptr, asRect(pictureRect),
-                               upscaleSet.program(one ? D3D12UpscaleSet::psLayerOne : D3D12UpscaleSet::psLayerMs),
+                               upscaleSet.program(one ? UpscaleSet::psLayerOne : UpscaleSet::psLayerMs),
                                upscaleBlock(world.layer, *layer, worldClamp));
         drawState.textures[one ? kLayerOneSlot : kLayerMsSlot] = &world.layer;
         drawState.depthStencil = depthAndStencilOff();

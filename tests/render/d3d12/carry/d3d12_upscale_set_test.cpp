@@ -29,7 +29,7 @@ protected:
     {
         const D3D12CompileSetup setup{cache.root(), {}, nullptr};
         std::string reason;
-        ASSERT_TRUE(set.make(setup, false, r.programs, log, &reason)) << reason;
+        ASSERT_TRUE(set.makePrograms(setup, false, r.programs, log, &reason)) << reason;
         ASSERT_TRUE(side.make(setup, false, r.programs, log)) << side.failure();
         rr = {side.program(0), side.program(1), side.program(2), side.program(3)};
         fixed.raster.FillMode = D3D12_FILL_MODE_SOLID;
@@ -98,7 +98,7 @@ protected:
     TempFolder cache;
     PipelineRig r;
     ProgramLog log;
-    D3D12UpscaleSet set;
+    UpscaleSet set;
     D3D12FixedPrograms side{{{11, "vsUpscale", "vs_5_0"},
                              {11, "psRrNoise", "ps_5_0"},
                              {11, "psRrCap", "ps_5_0"},
@@ -342,7 +342,7 @@ TEST_F(CarryRig, OneCarryOfATextureDrawsOverTheWholeTargetAndCountsARefusal)
     EXPECT_EQ(drawn.everyScissor.back(), (std::array<int32_t, 4>{0, 0, 64, 32}));
     EXPECT_EQ(draws[0].args.vertexCount, 3u);
 
-    D3D12UpscaleSet unmade; // without its programs the draw cannot be committed
+    UpscaleSet unmade; // without its programs the draw cannot be committed
     D3D12DrawState fresh{r.rig.gpu, r.pipelines};
     carry.carryTexture(r.rig.gpu, fresh, unmade, fixed, bit, colour, 0, 0, 0.0f);
     EXPECT_EQ(carry.drawsRefused, 1u);
