@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kGroup = 64;
 constexpr uint32_t kCellListSlot = 21;
-// The arena's trees a copy takes beside the counts at the least.
-constexpr uint32_t kTreesCopiedAtLeast = 1024;
 
 // The constant block staged at least 256 bytes and at least as large as the program's slot.
 uint64_t stage(D3D12Gpu& gpu, const D3D12Program* program, uint32_t slot, const void* bytes, uint32_t size)
@@ -130,10 +128,9 @@ void D3D12ForestByRay::readCounts(D3D12Gpu& gpu, bool keepTrees)
             if (!written.arena.resource)
                 reason_ = "the arena's readback: " + refusal;
         }
-        // The trees as many as the counts last read want, with room to grow.
-        written.trees = keepTrees && written.arena.resource
-                            ? std::min(arenaTrees, std::max(kTreesCopiedAtLeast, 2 * buckets_[0]))
-                            : 0;
+        // The whole arena: its count comes back with the copy, and a copy sized by an older
+        // count would cut the trees of a view that gained cells since (or of the first runs).
+        written.trees = keepTrees && written.arena.resource ? arenaTrees : 0;
         if (written.trees > 0)
             gpu.copyBufferToHost(written.arena, 0, arena_, 0, uint64_t(written.trees) * sizeof(ForestTreeRecord));
         written.fence = gpu.lastSignaled() + 1;

@@ -62,8 +62,8 @@ public:
     uint32_t rayCells() const { return uint32_t(pick_.cells.size() / 4); }
     const std::array<uint32_t, 4>& bucketCounts() const { return buckets_; }
     const std::array<uint32_t, 4>& overflowCounts() const { return overflows_; }
-    // The trees of bucket 0 read back with its count (of the first ones copied: twice the
-    // last count read, at least 1024), and how many times they were read.
+    // The trees of bucket 0 read back with its count (the whole arena is copied beside it),
+    // and how many times they were read.
     const std::vector<ForestTreeRecord>& trees() const { return trees_; }
     uint64_t treesRead() const { return treesRead_; }
     uint64_t runs() const { return runs_; }

@@ -198,7 +198,7 @@ TEST_F(D3D12ForestByRayTest, TheArenasTreesComeBackWithTheirCountsWhereTheyAreKe
     EXPECT_EQ(executor->skipped(), 0u);
 }
 
-TEST_F(D3D12ForestByRayTest, TheTreesCopiedAreTwiceTheLastCountAtLeast1024)
+TEST_F(D3D12ForestByRayTest, TheWholeArenaIsCopiedSoNoTreeIsCutBeforeItsCountComesBack)
 {
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
     std::string error;
@@ -206,9 +206,9 @@ TEST_F(D3D12ForestByRayTest, TheTreesCopiedAreTwiceTheLastCountAtLeast1024)
     plat::gfx::D3d12ExecutorScope scope(rig.softDevice(), *executor);
     run.keepTrees = true;
     run.treesPerCell = 5000;
-    // Runs 1 to 3 copy 1024 trees, each before a count has come back; run 4 copies twice the
-    // count run 3 read, which run 6 reads back.
-    const size_t held[6] = {0, 0, 1024, 1024, 1024, 5000};
+    // Run 1 copies the whole arena before any count has come back, and run 3 reads all 5000
+    // of its trees (a copy sized by the counts known then would have cut them).
+    const size_t held[6] = {0, 0, 5000, 5000, 5000, 5000};
     for (int i = 0; i < 6; ++i) {
         arena.dispatchForestByRay(rig.gpu, state, run);
         EXPECT_EQ(arena.trees().size(), held[i]) << "run " << i + 1;
