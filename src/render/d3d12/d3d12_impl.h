@@ -203,9 +203,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string mainReport();
     // The main report's DLSS lines: its state, what it drew and Ray Reconstruction's asks.
     std::string dlssLines(const RendererOptions& options) const;
-    // The main report's lines on the advanced sun's post chain: its stages, what ran and the
-    // layer plane the frame collected.
-    std::string sunPostLines(const RendererOptions& options) const;
     // Whether the display area is a picture the frame pictures hold, and whether the frame
     // draws motion vectors (asked for, shown or wanted by a running DLSS, over a depth).
     bool displayIsHeldPicture() const;

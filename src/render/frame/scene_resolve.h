@@ -34,15 +34,15 @@
 #include "render/sky/engine_sky.h"
 #include "render/sky/fog.h"
 #include "render/sky/sky_backdrop.h"
-#include "render/sun/held_sun.h"
 #include "render/sun/picture_sun_bodies.h"
-#include "render/sun/standing_light.h"
 #include "render/sun/sun_law_check.h"
-#include "render/sun/sun_tally.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/atmosphere/sky_record_fit.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
+#include "world/sun/held_sun.h"
+#include "world/sun/standing_light.h"
+#include "world/sun/sun_tally.h"
 
 #include <array>
 #include <cstdint>
