@@ -39,8 +39,9 @@ LEVELS = {
 LAYERS = {
     # The modern world's data, which needs no device: the shared grid helpers, the stage
     # folders' files, the bodies' rest and the tree models; the ground's data; the city, the renderer's
-    # settings and the tile pack; the ground's build steps, the atmosphere, the sun's
-    # records and the host world; the bakes; the stage's builds that run them.
+    # settings and the tile pack; the ground's build steps, the atmosphere and the host world;
+    # the sun's records and what the frame keeps of the sun, and the bakes; the stage's builds
+    # that run them.
     "world": {
         "grid": 0,
         "stage": 0,
@@ -53,8 +54,8 @@ LAYERS = {
         "atmosphere": 3,
         "ground": 3,
         "host": 3,
-        "sun": 3,
         "bake": 4,
+        "sun": 4,
         "stage_build": 5,
     },
     "world/city": {

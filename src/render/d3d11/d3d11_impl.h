@@ -455,7 +455,6 @@ private:
     std::string textureLines();
     std::string scaleLine() const;
     std::string drawnWithLine() const;
-    std::string sunShowLines() const;
     ViewRect viewOnDisplay() const;
     // The topics of `renderer info` the report does not hold: the frame's batches from the
     // range the words give, the model pass, the words every backend answers.

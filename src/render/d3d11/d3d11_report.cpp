@@ -240,7 +240,7 @@ std::string D3D11Renderer::Impl::mainReport()
                           ull(consoleDraw.counts().passesAdjusted), skyTables.status().empty() ? "" : " - ",
                           skyTables.status().c_str());
     if (o.sunMode == SunMode::advanced) {
-        text += sunShowLines();
+        text += sunShow.reportLines(o, layerPlanes, showStages);
         text += describeCameras(projectionCamerasOf(scene.passCameras), scene.captureDepth,
                                 sunBodyLensOf(scene.sunDraws), scene.standingLight);
         text += drawnWithLine();

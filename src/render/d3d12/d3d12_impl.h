@@ -118,18 +118,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     [[nodiscard]] bool createDevice(std::string* error);
     void readRefreshRate();
 
-    // The chain's buffers let go, and with them the picture's copy of the window.
-    void releaseBackBuffers();
-    // Remakes the chain when the kind asked differs from the one in force.
-    void applyChainKind();
-
     // The frame's end when none is drawn: the chain of the kind asked and the window's size,
     // the frames in flight waited for, the picture scanned out onto the back buffer and the
     // list submitted; answers whether a drawn frame waits for its present.
     bool prerender();
     void endFrame();
-    // The surface window and the chain's buffers follow the host window's client size.
-    void followWindowSize();
     // The host's waits, each within its budget of milliseconds.
     bool waitForRoom(double ms);
     bool waitForGpu(double ms);
@@ -152,10 +145,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // Keeps the plan's film planes and kept pixels on the device and draws its items into the
     // target; false when a plane was refused (the film is dropped for this refresh).
     bool drawScanOutPlan(D3D12Texture& target, ScanOutPlan& plan);
-    // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
-    // resolve, and the changed rectangle of the console's words uploaded, then emptied.
-    void resolveMirror();
-    void uploadConsoleWords();
     // The advanced sun's post chain: its stages decided before the frame is drawn, its
     // planes made for the shown picture (false with the planes' note), the shafts and the
     // bloom chain drawn before the picture pass (true when they ran), and the composite
@@ -189,51 +178,16 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The drawn frame's present: nothing until a frame is drawn; then its flags are taken
     // and submitFrame presents it.
     void present(const PresentAsk& ask);
-    // The present of a drawn frame and what follows it: the put-off frame drawn after it
-    // when drawAfter, the present timings, the frame number and the pipeline list.
-    void submitFrame(const PresentAsk& ask, bool drawAfter);
-    // A console frame that draws nothing into the displayed area, over a published frame's
-    // display, waits for the present of the picture on display: drawPutOffFrame then draws
-    // it and submits its list.
-    bool canDrawAfterPresent() const;
-    void drawPutOffFrame();
     // The report of a topic of `renderer info`; any other topic gives the main report.
     std::string infoReport(const std::string& topic);
     // Reading it waits for the frames whose GPU times are pending.
     std::string mainReport();
-    // The main report's DLSS lines: its state, what it drew and Ray Reconstruction's asks.
-    std::string dlssLines(const RendererOptions& options) const;
-    // The main report's lines on the advanced sun's post chain: its stages, what ran and the
-    // layer plane the frame collected.
-    std::string sunPostLines(const RendererOptions& options) const;
-    // Whether the display area is a picture the frame pictures hold, and whether the frame
-    // draws motion vectors (asked for, shown or wanted by a running DLSS, over a depth).
-    bool displayIsHeldPicture() const;
-    bool motionVectorsOn() const;
-    // `renderer info d3d12`: the device layer's and the draw state's account.
-    std::string deviceReport();
     // The world's render scale as the upscaler's plan left it.
     RenderScale renderScale() const;
-    // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
-    std::string askRtDepthDump(const std::string& topic);
-    std::string radianceCacheTopic(bool reset);
-    // "dxil" or "dxbc": the programs' kind; `renderer info shaders`: every program made.
-    std::string shaderMode() const;
-    std::string shadersReport() const;
-    // The display output the window lies on, one line.
-    std::string outputReport() const;
-    // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
-    // PGM picture, and the answer's sentence.
-    std::string dumpMask(const std::string& path);
     // A region of a picture's first level read back at the bytes a pixel, rows top first
     // and packed; empty on success, else the reason's sentence. It waits for the GPU.
     std::string readRect(D3D12Texture& picture, uint32_t bytesPerPixel, const DisplayMap::TargetRect& region,
                          std::vector<uint8_t>& out);
-    // `renderer info dumpset PATH` (the upscaler's set) or `dumpmirror PATH` (the video
-    // memory's mirror) over the last frame's display area; `dumpvrs PATH`: the shading-rate
-    // image one grey pixel a tile, its counts kept for the report.
-    std::string dumpSet(const std::string& path, bool mirror);
-    std::string dumpShadingRates(const std::string& path);
     // `renderer info depth X Y`: the depth the world left at a console pixel, read through
     // the newest resolve that held it; `dumpdepth FILE`: the last resolve's depth as a
     // picture; `dumpmotion FILE`: the motion target over the last resolve's rectangle as
@@ -278,17 +232,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // its world, then the plan asked; true when the world is carried, the destination then
     // drawing the world into its set through the scaled map.
     bool decideCarry(const PictureResult& picture, FrameDestination& destination);
-    // The carry's ten programs, made on the first call; false with the failure after.
-    [[nodiscard]] bool makeUpscalePrograms(std::string* reason);
-    // The world's set at the size, samples and colour format, in the depth plane's formats.
-    [[nodiscard]] bool makeWorldSet(uint32_t width, uint32_t height, uint32_t samples, DXGI_FORMAT colour,
-                                    std::string* error);
-    void releaseCarry();
-    // The world's set cleared for the frame: colour, layer, depth and stencil.
-    void startCarry();
-    // The world's multi-sampled colour and layer resolved into the view's targets where
-    // they match them in size and format; a pair that does not is counted.
-    void resolveCarry(D3D12Texture& colour, D3D12Texture* mask);
     // The walk's step: the carried world resolved into the picture, after which the frame
     // draws into the picture's own targets.
     void resolveCarriedWorld(FrameDestination& destination);
@@ -303,8 +246,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // raster state, the console-draw programs and samplers, the view constants at b3, the
     // atmosphere's tables and the frame's view block at b0.
     void bindFrameConstants(const FrameDestination& destination = {});
-    // The map a frame's draws into that destination go by.
-    DisplayMap drawnMap(const FrameDestination& destination) const;
     // The targets a frame's world is drawn into: its own picture's (the carry's, else the
     // picture slot's or, with MSAA, the main set's, in radiance when it is linear) or video
     // memory's mirror; the layer only where the picture has one.
@@ -344,17 +285,11 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // ledger told of what it covers, then its passes.
     void drawConsoleRecord(const ConsoleBatch& batch);
     void drawBatchRecord(const ConsoleBatch& batch);
-    // A copy inside video memory at an internal scale above 1, redrawn from the mirror's
-    // source area; false when the record is to be drawn the ordinary way.
-    bool drawFeedbackBatch(const ConsoleBatch& batch);
     // One pass of a record, with the texture it samples or none.
     void drawConsoleBatch(const ConsoleBatch& batch, const BatchPass& pass, D3D12Texture* texture);
     // On a widened frame map, the pass drawn once through each map the wide view places
     // the batch by; the frame's view block staged again after.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);
-    // The picture a record samples as drawn earlier: the picture slot that holds its
-    // rectangle (not the slot drawn now), else a copy of the mirror; its map into `map`.
-    D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
     // The frame builder's 40-byte vertices as the draw state's vertex buffer.
     void stageBatchVertices();
     // What the shared frame code asks of the backend.
@@ -374,8 +309,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // draws, its picture, the ground's frame step and cascades, the batch vertices staged
     // and the walk of the batches in the title's order.
     void drawFrame();
-    // The city's parts from the stage's ground, after the ground's own.
-    void uploadCityParts(const TerrainStage& stage);
     // Once a frame while the physical sky's atmosphere is ready: the tables whose inputs
     // changed rendered again (the transmittance with a new fit, the sky and the air with a
     // new fit or altitude, the surface's sky with a new fit or surface altitude), the sun
@@ -387,11 +320,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // all exist, false with the tables' reason), a table made again replacing the old.
     [[nodiscard]] bool createAtmoTables();
     [[nodiscard]] bool makeAtmoTable(uint32_t width, uint32_t height, D3D12Texture& table);
-    // One full-screen draw of a table program into a table (and a second target).
-    void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
-                               D3D12Texture* second);
-    // The sky records into t6's table, remade when their row count changes.
-    void uploadSkyTable();
     // The ground frame record of the current view, the settings it points at filled again.
     void makeGroundFrame(GroundFrame& out);
     // The world's and the forest's ray-tracing inputs, while the model pass prepares its
@@ -424,12 +352,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void openPass(const char* name) { framePasses.open(name, passTally()); }
     void closePass() { framePasses.close(passTally()); }
     void carveGroundPasses();
-    // The frame's part in the layer plane: collected when the frame draws in radiance or
-    // the sun's stages want the layer, cleared at the frame's start (whole unless collected
-    // the frame before) and resolved after the picture is finished.
-    void prepareLayerPlane();
-    void startLayerCollection(bool radiance, bool drawsAnything);
-    void endLayerCollection(bool drawsAnything);
     // The stage's ground is the tile stage's (the modern ground), not the built one.
     bool tileStage() const { return planes.options().terrainMode == TerrainMode::modern; }
     void uploadTiles();
@@ -461,22 +383,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // draws while they are wished; why the last asking frame's were not traced (empty when
     // they were), written to the log when it changes.
     void traceSeaReflections();
-    // The ground frame record's share of them: while wished, the reach and the parts, and the
-    // model pass's map when it was made for this frame serial.
-    void handSeaOver(GroundFrame& out);
-    // The frame's smoke records from the resolve's models and the lamp streaks of the stage
-    // that drove the frame (the resolve's own without one), once a frame is built.
-    void takeFrameEffects(const StageFrame* stage);
     // Once a frame: the world's depth resolved into the scene-depth plane with the view's
     // rows, and the motion drawn when a temporal pass needs it; true when resolved.
     bool drawMotionVectors();
     // The motion programs (vsMotion, psMotion, psMotionShow), made on the first call only:
     // true while they exist.
     [[nodiscard]] bool makeMotionPrograms();
-    // The motion target over the scene depth: the camera's motion for every pixel of the
-    // rectangle, then the models' own; the rows are the view as drawn.
-    void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
-                         ViewRows& rows, uint32_t width, uint32_t height);
     // The insets' rectangles of the motion target cleared to no motion: their pixels are
     // another camera's. Counted as a frame when any was cleared.
     void clearInsetMotion();
@@ -524,8 +436,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The guide-writing twins of the world's surface programs and of the models' psModel,
     // made once the frame asks for Ray Reconstruction and registered with the draw state.
     [[nodiscard]] bool makeRrPrograms();
-    // The eight bases the twins stand beside, in the twins' order (null where not made).
-    std::array<const D3D12Program*, D3D12RrPrograms::baseCount> rrBases() const;
 
 private:
     // The device tests' look inside the hub.
@@ -533,6 +443,94 @@ private:
     // The frame walk's steps and the passes around DLSS, each driving the hub's steps.
     class WalkSteps;
     class UpscalerSteps;
+
+    // The hub's own steps, which only its methods call.
+    // The chain's buffers let go, and with them the picture's copy of the window.
+    void releaseBackBuffers();
+    // Remakes the chain when the kind asked differs from the one in force.
+    void applyChainKind();
+    // The surface window and the chain's buffers follow the host window's client size.
+    void followWindowSize();
+    // Scan-out's first steps: the multi-sampled mirror resolved when drawn since its last
+    // resolve, and the changed rectangle of the console's words uploaded, then emptied.
+    void resolveMirror();
+    void uploadConsoleWords();
+    // The present of a drawn frame and what follows it: the put-off frame drawn after it
+    // when drawAfter, the present timings, the frame number and the pipeline list.
+    void submitFrame(const PresentAsk& ask, bool drawAfter);
+    // A console frame that draws nothing into the displayed area, over a published frame's
+    // display, waits for the present of the picture on display: drawPutOffFrame then draws
+    // it and submits its list.
+    bool canDrawAfterPresent() const;
+    void drawPutOffFrame();
+    // The main report's DLSS lines: its state, what it drew and Ray Reconstruction's asks.
+    std::string dlssLines(const RendererOptions& options) const;
+    // Whether the display area is a picture the frame pictures hold, and whether the frame
+    // draws motion vectors (asked for, shown or wanted by a running DLSS, over a depth).
+    bool displayIsHeldPicture() const;
+    bool motionVectorsOn() const;
+    // `renderer info d3d12`: the device layer's and the draw state's account.
+    std::string deviceReport();
+    // `renderer info rtdepth [world|forest]` and `cache [reset]`: the check asked, and its report.
+    std::string askRtDepthDump(const std::string& topic);
+    std::string radianceCacheTopic(bool reset);
+    // "dxil" or "dxbc": the programs' kind; `renderer info shaders`: every program made.
+    std::string shaderMode() const;
+    std::string shadersReport() const;
+    // The display output the window lies on, one line.
+    std::string outputReport() const;
+    // `renderer info dumpmask PATH`: the mask bit of the frame's depth-stencil plane as a
+    // PGM picture, and the answer's sentence.
+    std::string dumpMask(const std::string& path);
+    // `renderer info dumpset PATH` (the upscaler's set) or `dumpmirror PATH` (the video
+    // memory's mirror) over the last frame's display area; `dumpvrs PATH`: the shading-rate
+    // image one grey pixel a tile, its counts kept for the report.
+    std::string dumpSet(const std::string& path, bool mirror);
+    std::string dumpShadingRates(const std::string& path);
+    // The carry's ten programs, made on the first call; false with the failure after.
+    [[nodiscard]] bool makeUpscalePrograms(std::string* reason);
+    // The world's set at the size, samples and colour format, in the depth plane's formats.
+    [[nodiscard]] bool makeWorldSet(uint32_t width, uint32_t height, uint32_t samples, DXGI_FORMAT colour,
+                                    std::string* error);
+    void releaseCarry();
+    // The world's set cleared for the frame: colour, layer, depth and stencil.
+    void startCarry();
+    // The world's multi-sampled colour and layer resolved into the view's targets where
+    // they match them in size and format; a pair that does not is counted.
+    void resolveCarry(D3D12Texture& colour, D3D12Texture* mask);
+    // The map a frame's draws into that destination go by.
+    DisplayMap drawnMap(const FrameDestination& destination) const;
+    // A copy inside video memory at an internal scale above 1, redrawn from the mirror's
+    // source area; false when the record is to be drawn the ordinary way.
+    bool drawFeedbackBatch(const ConsoleBatch& batch);
+    // The picture a record samples as drawn earlier: the picture slot that holds its
+    // rectangle (not the slot drawn now), else a copy of the mirror; its map into `map`.
+    D3D12Texture* heldPictureFor(const ConsoleBatch& batch, DisplayMap& map);
+    // The city's parts from the stage's ground, after the ground's own.
+    void uploadCityParts(const TerrainStage& stage);
+    // One full-screen draw of a table program into a table (and a second target).
+    void renderAtmosphereTable(const D3D12Program* program, D3D12Texture& table, uint32_t width, uint32_t height,
+                               D3D12Texture* second);
+    // The sky records into t6's table, remade when their row count changes.
+    void uploadSkyTable();
+    // The frame's part in the layer plane: collected when the frame draws in radiance or
+    // the sun's stages want the layer, cleared at the frame's start (whole unless collected
+    // the frame before) and resolved after the picture is finished.
+    void prepareLayerPlane();
+    void startLayerCollection(bool radiance, bool drawsAnything);
+    void endLayerCollection(bool drawsAnything);
+    // The ground frame record's share of the sea's reflections by ray: while wished, the
+    // reach and the parts, and the model pass's map when it was made for this frame serial.
+    void handSeaOver(GroundFrame& out);
+    // The frame's smoke records from the resolve's models and the lamp streaks of the stage
+    // that drove the frame (the resolve's own without one), once a frame is built.
+    void takeFrameEffects(const StageFrame* stage);
+    // The motion target over the scene depth: the camera's motion for every pixel of the
+    // rectangle, then the models' own; the rows are the view as drawn.
+    void drawModelMotion(D3D12Texture& sceneDepthPlane, const D3D12_RECT& rect, D3D12_GPU_VIRTUAL_ADDRESS sceneBlock,
+                         ViewRows& rows, uint32_t width, uint32_t height);
+    // The eight bases the twins stand beside, in the twins' order (null where not made).
+    std::array<const D3D12Program*, D3D12RrPrograms::baseCount> rrBases() const;
 
     // The report's parts: why the advanced ground is not drawn (its device objects refused,
     // its upload refused, else the stage's own reason; empty while it is drawn) and what

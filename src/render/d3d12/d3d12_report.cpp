@@ -138,7 +138,7 @@ std::string D3D12Renderer::Impl::mainReport()
     if (o.terrainMode == TerrainMode::advanced)
         text += terrain.groundReport(o, groundNote(), groundUploadMs, treeAssetsText());
     if (o.sunMode == SunMode::advanced) {
-        text += sunPostLines(o);
+        text += sunPost.reportLines(o, builder.mainView.count, builder.mainView.largestKey);
         text += describeCameras(projectionCamerasOf(resolve.passCameras), resolve.captureDepth,
                                 sunBodyLensOf(resolve.sunDraws), resolve.standingLight);
     }

@@ -383,11 +383,11 @@ void ConsoleFrameBuilder::translateDraw(FrameContext& frame, const DrawCmd& cmd,
     const std::optional<uint32_t> recolour = route == DrawRoute::recoloured ? std::optional<uint32_t>(scene.skyColour)
                                                                             : std::nullopt;
     if (route == DrawRoute::sunBodyNoted && part == sunBodyPart && frame.capture)
-        scene.sunDraws.noteSunBody(*frame.capture, link, cmd, scene.spriteShapes);
+        scene.noteSunBody(*frame.capture, link, cmd);
     if (route == DrawRoute::worldMarker) {
         if (part == sunBodyPart) {
             if (frame.capture)
-                scene.sunDraws.noteSunBody(*frame.capture, link, cmd, scene.spriteShapes);
+                scene.noteSunBody(*frame.capture, link, cmd);
             placeSunBatch(frame, cmd);
         } else if (part == terrainGroundPart) {
             placeGroundBatch(frame, cmd, link);

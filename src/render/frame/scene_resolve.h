@@ -22,8 +22,6 @@
 #include "render/frame/sky_stage_stats.h"
 #include "render/frame/sprite_shapes.h"
 #include "render/frame/stage_take.h"
-#include "render/frame/sun_draw_tally.h"
-#include "render/frame/sun_on_screen.h"
 #include "render/frame/texture_identities.h"
 #include "render/frame/title_picture_record.h"
 #include "render/frame/vram_pixel_map.h"
@@ -34,15 +32,17 @@
 #include "render/sky/engine_sky.h"
 #include "render/sky/fog.h"
 #include "render/sky/sky_backdrop.h"
-#include "render/sun/held_sun.h"
 #include "render/sun/picture_sun_bodies.h"
-#include "render/sun/standing_light.h"
+#include "render/sun/sun_draw_tally.h"
 #include "render/sun/sun_law_check.h"
-#include "render/sun/sun_tally.h"
+#include "render/sun/sun_on_screen.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/atmosphere/sky_record_fit.h"
 #include "world/stage/stage_folders.h"
 #include "world/stage/stage_frame.h"
+#include "world/sun/held_sun.h"
+#include "world/sun/standing_light.h"
+#include "world/sun/sun_tally.h"
 
 #include <array>
 #include <cstdint>
@@ -407,6 +407,10 @@ public:
 
     uint64_t tally(PartTally which, uint32_t part) const { return tallies[size_t(which)][part]; }
 
+    // A draw of the title's sun body counted in the frame's sun draws with its sprite
+    // shape, with the projection of the draw's first linked vertex when none is held. The
+    // link's records are read as the builder reads its links' (linkedFrame).
+    void noteSunBody(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd);
     // The sun body of the frame from its capture (nothing unless run), held while the
     // stage folder stands for the world under the advanced sun.
     void fitSunBody(uint32_t width, uint32_t height, bool run);

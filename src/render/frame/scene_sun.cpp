@@ -2,6 +2,10 @@
 // the audit of the title's recorded sun against it, the sun placed and coloured from the
 // fitted atmosphere, and the sky's stars and layers.
 #include "base/dot3.h"
+#include "render/capture/capture_records.h"
+#include "render/capture/scene_capture.h"
+#include "render/frame/captured_vertices.h"
+#include "render/frame/console_batch.h"
 #include "render/frame/scene_resolve.h"
 #include "world/atmosphere/atmo_fit.h"
 #include "world/render_settings/renderer_options.h"
@@ -122,6 +126,21 @@ bool SceneResolve::sunBodyTakenOver() const
 {
     const SunLight& held = sunTally.held;
     return !sunFromFolder() || held.drawn || held.primitives > 0;
+}
+
+void SceneResolve::noteSunBody(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd)
+{
+    sunDraws.addSunBody(cmd, spriteShapes.find(cmd).shape);
+    uint32_t index = 0;
+    const CaptureFrame* linked = link ? linkedFrame(capture, link->chosen[0], index) : nullptr;
+    if (!linked)
+        return;
+    const uint32_t depth = uint32_t(linked - capture.frames.data());
+    ConsoleVertex vertex;
+    if (!viewVertex(capture.frames, depth, index, cmd, vertex))
+        return;
+    const CaptureTransform& t = linked->transforms[linked->vertices[index].transform];
+    sunDraws.noteProjection(vertex.h, vertex.cx, vertex.cy, t.ofx, t.ofy);
 }
 
 void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)

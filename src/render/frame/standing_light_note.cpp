@@ -1,6 +1,6 @@
 #include "render/frame/standing_light_note.h"
 
-#include "render/frame/sun_draw_tally.h"
+#include "render/sun/sun_draw_tally.h"
 
 #include <algorithm>
 #include <cmath>

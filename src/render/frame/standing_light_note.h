@@ -5,7 +5,7 @@
 // its lens, with how far it drifted and how well the last direction foretold the body.
 
 #include "render/frame/projection_camera.h"
-#include "render/sun/standing_light.h"
+#include "world/sun/standing_light.h"
 
 #include <cstdint>
 #include <vector>

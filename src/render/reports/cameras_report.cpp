@@ -2,7 +2,7 @@
 
 #include "base/format_text.h"
 #include "render/frame/projection_camera.h"
-#include "render/sun/standing_light.h"
+#include "world/sun/standing_light.h"
 
 #include <cmath>
 

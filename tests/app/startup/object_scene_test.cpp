@@ -6,11 +6,11 @@
 #include "render/capture/scene_capture.h"
 #include "render/frame/captured_vertices.h"
 #include "render/frame/console_batch.h"
-#include "render/frame/sprite_shapes.h"
-#include "render/frame/sun_draw_tally.h"
+#include "render/frame/scene_resolve.h"
 #include "render/scene/model_resolver.h"
 #include "render/scene/placement_fixtures.h"
 #include "render/scene/title_object_records.h"
+#include "render/sun/sun_draw_tally.h"
 
 #include "app/startup/rover_registry.h"
 
@@ -341,7 +341,8 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     EXPECT_EQ(resolver.trailsLeftOut, puffs - puffRecordCap + ribbonSegments - ribbonRecordCap);
 
     // The sun's body drawn through the rover's lens: its tally keeps the projection.
-    SunDrawTally tally;
+    auto sunScene = std::make_unique<SceneResolve>();
+    const SunDrawTally& tally = sunScene->sunDraws;
     DrawCmd body;
     body.kind = DrawCmd::quad;
     body.vertexCount = 4;
@@ -351,8 +352,7 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     body.vertices[3] = {160, 110, 255, 255, 255, 0, 0};
     CaptureLink sunLink;
     sunLink.chosen[0] = roverVertex; // as the rover's link: depth 1 is located as 0
-    const SpriteShapes shapes;
-    tally.noteSunBody(*capture, &sunLink, body, shapes);
+    sunScene->noteSunBody(*capture, &sunLink, body);
     EXPECT_EQ(tally.sunBodyDraws, 1u);
     EXPECT_FLOAT_EQ(tally.bounds[0], 150.0f);
     EXPECT_FLOAT_EQ(tally.bounds[3], 110.0f);

@@ -1,9 +1,14 @@
 #include "render/frame/scene_resolve.h"
+
+#include "console/draw_cmd.h"
+#include "render/capture/capture_records.h"
+#include "render/capture/scene_capture.h"
 #include "world/render_settings/renderer_options.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace qv {
 namespace {
@@ -211,6 +216,69 @@ TEST(SceneSunTest, SkyLayersSayWhenTheFrameDrewNone)
     scene.skyLayers();
     EXPECT_TRUE(scene.stage.hasSkyElements);
     EXPECT_EQ(scene.stage.skyElements.starCount, 1u);
+}
+
+// The first of the body's draws whose link reaches a kept frame's record with a lens gives
+// the frame's projection: its lens, its projection centre with the draw's offset and the
+// geometry unit's offset; every draw is counted.
+TEST(SceneSunTest, ASunBodyTakesTheProjectionOfItsFirstLinkedBody)
+{
+    auto capture = std::make_unique<SceneCapture>();
+    CaptureFrame& frame = capture->frames[1];
+    CaptureTransform t;
+    t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
+    t.translation[2] = 4000;
+    t.h = 0;
+    t.ofx = 160 << 16;
+    t.ofy = 120 << 16;
+    t.state = 1;
+    frame.transforms.push_back(t);
+    t.h = 300;
+    t.ofx = 170 << 16;
+    frame.transforms.push_back(t);
+    t.h = 500;
+    frame.transforms.push_back(t);
+    for (uint32_t i = 0; i < 3; ++i) {
+        CaptureVertex v;
+        v.transform = i;
+        frame.vertices.push_back(v);
+    }
+    auto scene = std::make_unique<SceneResolve>();
+    const SunDrawTally& tally = scene->sunDraws;
+    DrawCmd body;
+    body.kind = DrawCmd::quad;
+    body.vertexCount = 4;
+    body.offsetY = 8;
+    CaptureLink link;
+    // The links are read one frame behind the kept frames, as the builder reads them: the
+    // records of the frame at depth 1 are located at depth 0.
+    link.chosen[0] = locate(0, 0); // a lens of 0 gives no projection
+    scene->noteSunBody(*capture, &link, body);
+    EXPECT_EQ(tally.hasProjection, 0);
+    link.chosen[0] = locate(0, 7); // not a record
+    scene->noteSunBody(*capture, &link, body);
+    EXPECT_EQ(tally.hasProjection, 0);
+    link.chosen[0] = locate(0, 1);
+    scene->noteSunBody(*capture, &link, body);
+    link.chosen[0] = locate(0, 2);
+    scene->noteSunBody(*capture, &link, body);
+    scene->noteSunBody(*capture, nullptr, body);
+    EXPECT_EQ(tally.hasProjection, 1);
+    EXPECT_FLOAT_EQ(tally.lens, 300.0f);
+    EXPECT_FLOAT_EQ(tally.centre[0], 170.0f);
+    EXPECT_FLOAT_EQ(tally.centre[1], 128.0f);
+    EXPECT_FLOAT_EQ(tally.gteOffset[0], 170.0f);
+    EXPECT_FLOAT_EQ(tally.gteOffset[1], 120.0f);
+    EXPECT_EQ(tally.sunBodyDraws, 5u);
+
+    // The oldest kept frame cannot be read through a link.
+    auto oldestScene = std::make_unique<SceneResolve>();
+    const SunDrawTally& oldest = oldestScene->sunDraws;
+    capture->frames[3] = capture->frames[1];
+    link.chosen[0] = locate(3, 1);
+    oldestScene->noteSunBody(*capture, &link, body);
+    EXPECT_EQ(oldest.hasProjection, 0);
+    EXPECT_EQ(oldest.sunBodyDraws, 1u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The sun's standing light measured frame by frame from the title's sun bodies.
 #include "render/frame/standing_light_note.h"
 
-#include "render/frame/sun_draw_tally.h"
+#include "render/sun/sun_draw_tally.h"
 
 #include <gtest/gtest.h>
 

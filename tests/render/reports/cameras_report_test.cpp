@@ -2,7 +2,7 @@
 #include "render/frame/projection_camera.h"
 #include "render/frame/standing_light_note.h"
 #include "render/reports/cameras_report.h"
-#include "render/sun/standing_light.h"
+#include "world/sun/standing_light.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "console/draw_cmd.h"
 #include "console/vram.h"
 #include "render/frame/sprite_shapes.h"
-#include "render/frame/sun_on_screen.h"
 #include "render/pictures/sprite_profile.h"
 #include "render/reports/round_sprites.h"
+#include "render/sun/sun_on_screen.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage/sun_profile.h"
 

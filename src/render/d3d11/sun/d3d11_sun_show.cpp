@@ -1,8 +1,10 @@
 #include "render/d3d11/sun/d3d11_sun_show.h"
 
 #include "render/d3d11/device/d3d11_device_door.h"
+#include "render/d3d11/sun/d3d11_layer_planes.h"
 #include "render/present/gpu_timing.h"
 #include "render/shaders/shader_log.h"
+#include "render/sun/sun_show_lines.h"
 #include "world/atmosphere/atmo_constants.h"
 
 #include <algorithm>
@@ -218,6 +220,15 @@ bool D3D11SunShow::composite(D3d11Context& context, D3d11RenderTargetView& targe
     D3d11ShaderResourceView* none = nullptr;
     context.setShaderResources(ShaderStage::Pixel, kHudDisplaySlot, 1, &none);
     return drawn;
+}
+
+std::string D3D11SunShowState::reportLines(const RendererOptions& options, const D3D11LayerPlanes& layers,
+                                           const SunShowStages& stages) const
+{
+    const D3D11LayerPlanes::Made& made = layers.made();
+    const std::string& note = !layers.status().empty() ? layers.status() : error;
+    return sunShowLines(options, {made.bloom[0].width, made.bloom[0].height, uint32_t(made.bloom.size()), composited,
+                                  skipped, passes.shaftPasses(), note, stages});
 }
 
 } // namespace qv

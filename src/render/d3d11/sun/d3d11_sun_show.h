@@ -15,7 +15,10 @@
 namespace qv {
 
 struct AtmoConstants;
+struct RendererOptions;
 struct ShaderLogHandle;
+
+class D3D11LayerPlanes;
 
 class GpuTiming;
 
@@ -115,6 +118,10 @@ struct D3D11SunShowState {
     PostConstants block;
     SunShowSources sources;
     SunShowPlanes planes;
+
+    // The main report's lines: the stages and what ran, over the layer planes' bloom chain.
+    std::string reportLines(const RendererOptions& options, const D3D11LayerPlanes& layers,
+                            const SunShowStages& stages) const;
 };
 
 } // namespace qv

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+struct RendererOptions;
+
 struct D3D12LayerPlanes {
     D3D12Texture layer;                           // R8_UNORM, 1024 x 512 at the internal scale
     D3D12Texture multisampled;                    // the same with the frame's samples, only above one
@@ -47,6 +49,10 @@ struct D3D12SunPost {
     uint64_t composited = 0;  // frames the chain ran
     uint64_t skipped = 0;     // frames with nothing to add
     uint64_t shaftFrames = 0; // frames that drew shafts
+
+    // The main report's lines: the stages and what ran, then the layer plane beside the
+    // scene's batches (their count and the last one's submission index).
+    std::string reportLines(const RendererOptions& options, uint32_t sceneBatches, uint32_t sceneLastKey) const;
 };
 
 } // namespace qv

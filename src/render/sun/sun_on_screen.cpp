@@ -1,7 +1,7 @@
-#include "render/frame/sun_on_screen.h"
+#include "render/sun/sun_on_screen.h"
 
 #include "base/format_text.h"
-#include "render/frame/sun_draw_tally.h"
+#include "render/sun/sun_draw_tally.h"
 #include "world/stage/sun_light.h"
 #include "world/stage/sun_profile.h"
 

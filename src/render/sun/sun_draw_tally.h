@@ -13,11 +13,8 @@
 
 namespace qv {
 
-struct CaptureLink;
 struct DrawCmd;
 struct SpriteProfile;
-class SceneCapture;
-class SpriteShapes;
 struct SunCapture;
 struct SunRecords;
 
@@ -35,11 +32,10 @@ struct SunDrawTally {
     // Counts the sun body's triangles and quads: positions, box, brightness, the smallest
     // and the largest draw.
     void addSunBody(const DrawCmd& cmd, const SpriteProfile* profile);
-    // addSunBody with the draw's sprite shape, then the projection from the draw's first
-    // linked vertex when none is held. The link's records are read as the builder reads
-    // its links' (linkedFrame).
-    void noteSunBody(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd,
-                     const SpriteShapes& shapes);
+    // The projection the body's first linked vertex was drawn through, kept when none is
+    // held and the lens is above 0: the lens, the vertex's projection centre (pixels) and
+    // the geometry unit's screen offset (16.16).
+    void noteProjection(float vertexLens, float centreX, float centreY, int32_t offsetX, int32_t offsetY);
     void addFlare(const DrawCmd& cmd, const SpriteProfile* profile);
 
     std::map<std::pair<int16_t, int16_t>, uint32_t> positions;

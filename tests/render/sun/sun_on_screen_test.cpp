@@ -1,9 +1,9 @@
 // The sun on screen as the sun stage placed it: on screen only where its box or halo reaches
 // into the display, at its place in the display, with the title's flares as its ghosts.
-#include "render/frame/sun_on_screen.h"
+#include "render/sun/sun_on_screen.h"
 
 #include "console/draw_cmd.h"
-#include "render/frame/sun_draw_tally.h"
+#include "render/sun/sun_draw_tally.h"
 #include "world/stage/sun_light.h"
 
 #include <gtest/gtest.h>

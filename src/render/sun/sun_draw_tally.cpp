@@ -1,12 +1,6 @@
-#include "render/frame/sun_draw_tally.h"
+#include "render/sun/sun_draw_tally.h"
 
 #include "console/draw_cmd.h"
-#include "render/capture/capture_records.h"
-#include "render/capture/scene_capture.h"
-#include "render/frame/captured_vertices.h"
-#include "render/frame/console_batch.h"
-#include "render/frame/scene_resolve.h"
-#include "render/frame/sprite_shapes.h"
 #include "render/pictures/sprite_profile.h"
 #include "render/sun/sun_sprite_profile.h"
 #include "world/sun/sun_capture.h"
@@ -129,28 +123,16 @@ void SunDrawTally::addSunBody(const DrawCmd& cmd, const SpriteProfile* profile)
     }
 }
 
-void SunDrawTally::noteSunBody(const SceneCapture& capture, const CaptureLink* link, const DrawCmd& cmd,
-                               const SpriteShapes& shapes)
+void SunDrawTally::noteProjection(float vertexLens, float centreX, float centreY, int32_t offsetX, int32_t offsetY)
 {
-    addSunBody(cmd, shapes.find(cmd).shape);
-    uint32_t index = 0;
-    const CaptureFrame* linked = link ? linkedFrame(capture, link->chosen[0], index) : nullptr;
-    if (!linked)
+    if (vertexLens <= 0.001f || hasProjection)
         return;
-    const uint32_t depth = uint32_t(linked - capture.frames.data());
-    ConsoleVertex vertex;
-    if (!viewVertex(capture.frames, depth, index, cmd, vertex))
-        return;
-    const CaptureFrame& frame = *linked;
-    const CaptureTransform& t = frame.transforms[frame.vertices[index].transform];
-    if (vertex.h > 0.001f && !hasProjection) {
-        lens = vertex.h;
-        centre[0] = vertex.cx;
-        centre[1] = vertex.cy;
-        gteOffset[0] = float(t.ofx) / 65536.0f;
-        gteOffset[1] = float(t.ofy) / 65536.0f;
-        hasProjection = 1;
-    }
+    lens = vertexLens;
+    centre[0] = centreX;
+    centre[1] = centreY;
+    gteOffset[0] = float(offsetX) / 65536.0f;
+    gteOffset[1] = float(offsetY) / 65536.0f;
+    hasProjection = 1;
 }
 
 SunCapture sunCaptureOf(const SunDrawTally& tally, SunRecords& records)

@@ -1,8 +1,6 @@
-#include "render/frame/sprite_shapes.h"
-#include "render/frame/sun_draw_tally.h"
+#include "render/sun/sun_draw_tally.h"
 
 #include "console/draw_cmd.h"
-#include "render/capture/scene_capture.h"
 #include "render/pictures/sprite_profile.h"
 #include "render/sun/sun_sprite_profile.h"
 #include "world/sun/sun_capture.h"
@@ -11,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace qv {
@@ -113,63 +110,6 @@ TEST(SunDrawTallyTest, TalliesBodiesAndFlares)
     const float c = 255.0f / 128.0f;
     EXPECT_FLOAT_EQ(tally.flarePeakBrightness, c);
     EXPECT_FLOAT_EQ(tally.flareWeightedBrightness, 20.0f * coreMean * c);
-}
-
-TEST(SunDrawTallyTest, ProjectionFromTheFirstLinkedBody)
-{
-    auto capture = std::make_unique<SceneCapture>();
-    CaptureFrame& frame = capture->frames[1];
-    CaptureTransform t;
-    t.rotation[0] = t.rotation[4] = t.rotation[8] = 4096;
-    t.translation[2] = 4000;
-    t.h = 0;
-    t.ofx = 160 << 16;
-    t.ofy = 120 << 16;
-    t.state = 1;
-    frame.transforms.push_back(t);
-    t.h = 300;
-    t.ofx = 170 << 16;
-    frame.transforms.push_back(t);
-    t.h = 500;
-    frame.transforms.push_back(t);
-    for (uint32_t i = 0; i < 3; ++i) {
-        CaptureVertex v;
-        v.transform = i;
-        frame.vertices.push_back(v);
-    }
-    SunDrawTally tally;
-    const SpriteShapes shapes;
-    DrawCmd body = quad(100, 50, 10, 10, 128);
-    body.offsetY = 8;
-    CaptureLink link;
-    // The links are read one frame behind the kept frames, as the builder reads them: the
-    // records of the frame at depth 1 are located at depth 0.
-    link.chosen[0] = locate(0, 0); // a lens of 0 gives no projection
-    tally.noteSunBody(*capture, &link, body, shapes);
-    EXPECT_EQ(tally.hasProjection, 0);
-    link.chosen[0] = locate(0, 7); // not a record
-    tally.noteSunBody(*capture, &link, body, shapes);
-    EXPECT_EQ(tally.hasProjection, 0);
-    link.chosen[0] = locate(0, 1);
-    tally.noteSunBody(*capture, &link, body, shapes);
-    link.chosen[0] = locate(0, 2);
-    tally.noteSunBody(*capture, &link, body, shapes);
-    tally.noteSunBody(*capture, nullptr, body, shapes);
-    EXPECT_EQ(tally.hasProjection, 1);
-    EXPECT_FLOAT_EQ(tally.lens, 300.0f);
-    EXPECT_FLOAT_EQ(tally.centre[0], 170.0f);
-    EXPECT_FLOAT_EQ(tally.centre[1], 128.0f);
-    EXPECT_FLOAT_EQ(tally.gteOffset[0], 170.0f);
-    EXPECT_FLOAT_EQ(tally.gteOffset[1], 120.0f);
-    EXPECT_EQ(tally.sunBodyDraws, 5u);
-
-    // The oldest kept frame cannot be read through a link.
-    SunDrawTally oldest;
-    capture->frames[3] = capture->frames[1];
-    link.chosen[0] = locate(3, 1);
-    oldest.noteSunBody(*capture, &link, body, shapes);
-    EXPECT_EQ(oldest.hasProjection, 0);
-    EXPECT_EQ(oldest.sunBodyDraws, 1u);
 }
 
 // The capture the sun's body is fitted from: a halo and a disc drawn about one place give

@@ -1,6 +1,6 @@
 // The sun's direction held from frame to frame: turned into the world through the camera,
 // the jumps between frames and the frames that gave no direction.
-#include "render/sun/held_sun.h"
+#include "world/sun/held_sun.h"
 
 #include <gtest/gtest.h>
 

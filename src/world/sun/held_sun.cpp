@@ -1,4 +1,4 @@
-#include "render/sun/held_sun.h"
+#include "world/sun/held_sun.h"
 
 #include "world/ground/ground_angles.h"
 
