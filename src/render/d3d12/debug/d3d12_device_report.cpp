@@ -103,12 +103,12 @@ std::string D3D12Renderer::Impl::deviceReport()
     const D3D12UploadRing& ring = gpu.uploadRing();
     const D3D12UploadRing& texels = gpu.texelRing();
     const D3D12UploadRing& own = gpu.ownPageRing();
-    text += strprintf("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most), texel pages %.0f MB "
-                      "in %u (%u at most), pages made for one request %.0f MB in %u\n",
+    text += strprintf("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most, %llu let go), texel "
+                      "pages %.0f MB in %u (%u at most, %llu let go), pages made for one request %.0f MB in %u\n",
                       double(ringBytes(ring)) / kMb, ring.pageCount(),
                       gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "video memory" : "system memory",
-                      ring.highWater, double(ringBytes(texels)) / kMb, texels.pageCount(), texels.highWater,
-                      double(ringBytes(own)) / kMb, own.pageCount());
+                      ring.highWater, ull(ring.letGo), double(ringBytes(texels)) / kMb, texels.pageCount(),
+                      texels.highWater, ull(texels.letGo), double(ringBytes(own)) / kMb, own.pageCount());
     text += strprintf("  waits for the GPU: a picture for the frame two back %llu, a part as it opened for every "
                       "submission (one frame in flight) %llu or for the submission %u back %llu; %.1f ms in all; "
                       "command allocators made %llu; the views' ring waited for %llu times\n",
