@@ -3,6 +3,7 @@
 // A renderer that draws nothing: it writes what it is asked into a shared log, can be made
 // to refuse its start, and answers `supports` from a set.
 
+#include "render/frame_input.h"
 #include "render/renderer.h"
 
 #include <memory>
@@ -31,7 +32,10 @@ public:
     }
     void stop() override { note("stop"); }
     bool drawsScene() const override { return name_.starts_with("d3d"); }
-    void takeFrame(const FrameInput&) override { note("takeFrame"); }
+    void takeFrame(const FrameInput& frame) override
+    {
+        note(frame.worldPosed ? "takeFrame, its world posed later" : "takeFrame");
+    }
     void flush() override {}
     void forgetFrame() override {}
     void present(const PresentAsk& ask) override

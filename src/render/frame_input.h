@@ -29,6 +29,9 @@ struct FrameInput {
     // Handed over from a thread other than the window's: the renderer leaves its targets
     // and the window's size alone.
     bool otherThread = false;
+    // The world of this console frame is drawn by a pose of the engine's world that follows
+    // it before any present: the ground is made ready for the pose's view there, not here.
+    bool worldPosed = false;
     const std::string* hudText = nullptr; // read only while hudShown is set
     bool hudShown = false;
     const MoviePicture* movie = nullptr; // shown instead of the console's picture; null when none

@@ -10,6 +10,7 @@
 #include "app/pacing/paced_world.h"
 #include "app/pacing/vblank_host.h"
 #include "base/time_units.h"
+#include "render/frame_input.h"
 #include "render/renderer.h"
 
 #include <functional>
@@ -144,7 +145,12 @@ void FramePipeline::drawFrame(const PublishedFrame& published, bool modernWorld,
 
     const int64_t t1 = source.now();
     if (IRenderer* current = renderers_ ? renderers_->current() : nullptr) {
-        current->takeFrame(published.input);
+        // A world stepped for the pictures' thread is posed there before each present, so the
+        // console frame's own build does not make its ground ready for a view it never shows.
+        FrameInput input = published.input;
+        input.worldPosed = paced && modernWorld && threadWanted && vblankWorldTime >= 0.0 &&
+                           pictures_->posesWorld(pacer_, paced);
+        current->takeFrame(input);
         if (IRenderer* again = renderers_->current())
             again->flush();
     }

@@ -24,6 +24,9 @@ public:
     virtual bool threadWanted() const = 0;
     // The poses each unpaced vblank draws; 0 for none.
     virtual int32_t posesAsked() const = 0;
+    // Whether this vblank's pictures go to the pictures' thread, which poses the engine's
+    // world before each present (so the vblank's console frame is never shown as built).
+    virtual bool posesWorld(DisplayPacer& pacer, bool paced) const = 0;
     // Lends the renderer to the pictures' thread for this vblank when the pacer's plan says
     // so, or draws the vblank's scheduled poses.
     virtual void lendPictures(DisplayPacer& pacer, bool paced) = 0;

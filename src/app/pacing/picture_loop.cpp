@@ -225,13 +225,16 @@ bool PictureLoop::turn(PictureEnv& env)
         renderer.markLowLatencyFrame();
         ++record_.driverBegun;
     }
+    // A lend's first picture is posed even at the time the vblank posed: the console frame
+    // built since is not shown as it was built.
+    const bool newer = target > s.posedTime + freshBy;
     bool fresh = false;
-    if (target > s.posedTime + freshBy) {
+    if (newer || posePending_) {
         if (job_.pose(target)) {
             s.posedTime = target;
             ++record_.posed;
             posePending_ = true;
-            fresh = true;
+            fresh = newer;
         } else {
             ++record_.poseRefused;
         }

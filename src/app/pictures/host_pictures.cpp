@@ -92,6 +92,11 @@ void HostPictures::handOver(DisplayPacer& pacer, const PictureLoop::Plan& plan, 
     pacer.markLent();
 }
 
+bool HostPictures::posesWorld(DisplayPacer& pacer, bool paced) const
+{
+    return threadMode() != ThreadMode::off && !couldNotStart_ && reach_.pose && pacer.planLend(paced).lend;
+}
+
 void HostPictures::lendPictures(DisplayPacer& pacer, bool paced)
 {
     pacer_ = &pacer;

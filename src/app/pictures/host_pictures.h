@@ -59,6 +59,7 @@ public:
     bool threadWanted() const override;
     // "debug.poses": the poses each unpaced vblank draws.
     int32_t posesAsked() const override;
+    bool posesWorld(DisplayPacer& pacer, bool paced) const override;
 
     // Once a vblank, after its frame went to the renderer: the renderer lent to the pictures'
     // loop when the pacer's plan says so.

@@ -130,7 +130,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     const bool titleWorld = stage && stage->source == StageSource::titleWorld;
     // A pose leaves what the frame built last says of itself as it stands.
     if (titleWorld && input.inBetween && framesBuilt != 0) {
-        takePose(*stage, scene, options);
+        takePose(*stage, scene, options, backend);
         return;
     }
     const Clock::time_point t0 = Clock::now();
@@ -304,12 +304,11 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         orderExtras(frame, firstExtra);
     }
 
-    followGround(scene, float(options.internalScale));
-    if (takeWholeUpload(*scene.terrain)) {
-        backend.uploadGround();
-    } else if (scene.terrain->groundRectangles) {
-        backend.refreshGround(takeChangedCells(*scene.terrain));
-    }
+    // A world that a pose draws before any present has its ground made ready by that pose,
+    // once, from this frame's view: the frames no picture shows leave theirs undone.
+    groundOwed = input.worldPosed;
+    if (!groundOwed)
+        makeGroundReady(scene, options, backend);
 
     scene.skyLayers();
     fadeSkyBank(scene, options);
@@ -362,7 +361,19 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
                             input.frame, drawCount);
 }
 
-void ConsoleFrameBuilder::takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options)
+void ConsoleFrameBuilder::makeGroundReady(SceneResolve& scene, const RendererOptions& options,
+                                          ConsoleFrameBackend& backend)
+{
+    followGround(scene, float(options.internalScale));
+    if (takeWholeUpload(*scene.terrain)) {
+        backend.uploadGround();
+    } else if (scene.terrain->groundRectangles) {
+        backend.refreshGround(takeChangedCells(*scene.terrain));
+    }
+}
+
+void ConsoleFrameBuilder::takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options,
+                                   ConsoleFrameBackend& backend)
 {
     // The host's world posed between two console frames: the scene takes the world's stage
     // (its sun placed through the stage's camera, the models' poses carried, its dome and the
@@ -372,7 +383,13 @@ void ConsoleFrameBuilder::takePose(const StageFrame& stage, SceneResolve& scene,
     // stage's to draw. Nor is the ground's frame the pose's to begin again: the frame built
     // last found the ground's visible parts, camera and counts its picture draws by, and on a
     // backend that draws its pictures later (Direct3D 12 on the pictures' thread) a pose may
-    // come between that frame's build and its picture.
+    // come between that frame's build and its picture. Only a frame that left its ground to
+    // its pose has it followed here, once and before the stage is taken, as that frame's build
+    // would have followed it.
+    if (groundOwed) {
+        makeGroundReady(scene, options, backend);
+        groundOwed = false;
+    }
     scene.takeStageFrame(stage, options.depth, StageTakeFor::pose);
     scene.heldDraws.moveTo(stage.projection.offset[0], stage.projection.offset[1]);
     scene.heldDraws.missingTextures = 0;

@@ -55,9 +55,11 @@ public:
     void build(const FrameInput& input, const ConsoleDisplay& display, uint64_t frameSerial, SceneResolve& scene,
                const RendererOptions& options, const IntegerSettings* settings, ConsoleFrameBackend& backend);
 
-    // A pose of the title's world between its console frames: the stage taken, the held
-    // draws moved, and the frame built last kept as the picture.
-    void takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options);
+    // A pose of the title's world between its console frames: the ground made ready for the
+    // frame built last where that frame left it to its pose, the stage taken, the held draws
+    // moved, and the frame built last kept as the picture.
+    void takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options,
+                  ConsoleFrameBackend& backend);
 
     // Moves the batches from firstExtra on ahead of the others (nothing for 0 or an index
     // past the list), each kept index that is not none with its batch, and raises every
@@ -102,6 +104,8 @@ public:
     std::vector<ConsoleBatch> batches;
     uint64_t framesBuilt = 0;
     uint64_t posesTaken = 0; // poses of the title's world drawn from the frame built last
+    // The frame built last left its ground to the pose that draws its world.
+    bool groundOwed = false;
     uint64_t batchesTotal = 0;
     uint64_t verticesTotal = 0;
     uint64_t drawsWithoutTexture = 0;
@@ -146,6 +150,9 @@ public:
     std::vector<FadeEntry> fadeList;
 
 private:
+    // Follows the ground for the frame's view and hands the backend what it changed.
+    void makeGroundReady(SceneResolve& scene, const RendererOptions& options, ConsoleFrameBackend& backend);
+
     // What the translation of one frame's draws shares.
     struct FrameContext {
         const FrameInput* input = nullptr;

@@ -148,15 +148,17 @@ TEST_F(PictureLoopTest, WithoutARendererPresentLogOrPoseFunctionNothingRuns)
     EXPECT_EQ(loop.totals().lends, 0u);
 }
 
-TEST_F(PictureLoopTest, TheFirstTurnPresentsThoughTheWorldHasNotMovedThenLooksEveryQuarterMillisecond)
+// The console frame built since the vblank's pose is never presented as built: the first
+// turn poses the world again at the time it holds.
+TEST_F(PictureLoopTest, TheFirstTurnPosesAgainAndPresentsThoughTheWorldHasNotMovedThenLooksEveryQuarterMillisecond)
 {
     dataEnd = 99.0; // the world has no data past the last pose
     env.askAtMs = double(startNs) / 1e6 + 10.0;
     const PictureLoop::Record record = runLoop();
     EXPECT_TRUE(record.ran);
     EXPECT_EQ(record.presented, 1u);
-    EXPECT_EQ(record.posed, 0u);
-    EXPECT_TRUE(posedAt.empty());
+    EXPECT_EQ(record.posed, 1u);
+    EXPECT_EQ(posedAt, (std::vector<double>{99.0}));
     EXPECT_EQ(record.atDataEnd, 1u);
     // 2 ms went to the present, 0.1 ms to each turn: the rest of the 10 ms is looked in 0.35 ms steps.
     EXPECT_GE(record.idleLooks, 20u);

@@ -30,6 +30,8 @@ struct HeardPictures : PacedPictures {
     std::vector<std::string> recalls;
     double recallWaitMs = -1.0; // the thread not started
     int32_t poses = 0;
+    bool wanted = false; // the pictures' thread
+    bool posing = false; // the vblank's pictures lent to it
 
     explicit HeardPictures(std::vector<std::string>& into) : heard(into) {}
     double recall(const std::string& reason) override
@@ -38,8 +40,9 @@ struct HeardPictures : PacedPictures {
         return 0.0;
     }
     double takeRecallWaitMs() override { return recallWaitMs; }
-    bool threadWanted() const override { return false; }
+    bool threadWanted() const override { return wanted; }
     int32_t posesAsked() const override { return poses; }
+    bool posesWorld(DisplayPacer&, bool) const override { return posing; }
     void lendPictures(DisplayPacer&, bool paced) override { heard.push_back(paced ? "lend paced" : "lend unpaced"); }
     void scheduledPoses(DisplayPacer&, int32_t n) override { heard.push_back("poses " + std::to_string(n)); }
     std::string threadNote(const DisplayPacer&) const override { return "on"; }
@@ -371,6 +374,45 @@ TEST(HostSetupPacingTest, ScheduledPosesTakeTheUnpacedVblanksOfTheEnginesWorldOn
     // Without a machine the vblank is 0: its own picture a quarter of a vblank after the one before.
     EXPECT_EQ(heard, (std::vector<std::string>{"sound paced", "step", "lend paced", "sound unpaced",
                                                "step at -0.750000", "poses 3"}));
+}
+
+// The console frame is told its world is posed later only when the engine's world stepped
+// for a pictures' thread that takes the vblank's pictures.
+TEST(HostSetupPacingTest, TheFrameIsToldItsWorldIsPosedLaterOnlyWhenThePicturesThreadPosesIt)
+{
+    struct Case {
+        bool wanted, posing;
+        double stepped;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {true, true, 1.0, "d3d11 takeFrame, its world posed later"},
+        {true, false, 1.0, "d3d11 takeFrame"},
+        {false, true, 1.0, "d3d11 takeFrame"},
+        {true, true, -1.0, "d3d11 takeFrame"},
+    };
+    for (const Case& c : cases) {
+        TitleModule title;
+        ModernVblanks v(title);
+        v.pictures.wanted = c.wanted;
+        v.pictures.posing = c.posing;
+        v.world.stepWith = [&c](const std::function<double()>&, bool) { return c.stepped; };
+        v.joinWorld();
+        v.vblank();
+        v.calls->clear();
+        v.vblank();
+        EXPECT_NE(std::find(v.calls->begin(), v.calls->end(), c.taken), v.calls->end())
+            << c.wanted << c.posing << c.stepped;
+    }
+    // Paused, the world is not paced and the frame is drawn as built.
+    TitleModule title;
+    ModernVblanks v(title);
+    v.pictures.wanted = v.pictures.posing = true;
+    v.world.stepWith = [](const std::function<double()>&, bool) { return 1.0; };
+    v.joinWorld();
+    v.paused = true;
+    v.vblank();
+    EXPECT_NE(std::find(v.calls->begin(), v.calls->end(), "d3d11 takeFrame"), v.calls->end());
 }
 
 TEST(HostSetupPacingTest, TheEnginesWorldIsPacedOnExactTicks)

@@ -215,7 +215,7 @@ TEST_F(D3D12InfoTest, TheDeviceLayerReportsItsCountsAndRecords)
   sampler tables 1 of 128, refused a full heap 0
   compute pipelines 0, dispatches 0, indirect draws 0; buffers made 0
   textures made committed 4 in 0.0 ms (0.0 us each); pixels copied into the ring 0.0 MB in 0.0 ms; texels with their levels into its system-memory pages 0.0 MB in 0.0 ms
-  the frames' memory now: the ring 8 MB in 1 pages (system memory; 1 at most), texel pages 0 MB in 0 (0 at most), pages made for one request 0 MB in 0
+  the frames' memory now: the ring 8 MB in 1 pages (system memory; 1 at most, 0 let go), texel pages 0 MB in 0 (0 at most, 0 let go), pages made for one request 0 MB in 0
   waits for the GPU: a picture for the frame two back 0, a part as it opened for every submission (one frame in flight) 0 or for the submission 161 back 0; 0.0 ms in all; command allocators made 2; the views' ring waited for 0 times
   placed textures: 0 heaps of 64 MB (0 made, 0 let go), 0.0 MB in textures, 0.0 MB waiting on the GPU, 0 free blocks; 0 textures placed in 0.0 ms (0.0 us each)
   pipelines ahead: the list pipelines-d3d12.list: 0 (none yet, read in 0.0 ms), on 0 worker thread(s): made 0 in 0 ms of theirs (slowest 0), all done 0 ms after the start; not in the store 0, refused 0

@@ -579,16 +579,43 @@ TEST(ConsoleFrameBuildTest, AFrameWithoutDrawsLeavesAtOnce)
     EXPECT_EQ(frame.scene->buildTimings.timedFrames, 1u);
 }
 
-// Each built frame hands the terrain stage its time and follows the ground after its draws.
-TEST(ConsoleFrameBuildTest, EachFrameFollowsTheGround)
+// Each built frame hands the terrain stage its time and follows the ground after its draws,
+// unless a pose of the engine's world draws the frame's world: its first pose follows the
+// ground then, once, and the backend hears of the ground only then.
+TEST(ConsoleFrameBuildTest, EachFrameFollowsTheGroundOrLeavesItToTheFirstPoseThatDrawsItsWorld)
 {
+    constexpr const char* noProjection = "modern.terrain is console or off, so nothing read a projection off the frame";
     SyntheticFrame frame;
     frame.options.terrainMode = TerrainMode::game;
     frame.build();
     EXPECT_DOUBLE_EQ(frame.scene->terrain->frameSeconds, 77 / 60.0);
     ASSERT_NE(frame.scene->groundFollow.noProjection, nullptr);
-    EXPECT_STREQ(frame.scene->groundFollow.noProjection,
-                 "modern.terrain is console or off, so nothing read a projection off the frame");
+    EXPECT_STREQ(frame.scene->groundFollow.noProjection, noProjection);
+
+    frame.scene->groundFollow.noProjection = nullptr;
+    frame.scene->terrain->groundChanged = true; // a ground published since
+    frame.input.worldPosed = true;
+    frame.build();
+    EXPECT_FALSE(frame.builder.batches.empty());
+    EXPECT_EQ(frame.scene->groundFollow.noProjection, nullptr) << "the ground was followed by the console frame";
+    EXPECT_EQ(frame.backend.groundUploads, 0);
+
+    StageFrame stage;
+    stage.source = StageSource::titleWorld;
+    FrameInput pose;
+    pose.inBetween = true;
+    pose.stage = &stage;
+    frame.builder.build(pose, frame.display, 2, *frame.scene, frame.options, nullptr, frame.backend);
+    ASSERT_NE(frame.scene->groundFollow.noProjection, nullptr) << "the pose followed the ground";
+    EXPECT_STREQ(frame.scene->groundFollow.noProjection, noProjection);
+    EXPECT_EQ(frame.backend.groundUploads, 1);
+    EXPECT_EQ(frame.builder.posesTaken, 1u);
+
+    // The next pose of the same frame follows it no more.
+    frame.scene->groundFollow.noProjection = nullptr;
+    frame.builder.build(pose, frame.display, 2, *frame.scene, frame.options, nullptr, frame.backend);
+    EXPECT_EQ(frame.scene->groundFollow.noProjection, nullptr);
+    EXPECT_EQ(frame.builder.posesTaken, 2u);
 }
 
 // The terrain mode names the frame's ground: the built ground and the tile set are the

@@ -87,12 +87,12 @@ std::string D3D12Renderer::Impl::deviceReport()
                       double(c.texelBytes) / kMb, c.texelMs, double(c.mipBytes) / kMb, c.mipMs);
     // The rings keep no page limit: the most pages each has held stands for it.
     const auto [ring, texels, own] = gpu.ringTotals();
-    text += strprintf("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most), texel pages %.0f MB "
-                      "in %u (%u at most), pages made for one request %.0f MB in %u\n",
+    text += strprintf("  the frames' memory now: the ring %.0f MB in %u pages (%s; %u at most, %llu let go), texel "
+                      "pages %.0f MB in %u (%u at most, %llu let go), pages made for one request %.0f MB in %u\n",
                       double(ring.bytes) / kMb, ring.pages,
                       gpu.uploadHeapType() == D3D12_HEAP_TYPE_GPU_UPLOAD ? "video memory" : "system memory",
-                      ring.mostPages, double(texels.bytes) / kMb, texels.pages, texels.mostPages,
-                      double(own.bytes) / kMb, own.pages);
+                      ring.mostPages, ull(ring.letGo), double(texels.bytes) / kMb, texels.pages, texels.mostPages,
+                      ull(texels.letGo), double(own.bytes) / kMb, own.pages);
     text += strprintf("  waits for the GPU: a picture for the frame two back %llu, a part as it opened for every "
                       "submission (one frame in flight) %llu or for the submission %u back %llu; %.1f ms in all; "
                       "command allocators made %llu; the views' ring waited for %llu times\n",

@@ -205,6 +205,8 @@ uint64_t D3D12Gpu::submit(bool midFrame)
     if (!midFrame) {
         frameFence_[counters_.framesSubmitted % 2] = v;
         ++counters_.framesSubmitted;
+        uploadRing_.endFrame();
+        texelRing_.endFrame();
     }
     lastMidFrame_ = midFrame;
     listOpen_ = false;

@@ -59,6 +59,7 @@ D3D12RingSpan D3D12Gpu::stageInRing(D3D12UploadRing& ring, uint64_t size, uint64
     page.used = size;
     ring.current.push_back(std::move(page));
     ring.highWater = std::max(ring.highWater, ring.pageCount());
+    ring.noteTaken();
     return spanOf(ring.current.back(), 0);
 }
 

@@ -18,6 +18,21 @@ void D3D12UploadRing::retire(uint64_t v, bool midFrame)
     current.clear();
 }
 
+void D3D12UploadRing::endFrame()
+{
+    if (++framesSinceTrim < kTrimFrames)
+        return;
+    // The coldest free pages go first: pages are taken again from the back.
+    const uint32_t keep = busiest + 1;
+    size_t extra = 0;
+    while (extra < free.size() && pageCount() - extra > keep)
+        ++extra;
+    free.erase(free.begin(), free.begin() + ptrdiff_t(extra));
+    letGo += extra;
+    framesSinceTrim = 0;
+    busiest = pagesInUse();
+}
+
 void D3D12UploadRing::reclaim(uint64_t completed)
 {
     while (!retired.empty() && retired.front().first <= completed) {
@@ -32,7 +47,7 @@ void D3D12UploadRing::reclaim(uint64_t completed)
 
 D3D12RingTotal D3D12UploadRing::total() const
 {
-    D3D12RingTotal total{0, pageCount(), highWater};
+    D3D12RingTotal total{0, pageCount(), highWater, letGo};
     for (const D3D12RingPage& page : free)
         total.bytes += page.capacity;
     for (const D3D12RingPage& page : current)

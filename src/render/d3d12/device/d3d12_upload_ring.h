@@ -3,10 +3,13 @@
 // filled front to back, stamped with the fence value of the submission that used them,
 // and come back for reuse (or are released, for a ring of one-request pages) only when
 // the GPU has passed that value. Pages written before a mid-frame submission stay held
-// until the next submission, so what a frame staged stays valid for all its lists.
+// until the next submission, so what a frame staged stays valid for all its lists. Every
+// 30 frames the free pages past the most those frames had in use at once, and one spare,
+// are let go: pages a large upload once needed do not stay in memory for the rest of the run.
 
 #include "render/d3d12/device/d3d12_texture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <utility>
@@ -37,6 +40,7 @@ struct D3D12RingTotal {
     uint64_t bytes = 0;
     uint32_t pages = 0;
     uint32_t mostPages = 0;
+    uint64_t letGo = 0; // free pages released by the trims
 };
 
 struct D3D12UploadRing {
@@ -49,6 +53,11 @@ struct D3D12UploadRing {
     void reclaim(uint64_t completed);
     uint32_t pageCount() const { return uint32_t(free.size() + current.size() + held.size() + retired.size()); }
     D3D12RingTotal total() const;
+    uint32_t pagesInUse() const { return pageCount() - uint32_t(free.size()); }
+    // A page taken: counted among those the frames since the last trim had in use.
+    void noteTaken() { busiest = std::max(busiest, pagesInUse()); }
+    // At a frame's end: the trim every kTrimFrames frames.
+    void endFrame();
 
     std::vector<D3D12RingPage> free; // taken from the back
     std::vector<D3D12RingPage> current;
@@ -56,6 +65,11 @@ struct D3D12UploadRing {
     std::deque<std::pair<uint64_t, D3D12RingPage>> retired;
     bool recycle;
     uint32_t highWater = 0;
+    uint32_t busiest = 0; // pages in use at once since the last trim
+    uint32_t framesSinceTrim = 0;
+    uint64_t letGo = 0; // free pages released by the trims
+
+    static constexpr uint32_t kTrimFrames = 30;
 };
 
 } // namespace qv

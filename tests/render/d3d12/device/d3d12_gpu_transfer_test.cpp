@@ -145,6 +145,34 @@ TEST_P(D3D12GpuTransferTest, RingPagesComeBackOnlyAfterTheFrameThatUsedThem)
     EXPECT_EQ(rig.gpu.ownPageRing().pageCount(), 0u);
 }
 
+// The pages one frame's large upload took are let go once whole 30-frame windows have had
+// fewer in use at once: such a window's most and one spare stay, and a large upload after
+// makes pages again.
+TEST_P(D3D12GpuTransferTest, FreePagesPastWhatAWindowOfFramesHadInUseAndASpareAreLetGo)
+{
+    D3D12GpuRig rig(GetParam());
+    D3D12UploadRing& ring = rig.gpu.uploadRing();
+    const auto frame = [&rig, &ring](int pieces) {
+        rig.gpu.openCommandList();
+        for (int i = 0; i < pieces; ++i)
+            EXPECT_TRUE(rig.gpu.stageInRing(ring, 5 << 20, 256, false));
+        rig.gpu.waitForFence(rig.gpu.submit(false));
+        rig.gpu.retireFinished();
+    };
+    frame(6);
+    ASSERT_EQ(ring.pageCount(), 6u) << "each 5 MiB piece takes a page";
+    for (int i = 0; i < 29; ++i)
+        frame(1);
+    EXPECT_EQ(ring.pageCount(), 6u) << "the window of the large upload keeps its pages";
+    EXPECT_EQ(ring.letGo, 0u);
+    for (int i = 0; i < 60; ++i)
+        frame(1);
+    EXPECT_EQ(ring.pageCount(), 2u);
+    EXPECT_EQ(ring.letGo, 4u);
+    frame(3);
+    EXPECT_EQ(ring.pageCount(), 3u);
+}
+
 TEST_P(D3D12GpuTransferTest, PlacedTexturesTakeTheBlockTheirSizeAsks)
 {
     D3D12GpuRig rig(GetParam());
