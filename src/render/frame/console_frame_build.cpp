@@ -305,6 +305,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     }
 
     followGround(scene, float(options.internalScale));
+    // The models are lit by the same sky light the ground was given.
+    scene.world.updateIrradiance(scene.atmosphere);
     if (takeWholeUpload(*scene.terrain)) {
         backend.uploadGround();
     } else if (scene.terrain->groundRectangles) {
