@@ -914,7 +914,7 @@ RrTargets psModelRr(ModelPixel p)
     ModelSurface s = modelSurface(p);
     if (cutsOut(s.alpha))
         discard;
-    rrNote(s.base, 0.04, s.n, s.roughness, length(p.world - mfGround.xyz));
+    rrNote(s.base, 0.04, s.n, s.roughness, length(p.world));
     return rrTargets(float4(modelShade(p, s, kAroundScreen), 1.0));
 }
 
@@ -1284,9 +1284,11 @@ float3 studioLight(float3 d)
 
 // The stage's sky seen along d (world y points down) by a model standing in it under a sun
 // of irradiance pi (the key light's, mfSunE): above the horizon the light the air scatters
-// toward it, walked through the frame's atmosphere from the camera's altitude; below it a
-// grey ground giving back a fifth of that sun and of the sky straight up. Clear air (no
-// atmosphere in the frame) is dark.
+// toward it, walked through the frame's atmosphere from the camera's altitude; below it the
+// ground giving back its albedo's share (mfGround.w, a fifth when the stage gives none) of
+// that sun and of the sky's light arriving at it: the frame's (mfGround.rgb, under a sun of
+// irradiance 1) when it carries it, else the sky straight up. Clear air (no atmosphere in
+// the frame) is dark.
 float3 stageSkyLight(float3 d)
 {
     if (!atmoModelLive())
@@ -1302,7 +1304,9 @@ float3 stageSkyLight(float3 d)
         return light;
     float3 sun = atmoSunUp();
     float3 sunLight = kBrdfPi * saturate(sun.y) * atmoSunThrough(atmoCam.x, sun.y);
-    return 0.2 * (sunLight + light) / kBrdfPi;
+    float3 skyLight = any(mfGround.rgb > 0.0) ? kBrdfPi * mfGround.rgb : light;
+    float albedo = mfGround.w > 0.0 ? mfGround.w : 0.2;
+    return albedo * (sunLight + skyLight) / kBrdfPi;
 }
 
 // One face of the lighting environment at its level mfEnv.z (the exposure taken out): the

@@ -365,6 +365,8 @@ void ConsoleFrameBuilder::makeGroundReady(SceneResolve& scene, const RendererOpt
                                           ConsoleFrameBackend& backend)
 {
     followGround(scene, float(options.internalScale));
+    // The models are lit by the same sky light the ground was given.
+    scene.world.updateIrradiance(scene.atmosphere);
     if (takeWholeUpload(*scene.terrain)) {
         backend.uploadGround();
     } else if (scene.terrain->groundRectangles) {

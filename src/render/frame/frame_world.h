@@ -12,6 +12,8 @@
 
 namespace qv {
 
+class AtmoStage;
+
 // The Earth's atmosphere in metres: the planet's radius and the atmosphere's height,
 // Rayleigh scattering per colour and its scale height, Mie scattering, its scale height,
 // phase asymmetry and extinction ratio, ozone absorption per colour with the layer's
@@ -53,6 +55,9 @@ struct WorldViewport {
 struct FrameWorld {
     // Copies the irradiance when the view holds it; otherwise leaves out alone.
     bool copyIrradiance(std::array<float, 27>& out) const;
+    // Takes the sky's light the atmosphere projected from its sky table while it is ready:
+    // a changed projection is stored and counted; without one the view holds none.
+    void updateIrradiance(const AtmoStage& atmosphere);
     // Metres a world unit: 1 when the stage's units are metres, else 1 / 2^shift for a
     // shift of 1 to 16, else 1.
     double metresPerUnit() const;
@@ -74,5 +79,9 @@ struct FrameWorld {
     WorldViewport viewport;
     uint64_t frameNumber = 0;
 };
+
+// The view's irradiance as nine coefficients a colour, as the model passes take the sky's
+// light; false, rows untouched, while the view holds none.
+bool irradianceByColour(const FrameWorld& world, std::array<std::array<float, 9>, 3>& rows);
 
 } // namespace qv

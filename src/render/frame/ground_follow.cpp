@@ -60,10 +60,11 @@ GroundFrameSky groundFrameSky(const SceneResolve& scene, const FogBand& band, fl
         sky.environment = atmosphere.holdsEnvironment();
         sky.surfaceGain = atmosphere.medium.surfaceGain;
         sky.stageSunElevation = atmosphere.medium.sunElevation;
-        sky.skyReady = atmosphere.ambientShReady;
+        std::array<float, 27> ambient{};
+        sky.skyReady = atmosphere.skyIrradiance(ambient);
         for (size_t i = 0; i < 9; ++i)
             for (size_t c = 0; c < 3; ++c)
-                sky.sky[i][c] = atmosphere.ambientSh[i * 3 + c];
+                sky.sky[i][c] = ambient[i * 3 + c];
         sky.tableGeneration = uint32_t(atmosphere.fitsAdopted);
         sky.gamma = atmosphere.fit.params.gamma;
         sky.planetRadius = atmosphere.fit.params.planetRadius;

@@ -180,6 +180,9 @@ struct AtmoStage {
     // texels of three floats), then the table against the host's colours.
     void checkSkyTable(const std::vector<float>& table);
     void projectSkyToSh(const std::vector<float>& table);
+    // The ambient light last projected (27 floats, nine coefficients of red, green and blue
+    // in turn); false, out untouched, before any projection.
+    bool skyIrradiance(std::array<float, 27>& out) const;
 
     // The report's atmosphere section; empty unless the advanced sky is asked for.
     std::string report() const;

@@ -171,4 +171,12 @@ void AtmoStage::projectSkyToSh(const std::vector<float>& table)
     ++ambientShCount;
 }
 
+bool AtmoStage::skyIrradiance(std::array<float, 27>& out) const
+{
+    if (!ambientShReady)
+        return false;
+    out = ambientSh;
+    return true;
+}
+
 } // namespace qv

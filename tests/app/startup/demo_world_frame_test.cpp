@@ -469,6 +469,19 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(capturesAt20, 0u);
     EXPECT_EQ(D3D12HubProbe::models(impl)->state().environmentBuilds, capturesAt20)
         << "the surroundings captured frame by frame";
+    // The models stand under the sky's light the atmosphere projected from its table, the
+    // light the ground is given: its light arriving on the ground fills the frame's ground
+    // row, bluer than it is red.
+    const SceneResolve& resolve = D3D12HubProbe::resolve(impl);
+    ASSERT_TRUE(resolve.world.irradiance.valid);
+    EXPECT_EQ(resolve.world.irradiance.coefficients, resolve.atmosphere.ambientSh);
+    const Float4 ground = D3D12HubProbe::models(impl)->state().frameBlock.mfGround;
+    for (size_t c = 0; c < 3; ++c) {
+        const std::array<float, 27>& sh = resolve.atmosphere.ambientSh;
+        const double up = 0.282095 * sh[c] + 0.488603 * sh[3 + c] - 0.315392 * sh[18 + c] - 0.546274 * sh[24 + c];
+        EXPECT_NEAR(ground[c], up, 1e-4 * up) << c;
+    }
+    EXPECT_GT(ground[2], ground[0]);
     EXPECT_GE(D3D12HubProbe::groundFrames(impl), standing + 60);
     EXPECT_EQ(city.refusedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
     expectStructuresDrawn(stage, false);

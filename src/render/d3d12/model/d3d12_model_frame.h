@@ -65,14 +65,15 @@ struct D3D12ModelFrame {
     // The water vectors of the placed models that meet the water (all zero while none does).
     ModelWaterBlock water{};
     // The lighting: the frame's exposure and the sky's (0: none), the record's second flag,
-    // the sun's direction (toward it) and the stage's environment as nine coefficients a
-    // colour when it carries them.
+    // the sun's direction (toward it), the stage's environment as nine coefficients a colour
+    // when it carries them, and the albedo of the ground under them (0: none given).
     float exposure = 0.0f;
     float skyExposure = 0.0f;
     bool lightingSecond = false;
     std::array<double, 3> sunDirection{0.0, -1.0, 0.0};
     bool hasEnvironment = false;
     std::array<std::array<float, 9>, 3> environment{};
+    float groundAlbedo = 0.0f;
     // The lamps: whether the frame's models want them, the modern world's lamps with their
     // light tables, the beam table (1092 floats: 21 rows of 13 float4) and its angle in
     // degrees (negative: no lean), and debug.lamp_reach_m.

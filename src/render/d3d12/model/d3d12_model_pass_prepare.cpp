@@ -75,6 +75,7 @@ ModelFrameState modelFrameState(const D3D12ModelFrame& frame, const ModelLightin
     state.sunDirection = frame.sunDirection;
     state.hasEnvironment = frame.hasEnvironment;
     state.environment = frame.environment;
+    state.groundValue = frame.groundAlbedo;
     state.sampleCount = uint32_t(std::max(1, frame.samples));
     state.shadowTaps = frame.shadowTaps;
     state.shadowSide = std::max<uint32_t>(frame.shadowSide, 1);

@@ -132,8 +132,11 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
     // them. Every run of the frame's models keys them alike, so that the smoke after the
     // world's models finds the surroundings made, not made again for a key of its own.
     frame.worldKey = environmentWorldKey(viewConstants);
-    // Lit by the stage's sky and sun: the advanced world drawn in linear light.
+    // Lit by the stage's sky and sun: the advanced world drawn in linear light, the sky's
+    // light the atmosphere projected from its table, over the stage's ground.
     frame.worldFlags = {advancedWorld, frameDestination.linear};
+    frame.hasEnvironment = irradianceByColour(resolve.world, frame.environment);
+    frame.groundAlbedo = resolve.atmosphere.medium.present ? resolve.atmosphere.medium.groundAlbedo : 0.0f;
     if (!frameEffects.exhaustModels.empty()) {
         // The exhausts of the first 127 placed models, from the eye, by the lens in the
         // picture's pixels.

@@ -882,6 +882,43 @@ TEST(D3D12ModelPassTest, TheEnvironmentIsMadeOncePerKey)
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 }
 
+// Under the stage's sky and sun the sky's light on the ground, from the frame's harmonics,
+// and the stage's ground albedo fill the block's ground row, so another sky captures the
+// surroundings again; lit by the studio the row keeps no sky light and the sky's change
+// captures nothing.
+TEST(D3D12ModelPassTest, TheSkysLightOnTheGroundFillsTheGroundRowUnderTheStagesSky)
+{
+    DrawingRig d;
+    D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+    D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
+    frame.worldFlags = {true, true};
+    frame.hasEnvironment = true;
+    frame.groundAlbedo = 0.3f;
+    for (size_t c = 0; c < 3; ++c)
+        frame.environment[c] = {1.0f + float(c), 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.2f};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u);
+    const Float4 ground = d.pass.state().frameBlock.mfGround;
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(ground[c], 0.282095 * (1.0 + double(c)) + 0.488603 * 0.5 - 0.315392 * 0.1 - 0.546274 * 0.2, 1e-5)
+            << c;
+    EXPECT_EQ(ground[3], 0.3f);
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    frame.environment[1][0] = 3.0f;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u) << "another sky's light";
+
+    frame.worldFlags = {false, false};
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 43u) << "the studio's surroundings";
+    EXPECT_EQ(d.pass.state().frameBlock.mfGround, (Float4{0.0f, 0.0f, 0.0f, 0.3f}));
+    frame.environment[1][0] = 4.0f;
+    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+    EXPECT_EQ(environmentDraws(d), 0u);
+    EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
+}
+
 // The world's surroundings follow its sky, not the camera: the frame's atmosphere block of a
 // camera turned away (whose veil row follows its forward direction, as the frame's block is
 // built) captures them no more; the sun's move captures them again.
