@@ -23,7 +23,18 @@ struct GroundPatch {
     float low = 0;      // with margins
     float high = 0;
     bool refined = false; // refined near water
+    // The sides whose skirt hangs in the picture's passes: bit 0 the side at z0, 1 the side at
+    // z0 + size, 2 the side at x0, 3 the side at x0 + size.
+    uint8_t skirts = 15;
 };
+
+// The fourth word of a patch's record for the patch programs: its quads along a side plus 128
+// for each of its hanging skirts' bits, negated for a patch that may hold a land-use mark.
+inline float patchRecordWord(const GroundPatch& patch)
+{
+    const float word = float(patch.quads + 128u * patch.skirts);
+    return patch.marks ? -word : word;
+}
 
 // The parts of first..last inside 0..count-1 once the map's edge repeat (a power of two, or 0
 // or below for a held edge) is applied, each first..last inclusive: the part on the map, and

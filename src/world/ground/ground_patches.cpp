@@ -3,6 +3,7 @@
 // buildings; and the building cells and standing structures in view.
 #include "world/ground/terrain_stage.h"
 
+#include "world/ground/patch_skirts.h"
 #include "world/render_settings/renderer_options.h"
 
 #include <algorithm>
@@ -18,6 +19,10 @@ constexpr uint32_t kMostQuads = 64;
 constexpr float kFarDepth = 65536;
 // Root squares along a side of the range at most.
 constexpr float kMostRootsAcross = 1024;
+// A quad's side in the picture's pixels at least, over the rectangle its patch covers: each
+// triangle then spans two pixels or more (finer ones show the picture nothing more, and each
+// costs the device its set-up).
+constexpr float kQuadPixels = 2;
 
 // The largest of 1, 2, 4 ... 64 quads along a side not above the ratio (1 below it).
 uint32_t quadsNotAbove(float ratio)
@@ -66,7 +71,7 @@ uint32_t TerrainStage::pictureQuads(float px, float pz, float s, float rawLow, f
     // The surface between its lowest and highest ground (its skirts stand behind its
     // neighbours).
     const std::array<float, 2> extent = boxOnScreen(px, px + s, -rawHigh, -rawLow, pz, pz + s);
-    return quadsNotAbove(std::sqrt(extent[0] * extent[1]) * pictureScale);
+    return quadsNotAbove(std::sqrt(extent[0] * extent[1]) * pictureScale / kQuadPixels);
 }
 
 uint32_t repeatRanges(int64_t first, int64_t last, int64_t count, int64_t repeat,
@@ -131,6 +136,7 @@ void TerrainStage::buildPatches()
             return a.quads > b.quads;
         return a.distance < b.distance;
     });
+    markPatchSkirts(patches);
 }
 
 void TerrainStage::subdividePatch(float px, float pz, float s, float r)
@@ -173,7 +179,7 @@ void TerrainStage::subdividePatch(float px, float pz, float s, float r)
     patch.z0 = pz;
     patch.size = s;
     // The finer the distance asks for, the picture's pixels bound: ground seen edge-on or
-    // from far off takes no more quads than the pixels it covers.
+    // from far off takes no more quads than the pixels it covers allow.
     patch.quads = std::min(quadsNotAbove(s / q), pictureQuads(px, pz, s, rawLow, rawHigh));
     const double gx0 = double(px) / cell - set->origin_x, gx1 = double(px + s) / cell - set->origin_x;
     const double gz0 = double(pz) / cell - set->origin_z, gz1 = double(pz + s) / cell - set->origin_z;

@@ -187,9 +187,9 @@ public:
     // The ground patches in view, fine near the camera and coarse far away.
     void buildPatches();
     void subdividePatch(float x0, float z0, float size, float range);
-    // The most quads along a side a patch needs for its picture: about one a pixel of the
-    // picture over the rectangle its surface covers on the screen (the sides' geometric mean,
-    // so that ground seen edge-on takes few), a power of two from 1 to 64.
+    // The most quads along a side a patch needs for its picture: about one for two pixels of
+    // the picture along the rectangle its surface covers on the screen (the sides' geometric
+    // mean, so that ground seen edge-on takes few), a power of two from 1 to 64.
     [[nodiscard]] uint32_t pictureQuads(float x0, float z0, float size, float low, float high) const;
     // The frame's patches of a ring (cascade -1) or of a cascade's casters in their draw
     // groups, with the shading distance t and whether their shading needs split them.

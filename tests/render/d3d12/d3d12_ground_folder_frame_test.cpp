@@ -93,6 +93,20 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     prepareCoastFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
     ASSERT_FALSE(stage.patches.empty());
+    // The patches' grids take a triangle for four pixels of the view or more here, and a skirt
+    // hangs only where the grids beside it meet it at another spacing: the picture below keeps
+    // its coast and its golden.
+    uint64_t gridTriangles = 0, skirtTriangles = 0, hangingSkirts = 0;
+    for (const GroundPatch& p : stage.patches) {
+        gridTriangles += 2ull * p.quads * p.quads;
+        skirtTriangles += 8ull * p.quads;
+        for (int side = 0; side < 4; ++side)
+            hangingSkirts += 2ull * p.quads * (p.skirts >> side & 1u);
+    }
+    const uint64_t viewPixels = uint64_t(stage.x1 - stage.x0 + 1) * uint64_t(stage.y1 - stage.y0 + 1);
+    EXPECT_LE(gridTriangles, viewPixels / 4) << "of " << stage.patches.size() << " patches";
+    EXPECT_LT(hangingSkirts, skirtTriangles / 2) << "skirt triangles hanging";
+    EXPECT_GT(hangingSkirts, 0u) << "where the finer patches meet the coarser";
 
     // The frame: the title's world at its ground batch, the display at the origin.
     D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
@@ -160,11 +174,11 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
-                  " ms); last frame 9 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
+                  " ms); last frame 7 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes), 1 building draws, 18 foliage draws indirect (" +
                   std::to_string(D3D12HubProbe::terrain(impl).forestCull().cells) + " cells, " +
                   std::to_string(trees.placed()) + " trees kept, " + std::to_string(trees.culled()) +
-                  " candidates culled, arena by arrival), 19 mask-bit draws; 1 frames drawn, 3 cascades drawn");
+                  " candidates culled, arena by arrival), 17 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.

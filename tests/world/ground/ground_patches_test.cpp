@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -49,6 +51,25 @@ struct PatchRig {
         test::lookFrom(stage->camera, x, height, z, yaw, pitch);
     }
 
+    // A view drawn from the ranges, turned anywhere about the vertical: its x and z across,
+    // its height up, its pitch tilt. Returns its x and z.
+    struct Views {
+        float acrossLow, acrossHigh, upLow, upHigh, tiltLow, tiltHigh;
+    };
+    std::array<float, 2> lookAtRandom(std::mt19937& random, const Views& v)
+    {
+        std::uniform_real_distribution<float> across(v.acrossLow, v.acrossHigh), up(v.upLow, v.upHigh),
+            turn(-3.14159f, 3.14159f), tilt(v.tiltLow, v.tiltHigh);
+        const float cx = across(random), cz = across(random);
+        // Drawn one by one, last argument first, as GCC worked them out: the order a call's
+        // arguments are worked out in is the compiler's.
+        const float tilted = tilt(random);
+        const float turned = turn(random);
+        const float height = up(random);
+        look(cx, height, cz, turned, tilted);
+        return {cx, cz};
+    }
+
     // Whether a ground point (y downward) shows on the screen, by projecting it.
     bool pointSeen(float x, float y, float z) const
     {
@@ -72,18 +93,10 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
     PatchRig rig;
     TerrainStage& stage = *rig.stage;
     std::mt19937 random(1234);
-    std::uniform_real_distribution<float> across(-3000, 5000), up(20, 2500), turn(-3.14159f, 3.14159f),
-        tilt(-0.2f, 1.4f);
     uint32_t totalSeen = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
-        const float cx = across(random), cz = across(random);
-        // Drawn one by one, last argument first, as GCC worked them out: the order a call's
-        // arguments are worked out in is the compiler's.
-        const float tilted = tilt(random);
-        const float turned = turn(random);
-        const float height = up(random);
-        rig.look(cx, height, cz, turned, tilted);
+        const auto [cx, cz] = rig.lookAtRandom(random, {-3000, 5000, 20, 2500, -0.2f, 1.4f});
         stage.buildPatches();
         ASSERT_FALSE(stage.patches.empty() && stage.nodesCulled == 0);
         EXPECT_GE(stage.nodesVisited, stage.nodesCulled + stage.patches.size());
@@ -133,6 +146,44 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
         totalSeen += seen;
     }
     EXPECT_GT(totalSeen, 10000u);
+}
+
+// A patch's side drops its skirt only where the patches across it, found by a brute-force
+// search at every quarter of its grid's spacing along it, are all of its ring and lay their
+// vertices at its own spacing: there the two grids share every vertex and no crack opens. In
+// each view many sides drop their skirts.
+TEST(GroundPatchesTest, ASideDropsItsSkirtOnlyWhereTheGridsAcrossItMeetItsOwn)
+{
+    PatchRig rig;
+    TerrainStage& stage = *rig.stage;
+    std::mt19937 random(99);
+    const auto spacing = [](const GroundPatch& p) { return p.size / float(p.quads); };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        rig.lookAtRandom(random, {-1000, 3000, 20, 800, 0.0f, 0.6f});
+        stage.buildPatches();
+        uint32_t sides = 0, dropped = 0;
+        for (const GroundPatch& p : stage.patches)
+            for (int side = 0; side < 4; ++side) {
+                const float step = spacing(p) / 4;
+                bool meets = true;
+                for (float t = step / 2; t < p.size && meets; t += step) {
+                    const float outside = 0.01f * step;
+                    const float x = side < 2 ? p.x0 + t : side == 2 ? p.x0 - outside : p.x0 + p.size + outside;
+                    const float z = side >= 2 ? p.z0 + t : side == 0 ? p.z0 - outside : p.z0 + p.size + outside;
+                    const auto q = std::find_if(stage.patches.begin(), stage.patches.end(), [&](const GroundPatch& o) {
+                        return x >= o.x0 && x < o.x0 + o.size && z >= o.z0 && z < o.z0 + o.size;
+                    });
+                    meets = q != stage.patches.end() && q->far == p.far && spacing(*q) == spacing(p);
+                }
+                const bool hangs = (p.skirts >> side & 1) != 0;
+                ASSERT_EQ(hangs, !meets) << "patch at " << p.x0 << ", " << p.z0 << " size " << p.size << " side "
+                                         << side;
+                ++sides;
+                dropped += !hangs;
+            }
+        EXPECT_GT(dropped, sides / 4) << dropped << " of " << sides << " sides dropped their skirts";
+    }
 }
 
 // Whether any of a 3 x 3 x 3 lattice of points through the box (y downward) shows on the
@@ -399,9 +450,10 @@ uint64_t gridTriangles(const std::vector<GroundPatch>& patches)
 }
 
 // Seen from just over the ground toward its horizon, most squares lie edge-on: the frame's
-// patches take about a quad a pixel of the picture they are drawn into (320 x 240 at 1x),
-// where their distance alone would give them ten times more triangles than the picture has
-// pixels, and more as the picture grows, up to what their distance gives.
+// patches take a quad for about four pixels of the rectangles they cover in the picture they
+// are drawn into (320 x 240 at 1x), no more triangles than it has pixels, where their distance
+// alone would give them ten times more triangles than the picture has pixels, and more as the
+// picture grows, up to what their distance gives.
 TEST(GroundPatchesTest, TheFramesPatchesFollowThePicturesSize)
 {
     PatchRig rig;
@@ -419,7 +471,7 @@ TEST(GroundPatchesTest, TheFramesPatchesFollowThePicturesSize)
     };
     const uint64_t pixels = 320 * 240;
     const uint64_t one = triangles(1), two = triangles(2), four = triangles(4), byDistance = triangles(64);
-    EXPECT_LE(one, 2 * pixels);
+    EXPECT_LE(one, pixels);
     EXPECT_LT(one, two);
     EXPECT_LT(two, four);
     EXPECT_LT(four, byDistance);

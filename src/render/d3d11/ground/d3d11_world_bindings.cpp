@@ -4,6 +4,7 @@
 #include "render/d3d11/ground/d3d11_ground.h"
 #include "render/pass_prep/water_block.h"
 #include "world/ground/forest_threads.h"
+#include "world/ground/ground_patch.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/terrain_ground.h"
 
@@ -89,12 +90,12 @@ void D3D11Ground::uploadWorldLists(const D3D11GroundFace& face)
         if (ensureStructuredBuffer(face, list, uint32_t(std::max<size_t>(rows.size(), 1))))
             writeDynamicBuffer(face, list.buffer.get(), rows.data(), rows.size() * 16);
     };
-    // The patches: corner, size and resolution (negated for a patch that may hold marks); a
+    // The patches: corner, size, and resolution and hanging skirts (patchRecordWord); a
     // world without patches still has one zero element to read.
     std::vector<std::array<float, 4>>& rows = w.listRows;
     rows.clear();
     for (const GroundPatch& patch : stage.patches)
-        rows.push_back({patch.x0, patch.z0, patch.size, patch.marks ? -float(patch.quads) : float(patch.quads)});
+        rows.push_back({patch.x0, patch.z0, patch.size, patchRecordWord(patch)});
     if (rows.empty())
         rows.push_back({});
     upload(w.patchList, rows);

@@ -11,6 +11,7 @@
 #include "render/present/gpu_timing.h"
 #include "world/ground/forest_threads.h"
 #include "world/ground/grid_patch.h"
+#include "world/ground/ground_patch.h"
 #include "world/ground/ground_points.h"
 #include "world/ground/patch_groups.h"
 #include "world/ground/terrain_stage.h"
@@ -295,13 +296,13 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     arraysSerial_ = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
     // One element a patch: its three position words as they are, then its quads along a
-    // side, negated for a patch that may hold a land-use mark; at least one element.
+    // side and hanging skirts (patchRecordWord); at least one element.
     static_assert(offsetof(GroundPatch, size) == 2 * sizeof(float), "a patch's position is its first three words");
     std::vector<std::array<uint8_t, 16>>& items = patchRows;
     items.assign(std::max<size_t>(stage.patches.size(), 1), {});
     for (size_t i = 0; i < stage.patches.size(); ++i) {
         const GroundPatch& p = stage.patches[i];
-        const float edge = p.marks ? -float(p.quads) : float(p.quads);
+        const float edge = patchRecordWord(p);
         std::memcpy(items[i].data(), &p, 3 * sizeof(float));
         std::memcpy(items[i].data() + 3 * sizeof(float), &edge, sizeof edge);
     }
