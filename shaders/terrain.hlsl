@@ -1053,7 +1053,9 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     // edge-on; the tree's own turn picks the baked view it shows.
     bool card = tPass2.y >= 2.0;
     float2 toEye = tCam.xz - A.xz;
-    float2 placed = card && dot(toEye, toEye) > 0.0 ? normalize(float2(toEye.y, -toEye.x)) : turn;
+    float2 placed = turn;
+    if (card && dot(toEye, toEye) > 0.0)
+        placed = normalize(float2(toEye.y, -toEye.x));
     float3 m = r0.xyz;
     float3 local = float3(m.x * placed.x - m.z * placed.y, m.y, m.x * placed.y + m.z * placed.x);
     float3 n = r1.xyz;
@@ -1067,7 +1069,10 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     o.tree = float4(A.xyz, D.y);
     // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
     o.tint = tTreeKind[species * 2u + 1u].rgb;
-    o.picture = card ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
+    // The mesh levels' vertices (most of a near tree's) skip the card's work.
+    o.picture = float4(0.0, 0.0, 0.0, 0.0);
+    if (card)
+        o.picture = cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x);
     o.turn = turn;
     return o;
 }
