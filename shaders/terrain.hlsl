@@ -1024,6 +1024,20 @@ float4 cardPicture(float4 A, float4 B, float2 turn, float3 corner, uint model, f
                   1.0);
 }
 
+// Whether a vertex of part `part` (a twig's is 1) is a twig of the tree at A too thin to
+// show in the picture drawn: a twig is at its thickest 0.0036 crown radii across (the tree
+// models' twig tubes), and a tree whose crown is under 35 pixels wide each side at its
+// nearest has twigs under an eighth of a pixel thick, which the rasterizer seldom finds a
+// pixel's centre on. Such a tree's twig vertices all take one point left of the view, so
+// that its twigs' triangles are dropped before they are set up. The shadow passes keep them.
+bool twigUnseen(float4 A, float part)
+{
+    if (part != 1.0 || tPass.x == 2.0)
+        return false;
+    float z = dot(A.xyz - tCam.xyz, tR2.xyz) - A.w;
+    return z > 0.0 && A.w * tProj.x * viewPx().y < 35.0 * z;
+}
+
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base
 // (tPass.w), vertices a model (tPass2.x) and the level's first vertex (tPass3.w). A tree is
 // four float4 of tTrees: A its foot (x, y down, z) and crown radius, B its height, -, its
@@ -1054,13 +1068,15 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     // edge-on; the tree's own turn picks the baked view it shows.
     bool card = tPass2.y >= 2.0;
     float2 toEye = tCam.xz - A.xz;
-    float2 placed = card && dot(toEye, toEye) > 0.0 ? normalize(float2(toEye.y, -toEye.x)) : turn;
+    float2 placed = turn;
+    if (card && dot(toEye, toEye) > 0.0)
+        placed = normalize(float2(toEye.y, -toEye.x));
     float3 m = r0.xyz;
     float3 local = float3(m.x * placed.x - m.z * placed.y, m.y, m.x * placed.y + m.z * placed.x);
     float3 n = r1.xyz;
     FoliagePixel o;
     o.world = A.xyz + local * float3(A.w, -B.x, A.w);
-    o.pos = groundClip(o.world);
+    o.pos = twigUnseen(A, r2.z) ? float4(-2.0, 0.0, 0.5, 1.0) : groundClip(o.world);
     o.normal = float3(n.x * placed.x - n.z * placed.y, n.y, n.x * placed.y + n.z * placed.x);
     o.card = float4(r0.w, r1.w, r2.x, r2.y);
     // The nine models' volumes lie one after another along z.
@@ -1068,21 +1084,26 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     o.tree = float4(A.xyz, D.y);
     // A tree's species is its own throughout, so its leaves' colour is read once a vertex.
     o.tint = tTreeKind[species * 2u + 1u].rgb;
-    o.picture = card ? cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x) : float4(0, 0, 0, 0);
+    // The mesh levels' vertices (most of a near tree's) skip the card's work.
+    o.picture = float4(0.0, 0.0, 0.0, 0.0);
+    if (card)
+        o.picture = cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x);
     o.turn = turn;
     return o;
 }
 
 // A single card's coverage from its view's alpha. A view's mips average the tree's cut-out
 // with the bare picture round it, so a tree a few pixels high would fall under the cut and go;
-// the alpha is raised a quarter for each level the pixel reads below the view's own.
+// the alpha is raised a quarter for each level the pixel reads below the view's own. The
+// card is one triangle reaching past it (its u or v, p.card.xy, past 0 ... 1): none there.
 float cardCoverage(FoliagePixel p, float alpha)
 {
     uint side, height, views, levels;
     tTreeColourViews.GetDimensions(0, side, height, views, levels);
     float2 dx = ddx(p.picture.xy) * float(side), dy = ddy(p.picture.xy) * float(side);
     float level = max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0);
-    return alpha * (1.0 + 0.25 * level);
+    bool onCard = all(p.card.xy >= 0.0) && all(p.card.xy <= 1.0);
+    return onCard ? alpha * (1.0 + 0.25 * level) : 0.0;
 }
 
 // A single card shows its model's baked view: red the grey seen, green where wood was seen,

@@ -1,5 +1,5 @@
 // The nine tree models: a trunk, 64 branches with two twigs each and 768 leaf cards at the
-// full level, one upright card at the far level; every random choice a hash of the model's
+// full level, one upright card (a triangle) at the far level; every random choice a hash of the model's
 // seed, so that every run makes the same forest.
 
 #include "base/lowbias32.h"
@@ -22,8 +22,16 @@ uint32_t tubeVertices(uint32_t rings, uint32_t sides)
     return (rings + 1) * sides;
 }
 
+// A single-card level's one card is a triangle of three corners (farCard).
+bool singleCard(const TreeLevel& level)
+{
+    return level.trunkRings == 0 && level.branches == 0 && level.cards == 1;
+}
+
 uint32_t modelVertexCount(const TreeLevel& level)
 {
+    if (singleCard(level))
+        return 3;
     return tubeVertices(level.trunkRings, level.trunkSides) +
            level.branches * (tubeVertices(level.branchRings, level.branchSides) +
                              level.twigsPerBranch * tubeVertices(level.twigRings, level.twigSides)) +
@@ -108,10 +116,14 @@ private:
     size_t first_;
 };
 
+// The upright card, x -1 ... 1 and y 0 ... 1 (u = (x + 1) / 2, v = 1 - y), as one triangle
+// whose legs are twice the card's sides, so that the card is its lower left half's corner:
+// one triangle for the device to set up in place of two. The programs cut away the part
+// past the card's u and v of 0 ... 1.
 void farCard(std::vector<TreeVertex>& out)
 {
     ModelBuilder model(out);
-    constexpr float kCorners[4][4] = {{-1, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
+    constexpr float kCorners[3][4] = {{-1, 0, 0, 1}, {3, 0, 2, 1}, {-1, 2, 0, -1}};
     for (const auto& c : kCorners)
         model.vertex({c[0], c[1], 0}, {0, 1, 0}, c[2], c[3], 1, 1, {0, 0.5f, 0}, 2, 0);
 }
@@ -291,6 +303,11 @@ void buildTreeIndices(TreeAssets& assets, uint32_t l)
             appendTube(out, trunk + i * perBranch + branch + j * twig, level.twigRings, level.twigSides);
     }
     assets.barkIndices[l] = uint32_t(out.size());
+    if (singleCard(level)) {
+        out.insert(out.end(), {0, 1, 2});
+        assets.leafIndices[l] = 3;
+        return;
+    }
     const uint32_t cards = trunk + level.branches * perBranch;
     for (uint32_t c = 0; c < level.cards; ++c) {
         for (uint32_t index : {4 * c, 4 * c + 1, 4 * c + 2, 4 * c, 4 * c + 2, 4 * c + 3})

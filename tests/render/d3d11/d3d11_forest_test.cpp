@@ -73,20 +73,20 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_EQ(w.treeIndices[3].get(), w.treeIndices[2].get());
     EXPECT_NE(w.treeIndices[0].get(), w.treeIndices[2].get());
     EXPECT_EQ(w.treeKind->desc().byteWidth, 96u);
-    EXPECT_EQ(w.fMesh->desc().byteWidth, (9u * 5352 + 9u * 4) * 64);
+    EXPECT_EQ(w.fMesh->desc().byteWidth, (9u * 5352 + 9u * 3) * 64);
     EXPECT_EQ(w.culled->desc().byteWidth, 75497472u);
     EXPECT_EQ(w.light0->desc().depth, 9u * 32);
-    EXPECT_EQ(w.meshTable[1], (std::array<uint32_t, 4>{5352, 5352, 4, 4}));
+    EXPECT_EQ(w.meshTable[1], (std::array<uint32_t, 4>{5352, 5352, 3, 3}));
     EXPECT_EQ(w.meshTable[0][2], 9u * 5352);
-    EXPECT_EQ(w.meshTable[3][2], 6u);
-    EXPECT_EQ(w.meshTable[7], (std::array<uint32_t, 4>{768, 9, 9u * 5352 + 36, 0}));
+    EXPECT_EQ(w.meshTable[3][2], 3u);
+    EXPECT_EQ(w.meshTable[7], (std::array<uint32_t, 4>{768, 9, 9u * 5352 + 27, 0}));
 
     // The argument templates: the wood from index 0, the cards after it.
     const std::array<std::array<uint32_t, 4>, 16> slots = foliageArgTemplates(w.meshTable);
     EXPECT_EQ(slots[0], (std::array<uint32_t, 4>{0, w.meshTable[2][0], 0, 0}));
     EXPECT_EQ(slots[1], (std::array<uint32_t, 4>{0, w.meshTable[3][0], w.meshTable[2][0], 0}));
     EXPECT_EQ(slots[12], (std::array<uint32_t, 4>{3, 0, 0, 0}));
-    EXPECT_EQ(slots[13], (std::array<uint32_t, 4>{3, 6, 0, 0}));
+    EXPECT_EQ(slots[13], (std::array<uint32_t, 4>{3, 3, 0, 0}));
     EXPECT_EQ(forestKindFirstSlot(3), 786432u);
     EXPECT_EQ(worldBatchThreads(2), 1u);
     EXPECT_EQ(worldBatchThreads(12), 3u);

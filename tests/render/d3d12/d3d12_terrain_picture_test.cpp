@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,15 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             }
             EXPECT_GT(all, 40u);
             EXPECT_EQ(leafy, all) << "the card at " << x << " shows " << leafy << " leaf pixels of " << all;
+            // A card is drawn as one triangle reaching past it: over the card's top, where the
+            // triangle still reaches, the sky shows.
+            const std::array<uint32_t, 2> over = screen(x - 1.5f, 13), top = screen(x + 1.5f, 10.5f);
+            uint32_t sky = 0, above = 0;
+            for (uint32_t py = over[1]; py < top[1]; ++py)
+                for (uint32_t px = over[0]; px < top[0]; ++px, ++above)
+                    sky += pixel(px, py) == kSmallGroundSky ? 1 : 0;
+            EXPECT_GT(above, 40u);
+            EXPECT_EQ(sky, above) << "over the card at " << x;
             for (const float side : {-1.0f, 1.0f}) {
                 const std::array<uint32_t, 2> near = screen(x + side, 3), far = screen(x + 2 * side, 1.5f);
                 uint32_t ground = 0, bare = 0;
@@ -224,6 +234,22 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_NE(table.find("  near patches  "), std::string::npos) << table;
     EXPECT_NE(table.find("patches tested alone into the finished depth: 8 of 8\n"), std::string::npos) << table;
     EXPECT_EQ(terrain.countedFrame().failedPatchTests, 0u);
+    // The three near trees' crowns are a few pixels wide at their depth, so their twigs (a
+    // model's 128 of two rings of three sides) are far under a pixel thick: the device drops
+    // every twig's triangles before it sets them up, and nothing else of the trees', while
+    // the picture above kept each tree.
+    {
+        const size_t at = table.find("  near foliage  ");
+        ASSERT_NE(at, std::string::npos) << table;
+        std::istringstream row(table.substr(at + 16));
+        uint64_t vertices = 0, runs = 0, in = 0, clipped = 0, out = 0;
+        row >> vertices >> runs >> in >> clipped >> out;
+        const TreeAssets models = smallTreeAssets();
+        const uint64_t twigs = (models.barkIndices[0] - models.twigsFrom[0]) / 3;
+        EXPECT_EQ(twigs, 128u * 2 * 3 * 2);
+        // (A few other triangles cut at the view's edge come out as two.)
+        EXPECT_NEAR(double(in) - double(out), 3.0 * double(twigs), 24.0) << table;
+    }
 
     // A frame shaded by a rate image: the image is set over the ground's draws and taken
     // away after; the plain colour patch draws take its rates, every other draw its own.

@@ -44,9 +44,9 @@ TEST(TreeModelsTest, LevelsCountsAndIndexLists)
 {
     const TreeAssets& a = models();
     EXPECT_EQ(a.models, 9u);
-    EXPECT_EQ(a.modelVertices, (std::array<uint32_t, 4>{5352, 5352, 4, 4}));
+    EXPECT_EQ(a.modelVertices, (std::array<uint32_t, 4>{5352, 5352, 3, 3}));
     EXPECT_EQ(a.baseVertex, (std::array<uint32_t, 4>{0, 0, 9 * 5352, 9 * 5352}));
-    EXPECT_EQ(a.vertices.size(), 9u * 5352 + 9 * 4);
+    EXPECT_EQ(a.vertices.size(), 9u * 5352 + 9 * 3);
     EXPECT_EQ(a.modelCards, (std::array<uint32_t, 4>{768, 768, 1, 1}));
     // Trunk 12 rings of 8 sides, 64 branches of 3 rings of 4, two twigs of 2 rings of 3 on
     // each, then 768 cards: two triangles a side and ring, two a card.
@@ -55,10 +55,10 @@ TEST(TreeModelsTest, LevelsCountsAndIndexLists)
     EXPECT_EQ(a.leafIndices[0], 768u * 6);
     EXPECT_EQ(a.levelIndices[0].size(), a.barkIndices[0] + a.leafIndices[0]);
     EXPECT_EQ(a.levelIndices[1], a.levelIndices[0]);
-    EXPECT_EQ(a.levelIndices[2], (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(a.levelIndices[2], (std::vector<uint16_t>{0, 1, 2}));
     EXPECT_EQ(a.levelIndices[3], a.levelIndices[2]);
     EXPECT_EQ(a.barkIndices[2], 0u);
-    EXPECT_EQ(a.leafIndices[2], 6u);
+    EXPECT_EQ(a.leafIndices[2], 3u);
     for (uint16_t index : a.levelIndices[0])
         ASSERT_LT(index, 5352u);
     // Wood first, then the cards, in the vertex order the index list assumes.
@@ -96,10 +96,25 @@ TEST(TreeModelsTest, EveryModelIsNormalisedAndDiffersFromItsNeighbours)
             EXPECT_NE(v[200].position[0], same[200].position[0]) << "the variants' seeds differ";
         }
     }
-    // The far level is one upright card.
+    // The far level is one upright card, x -1 ... 1 and y 0 ... 1, drawn as one triangle
+    // that holds it whole, its u and v following x and y as the card's own.
     const TreeVertex* far = &a.vertices[a.baseVertex[2]];
-    EXPECT_EQ(far[2].position[1], 1.0f);
-    EXPECT_EQ(far[0].uv[1], 1.0f);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(far[c].position[2], 0.0f) << c;
+        EXPECT_EQ(far[c].uv[0], (far[c].position[0] + 1) / 2) << c;
+        EXPECT_EQ(far[c].uv[1], 1 - far[c].position[1]) << c;
+    }
+    const auto inside = [&](float x, float y) {
+        const auto side = [&](int i, int j) {
+            const float* p = far[i].position;
+            const float* q = far[j].position;
+            return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
+        };
+        const float s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+        return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    };
+    for (const auto& [x, y] : {std::pair{-1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
+        EXPECT_TRUE(inside(x, y)) << x << "," << y;
     // The same seeds make the same models.
     TreeAssets again;
     buildTreeModels(again);
