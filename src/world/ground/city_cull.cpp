@@ -69,11 +69,10 @@ bool groundHidesPoint(const TerrainStage& stage, const std::array<float, 3>& poi
     return false;
 }
 
-CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city, const CityBuilding& building,
-                                  float centreX, float centreZ, float base, float zone)
+std::array<float, 6> cityBuildingBox(const CitySet& city, const CityBuilding& building, float centreX, float centreZ,
+                                     float base, float zone)
 {
     const float u = std::max(city.units, 0.0001f);
-    // The box holds the parapet and a tall building's roof boxes whatever its style.
     const float height = cityBuildingHeight(city, building, zone);
     const float rise = height * u > 28 ? 3 / u : 0;
     const float top = base - height - std::max(city.parapet_m, 0.0f) / u - rise;
@@ -83,13 +82,21 @@ CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city
     const float halfZ = az * building.halfWidth + ax * building.halfDepth;
     const float x = centreX + building.x;
     const float z = centreZ + building.z;
-    if (stage.boxOutsideView(x - halfX, x + halfX, top, base, z - halfZ, z + halfZ))
+    return {x - halfX, x + halfX, top, base, z - halfZ, z + halfZ};
+}
+
+CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city, const CityBuilding& building,
+                                  float centreX, float centreZ, float base, float zone)
+{
+    const std::array<float, 6> b = cityBuildingBox(city, building, centreX, centreZ, base, zone);
+    if (stage.boxOutsideView(b[0], b[1], b[2], b[3], b[4], b[5]))
         return CityBuildingForm::OutOfView;
-    const std::array<float, 2> screen = stage.boxOnScreen(x - halfX, x + halfX, top, base, z - halfZ, z + halfZ);
+    const std::array<float, 2> screen = stage.boxOnScreen(b[0], b[1], b[2], b[3], b[4], b[5]);
     const float pixels = std::max(screen[0], screen[1]) * stage.pictureScale;
     if (pixels < 1)
         return CityBuildingForm::UnderAPixel;
-    if (groundHidesPoint(stage, {x, top, z}, std::hypot(building.halfWidth, building.halfDepth)))
+    const std::array<float, 3> roof = {(b[0] + b[1]) * 0.5f, b[2], (b[4] + b[5]) * 0.5f};
+    if (groundHidesPoint(stage, roof, std::hypot(building.halfWidth, building.halfDepth)))
         return CityBuildingForm::BehindTheGround;
     return pixels <= kCityShortFormPixels ? CityBuildingForm::Short : CityBuildingForm::Whole;
 }

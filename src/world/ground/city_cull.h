@@ -25,6 +25,12 @@ constexpr float kCityShortFormPixels = 8;
 // without a style.
 [[nodiscard]] float cityBuildingHeight(const CitySet& city, const CityBuilding& building, float zone);
 
+// The box (x0, x1, y0, y1, z0, z1: world units, y down) a building of the cell centred at
+// (centreX, centreZ), standing on `base`, stands in with its parapet and a tall building's
+// roof boxes, whatever its style.
+[[nodiscard]] std::array<float, 6> cityBuildingBox(const CitySet& city, const CityBuilding& building, float centreX,
+                                                   float centreZ, float base, float zone);
+
 // The form a building of the cell centred at (centreX, centreZ), standing on `base` (y down),
 // is drawn in this frame.
 [[nodiscard]] CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city,

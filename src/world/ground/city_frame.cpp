@@ -239,9 +239,27 @@ void TerrainStage::prepareCityFrame()
         cityGroups[group].first = uint32_t(cityDraws.size());
         if (!cascades[cascade].enabled)
             continue;
-        for (const FrameCityCell& cell : cells)
-            if (buildings(cell) && cascades[cascade].overlapsBox(cell.x0, cell.x1, cell.y0, cell.y1, cell.z0, cell.z1))
+        const ShadowCascade& slice = cascades[cascade];
+        for (const FrameCityCell& cell : cells) {
+            if (!buildings(cell) || !slice.overlapsBox(cell.x0, cell.x1, cell.y0, cell.y1, cell.z0, cell.z1))
+                continue;
+            // Of a cell that may cast, the buildings whose own boxes may, in runs.
+            const CityKind& kind = c.kinds[cell.kind];
+            if (uint64_t(kind.firstBuilding) + kind.buildingCount > c.buildings.size()) {
                 append(group, cell, false);
+                continue;
+            }
+            const float zone = zoneOf(cell);
+            const auto formOf = [&](uint32_t k) {
+                const std::array<float, 6> b = cityBuildingBox(c, c.buildings[kind.firstBuilding + k], cell.centreX,
+                                                               cell.centreZ, kind.base, zone);
+                return slice.overlapsBox(b[0], b[1], b[2], b[3], b[4], b[5]) ? CityBuildingForm::Short
+                                                                             : CityBuildingForm::OutOfView;
+            };
+            std::array<uint32_t, 3> outside{};
+            walkRuns(kind.buildingCount, formOf, outside,
+                     [&](CityBuildingForm, uint32_t first, uint32_t n) { appendRun(group, cell, false, first, n); });
+        }
     }
     cityGroups[kCityMiddle].first = uint32_t(cityDraws.size());
     for (const Run& run : shortRuns)

@@ -277,6 +277,11 @@ TEST_F(CityFrameTest, EachBuildingAndCarTakesTheFormItsPixelsNeed)
     EXPECT_EQ(stage_.cityBuildingsLeft, (std::array<uint32_t, 3>{1, 1, 1}));
     EXPECT_EQ(records(kCityCars), (Records{{0, 1, 1}, {1, 1, 3}})) << "the kind's first car is 1";
     EXPECT_EQ(stage_.cityCarsLeft, (std::array<uint32_t, 3>{1, 1, 0}));
+    // A cascade over the whole buildings' square casts them alone, the small ones beyond it
+    // not, though their cell reaches into it.
+    stage_.cascades[0] = squareCascade(2000, 1000, 300);
+    stage_.prepareCityFrame();
+    EXPECT_EQ(records(kCityCascade0), (Records{{0, 1, 0}, {1, 1, 6}}));
 
     // Without the ridge the building behind it is drawn, short, in a run of its own.
     std::fill(ground.heights.begin(), ground.heights.end(), 0);
