@@ -94,7 +94,7 @@ CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
     float4 cell = cCells[2u * record];
     float4 draw = cCells[2u * record + 1u];
     uint kind = uint(cell.w);
-    uint building = uint(cKinds[kind].x) + (instance - uint(draw.x));
+    uint building = uint(cKinds[kind].x) + uint(draw.w) + (instance - uint(draw.x));
     float4 size = cBld[3u * building];
     float4 axes = cBld[3u * building + 1u];
     float4 look = cBld[3u * building + 2u];

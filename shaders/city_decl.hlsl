@@ -10,8 +10,9 @@ cbuffer City : register(b9) {
 
 // The city's records as the upload lays them out: the buildings (three elements each), the
 // kinds, the title kinds' map, the frame's cell draws (two elements each: centre x, z, zone,
-// kind; the group's instances before it, its instances, its base, its first car), the cars
-// (three elements each), the roads, the street network, the cells' kinds and the cuts.
+// kind; the group's instances before it, its instances, its base, its first car or, for
+// buildings, the first of the cell's it draws), the cars (three elements each), the roads,
+// the street network, the cells' kinds and the cuts.
 StructuredBuffer<float4> cBld : register(t60);
 StructuredBuffer<float4> cKinds : register(t61);
 StructuredBuffer<float4> cKindMap : register(t62);

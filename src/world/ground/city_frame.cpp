@@ -4,6 +4,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include "world/city/plan/city_set.h"
+#include "world/ground/city_cull.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/terrain/terrain_set.h"
 
@@ -61,6 +62,8 @@ void TerrainStage::prepareCityFrame()
         list.clear();
     cityGroups = {};
     cityCellsCulled = 0;
+    cityBuildingsLeft = {};
+    cityCarsLeft = {};
     cityConstants = {};
     if (!options || !options->terrainCity || !cityAllowed || cityGivenUp || !city) {
         if (!city && cityReady && meadow.coloured())
@@ -126,25 +129,93 @@ void TerrainStage::prepareCityFrame()
         cell.y1 = kind.base;
     }
 
-    const auto append = [&](CityGroup group, const FrameCityCell& cell, bool cars) {
+    const auto zoneOf = [&c](const FrameCityCell& cell) {
+        const size_t zoneAt = size_t(uint32_t(cell.row)) * c.zoneWidth + uint32_t(cell.column);
+        return cell.column >= 0 && cell.row >= 0 && uint32_t(cell.column) < c.zoneWidth &&
+                       uint32_t(cell.row) < c.zoneHeight && zoneAt < c.zones.size()
+                   ? float(c.zones[zoneAt]) / 255
+                   : 0.0f;
+    };
+    // A record of `count` of the cell's buildings or cars from its `first` on.
+    const auto appendRun = [&](CityGroup group, const FrameCityCell& cell, bool cars, uint32_t first, uint32_t count) {
         const CityKind& kind = c.kinds[cell.kind];
         CityDrawGroup& g = cityGroups[group];
         CityCellDraw draw;
         draw.centreX = cell.centreX;
         draw.centreZ = cell.centreZ;
-        const size_t zoneAt = size_t(uint32_t(cell.row)) * c.zoneWidth + uint32_t(cell.column);
-        if (cell.column >= 0 && cell.row >= 0 && uint32_t(cell.column) < c.zoneWidth &&
-            uint32_t(cell.row) < c.zoneHeight && zoneAt < c.zones.size())
-            draw.zone = float(c.zones[zoneAt]) / 255;
+        draw.zone = zoneOf(cell);
         draw.cityKind = float(cell.kind);
         draw.firstInstance = float(g.instances);
-        const uint32_t instances = cars ? kind.vehicleCount : kind.buildingCount;
-        draw.instances = float(instances);
+        draw.instances = float(count);
         draw.base = kind.base;
-        draw.firstCar = cars ? float(kind.firstVehicle) : 0;
+        draw.firstCar = float(cars ? kind.firstVehicle + first : first);
         cityDraws.push_back(draw);
         ++g.records;
-        g.instances += instances;
+        g.instances += count;
+    };
+    const auto append = [&](CityGroup group, const FrameCityCell& cell, bool cars) {
+        const CityKind& kind = c.kinds[cell.kind];
+        appendRun(group, cell, cars, 0, cars ? kind.vehicleCount : kind.buildingCount);
+    };
+    // Walks `count` buildings or cars by their form, counting those left out into `left` and
+    // handing each run of one drawn form to `emit` (form, first, count).
+    const auto walkRuns = [](uint32_t count, const auto& formOf, std::array<uint32_t, 3>& left, const auto& emit) {
+        CityBuildingForm runForm = CityBuildingForm::OutOfView;
+        uint32_t runFirst = 0;
+        for (uint32_t k = 0; k <= count; ++k) {
+            const CityBuildingForm form = k < count ? formOf(k) : CityBuildingForm::OutOfView;
+            if (k < count && form < CityBuildingForm::Short)
+                ++left[size_t(form)];
+            if (k == count || form != runForm) {
+                if (runForm >= CityBuildingForm::Short && k > runFirst)
+                    emit(runForm, runFirst, k - runFirst);
+                runForm = form;
+                runFirst = k;
+            }
+        }
+    };
+    // A cell of the near or middle band: its buildings whole in the near group (the middle
+    // band's only in their short form), those in their short form in runs for the middle
+    // group, the rest counted by why they are left out. A kind whose buildings the set does
+    // not hold is drawn whole.
+    struct Run {
+        const FrameCityCell* cell;
+        uint32_t first, count;
+    };
+    std::vector<Run> shortRuns;
+    const auto appendBuildings = [&](const FrameCityCell& cell, bool middleBand) {
+        const CityKind& kind = c.kinds[cell.kind];
+        if (uint64_t(kind.firstBuilding) + kind.buildingCount > c.buildings.size()) {
+            if (middleBand)
+                shortRuns.push_back({&cell, 0, kind.buildingCount});
+            else
+                append(kCityNear, cell, false);
+            return;
+        }
+        const float zone = zoneOf(cell);
+        const auto formOf = [&](uint32_t k) {
+            const CityBuildingForm form = cityBuildingForm(*this, c, c.buildings[kind.firstBuilding + k], cell.centreX,
+                                                           cell.centreZ, kind.base, zone);
+            return middleBand ? std::min(form, CityBuildingForm::Short) : form;
+        };
+        walkRuns(kind.buildingCount, formOf, cityBuildingsLeft, [&](CityBuildingForm form, uint32_t first, uint32_t n) {
+            if (form == CityBuildingForm::Whole)
+                appendRun(kCityNear, cell, false, first, n);
+            else
+                shortRuns.push_back({&cell, first, n});
+        });
+    };
+    const auto appendCars = [&](const FrameCityCell& cell) {
+        const CityKind& kind = c.kinds[cell.kind];
+        if (uint64_t(kind.firstVehicle) + kind.vehicleCount > c.vehicles.size()) {
+            append(kCityCars, cell, true);
+            return;
+        }
+        const auto formOf = [&](uint32_t k) {
+            return cityCarForm(*this, c, c.vehicles[kind.firstVehicle + k], cell.centreX, cell.centreZ);
+        };
+        walkRuns(kind.vehicleCount, formOf, cityCarsLeft,
+                 [&](CityBuildingForm, uint32_t first, uint32_t n) { appendRun(kCityCars, cell, true, first, n); });
     };
     const auto buildings = [&c](const FrameCityCell& cell) { return c.kinds[cell.kind].buildingCount > 0; };
 
@@ -160,28 +231,43 @@ void TerrainStage::prepareCityFrame()
             cars.push_back(&cell);
         if (nearest > kCityFarDepth)
             far.push_back(&cell);
-        else if (nearest > kCityMiddleDepth)
-            middle.push_back(&cell);
         else if (buildings(cell))
-            append(kCityNear, cell, false);
+            appendBuildings(cell, nearest > kCityMiddleDepth);
     }
     for (size_t cascade = 0; cascade < 3; ++cascade) {
         const CityGroup group = CityGroup(kCityCascade0 + cascade);
         cityGroups[group].first = uint32_t(cityDraws.size());
         if (!cascades[cascade].enabled)
             continue;
-        for (const FrameCityCell& cell : cells)
-            if (buildings(cell) && cascades[cascade].overlapsBox(cell.x0, cell.x1, cell.y0, cell.y1, cell.z0, cell.z1))
+        const ShadowCascade& slice = cascades[cascade];
+        for (const FrameCityCell& cell : cells) {
+            if (!buildings(cell) || !slice.overlapsBox(cell.x0, cell.x1, cell.y0, cell.y1, cell.z0, cell.z1))
+                continue;
+            // Of a cell that may cast, the buildings whose own boxes may, in runs.
+            const CityKind& kind = c.kinds[cell.kind];
+            if (uint64_t(kind.firstBuilding) + kind.buildingCount > c.buildings.size()) {
                 append(group, cell, false);
+                continue;
+            }
+            const float zone = zoneOf(cell);
+            const auto formOf = [&](uint32_t k) {
+                const std::array<float, 6> b = cityBuildingBox(c, c.buildings[kind.firstBuilding + k], cell.centreX,
+                                                               cell.centreZ, kind.base, zone);
+                return slice.overlapsBox(b[0], b[1], b[2], b[3], b[4], b[5]) ? CityBuildingForm::Short
+                                                                             : CityBuildingForm::OutOfView;
+            };
+            std::array<uint32_t, 3> outside{};
+            walkRuns(kind.buildingCount, formOf, outside,
+                     [&](CityBuildingForm, uint32_t first, uint32_t n) { appendRun(group, cell, false, first, n); });
+        }
     }
     cityGroups[kCityMiddle].first = uint32_t(cityDraws.size());
-    for (const FrameCityCell* cell : middle)
-        if (buildings(*cell))
-            append(kCityMiddle, *cell, false);
+    for (const Run& run : shortRuns)
+        appendRun(kCityMiddle, *run.cell, false, run.first, run.count);
     cityGroups[kCityCars].first = uint32_t(cityDraws.size());
     for (const FrameCityCell* cell : cars)
         if (c.kinds[cell->kind].vehicleCount > 0)
-            append(kCityCars, *cell, true);
+            appendCars(*cell);
     cityGroups[kCityFar].first = uint32_t(cityDraws.size());
     for (const FrameCityCell* cell : far)
         if (buildings(*cell))

@@ -32,6 +32,8 @@ struct CityCellDraw {
     float firstInstance = 0; // the group's instances before this record
     float instances = 0;
     float base = 0;
+    // The kind's first car; in a building record the first of the cell's buildings it draws
+    // (0 for the whole cell).
     float firstCar = 0;
 };
 static_assert(sizeof(CityCellDraw) == 32);

@@ -394,6 +394,10 @@ public:
     std::vector<CityCellDraw> cityDraws;
     std::array<CityDrawGroup, kCityGroups> cityGroups{};
     uint32_t cityCellsCulled = 0;
+    // The buildings and cars of the cells in view left out this frame: out of view, under a
+    // pixel, behind the ground (CityBuildingForm's first three).
+    std::array<uint32_t, 3> cityBuildingsLeft{};
+    std::array<uint32_t, 3> cityCarsLeft{};
     std::array<std::vector<IndexRange>, kStructureLists> structureRanges;
 
     // Rectangles that may hold buildings: eight floats of header (the first the count), then

@@ -314,6 +314,7 @@ protected:
     static constexpr float kEyeX = 0, kEyeY = -60, kEyeZ = 32;
     static constexpr std::array<uint8_t, 3> kTower = {204, 77, 51};
     static constexpr std::array<uint8_t, 3> kLorry = {191, 184, 168}; // the lorries' paint
+    static constexpr std::array<uint8_t, 3> kDecoy = {51, 204, 77};
 
     void SetUp() override
     {
@@ -336,11 +337,18 @@ protected:
         for (std::vector<IndexRange>& list : stage.structureRanges)
             list.clear();
         // The tower 24 units west of its cell's middle (0, 32); the lorry's lane starts 14
-        // units west of it, running east, the lorry 28 units along it.
-        stage.cityDraws = {{0, 32, 0, 0, 0, 1, 0, 0}, {0, 32, 0, 1, 0, 1, 0, 0}};
-        buffer(0, {{-24, 0, 8, 4}, {1, 0, 0, 0}, {0.8f, 0.3f, 0.2f, 20}});
+        // units west of it, running east, the lorry 28 units along it. Each record starts
+        // at the second of its kind's buildings or of the cars: the first of each, a green
+        // block east of the middle and a lorry further along, are not drawn.
+        stage.cityDraws = {{0, 32, 0, 0, 0, 1, 0, 1}, {0, 32, 0, 1, 0, 1, 0, 1}};
+        buffer(0, {{24, 0, 8, 4},
+                   {1, 0, 0, 0},
+                   {kDecoy[0] / 255.0f, kDecoy[1] / 255.0f, kDecoy[2] / 255.0f, 20},
+                   {-24, 0, 8, 4},
+                   {1, 0, 0, 0},
+                   {0.8f, 0.3f, 0.2f, 20}});
         buffer(1, {{0, 1, 0, -1}, {1, 0, 0, -1}});
-        buffer(7, {{-14, 0, 1, 0}, {100, 28, 0, 0}, {0, 0, 2, 0}});
+        buffer(7, {{-14, 0, 1, 0}, {100, 60, 0, 0}, {0, 0, 2, 0}, {-14, 0, 1, 0}, {100, 28, 0, 0}, {0, 0, 2, 0}});
     }
 
     void buffer(size_t slot, const std::vector<std::array<float, 4>>& rows)
@@ -433,6 +441,8 @@ TEST_F(D3D12CityPictureTest, ATowerAndALorryStandWhereTheirRecordsPutThem)
     // The lorry 5 m long and 1.25 m wide either way of its middle (14, 32), its top 0.25 m
     // over its lane and 2.6 m high: 11.4 units up.
     expectRectangle(picture, {-6, 27, 34, 37}, -11.4f, kLorry, "the lorry's top");
+    EXPECT_EQ(std::count_if(picture.begin(), picture.end(), [](uint32_t word) { return sameColour(word, kDecoy); }), 0)
+        << "the block the record starts after";
 }
 
 // A box of the structures, 150 units a side, standing on the ground under a sun 35 degrees

@@ -2,6 +2,7 @@
 
 #include "world/city/plan/city_set.h"
 #include "world/render_settings/renderer_options.h"
+#include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,82 @@ TEST_F(CityFrameTest, BandEdgesAndCarsOnly)
     options_.cityTrafficRange = 1;
     stage_.prepareCityFrame();
     EXPECT_TRUE(stage_.cityDraws.empty());
+}
+
+// One cell (0 to 4000 each way) seen from 400 units over the ground, 2000 units south of it,
+// looking north; a ridge 300 high stands across its east at z 2000. Each building and car is
+// drawn in the form its pixels need: whole, short, or not at all, and why.
+TEST_F(CityFrameTest, EachBuildingAndCarTakesTheFormItsPixelsNeed)
+{
+    set().grid_width = set().grid_height = 1;
+    set().cell = 4000;
+    set().map = {1};
+    stage_.ground = std::make_unique<TerrainGround>();
+    TerrainGround& ground = *stage_.ground;
+    ground.heightsPerCell = 4;
+    ground.heightsAcross = ground.heightsDown = 5;
+    ground.heights.assign(25, 0);
+    for (size_t column : {3, 4})
+        ground.heights[2 * 5 + column] = 300;
+    stage_.camera.position[0] = 2000;
+    stage_.camera.position[1] = -400;
+    stage_.camera.position[2] = -2000;
+    options_.cityTrafficRange = 100;
+    CitySet& c = city();
+    c.kindMap = {-1, 0};
+    const auto building = [](float x, float z, float half, float height) {
+        CityBuilding b;
+        b.x = x;
+        b.z = z;
+        b.halfWidth = b.halfDepth = half;
+        b.height = height;
+        return b;
+    };
+    const CityBuilding whole = building(0, -1000, 100, 200), small = building(-1000, 1000, 20, 40);
+    c.buildings = {
+        building(0, 0, 1, 1),         whole, small, small, building(0, 1900, 2, 4), building(-1900, -1900, 10, 10),
+        building(1500, 1000, 20, 40), whole};
+    const auto car = [](float x, float z) {
+        CityVehicle v;
+        v.x = x;
+        v.z = z;
+        v.dirX = 1;
+        v.length = 20;
+        v.speed = 1;
+        return v;
+    };
+    // Lanes 1000 units before the eye (2.6 pixels a car), 4000 (0.65), 1000 and out of view.
+    c.vehicles = {car(0, 0), car(0, -3000), car(0, 0), car(0, -3000), car(-3000, -1000)};
+    c.kinds = {cityKind(7, 4, 0, 200, 3000, 1)};
+    c.kinds[0].firstBuilding = 1;
+    stage_.prepareCityFrame();
+
+    const auto records = [&](CityGroup group) {
+        std::vector<std::array<float, 3>> out;
+        const CityDrawGroup& g = stage_.cityGroups[group];
+        for (uint32_t r = 0; r < g.records; ++r) {
+            const CityCellDraw& d = stage_.cityDraws[g.first + r];
+            out.push_back({d.firstInstance, d.instances, d.firstCar});
+        }
+        return out;
+    };
+    using Records = std::vector<std::array<float, 3>>;
+    EXPECT_EQ(records(kCityNear), (Records{{0, 1, 0}, {1, 1, 6}})) << "the whole buildings, each its own run";
+    EXPECT_EQ(records(kCityMiddle), (Records{{0, 2, 1}})) << "the two small ones in one run, short";
+    EXPECT_EQ(stage_.cityBuildingsLeft, (std::array<uint32_t, 3>{1, 1, 1}));
+    EXPECT_EQ(records(kCityCars), (Records{{0, 1, 1}, {1, 1, 3}})) << "the kind's first car is 1";
+    EXPECT_EQ(stage_.cityCarsLeft, (std::array<uint32_t, 3>{1, 1, 0}));
+    // A cascade over the whole buildings' square casts them alone, the small ones beyond it
+    // not, though their cell reaches into it.
+    stage_.cascades[0] = squareCascade(2000, 1000, 300);
+    stage_.prepareCityFrame();
+    EXPECT_EQ(records(kCityCascade0), (Records{{0, 1, 0}, {1, 1, 6}}));
+
+    // Without the ridge the building behind it is drawn, short, in a run of its own.
+    std::fill(ground.heights.begin(), ground.heights.end(), 0);
+    stage_.prepareCityFrame();
+    EXPECT_EQ(stage_.cityBuildingsLeft, (std::array<uint32_t, 3>{1, 1, 0}));
+    EXPECT_EQ(records(kCityMiddle), (Records{{0, 2, 1}, {2, 1, 5}}));
 }
 
 TEST_F(CityFrameTest, AGeneratedCityAgainstABruteForceBanding)
