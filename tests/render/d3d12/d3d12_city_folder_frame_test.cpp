@@ -56,7 +56,7 @@ protected:
         putBuiltGround(build, stage);
 
         impl->checkStageReady();
-        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(*impl);
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).deviceObjectsMade()) << D3D12HubProbe::terrainReason(*impl);
         EXPECT_FALSE(stage.cityReady);
         EXPECT_EQ(stage.cityNotReadyReason, "the ground is not uploaded yet");
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -67,7 +67,7 @@ protected:
         }
         ASSERT_TRUE(D3D12HubProbe::terrain(*impl).forest()) << D3D12HubProbe::forestReason(*impl);
         impl->uploadGround();
-        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).onDevice) << D3D12HubProbe::groundUploadError(*impl);
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).onDevice()) << D3D12HubProbe::groundUploadError(*impl);
         ASSERT_TRUE(D3D12HubProbe::terrain(*impl).city().holdsCity()) << D3D12HubProbe::terrain(*impl).city().reason;
         impl->checkStageReady();
         ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;

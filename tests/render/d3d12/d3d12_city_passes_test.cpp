@@ -8,6 +8,7 @@
 #include "platform/gfx/d3d12_device.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/stamping_gpu_clock.h"
 #include "world/city/structures/trench_buffer.h"
@@ -53,9 +54,9 @@ protected:
         start(*renderer);
         impl = &renderer->impl();
         impl->checkStageReady();
-        ASSERT_TRUE(terrain().deviceObjectsMade) << D3D12HubProbe::terrainReason(*impl);
+        ASSERT_TRUE(terrain().deviceObjectsMade()) << D3D12HubProbe::terrainReason(*impl);
         ASSERT_TRUE(city().deviceObjectsMade) << city().reason;
-        terrain().onDevice = true;
+        D3D12TerrainProbe::onDevice(terrain()) = true;
         D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
         std::string error;
         // The small ground's maps.

@@ -14,6 +14,7 @@
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/frame/console_batch.h"
 #include "render/present/gpu_timing.h"
 #include "test_paths.h"
@@ -66,7 +67,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The stage is ready once its ground is on the device, its trees joining when they are
     // made; until then it says why not, and the renderer says it waits for the trees.
     impl.checkStageReady();
-    ASSERT_TRUE(D3D12HubProbe::terrain(impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).deviceObjectsMade()) << D3D12HubProbe::terrainReason(impl);
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     std::string waiting;
@@ -82,7 +83,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_FALSE(stage.backendReady);
     EXPECT_EQ(stage.notReadyReason, "the ground is not uploaded yet");
     impl.uploadGround();
-    ASSERT_TRUE(D3D12HubProbe::terrain(impl).onDevice) << D3D12HubProbe::groundUploadError(impl);
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).onDevice()) << D3D12HubProbe::groundUploadError(impl);
     EXPECT_GT(D3D12HubProbe::groundUploadMs(impl), 0.0);
     EXPECT_EQ(D3D12HubProbe::terrain(impl).city().reason, "") << "the city's parts follow the ground's";
     impl.checkStageReady();
@@ -167,8 +168,9 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ASSERT_NE(line, std::string::npos) << report;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f", D3D12HubProbe::groundUploadMs(impl));
-    const TreeCullCounts trees = D3D12HubProbe::terrain(impl).forestCountsRead
-                                     ? TreeCullCounts::fromWords(D3D12HubProbe::terrain(impl).forestCounts.data())
+    const TreeCullCounts trees = D3D12TerrainProbe::forestCountsRead(D3D12HubProbe::terrain(impl))
+                                     ? TreeCullCounts::fromWords(
+                                           D3D12TerrainProbe::forestCounts(D3D12HubProbe::terrain(impl)).data())
                                      : TreeCullCounts{};
     EXPECT_EQ(report.substr(line, report.find("\n", line) - line),
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
@@ -389,8 +391,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(D3D12HubProbe::groundPatches(impl).status, "");
 
     // The third cull read back the first's counts: trees kept in the buckets.
-    ASSERT_TRUE(D3D12HubProbe::terrain(impl).forestCountsRead);
-    const std::array<uint32_t, 32>& counts = D3D12HubProbe::terrain(impl).forestCounts;
+    ASSERT_TRUE(D3D12TerrainProbe::forestCountsRead(D3D12HubProbe::terrain(impl)));
+    const std::array<uint32_t, 32>& counts = D3D12TerrainProbe::forestCounts(D3D12HubProbe::terrain(impl));
     EXPECT_GT(counts[0] + counts[1] + counts[2] + counts[3], 0u) << "the cull kept trees";
     // The frame's report gives the counts the cull read back. Every tree in view here stands
     // in sight of the eye over the coast and is over a pixel high: the cull keeps them all.
@@ -618,19 +620,19 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
     EXPECT_EQ(stage.notReadyReason, "the tile set is not uploaded yet");
     impl.uploadGround();
     impl.refreshGround({});
-    EXPECT_EQ(D3D12HubProbe::terrain(impl).uploads, 0u);
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).uploads(), 0u);
     EXPECT_EQ(D3D12HubProbe::groundPatches(impl).patches, 0u);
 
     // The built ground: none yet, then one the device refuses.
     options.terrainMode = TerrainMode::advanced;
     D3D12HubProbe::planes(impl).setOptions(options);
     impl.checkStageReady();
-    ASSERT_TRUE(D3D12HubProbe::terrain(impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
+    ASSERT_TRUE(D3D12HubProbe::terrain(impl).deviceObjectsMade()) << D3D12HubProbe::terrainReason(impl);
     ::testing::internal::CaptureStdout();
     impl.uploadGround();
     static_cast<void>(::testing::internal::GetCapturedStdout());
     EXPECT_EQ(D3D12HubProbe::groundUploadError(impl), "no built ground to upload");
-    EXPECT_FALSE(D3D12HubProbe::terrain(impl).onDevice);
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).onDevice());
     // The main report's ground line says why the ground is not drawn.
     const auto groundLine = [&] {
         const std::string report = renderer->info("");
@@ -651,7 +653,7 @@ TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)
         << D3D12HubProbe::groundUploadError(impl);
     EXPECT_NE(printed.find("d3d12: the ground was not uploaded: the height texture was refused: "), std::string::npos)
         << printed;
-    EXPECT_FALSE(D3D12HubProbe::terrain(impl).onDevice);
+    EXPECT_FALSE(D3D12HubProbe::terrain(impl).onDevice());
     const std::string refused = groundLine();
     EXPECT_NE(refused.find(" cascades drawn - the height texture was refused: "), std::string::npos) << refused;
     // Nothing on the device, nothing to patch.

@@ -91,7 +91,7 @@ protected:
         renderer = make();
         start(*renderer);
         impl().checkStageReady();
-        ASSERT_TRUE(terrain().deviceObjectsMade) << D3D12HubProbe::terrainReason(impl());
+        ASSERT_TRUE(terrain().deviceObjectsMade()) << D3D12HubProbe::terrainReason(impl());
     }
 
     D3D12Renderer::Impl& impl() { return renderer->impl(); }
@@ -146,7 +146,7 @@ TEST_F(D3D12GroundLayerPartsTest, EveryLayerGoesIntoItsSlotWithItsSizeFormatAndT
     ASSERT_FALSE(ground.detailAtlas.empty()) << "the coast's relief carries detail";
     std::string error;
     ASSERT_TRUE(upload(*stage, error)) << error;
-    EXPECT_TRUE(terrain().onDevice);
+    EXPECT_TRUE(terrain().onDevice());
 
     struct Row {
         GroundSlot slot;
@@ -326,13 +326,13 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
         EXPECT_FALSE(upload(*stage, error)) << c.name;
         EXPECT_EQ(error, c.sentence) << c.name;
         EXPECT_EQ(terrain().lastUpload().reason, c.sentence) << c.name;
-        EXPECT_FALSE(terrain().onDevice) << c.name;
+        EXPECT_FALSE(terrain().onDevice()) << c.name;
         EXPECT_FALSE(slot(GroundSlot::KindTriangles).resource) << c.name << ": the parts after it are not made";
         EXPECT_FALSE(slot(GroundSlot::BuildingVertices).resource) << c.name;
         EXPECT_EQ(terrain().buildings().vertexCount, 0u) << c.name << ": the first batch was not finished";
         EXPECT_EQ(terrain().lastUpload().line, line) << c.name;
         EXPECT_EQ(terrain().lastUpload().groundWidth, width) << c.name;
-        EXPECT_EQ(terrain().uploads, 1u) << c.name;
+        EXPECT_EQ(terrain().uploads(), 1u) << c.name;
     }
 
     // The device refuses the look's pictures, the largest part: its message, then the
@@ -355,7 +355,7 @@ TEST_F(D3D12GroundLayerPartsTest, ARefusedLayerStopsTheUploadWithItsSentence)
     // The next good upload clears the reason.
     ASSERT_TRUE(upload(*good, error)) << error;
     EXPECT_EQ(terrain().lastUpload().reason, "");
-    EXPECT_EQ(terrain().uploads, 2u);
+    EXPECT_EQ(terrain().uploads(), 2u);
 }
 
 TEST_F(D3D12GroundLayerPartsTest, AnUploadRestartsTheStandCaptureAndKeepsItsCountsSizesAndLine)

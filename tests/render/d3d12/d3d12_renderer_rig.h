@@ -88,7 +88,7 @@ protected:
         }
         ASSERT_TRUE(D3D12HubProbe::terrain(impl).forest()) << D3D12HubProbe::forestReason(impl);
         impl.uploadGround();
-        ASSERT_TRUE(D3D12HubProbe::terrain(impl).onDevice) << D3D12HubProbe::groundUploadError(impl);
+        ASSERT_TRUE(D3D12HubProbe::terrain(impl).onDevice()) << D3D12HubProbe::groundUploadError(impl);
         impl.checkStageReady();
         ASSERT_TRUE(stage.backendReady) << stage.notReadyReason;
     }

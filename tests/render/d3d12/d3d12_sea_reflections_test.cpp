@@ -8,6 +8,7 @@
 
 #include "platform/gfx/d3d12_device.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "world/terrain/terrain_ground.h"
@@ -66,7 +67,7 @@ protected:
         impl.checkStageReady();
         D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
         D3D12Terrain& terrain = D3D12HubProbe::terrain(impl);
-        EXPECT_TRUE(terrain.deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
+        EXPECT_TRUE(terrain.deviceObjectsMade()) << D3D12HubProbe::terrainReason(impl);
 
         // The small ground's maps in place of an uploaded one, its sun low toward the eye.
         std::string error;
@@ -88,7 +89,7 @@ protected:
         picture(terrain.slots()[size_t(GroundSlot::Colour)], DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 4, colour.data());
         picture(terrain.slots()[size_t(GroundSlot::Cover)], DXGI_FORMAT_R8_UINT, 4, 4, 1, cover.data());
         picture(terrain.slots()[size_t(GroundSlot::Water)], DXGI_FORMAT_R8G8B8A8_UNORM, 16, 8, 4, water.data());
-        terrain.onDevice = true;
+        D3D12TerrainProbe::onDevice(terrain) = true;
         TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;
         setSmallGround(stage);
         stage.constants.tSun = {0, -0.6f, -0.8f, 0};

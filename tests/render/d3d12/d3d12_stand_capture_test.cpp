@@ -79,7 +79,7 @@ protected:
         impl = &renderer->impl();
         impl->checkStageReady();
         ASSERT_TRUE(D3D12HubProbe::worldPrograms(*impl).made);
-        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).deviceObjectsMade) << D3D12HubProbe::terrainReason(*impl);
+        ASSERT_TRUE(D3D12HubProbe::terrain(*impl).deviceObjectsMade()) << D3D12HubProbe::terrainReason(*impl);
         setSmallGround(stage);
         grid.grid_width = 4;
         grid.grid_height = 2;

@@ -10,6 +10,7 @@
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/pass_prep/water_block.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/stamping_gpu_clock.h"
@@ -46,11 +47,11 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
     // The first readiness check made the ground renderer's device objects too.
     D3D12Terrain& terrain = D3D12HubProbe::terrain(impl);
-    ASSERT_TRUE(terrain.deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
+    ASSERT_TRUE(terrain.deviceObjectsMade()) << D3D12HubProbe::terrainReason(impl);
     std::string error;
     // The frame is counted: `renderer info pipeline` arms it.
     EXPECT_EQ(impl.infoReport("pipeline"), "armed: the next frame's ground is counted; ask again\n");
-    terrain.onDevice = true;
+    D3D12TerrainProbe::onDevice(terrain) = true;
 
     // A small ground's maps in place of an uploaded one.
     const auto picture = [&](D3D12Texture& slot, DXGI_FORMAT format, uint32_t bytes, const void* texels) {
@@ -309,8 +310,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     // kind, no draw and no tree in the picture; trees of kind 0 alone, its four rows each in
     // the depth and the colour pass, of the eighteen draws of all ten rows (the far bucket's
     // two in their colour pass alone).
-    terrain.forestCountsRead = true;
-    terrain.forestCounts.fill(0);
+    D3D12TerrainProbe::forestCountsRead(terrain) = true;
+    D3D12TerrainProbe::forestCounts(terrain).fill(0);
     const uint64_t allRows = terrain.counts().frame.foliageColour;
     // The ground drawn again into the cleared targets and read back.
     const auto redraw = [&] {
@@ -326,7 +327,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     };
     EXPECT_EQ(drawnTrees(), 0u);
     expectSmallGround(pixel);
-    terrain.forestCounts[0] = 3;
+    D3D12TerrainProbe::forestCounts(terrain)[0] = 3;
     EXPECT_EQ(allRows, 18u);
     EXPECT_EQ(drawnTrees(), 8u);
     expectSmallForest(pixel);
@@ -344,7 +345,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(terrain.counts().frame.depthGroups, 0u) << "a patch depth pass drawn";
     settings.depthInColour = false;
     EXPECT_TRUE(bytes == treesFirst) << "the ground and trees laying their depth in colour drew another picture";
-    terrain.forestCountsRead = false;
+    D3D12TerrainProbe::forestCountsRead(terrain) = false;
 
     // The mask bit the near passes leave where the ground stands: stamped by the colour
     // patches over their own depth when the depth is laid first, drawn by the mask passes

@@ -42,8 +42,8 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     D3D12Renderer::Impl& impl = renderer->impl();
     impl.checkStageReady();
     D3D12Terrain& terrain = D3D12HubProbe::terrain(impl);
-    ASSERT_TRUE(terrain.deviceObjectsMade) << D3D12HubProbe::terrainReason(impl);
-    EXPECT_FALSE(terrain.onDevice);
+    ASSERT_TRUE(terrain.deviceObjectsMade()) << D3D12HubProbe::terrainReason(impl);
+    EXPECT_FALSE(terrain.onDevice());
     TempFolder dumped("d3d12_ground_dump");
     const std::string into = dumped.root().string();
     EXPECT_EQ(terrain.dumpResources(D3D12HubProbe::gpu(impl), into, false),
@@ -53,8 +53,8 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     ASSERT_TRUE(terrain.uploadParts(D3D12HubProbe::gpu(impl), D3D12HubProbe::pipelines(impl),
                                     D3D12HubProbe::drawState(impl), D3D12HubProbe::mipChain(impl), stage, error))
         << error;
-    EXPECT_TRUE(terrain.onDevice);
-    EXPECT_EQ(terrain.uploads, 1u);
+    EXPECT_TRUE(terrain.onDevice());
+    EXPECT_EQ(terrain.uploads(), 1u);
     const TerrainGround& ground = *stage.ground;
     const D3D12Texture& heights = terrain.slots()[size_t(GroundSlot::Height)];
     EXPECT_EQ(heights.width, ground.heightsAcross);
@@ -144,7 +144,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
     EXPECT_FALSE(terrain.uploadParts(D3D12HubProbe::gpu(impl), D3D12HubProbe::pipelines(impl),
                                      D3D12HubProbe::drawState(impl), D3D12HubProbe::mipChain(impl), stage, error));
     EXPECT_EQ(error.rfind("the height texture was refused: ", 0), 0u) << error;
-    EXPECT_FALSE(terrain.onDevice);
+    EXPECT_FALSE(terrain.onDevice());
 
     // No built ground: nothing to upload.
     TerrainStage empty{TerrainStageTasks{}};

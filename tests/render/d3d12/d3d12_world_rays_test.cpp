@@ -5,6 +5,7 @@
 
 #include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_rays.h"
 #include "render/d3d12/rays/d3d12_rt_world_parts.h"
@@ -137,7 +138,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     stage.ground->built = true;
     stage.ground->heightsAcross = stage.ground->heightsDown = 2;
     stage.ground->heights.assign(4, 0);
-    D3D12HubProbe::terrain(impl).onDevice = true;
+    D3D12TerrainProbe::onDevice(D3D12HubProbe::terrain(impl)) = true;
 
     // This device traces no rays: nothing is asked of the world.
     D3D12ModelFrame frame;
@@ -173,7 +174,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameStepStartsTheWorldsMeshesAndHandsTheirStructu
     EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 1u) << "the same ground";
     EXPECT_EQ(D3D12HubProbe::worldRays(impl).serial, D3D12HubProbe::framesHooked(impl))
         << "a new serial is handed to the structures";
-    ++D3D12HubProbe::terrain(impl).uploads;
+    ++D3D12TerrainProbe::uploads(D3D12HubProbe::terrain(impl));
     impl.prepareWorldRays(frame, wishes, true);
     EXPECT_EQ(D3D12HubProbe::worldRays(impl).starts, 2u) << "the ground uploaded again";
 
@@ -201,7 +202,7 @@ TEST_F(D3D12WorldRaysTest, WalkedInSoftwareTheFrameStepHandsOnTheWorkersTreeOfTh
         ground.buildingVertices[size_t(v) * 12 + size_t(v)] = -1.0f; // a triangle across the axes
     ground.buildingRanges = {{0, 3}};
     ground.buildingCells = {{40, 24, 1, 0}};
-    D3D12HubProbe::terrain(impl).onDevice = true;
+    D3D12TerrainProbe::onDevice(D3D12HubProbe::terrain(impl)) = true;
 
     RayWishes wishes;
     wishes.worldWalked = true;
@@ -247,7 +248,7 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     stage.ground->texelsPerCell = 8;
     stage.ground->heightBase = -10;
     stage.ground->heightStep = 0.5f;
-    D3D12HubProbe::terrain(impl).onDevice = true;
+    D3D12TerrainProbe::onDevice(D3D12HubProbe::terrain(impl)) = true;
     // Stand-ins for the ground's two maps: only their presence is read here.
     std::string error;
     for (GroundSlot slot : {GroundSlot::Colour, GroundSlot::Height})

@@ -172,7 +172,7 @@ bool D3D12Terrain::drawCity(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFr
 void D3D12Terrain::checkCityReady(TerrainStage& stage)
 {
     const std::array<const D3D12Program*, 6>& p = city_.programs;
-    cityDrawReadiness(city_.readiness, deviceObjectsMade && onDevice, p[VsCity] && p[PsCity],
+    cityDrawReadiness(city_.readiness, deviceObjectsMade_ && onDevice_, p[VsCity] && p[PsCity],
                       p[VsStruct] && p[PsStruct], city_.structureCount != 0, city_.holdsCity(),
                       programs_ ? programs_->cityReason : std::string(), city_.reason);
     stage.cityReady = city_.readiness.ready;

@@ -172,7 +172,7 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     if (frame.frameSerial == frameStarted_)
         return;
     const bool drawnLately = frameDrawn != UINT64_MAX && frame.frameSerial - frameDrawn <= 2;
-    if (!onDevice && !drawnLately)
+    if (!onDevice_ && !drawnLately)
         return;
     // The frame start is the frame's GPU span 10.
     if (frame.timing)
@@ -187,7 +187,7 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     state.constants[kFoliageSlot] = gpu.uploadConstants(foliageArgs.data(), uint32_t(sizeof foliageArgs), 256);
     if (frame.stage)
         state.constants[kCitySlot] = gpu.uploadConstants(&frame.stage->cityConstants, kCityBytes, kCityBytes);
-    if (onDevice) {
+    if (onDevice_) {
         setSampler(state, 0, frame.groundSampler);
         setSampler(state, 1, frame.sharedSampler);
         setSampler(state, 2, frame.sharedSampler);

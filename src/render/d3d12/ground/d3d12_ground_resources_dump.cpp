@@ -23,7 +23,7 @@ void dumpRows(GroundDump& dump, const std::vector<std::array<uint8_t, 16>>& rows
 
 std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder, bool hazeOnly)
 {
-    if (!onDevice)
+    if (!onDevice_)
         return "the advanced ground is not on the device\n";
     GroundDump dump(gpu, folder);
     // The haze grid's two volumes, every slice one after another; none before its first frame.

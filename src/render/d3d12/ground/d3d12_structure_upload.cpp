@@ -77,7 +77,7 @@ bool uploadFloatBuffer(D3D12Gpu& gpu, D3D12Texture& slot, const std::vector<floa
 void D3D12Terrain::uploadStructures(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state,
                                     D3D12MipChain& chain, const TerrainStage& stage)
 {
-    const uint64_t key = stage.standGeneration * 1099511628211ull + uploads;
+    const uint64_t key = stage.standGeneration * 1099511628211ull + uploads_;
     if (key == buildings_.structuresKey)
         return;
     // Without the ground's own buildings the check repeats every frame.

@@ -215,7 +215,7 @@ void D3D12Terrain::askForestRays(uint64_t serial, std::vector<std::array<float, 
 
 bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
 {
-    deviceObjectsMade = false;
+    deviceObjectsMade_ = false;
     for (uint32_t level = 0; level < kPatchLevels; ++level) {
         std::vector<float> vertices;
         std::vector<uint32_t> indices;
@@ -256,7 +256,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         return false;
     }
     makeFixedRecords();
-    deviceObjectsMade = true;
+    deviceObjectsMade_ = true;
     return true;
 }
 
@@ -325,7 +325,7 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
     buildings_.instances = 0;
     const TerrainGround* ground = stage.ground && stage.ground->built ? stage.ground.get() : nullptr;
     const bool structuresCurrent = buildings_.structureKindsFrom != 0 &&
-                                   buildings_.structuresKey == stage.standGeneration * 1099511628211ull + uploads;
+                                   buildings_.structuresKey == stage.standGeneration * 1099511628211ull + uploads_;
     static const std::vector<StructureLod> noPoints;
     buildGroundPoints(ground, ground ? uint32_t(ground->buildingKinds.size()) : 0, stage.buildingCellsInView,
                       structuresCurrent ? &stage.structures : nullptr,
@@ -417,7 +417,7 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
                              const GroundFrame& frame, const RendererOptions& options,
                              const std::function<void()>& captureStands)
 {
-    if (!deviceObjectsMade || !onDevice || !frame.stage)
+    if (!deviceObjectsMade_ || !onDevice_ || !frame.stage)
         return;
     // The frame stepped before drew no ground unless its serial is the one drawn last.
     if (steppedSerial != UINT64_MAX && steppedSerial != frameDrawn)
@@ -460,7 +460,7 @@ void D3D12Terrain::frameStep(D3D12Gpu& gpu, D3D12DrawState& state, D3D12Pipeline
 
 bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    if (!deviceObjectsMade || !onDevice || !frame.stage || !frame.settings)
+    if (!deviceObjectsMade_ || !onDevice_ || !frame.stage || !frame.settings)
         return false;
     const TerrainPassSettings& s = *frame.settings;
     uploadFrameArrays(gpu, frame);
@@ -678,7 +678,7 @@ void D3D12Terrain::drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const Gro
 
 void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
-    if (!deviceObjectsMade || !onDevice || !frame.stage)
+    if (!deviceObjectsMade_ || !onDevice_ || !frame.stage)
         return;
     // The cascades at the side the frame's constants were fitted to; a map of another side is
     // made again.

@@ -278,11 +278,11 @@ public:
     D3D12HazeGrid& haze() { return haze_; }
     const D3D12HazeGrid& haze() const { return haze_; }
 
-    // Set by the backend: whether the device objects are made, whether the ground is on the
-    // device (an upload succeeded) and how many uploads were made.
-    bool deviceObjectsMade = false;
-    bool onDevice = false;
-    uint64_t uploads = 0;
+    // Whether the device objects are made, whether the ground is on the device (an upload
+    // succeeded) and how many uploads were made.
+    bool deviceObjectsMade() const { return deviceObjectsMade_; }
+    bool onDevice() const { return onDevice_; }
+    uint64_t uploads() const { return uploads_; }
 
     // The ground's programs and the patch input layout's id, handed in before the device
     // objects are made; the forest's objects once they are made (none: the forest is not drawn).
@@ -355,10 +355,6 @@ public:
     D3D12WaveSpectrum& waves() { return waves_; }
     const D3D12WaveSpectrum& waves() const { return waves_; }
     const WaterWaveFrame& waterWaves() const { return waterWaves_; }
-    // The 128-byte counts (kept, in range, placed, in view by bucket) of a cull the GPU has
-    // finished, read two culls later.
-    std::array<uint32_t, 32> forestCounts{};
-    bool forestCountsRead = false;
     // The forest's cells the last cull ran over; whether the arena was filled by identity
     // this frame (counted, its groups' places scanned, then written), and why not when it
     // was asked and was not.
@@ -379,10 +375,18 @@ public:
         uint64_t failedPatchTests = 0;
     };
     const CountedFrame& countedFrame() const { return counted_; }
-    // The counted frame's queries and their read-backs.
-    D3D12PassQueries queries;
 
 private:
+    friend struct D3D12TerrainProbe;
+    bool deviceObjectsMade_ = false;
+    bool onDevice_ = false;
+    uint64_t uploads_ = 0;
+    // The 128-byte counts (kept, in range, placed, in view by bucket) of a cull the GPU has
+    // finished, read two culls later.
+    std::array<uint32_t, 32> forestCounts{};
+    bool forestCountsRead = false;
+    // The counted frame's queries and their read-backs.
+    D3D12PassQueries queries;
     Counts counts_;
     UploadRecord upload_;
     // The blocks as last bound, as the CPU holds them.

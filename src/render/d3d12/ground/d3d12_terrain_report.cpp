@@ -66,7 +66,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "kept, %u candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n   "
         " the "
         "last upload, ms: %s\n",
-        deviceObjectsMade ? "made" : "not made", ull(uploads), upload_.groundWidth, upload_.groundHeight,
+        deviceObjectsMade_ ? "made" : "not made", ull(uploads_), upload_.groundWidth, upload_.groundHeight,
         upload_.colourWidth, upload_.colourHeight, upload_.pageCount, lastUploadMs,
         unsigned(counts_.frame.colourGroups), unsigned(counts_.frame.beyondGroups),
         unsigned(counts_.frame.noMadeGroups), unsigned(counts_.frame.noBareGroups),

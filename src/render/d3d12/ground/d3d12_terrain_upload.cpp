@@ -36,7 +36,7 @@ double msSince(std::chrono::steady_clock::time_point from, std::chrono::steady_c
 bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& state, D3D12MipChain& chain,
                                const TerrainStage& stage, std::string& error)
 {
-    onDevice = false;
+    onDevice_ = false;
     const auto refuse = [&] {
         upload_.reason = error;
         return false;
@@ -162,8 +162,8 @@ bool D3D12Terrain::uploadParts(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12Dr
     upload_.colourWidth = ground.texelsAcross;
     upload_.colourHeight = ground.texelsDown;
     upload_.pageCount = pageLayers;
-    ++uploads;
-    onDevice = true;
+    ++uploads_;
+    onDevice_ = true;
     error.clear();
     upload_.reason.clear();
     return true;

@@ -141,14 +141,14 @@ void D3D12Renderer::Impl::checkStageReady()
             return makeProgramList(setup, programSet.dxil(), programs, programSet.programLog(), entries, places, count);
         };
         (void)createWorldPrograms(worldPrograms, make, programSet.definesB());
-        if (worldPrograms.made && worldPrograms.groundReason.empty() && !terrain.deviceObjectsMade &&
+        if (worldPrograms.made && worldPrograms.groundReason.empty() && !terrain.deviceObjectsMade() &&
             terrainReason.empty()) {
             terrain.usePrograms(&worldPrograms, programs.createInputLayout(patchInputLayout()));
             if (!terrain.createDeviceObjects(gpu, terrainReason))
                 logStatus("d3d12", "the ground renderer's device objects: %s", terrainReason.c_str());
         }
     }
-    const bool made = terrain.deviceObjectsMade;
+    const bool made = terrain.deviceObjectsMade();
     if (made && !terrain.forest() && forestReason.empty()) {
         if (pollTreeAssets(trees, makeTrees)) {
             if (forest.createForestObjects(gpu, pipelines, drawState, mipChain, trees.assets, forestReason)) {
@@ -162,14 +162,14 @@ void D3D12Renderer::Impl::checkStageReady()
         }
     }
     // The ground does not wait for the forest: its trees join it once their assets are made.
-    stage.backendReady = made && terrain.onDevice;
+    stage.backendReady = made && terrain.onDevice();
     if (!made)
         stage.notReadyReason = forestAssetsLoading()                 ? "forest assets are loading on a worker"
                                : !worldPrograms.groundReason.empty() ? worldPrograms.groundReason
                                : terrainReason.empty()               ? "the ground's programs are not made yet"
                                                                      : terrainReason;
     else
-        stage.notReadyReason = terrain.onDevice ? "" : "the ground is not uploaded yet";
+        stage.notReadyReason = terrain.onDevice() ? "" : "the ground is not uploaded yet";
     terrain.checkCityReady(stage);
 }
 

@@ -64,7 +64,7 @@ void D3D12Renderer::Impl::uploadGround()
     }
     const auto started = std::chrono::steady_clock::now();
     std::string error;
-    if (!terrain.deviceObjectsMade)
+    if (!terrain.deviceObjectsMade())
         error = terrainReason.empty() ? "the ground renderer's device objects are not made" : terrainReason;
     else if (!terrain.uploadParts(gpu, pipelines, drawState, mipChain, stage, error))
         logStatus("d3d12", "the ground was not uploaded: %s", error.c_str());
@@ -90,7 +90,7 @@ void D3D12Renderer::Impl::uploadCityParts(const TerrainStage&)
 void D3D12Renderer::Impl::refreshGround(const GroundChange&)
 {
     const TerrainStage& stage = *resolve.terrain;
-    if (tileStage() || !terrain.onDevice || !stage.ground || !stage.ground->built || !stage.set)
+    if (tileStage() || !terrain.onDevice() || !stage.ground || !stage.ground->built || !stage.set)
         return;
     const TerrainGround& ground = *stage.ground;
     const TerrainSet& set = *stage.set;
@@ -415,7 +415,7 @@ void D3D12Renderer::Impl::drawFrame()
     stageBatchVertices();
 
     // What world the frame draws: the ground renderer's, once its ground is on the device.
-    advancedWorld = stage.groundDrawable() && !tileStage() && terrain.deviceObjectsMade && terrain.onDevice;
+    advancedWorld = stage.groundDrawable() && !tileStage() && terrain.deviceObjectsMade() && terrain.onDevice();
     // Or the modern ground's, once its tile set is on the device; its depth mark starts clear.
     const bool modernWorld = stage.groundDrawable() && tileStage() && tileGround.ready;
     modernGround.depthLaid = false;

@@ -85,12 +85,12 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     worldRays.list = {};
     bool listed = false;
     const TerrainStage& stage = *resolve.terrain;
-    const bool groundUp = terrain.onDevice && stage.ground && stage.ground->built && stage.set;
+    const bool groundUp = terrain.onDevice() && stage.ground && stage.ground->built && stage.set;
     // Walked in software the worker makes the tree of the world's buildings, not structures.
     if (groundUp && (ready ? wishes.worldMeshes : wishes.worldWalked)) {
         WorldMeshStart start;
-        start.uploads = terrain.uploads;
-        start.uploadable = terrain.onDevice;
+        start.uploads = terrain.uploads();
+        start.uploadable = terrain.onDevice();
         start.groundStride = uint32_t(std::clamp(planes.options().rtGroundStride, 1, 64));
         start.grid = stage.set.get();
         start.ground = stage.ground.get();

@@ -3,6 +3,7 @@
 // materials' pictures with their chain and their lanes, and each refusal's words.
 #include "render/d3d12/ground/d3d12_structure_upload.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/d3d12/pipelines/d3d12_mip_chain_rig.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/structure_set.h"
@@ -23,7 +24,7 @@ protected:
     {
         stage.ground = std::make_unique<TerrainGround>();
         stage.ground->built = true;
-        terrain.uploads = 1;
+        D3D12TerrainProbe::uploads(terrain) = 1;
     }
 
     void upload() { terrain.uploadStructures(r.rig.gpu, r.pipelines, state, chain, stage); }
@@ -139,7 +140,7 @@ TEST_F(D3D12StructureUploadTest, TheBuildingsBuffersTakeTheStructuresAndTheirMat
 
     // A list that is not whole 16-byte elements is refused by the device.
     stage.ground->buildingVertices.push_back(1.0f);
-    ++terrain.uploads;
+    ++D3D12TerrainProbe::uploads(terrain);
     upload();
     EXPECT_EQ(terrain.buildings().structuresReason,
               "the buildings' buffer with the structures was refused: a buffer's size must be a whole number of its "
@@ -149,7 +150,7 @@ TEST_F(D3D12StructureUploadTest, TheBuildingsBuffersTakeTheStructuresAndTheirMat
     stage.ground->buildingVertices.pop_back();
     upload();
     EXPECT_NE(terrain.buildings().structuresReason, "");
-    ++terrain.uploads;
+    ++D3D12TerrainProbe::uploads(terrain);
     upload();
     EXPECT_EQ(terrain.buildings().structuresReason, "");
 }

@@ -2,6 +2,7 @@
 #include "render/d3d12/device/d3d12_gpu_rig.h"
 
 #include "render/d3d12/ground/d3d12_terrain.h"
+#include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
 #include "render/d3d12/pipelines/d3d12_mip_chain.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
@@ -32,8 +33,8 @@ protected:
     {
         std::string error;
         EXPECT_TRUE(pipelines.createRootSignature(&error)) << error;
-        terrain.deviceObjectsMade = true;
-        terrain.onDevice = true;
+        D3D12TerrainProbe::deviceObjectsMade(terrain) = true;
+        D3D12TerrainProbe::onDevice(terrain) = true;
         stage.patches.resize(3);
         stage.patches[2].far = true;
         frame.stage = &stage;
@@ -106,7 +107,7 @@ TEST_F(D3D12TerrainTest, TheNearAndFarPassesRunInTheirOrderForEachSetting)
     EXPECT_EQ(terrain.counts().framesDrawn, 4u);
 
     // Nothing without the ground on the device.
-    terrain.onDevice = false;
+    D3D12TerrainProbe::onDevice(terrain) = false;
     EXPECT_FALSE(terrain.drawGround(rig.gpu, state, frame));
     EXPECT_TRUE(events().empty());
 }
@@ -208,7 +209,7 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsRefusedSayWhichStepFailed)
         rig.softDevice().script().refuseCall("CreateCommittedResource3");
         EXPECT_FALSE(made.createDeviceObjects(rig.gpu, error));
         EXPECT_EQ(error.rfind("the patch meshes were refused: ", 0), 0u) << error;
-        EXPECT_FALSE(made.deviceObjectsMade);
+        EXPECT_FALSE(made.deviceObjectsMade());
         rig.softDevice().script().clear();
     }
     {
@@ -241,7 +242,7 @@ TEST_F(D3D12TerrainTest, TheDeviceObjectsRefusedSayWhichStepFailed)
         rig.gpu.giveDepthView(slot);
     D3D12Terrain made;
     EXPECT_TRUE(made.createDeviceObjects(rig.gpu, error)) << error;
-    EXPECT_TRUE(made.deviceObjectsMade);
+    EXPECT_TRUE(made.deviceObjectsMade());
 }
 
 TEST_F(D3D12TerrainTest, TheGroundsConstantsBindItsSamplersShadowMapAndRayStructures)
@@ -449,7 +450,7 @@ TEST_F(D3D12TerrainTest, TheFrameStartRunsOnceAFrameAndPutsTheBindingsBack)
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(terrain.frameStarted(), 2u);
     // Off the device and not drawn lately: no frame start.
-    terrain.onDevice = false;
+    D3D12TerrainProbe::onDevice(terrain) = false;
     frame.frameSerial = 4;
     terrain.beginFrame(rig.gpu, state, frame);
     EXPECT_EQ(terrain.frameStarted(), 2u);
@@ -466,7 +467,7 @@ TEST_F(D3D12TerrainTest, TheFrameStepCapturesTheStandsAfterItsFrameStart)
     terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
     EXPECT_EQ(seenAtCapture, (std::vector<uint64_t>{5, 5}));
     seenAtCapture.clear();
-    terrain.onDevice = false;
+    D3D12TerrainProbe::onDevice(terrain) = false;
     frame.frameSerial = 6;
     terrain.frameStep(rig.gpu, state, pipelines, chain, frame, RendererOptions{}, capture);
     EXPECT_TRUE(seenAtCapture.empty());
@@ -542,12 +543,12 @@ TEST_F(D3D12TerrainTest, ACountedFrameGivesItsStatisticsTable)
     first.clipperRuns = 380;
     first.clipperPrimitives = 350;
     first.psRuns = 70000;
-    write(terrain.queries.statisticsBack, &first, sizeof first, 0);
+    write(D3D12TerrainProbe::queries(terrain).statisticsBack, &first, sizeof first, 0);
     const uint64_t samples = 65536;
-    write(terrain.queries.occlusionBack, &samples, 8, 16384 * 8 + 2 * 8);
-    const uint64_t frequency = terrain.queries.frequency;
+    write(D3D12TerrainProbe::queries(terrain).occlusionBack, &samples, 8, 16384 * 8 + 2 * 8);
+    const uint64_t frequency = D3D12TerrainProbe::queries(terrain).frequency;
     uint64_t ticks[20] = {1000, 1000 + frequency / 400}; // 2.5 ms, and none for the others
-    write(terrain.queries.timestampsBack, ticks, sizeof ticks, 0);
+    write(D3D12TerrainProbe::queries(terrain).timestampsBack, ticks, sizeof ticks, 0);
     answer.clear();
     terrain.askPipelineStatistics(answer, rig.gpu);
     const std::string zeros = "           0          0         0           0          0          0               0   "
