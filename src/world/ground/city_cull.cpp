@@ -34,16 +34,13 @@ bool onTheHeights(const TerrainSet& set, const TerrainGround& ground, float x, f
 
 float cityBuildingHeight(const CitySet& city, const CityBuilding& building, float zone)
 {
-    if (building.height != 0)
-        return std::fabs(building.height);
-    const float u = std::max(city.units, 0.0001f);
-    if (building.style >= std::min(city.styles.size(), kCityStyles) || city.styles[building.style].storeyHeight <= 0)
-        return 3 / u;
-    const CityStyle& style = city.styles[building.style];
-    const float lo = style.lo0 + (style.lo1 - style.lo0) * zone;
-    const float hi = style.hi0 + (style.hi1 - style.hi0) * zone;
-    const float storeys = std::max(1.0f, std::floor(lo + (hi - lo) * building.rank + 0.5f));
-    return style.storeyHeight * storeys / u;
+    // The programs' style table holds kCityStyles rows, and they take a row without a storey
+    // height for none: 3 m a storey for both, where the city's own rule reads on.
+    const bool drawnWithoutStyle = building.style >= kCityStyles || (building.style < city.styles.size() &&
+                                                                     city.styles[building.style].storeyHeight <= 0);
+    if (building.height == 0 && drawnWithoutStyle)
+        return 3 / std::max(city.units, 0.0001f);
+    return city.buildingHeight(building, zone);
 }
 
 bool groundHidesPoint(const TerrainStage& stage, const std::array<float, 3>& point, float margin)
