@@ -61,6 +61,6 @@ bool raiseAudioPriority(std::string& words);
 
 // The state of the user's sound server ("running", "stopped" when its socket is there and
 // nobody answers, "not installed" when no socket is there).
-std::string soundServerState(const std::string& server);
+std::string serviceState(const std::string& server);
 
 } // namespace qv::plat

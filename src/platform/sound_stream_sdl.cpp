@@ -230,7 +230,7 @@ bool raiseAudioPriority(std::string& words)
     return false;
 }
 
-std::string soundServerState(const std::string& server)
+std::string serviceState(const std::string& server)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string folder = runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid());

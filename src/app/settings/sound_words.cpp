@@ -35,8 +35,8 @@ std::vector<std::string> listEndpoints(plat::PcmCard& card)
     for (uint32_t device = 0; device < count; ++device)
         lines.push_back("  " + winmmDeviceName(card, device) + (int32_t(device) == preferred ? ", the default" : "") +
                         ": active");
-    lines.push_back("the PulseAudio sound server " + plat::soundServerState("pulse") + ", the PipeWire sound server " +
-                    plat::soundServerState("pipewire-0"));
+    lines.push_back("the PulseAudio sound server " + plat::serviceState("pulse") + ", the PipeWire sound server " +
+                    plat::serviceState("pipewire-0"));
     return lines;
 }
 
