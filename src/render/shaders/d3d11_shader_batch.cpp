@@ -74,7 +74,7 @@ D3D11ShaderBatch D3D11ShaderBatch::start(uint8_t batch, uint32_t threads, const 
     {
         std::lock_guard lock(handle.log->mutex);
         state->flags = handle.log->compileFlags();
-        state->defines = handle.log->defines;
+        state->defines = handle.log->shaderDefines;
         state->startNs = steadyNow();
         handle.log->workerStarted = true;
         handle.log->workerReady = false;

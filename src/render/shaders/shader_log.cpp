@@ -17,7 +17,7 @@ std::string ShaderLog::setDefines(const std::string& list)
 {
     std::string lines = commonDefines(list);
     std::lock_guard lock(mutex);
-    defines = lines;
+    shaderDefines = lines;
     return lines;
 }
 
@@ -70,7 +70,7 @@ CompileResult ShaderLogHandle::compile(uint8_t group, const std::string& entry, 
     {
         std::lock_guard lock(log->mutex);
         flags = log->compileFlags();
-        defines = log->defines;
+        defines = log->shaderDefines;
     }
     CompileResult result = compileShaderCached(*folder, buildShaderSources(group), entry, target, flags, defines);
     log->note(group, entry, target, result);

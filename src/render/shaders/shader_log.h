@@ -34,7 +34,7 @@ struct ShaderLog {
     // the define lines put in front of every program either backend compiles after them.
     bool strictShaders = false;
     bool shaderDebugInfo = false;
-    std::string defines;
+    std::string shaderDefines;
     // The Direct3D 11 advanced ground's compile worker.
     bool workerStarted = false;
     bool workerReady = false;

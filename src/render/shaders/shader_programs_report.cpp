@@ -101,7 +101,7 @@ std::string shaderProgramsStatus(const ShaderLogHandle& handle)
     std::string text;
     appendLine(text, "shaders: %s, flags 0x%X%s; store %s\n", d3dCompilerVersion().c_str(), log.compileFlags(),
                flagsNote(log.strictShaders, log.shaderDebugInfo), handle.folder->string().c_str());
-    std::string defines = log.defines;
+    std::string defines = log.shaderDefines;
     if (!defines.empty()) {
         std::replace(defines.begin(), defines.end(), '\n', ';');
         text += "  renderer.shader_defines, for experiments - every program compiled after: " + defines + "\n";

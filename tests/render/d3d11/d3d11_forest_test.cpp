@@ -247,7 +247,7 @@ TEST_F(D3D11ForestTest, AProgramMissingFromTheWorldsSetLeavesOnlyTheCityUnmade)
     state->folder = *D3D11HubProbe::shaders(*impl).folder;
     state->log = D3D11HubProbe::shaders(*impl).log;
     state->flags = state->log->compileFlags();
-    state->defines = state->log->defines;
+    state->defines = state->log->shaderDefines;
     for (const ShaderProgramSpec& spec : kShaderPrograms)
         if (spec.batch == 2 && std::strcmp(spec.entry, "psCity") != 0)
             state->jobs.push_back({&spec, buildShaderSources(spec.group), {}});

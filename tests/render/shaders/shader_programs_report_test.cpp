@@ -36,7 +36,7 @@ TEST(ShaderProgramsReportTest, Golden)
     log.workerThreads = 3;
     log.workerPrograms = 34;
     log.workerReadyMs = 250.0;
-    log.defines = commonDefines("A, B=2");
+    log.shaderDefines = commonDefines("A, B=2");
     const std::string report = shaderProgramsStatus(handle);
 
     const std::string expected =

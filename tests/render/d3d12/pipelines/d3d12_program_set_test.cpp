@@ -161,9 +161,9 @@ TEST(D3D12ProgramSetTest, TheCodeFormAndTheFlagsReadFromTheSettings)
     EXPECT_EQ(other.fromStore(), 0u);
     // The define lines are the shared log's, which the other backend compiles with and the
     // programs report prints, and the programs were compiled with them.
-    EXPECT_EQ(other.log.defines, "#define QV_EXTRA 2\n");
-    EXPECT_EQ(other.set.setup().settings.defines, other.log.defines);
-    EXPECT_EQ(run.log.defines, "");
+    EXPECT_EQ(other.log.shaderDefines, "#define QV_EXTRA 2\n");
+    EXPECT_EQ(other.set.setup().settings.defines, other.log.shaderDefines);
+    EXPECT_EQ(run.log.shaderDefines, "");
 }
 
 TEST(D3D12ProgramSetTest, WarmUpThreadsAndTheGroundFilter)
