@@ -110,25 +110,31 @@ std::string settleOne(const std::filesystem::path& userFolder, const std::string
 
 } // namespace
 
-std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
+std::vector<std::string> cardFileNames(const std::string& image)
 {
-    std::string bytes;
-    std::string ignored;
-    if (!plat::readFile(file, cardFileCap, bytes, ignored) || bytes.size() != cardImageSize ||
-        bytes.compare(0, 2, "MC") != 0)
+    if (image.size() != cardImageSize || image.compare(0, 2, "MC") != 0)
         return {};
     std::vector<std::string> names;
     for (size_t frame = 1; frame <= 15; ++frame) {
         const size_t at = frame * frameSize;
         uint32_t state = 0;
         for (int i = 0; i < 4; ++i)
-            state |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+            state |= uint32_t(uint8_t(image[at + i])) << (8 * i);
         if (state != 0x51)
             continue;
-        const std::string field = bytes.substr(at + 10, 21);
+        const std::string field = image.substr(at + 10, 21);
         names.push_back(field.substr(0, field.find('\0')));
     }
     return names;
+}
+
+std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
+{
+    std::string bytes;
+    std::string ignored;
+    if (!plat::readFile(file, cardFileCap, bytes, ignored))
+        return {};
+    return cardFileNames(bytes);
 }
 
 std::string cardFileName(const std::vector<CardRelease>& releases, const std::string& release,

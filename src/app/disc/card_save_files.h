@@ -20,8 +20,10 @@ struct CardRelease {
     bool played = false;         // whether this build plays the release
 };
 
-// The names of the saves on a raw card image file (first blocks of the directory, in
-// order); none when the file cannot be read or is not a formatted card image.
+// The names of the saves on a raw card image (first blocks of the directory, in order);
+// none when it is not a whole formatted card image.
+std::vector<std::string> cardFileNames(const std::string& image);
+// The same of a card image file; none when the file cannot be read.
 std::vector<std::string> namesOnCardFile(const std::filesystem::path& file);
 using CardNamesReader = std::function<std::vector<std::string>(const std::filesystem::path&)>;
 

@@ -75,6 +75,10 @@ TEST(CardSaveFilesTest, NamesOnCardAreFirstBlocksInOrder)
     folder.write("short.bin", std::string(image.begin(), image.end() - 1));
     EXPECT_TRUE(namesOnCardFile(folder.root() / "short.bin").empty());
     EXPECT_TRUE(namesOnCardFile(folder.root() / "missing.bin").empty());
+    std::string unformatted(image.begin(), image.end());
+    EXPECT_EQ(cardFileNames(unformatted).size(), 2u);
+    unformatted[1] = 'X';
+    EXPECT_TRUE(cardFileNames(unformatted).empty());
 }
 
 TEST(CardSaveFilesTest, EarlierCardCopiedToEveryReleaseAndRemoved)
