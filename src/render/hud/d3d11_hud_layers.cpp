@@ -44,8 +44,9 @@ bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geom
     return true;
 }
 
-void D3D11HudRenderer::drawBatches(D3d11Context& context, HudLayer layer, D3d11RenderTargetView& target,
-                                   const HudGeometry& geometry, uint32_t width, uint32_t height, HudLayerCounts& counts)
+void D3D11HudRenderer::drawOverlayLayers(D3d11Context& context, HudLayer layer, D3d11RenderTargetView& target,
+                                         const HudGeometry& geometry, uint32_t width, uint32_t height,
+                                         HudLayerCounts& counts)
 {
     if (!ready_)
         return;

@@ -380,9 +380,9 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     if (glowing)
         context.clearRenderTargetView(*glow_[0].target, clear);
     HudLayerCounts counts;
-    drawBatches(context, HudLayer::main, *paint_.target, mesh, width, height, counts);
+    drawOverlayLayers(context, HudLayer::main, *paint_.target, mesh, width, height, counts);
     if (glowing)
-        drawBatches(context, HudLayer::glow, *glow_[0].target, mesh, width, height, counts);
+        drawOverlayLayers(context, HudLayer::glow, *glow_[0].target, mesh, width, height, counts);
     stats_.batches = counts.batches;
     stats_.triangles = counts.triangles;
     stats_.imageFailures = counts.missingImages;

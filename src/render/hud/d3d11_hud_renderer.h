@@ -84,8 +84,8 @@ public:
     // Draws the geometry's batches of one layer into the target (the main layer into it and
     // the light plane), each inside its clip and the canvas, and adds to the counts. Needs
     // bindShapes first and, for the main layer, the HUD targets.
-    void drawBatches(plat::gfx::D3d11Context& context, HudLayer layer, plat::gfx::D3d11RenderTargetView& target,
-                     const HudGeometry& geometry, uint32_t width, uint32_t height, HudLayerCounts& counts);
+    void drawOverlayLayers(plat::gfx::D3d11Context& context, HudLayer layer, plat::gfx::D3d11RenderTargetView& target,
+                           const HudGeometry& geometry, uint32_t width, uint32_t height, HudLayerCounts& counts);
 
     // Draws the mesh into the planes and composites them onto the target.
     void draw(plat::gfx::D3d11Context& context, const HudMesh& mesh, plat::gfx::D3d11RenderTargetView& target,

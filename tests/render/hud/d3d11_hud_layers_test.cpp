@@ -61,7 +61,7 @@ TEST_F(D3D11HudLayersTest, NothingIsMadeOrDrawnByAnOverlayNotMade)
         const int64_t live = factory->tally()->live();
         EXPECT_FALSE(hud->makeHudTargets(kWidth, kHeight, 4));
         EXPECT_FALSE(hud->bindShapes(*context, list.geometry, kWidth, kHeight));
-        hud->drawBatches(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
+        hud->drawOverlayLayers(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
         EXPECT_EQ(factory->tally()->live(), live);
         EXPECT_FALSE(hud->hasPlanes());
     }
@@ -84,8 +84,8 @@ TEST_F(D3D11HudLayersTest, ReleaseLetsGoOfEveryObjectItMade)
     hud.draw(*context, list.geometry, *targetView, kWidth, kHeight, 4, 1.0f);
     ASSERT_TRUE(hud.makeHudTargets(kWidth, kHeight, 2));
     ASSERT_TRUE(hud.bindShapes(*context, list.geometry, kWidth, kHeight));
-    hud.drawBatches(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
-    hud.drawBatches(*context, HudLayer::glow, *targetView, list.geometry, kWidth, kHeight, list.counts);
+    hud.drawOverlayLayers(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
+    hud.drawOverlayLayers(*context, HudLayer::glow, *targetView, list.geometry, kWidth, kHeight, list.counts);
     EXPECT_EQ(context->takeRecords().size(), 2u + 3u + 3u + 1u + 2u);
     EXPECT_EQ(list.counts.missingImages, 0u);
     EXPECT_EQ(list.counts.batches, 2u);

@@ -85,8 +85,8 @@ struct OverlayRig {
     {
         EXPECT_TRUE(overlay.bindShapes(*D3D11HubProbe::context(impl), list.geometry, kWidth, kHeight));
         for (int layer : layers)
-            overlay.drawBatches(*D3D11HubProbe::context(impl), layer == 0 ? HudLayer::main : HudLayer::glow,
-                                *targetView, list.geometry, kWidth, kHeight, list.counts);
+            overlay.drawOverlayLayers(*D3D11HubProbe::context(impl), layer == 0 ? HudLayer::main : HudLayer::glow,
+                                      *targetView, list.geometry, kWidth, kHeight, list.counts);
         return D3D11HubProbe::context(impl)->takeRecords();
     }
 
