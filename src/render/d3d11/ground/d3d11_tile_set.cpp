@@ -5,6 +5,7 @@
 #include "render/d3d11/ground/d3d11_ground.h"
 
 #include "base/fnv64.h"
+#include "render/d3d11/device/immutable_buffer.h"
 #include "render/pass_prep/tile_ground_passes.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/tile_ground.h"
@@ -33,16 +34,6 @@ uint64_t tileContentKey(const TileGround& tiles)
     for (uint32_t index : tiles.indices)
         key = fnv64Step(key, index);
     return key;
-}
-
-gfx::Ref<gfx::D3d11Buffer> immutableBuffer(gfx::D3d11Device& device, const void* bytes, size_t size, uint32_t bind)
-{
-    gfx::Ref<gfx::D3d11Buffer> buffer;
-    const gfx::D3d11BufferDesc desc{uint32_t(size), gfx::D3d11Usage::Immutable, bind, 0, 0, 0};
-    const gfx::D3d11InitialData data{bytes, 0, 0};
-    if (size == 0 || gfx::failed(device.createBuffer(desc, &data, buffer)))
-        return nullptr;
-    return buffer;
 }
 
 } // namespace
@@ -123,13 +114,11 @@ void D3D11Ground::uploadTileMesh(const D3D11GroundFace& face)
     const auto started = std::chrono::steady_clock::now();
     const auto refuse = [&](const char* message) { w.tileError = message; };
 
-    w.tileVertices = immutableBuffer(*face.device, tiles->vertices.data(), tiles->vertices.size() * sizeof(TileVertex),
-                                     gfx::kBindVertexBuffer);
-    if (!w.tileVertices)
+    if (!createImmutableBuffer(*face.device, tiles->vertices.data(), tiles->vertices.size() * sizeof(TileVertex),
+                               gfx::kBindVertexBuffer, w.tileVertices))
         return refuse("the tile vertex buffer was refused");
-    w.tileIndices = immutableBuffer(*face.device, tiles->indices.data(), tiles->indices.size() * 4,
-                                    gfx::kBindIndexBuffer);
-    if (!w.tileIndices)
+    if (!createImmutableBuffer(*face.device, tiles->indices.data(), tiles->indices.size() * 4, gfx::kBindIndexBuffer,
+                               w.tileIndices))
         return refuse("the tile index buffer was refused");
 
     const uint32_t width = tiles->colourWidth, height = tiles->colourHeight;
@@ -170,13 +159,13 @@ void D3D11Ground::uploadTileChunks(const D3D11GroundFace& face, const TileGround
     w.chunkVertexCount = w.chunkIndexCount = 0;
     const uint64_t a = w.prefixVertices, b = w.prefixIndices;
     if (tiles.vertices.size() > a && tiles.indices.size() > b) {
-        w.chunkVertices = immutableBuffer(*face.device, tiles.vertices.data() + a,
-                                          (tiles.vertices.size() - a) * sizeof(TileVertex), gfx::kBindVertexBuffer);
-        w.chunkIndices = w.chunkVertices ? immutableBuffer(*face.device, tiles.indices.data() + b,
-                                                           (tiles.indices.size() - b) * 4, gfx::kBindIndexBuffer)
-                                         : nullptr;
-        if (!w.chunkVertices || !w.chunkIndices) {
+        if (!createImmutableBuffer(*face.device, tiles.vertices.data() + a,
+                                   (tiles.vertices.size() - a) * sizeof(TileVertex), gfx::kBindVertexBuffer,
+                                   w.chunkVertices) ||
+            !createImmutableBuffer(*face.device, tiles.indices.data() + b, (tiles.indices.size() - b) * 4,
+                                   gfx::kBindIndexBuffer, w.chunkIndices)) {
             w.chunkVertices = nullptr;
+            w.chunkIndices = nullptr;
             w.tileSetUploaded = false;
             w.tileError = "the tile mesh's chunks made again were refused";
             return;

@@ -2,6 +2,7 @@
 // primitives, made on the asset's first need and kept under its identity until it has been
 // left unused long enough and the unused copies hold too much.
 #include "platform/gfx/d3d11_device.h"
+#include "render/d3d11/device/immutable_buffer.h"
 #include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/model_pass/texture_not_ready.h"
@@ -25,14 +26,6 @@ std::string textureKey(const std::string& image, uint64_t serial, const char* li
 {
     return image.empty() ? std::string()
                          : image + "\n" + std::to_string(serial) + " " + list + " " + std::to_string(index);
-}
-
-// An immutable buffer holding the bytes; false when the device refuses it.
-bool immutableBuffer(D3d11Device& device, uint32_t bind, const void* bytes, size_t length, Ref<D3d11Buffer>& out)
-{
-    const D3d11BufferDesc desc{uint32_t(length), D3d11Usage::Immutable, bind, 0, 0, 0};
-    const D3d11InitialData initial{bytes, 0, 0};
-    return !failed(device.createBuffer(desc, &initial, out));
 }
 
 } // namespace
@@ -59,10 +52,10 @@ const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
         return nullptr;
     }
     CopyEntry entry;
-    if (!immutableBuffer(*device, kBindVertexBuffer, asset.vertices.data(), vertexCount * ModelAssetView::vertexBytes,
-                         entry.copy.vertices) ||
-        !immutableBuffer(*device, kBindIndexBuffer, asset.indices.data(), asset.indices.size_bytes(),
-                         entry.copy.indices)) {
+    if (!createImmutableBuffer(*device, asset.vertices.data(), vertexCount * ModelAssetView::vertexBytes,
+                               kBindVertexBuffer, entry.copy.vertices) ||
+        !createImmutableBuffer(*device, asset.indices.data(), asset.indices.size_bytes(), kBindIndexBuffer,
+                               entry.copy.indices)) {
         noteOnce(refused);
         return nullptr;
     }
