@@ -426,6 +426,11 @@ public:
     // The model frame for the view the frame draws into now; false with the line's text
     // ("not drawn: ...") when no model can be drawn this frame.
     [[nodiscard]] bool prepareModelFrame(D3D11ModelFrame& frame, std::string& reason);
+    // The model frame's settings from the frame's models, their lighting and the options:
+    // the lighting choice and the eleven look switches, the frame and studio blocks, the
+    // photo, the exhausts and the effects, for the camera and the map of the view that
+    // prepareModelFrame chose.
+    void prepareSettings(D3D11ModelFrame& frame, const CameraSource& camera, const DisplayMap& map);
     // The frame's models, then its effects, each drawn at most once a frame; `worldDrawn`: the
     // world was drawn before them, and its depth so far is taken before their clear.
     void drawModelsOnce(bool worldDrawn = false);

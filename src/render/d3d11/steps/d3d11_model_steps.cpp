@@ -61,6 +61,14 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
                       float(shown.bottom - shown.top)};
     frame.scissor = {shown.left, shown.top, shown.right, shown.bottom};
 
+    prepareSettings(frame, camera, map);
+    return true;
+}
+
+void D3D11Renderer::Impl::prepareSettings(D3D11ModelFrame& frame, const CameraSource& camera, const DisplayMap& map)
+{
+    D3D11FrameModels& frameModels = modelViews.handed();
+    const uint32_t samples = frame.samples;
     // This backend never draws a linear world: a frame asking for the stage's sky is lit by
     // the studio, at exposure 1.
     // The look names the frame's photo, whose texture is made (again on a new identity)
@@ -132,7 +140,6 @@ bool D3D11Renderer::Impl::prepareModelFrame(D3D11ModelFrame& frame, std::string&
     frame.flames = frameModels.flames;
     frame.atlas = frameModels.atlas.get();
     frame.timing = &gpuTiming;
-    return true;
 }
 
 void D3D11Renderer::Impl::rebindConsoleState()
