@@ -47,10 +47,6 @@ uint64_t environmentKey(const EnvironmentInputs& inputs)
     }
     if (inputs.lightingChoice == 1)
         key = hashBytes(lowestFirst(inputs.studioHash), key);
-    if (inputs.linearWorld) {
-        key = hashBytes(inputs.atmosphere, key);
-        key = hashBytes(lowestFirst(inputs.environmentGeneration), key);
-    }
     return key;
 }
 

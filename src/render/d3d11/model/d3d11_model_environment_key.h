@@ -2,8 +2,8 @@
 // The key of the model pass's lighting environment: the cubes and coefficients are captured
 // again only when it changes. It hashes what the capture reads: the lighting choice, the
 // frame block's ground and environment rows (not the environment's first value, which only
-// the prefilter reads), the studio under the studio's lighting, and the atmosphere of a
-// linear world with its generation.
+// the prefilter reads) and the studio under the studio's lighting. This backend draws no
+// linear world, so no atmosphere enters the key.
 
 #include <cstdint>
 #include <span>
@@ -23,9 +23,6 @@ struct EnvironmentInputs {
     uint8_t lightingChoice = 1;          // 0 the stage's sky and sun, 1 the studio, 2 the furnace
     std::span<const uint8_t> frameBlock; // the ModelFrame block, kModelFrameBytes
     uint64_t studioHash = 0;
-    bool linearWorld = false;
-    std::span<const uint8_t> atmosphere; // the atmosphere record's fields, read only in a linear world
-    uint32_t environmentGeneration = 0;
 };
 
 uint64_t environmentKey(const EnvironmentInputs& inputs);

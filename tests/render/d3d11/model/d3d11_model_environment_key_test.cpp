@@ -55,18 +55,6 @@ TEST(D3D11ModelEnvironmentKeyTest, TheEnvironmentIsCapturedAgainOnlyWhenItsKeyCh
         EXPECT_EQ(environmentKey(changed) != before, choice == 1) << int(choice);
     }
 
-    // The atmosphere and its generation count only in a linear world.
-    const std::vector<uint8_t> atmosphere(560, 1);
-    inputs.atmosphere = atmosphere;
-    const uint64_t plain = environmentKey(inputs);
-    inputs.environmentGeneration = 3;
-    EXPECT_EQ(environmentKey(inputs), plain);
-    inputs.linearWorld = true;
-    const uint64_t linear = environmentKey(inputs);
-    EXPECT_NE(linear, plain);
-    inputs.environmentGeneration = 4;
-    EXPECT_NE(environmentKey(inputs), linear);
-
     // The studio's hash is FNV-1a from 0.
     EXPECT_EQ(studioHash(std::vector<uint8_t>{}), 0u);
     EXPECT_EQ(studioHash(std::vector<uint8_t>{1}), 1099511628211ull);
