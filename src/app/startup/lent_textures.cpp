@@ -73,9 +73,9 @@ std::shared_ptr<const LentTextures> prepareLentTextures(const ModelAsset& model,
     return textures;
 }
 
-ModelTextureView textureViewOf(const BlockTexture& texture)
+ModelTextureImage textureViewOf(const BlockTexture& texture)
 {
-    ModelTextureView view;
+    ModelTextureImage view;
     view.kind = uint8_t(texture.format);
     view.srgb = texture.srgb;
     view.width = texture.width;

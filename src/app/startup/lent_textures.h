@@ -18,7 +18,7 @@
 namespace qv {
 
 struct ModelAsset;
-struct ModelTextureView;
+struct ModelTextureImage;
 
 struct LentTextures {
     std::vector<BlockTexture> uses;                     // by image use; empty where the picture could not be made
@@ -32,7 +32,7 @@ struct LentTextures {
 std::shared_ptr<const LentTextures> prepareLentTextures(const ModelAsset& model, const std::string& cacheFolder);
 
 // The prepared texture as the passes read it; its levels lent from the texture.
-ModelTextureView textureViewOf(const BlockTexture& texture);
+ModelTextureImage textureViewOf(const BlockTexture& texture);
 
 // Each model's textures while a view of it holds them, made on the first ask.
 class LentTextureStore {

@@ -117,6 +117,9 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // buffers. False with the first failure's sentence.
     [[nodiscard]] bool createDevice(std::string* error);
     void readRefreshRate();
+    // The planes are made again: the world passes' targets of their size go (made again at
+    // their next use), and the frame's linear depth may be asked for again.
+    void releasePassTargets();
 
     // The frame's end when none is drawn: the chain of the kind asked and the window's size,
     // the frames in flight waited for, the picture scanned out onto the back buffer and the

@@ -61,10 +61,7 @@ D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique
     maker.options = optionsSource.get();
     maker.presentState = chain.failureRecord();
     maker.programFolder = programFolder;
-    planes.releaseSized = [this] {
-        pictureTargets.planesRemade();
-        dropLayerPlanes();
-    };
+    planes.releaseSized = [this] { releasePassTargets(); };
     // The views the scene depth is resolved with are kept under the worlds the ledger opens.
     sceneDepth.view = InsetView(&resolve.ledger);
     timing.setClock(&gpuClock);
@@ -95,6 +92,12 @@ void D3D12Renderer::Impl::readRefreshRate()
 {
     if (hostWindow)
         chain.readRefresh(*hostWindow);
+}
+
+void D3D12Renderer::Impl::releasePassTargets()
+{
+    pictureTargets.planesRemade();
+    dropLayerPlanes();
 }
 
 bool D3D12Renderer::Impl::start(plat::Window* window, std::string& reason)

@@ -65,7 +65,7 @@ struct ModelMaterialView {
 
 // A texture the model packages prepared ahead of the frame: kind 0 RGBA8, 1 BC7, 2 BC5,
 // its levels' bytes largest first. Not ready without a size or a level.
-struct ModelTextureView {
+struct ModelTextureImage {
     uint8_t kind = 0;
     bool srgb = false;
     uint32_t width = 0;
@@ -78,7 +78,7 @@ struct ModelTextureView {
 // (its path when it has no name; empty when it names none) and its prepared texture.
 struct ModelTextureRefView {
     std::string image;
-    ModelTextureView prepared;
+    ModelTextureImage prepared;
 };
 
 // One of an asset's liveries: its name, its image's name and its prepared sheet; the size
@@ -86,7 +86,7 @@ struct ModelTextureRefView {
 struct ModelLiveryView {
     std::string name;
     std::string image;
-    ModelTextureView sheet;
+    ModelTextureImage sheet;
     std::array<uint32_t, 2> pictureSize{};
     std::array<uint32_t, 2> statedSize{};
 };
@@ -149,7 +149,7 @@ struct ModelAssetView {
 // its painted pictures prepared as textures.
 struct ModelPaintView {
     bool painted = false;
-    std::vector<ModelTextureView> pictures;
+    std::vector<ModelTextureImage> pictures;
 };
 
 // A placed model's console lighting, drawn for materials of the console's look: three light

@@ -185,7 +185,7 @@ struct PlainPicture {
         view.levels = {texels};
     }
     std::vector<uint8_t> texels;
-    ModelTextureView view;
+    ModelTextureImage view;
 };
 
 class RegistryTextureDrawTest : public D3D11StudioModelFixture {

@@ -847,6 +847,28 @@ TEST_F(D3D12RendererTest, ThePictureIsScaledOutThroughTheFilterAskedOrByWholeMul
     }
 }
 
+// Making the planes again lets go of the world passes' targets at their size: the sun's
+// layer planes go (made again at their next use) and a refused linear depth may be asked again.
+TEST_F(D3D12RendererTest, PlanesMadeAgainReleaseThePassTargetsOfTheirSize)
+{
+    auto renderer = make();
+    D3D12Renderer::Impl& impl = renderer->impl();
+    start(*renderer);
+    ASSERT_TRUE(impl.makeLayerPlanes());
+    ASSERT_TRUE(D3D12HubProbe::sunPost(impl).planes.layer.resource);
+    D3D12HubProbe::sunPost(impl).collected = true;
+    D3D12HubProbe::pictureTargets(impl).linearDepthRefused = true;
+
+    RendererOptions options = D3D12HubProbe::planes(impl).options();
+    options.internalScale = 2;
+    D3D12HubProbe::planes(impl).setOptions(options);
+    ASSERT_TRUE(D3D12HubProbe::planes(impl).createPlanes(nullptr));
+    EXPECT_FALSE(D3D12HubProbe::sunPost(impl).planes.layer.resource);
+    EXPECT_FALSE(D3D12HubProbe::sunPost(impl).collected);
+    EXPECT_FALSE(D3D12HubProbe::pictureTargets(impl).linearDepthRefused);
+    EXPECT_TRUE(impl.makeLayerPlanes());
+}
+
 TEST_F(D3D12RendererTest, OnlyALostDeviceStopsThePresentsAndEachPresentIsCountedByItsInterval)
 {
     auto renderer = make({{"display.vsync", "on"}});

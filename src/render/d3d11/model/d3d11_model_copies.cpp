@@ -121,7 +121,7 @@ void D3D11ModelPass::trimTextureCache()
     trimModelResources(paintCache.entries, frameCounter, kTextureIdleFrames, kTextureIdleBytes);
 }
 
-D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureView& prepared,
+D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key, const ModelTextureImage& prepared,
                                                          uint64_t& bytes)
 {
     if (key.empty() || !prepared.ready() || prepared.kind > 2 || !device)
@@ -142,7 +142,7 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key,
     return textureCache.emplace(key, std::move(entry)).first->second.view.get();
 }
 
-Ref<D3d11ShaderResourceView> D3D11ModelPass::makeTexture(const ModelTextureView& prepared, Format& format,
+Ref<D3d11ShaderResourceView> D3D11ModelPass::makeTexture(const ModelTextureImage& prepared, Format& format,
                                                          uint64_t& bytes)
 {
     // RGBA8 by texels; BC7 and BC5 by blocks of 4 x 4 texels, 16 bytes each.

@@ -24,7 +24,7 @@ const D3D11ModelPass::PaintViews* D3D11ModelPass::paintTextures(D3D11PaintTextur
         entry.paint = paint;
         entry.views.resize(paint->pictures.size());
         for (size_t i = 0; i < paint->pictures.size(); ++i) {
-            const ModelTextureView& picture = paint->pictures[i];
+            const ModelTextureImage& picture = paint->pictures[i];
             if (!picture.ready())
                 continue;
             plat::gfx::Format format{};

@@ -30,7 +30,7 @@ namespace qv {
 class GpuTiming;
 struct ImageFile;
 struct ModelAssetView;
-struct ModelTextureView;
+struct ModelTextureImage;
 struct ModelExhaustBlock;
 struct ModelPackage;
 class ModelPackageViews;
@@ -144,7 +144,7 @@ public:
     // name on the first line, then its model and place); null for an empty key, when it is
     // not ready, of a kind not known, or the device refuses it.
     // The texture's bytes on the device are added to `bytes`, made now or found.
-    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& key, const ModelTextureView& prepared,
+    plat::gfx::D3d11ShaderResourceView* materialTexture(const std::string& key, const ModelTextureImage& prepared,
                                                         uint64_t& bytes);
     // A painted paint's textures by the image use each replaces (null where its picture is
     // not ready or the device refuses it), made on the paint's first need and kept while it
@@ -363,7 +363,7 @@ public:
 private:
     // The prepared texture on the device with the levels it holds whole, its shader view
     // out; bytes gets the levels' size. Null when it has no level or the device refuses it.
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> makeTexture(const ModelTextureView& prepared,
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> makeTexture(const ModelTextureImage& prepared,
                                                                    plat::gfx::Format& format, uint64_t& bytes);
     // An immutable structured buffer of the rows (four floats each) with a view over all of
     // them; false, both released, for no rows or a refusal.

@@ -77,10 +77,10 @@ bool D3D12RrPasses::ensureCapTextures(D3D12Gpu& gpu, const D3D12Texture& source)
     return made;
 }
 
-bool D3D12RrPasses::drawRrCeiling(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
-                                  const RrPrograms& programs, D3D12Texture& source, const int32_t rect[4],
-                                  float ceiling, bool historyAllowed, D3D12Texture* motion,
-                                  const RrScaleSetting& setting, float exposure)
+bool D3D12RrPasses::capColourForRr(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
+                                   const RrPrograms& programs, D3D12Texture& source, const int32_t rect[4],
+                                   float ceiling, bool historyAllowed, D3D12Texture* motion,
+                                   const RrScaleSetting& setting, float exposure)
 {
     if (!programs.vsUpscale || !programs.psRrCap || !programs.psRrGive || !ensureCapTextures(gpu, source))
         return false;

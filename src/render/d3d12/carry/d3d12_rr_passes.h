@@ -39,10 +39,10 @@ public:
     // Caps the source over the rectangle {x0, y0, x1, y1} at the ceiling into the capped
     // colour and the current over buffer; false when the programs, the textures or the
     // draw are missing (the caller then hands over the uncapped colour).
-    [[nodiscard]] bool drawRrCeiling(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
-                                     const RrPrograms& programs, D3D12Texture& source, const int32_t rect[4],
-                                     float ceiling, bool historyAllowed, D3D12Texture* motion,
-                                     const RrScaleSetting& setting, float exposure);
+    [[nodiscard]] bool capColourForRr(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed,
+                                      const RrPrograms& programs, D3D12Texture& source, const int32_t rect[4],
+                                      float ceiling, bool historyAllowed, D3D12Texture* motion,
+                                      const RrScaleSetting& setting, float exposure);
     // Multiplies the colour over the rectangle by 1 plus a noise of the amount.
     void drawRrNoise(D3D12Gpu& gpu, D3D12DrawState& state, const FixedState& fixed, const RrPrograms& programs,
                      D3D12Texture& colour, const D3D12_RECT& rect, float amount, uint32_t seed);

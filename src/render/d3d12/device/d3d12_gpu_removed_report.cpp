@@ -69,7 +69,7 @@ std::string operationName(uint32_t op)
 }
 
 // Wide text (UTF-32 here, as WCHAR is) as UTF-8.
-std::string utf8Of(const WCHAR* wide)
+std::string wideToUtf8(const WCHAR* wide)
 {
     std::string out;
     for (; wide && *wide; ++wide) {
@@ -98,7 +98,7 @@ std::string nameOf(const char* narrow, const WCHAR* wide)
     if (narrow)
         return narrow;
     if (wide)
-        return utf8Of(wide);
+        return wideToUtf8(wide);
     return "(unnamed)";
 }
 
@@ -143,7 +143,7 @@ std::string D3D12Gpu::reportDeviceRemoved() const
             for (uint32_t i = 0; i < node->BreadcrumbContextsCount; ++i) {
                 const D3D12_DRED_BREADCRUMB_CONTEXT& context = node->pBreadcrumbContexts[i];
                 if (context.BreadcrumbIndex < count && context.pContextString)
-                    names[context.BreadcrumbIndex] = utf8Of(context.pContextString);
+                    names[context.BreadcrumbIndex] = wideToUtf8(context.pContextString);
             }
             unsigned long long part = 0;
             const std::vector<std::string>* labels = nullptr;

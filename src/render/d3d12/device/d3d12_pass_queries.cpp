@@ -14,7 +14,7 @@ void D3D12PassQueries::release()
     timestampsBack = {};
 }
 
-void D3D12PassQueries::ensure(D3D12Gpu& gpu, uint64_t frameNumber)
+void D3D12PassQueries::ensurePassQueries(D3D12Gpu& gpu, uint64_t frameNumber)
 {
     ready = false;
     if (!asked || switchedOff)

@@ -35,7 +35,7 @@ struct D3D12PassQueries {
 
     // Called by the ground's passes as each frame begins: readies the queries when asked
     // and not switched off, making the heaps and buffers the first time.
-    void ensure(D3D12Gpu& gpu, uint64_t frameNumber);
+    void ensurePassQueries(D3D12Gpu& gpu, uint64_t frameNumber);
 
 private:
     void release();

@@ -156,7 +156,7 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     state.textures[kCountSlot] = nullptr;
     unbindGround(state);
     ++counts_.forestCulls;
-    readForestCounts(gpu);
+    readBackStats(gpu);
 }
 
 void D3D12Terrain::noteTreeCounts(TerrainStage& stage) const
@@ -167,7 +167,7 @@ void D3D12Terrain::noteTreeCounts(TerrainStage& stage) const
     stage.treeCounts = TreeCullCounts::fromWords(forestCounts.data());
 }
 
-void D3D12Terrain::readForestCounts(D3D12Gpu& gpu)
+void D3D12Terrain::readBackStats(D3D12Gpu& gpu)
 {
     D3D12ForestObjects& f = *forest_;
     CountCopy& written = countCopies_[countCopy_];

@@ -487,7 +487,7 @@ private:
     // The ground's slots at their registers, the patch array and the water's block.
     void bindGround(D3D12DrawState& state, const GroundFrame& frame);
 
-    void readForestCounts(D3D12Gpu& gpu);
+    void readBackStats(D3D12Gpu& gpu);
 
     struct CountCopy {
         uint64_t fence = 0;

@@ -131,7 +131,7 @@ void D3D12Terrain::startCounting(D3D12Gpu& gpu, const GroundFrame& frame)
 {
     queries.asked = true;
     queries.switchedOff = false;
-    queries.ensure(gpu, frame.frameSerial);
+    queries.ensurePassQueries(gpu, frame.frameSerial);
     if (!queries.ready) {
         counted_.armed = false;
         report = queries.failure;

@@ -25,7 +25,7 @@ bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer
     return true;
 }
 
-bool uploadTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out, ModelTextureCounts& counts,
+bool uploadTexture(D3D12Gpu& gpu, const ModelTextureImage& prepared, D3D12Texture& out, ModelTextureCounts& counts,
                    uint64_t& bytes)
 {
     static constexpr DXGI_FORMAT formats[3][2] = {

@@ -21,7 +21,7 @@ namespace qv {
 class D3D12Gpu;
 class ModelNotes;
 struct ModelAssetView;
-struct ModelTextureView;
+struct ModelTextureImage;
 
 // An upload-heap buffer the programs read in place, kept mapped.
 struct D3D12KeptBuffer {
@@ -65,7 +65,7 @@ struct ModelTextureCounts {
 // One prepared texture made with all its levels and its shader view, its bytes counted
 // under its kind and added to `bytes`. False, counting nothing, for an unknown kind, more
 // levels than its size has, a level shorter than its size needs, or a refused texture.
-[[nodiscard]] bool uploadTexture(D3D12Gpu& gpu, const ModelTextureView& prepared, D3D12Texture& out,
+[[nodiscard]] bool uploadTexture(D3D12Gpu& gpu, const ModelTextureImage& prepared, D3D12Texture& out,
                                  ModelTextureCounts& counts, uint64_t& bytes);
 
 // An upload buffer of the size padded to 256 bytes holding the bytes; false for no bytes

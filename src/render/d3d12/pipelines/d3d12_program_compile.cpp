@@ -2,7 +2,10 @@
 
 #include "base/format_text.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_sources.h"
+
+#include <memory>
 
 namespace qv {
 
@@ -108,6 +111,20 @@ bool resolveStoredProgram(const ProgramResolverState& state, const std::string& 
         return false;
     bytecode = std::move(result.code);
     return true;
+}
+
+std::function<bool(const std::string& key, std::vector<uint8_t>& bytecode)>
+programResolver(const D3D12CompileSetup& setup)
+{
+    auto state = std::make_shared<ProgramResolverState>();
+    state->cacheFolder = setup.cacheFolder;
+    state->dxcArguments = setup.dxc && setup.dxc->loaded() ? setup.dxc->arguments(setup.settings) : std::string();
+    state->dxbcCompiler = d3dCompilerVersion();
+    state->dxbcFlags = setup.dxbcFlags();
+    state->defines = setup.settings.defines;
+    return [state](const std::string& key, std::vector<uint8_t>& bytecode) {
+        return resolveStoredProgram(*state, key, bytecode);
+    };
 }
 
 } // namespace qv

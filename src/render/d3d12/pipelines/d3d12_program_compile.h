@@ -9,6 +9,7 @@
 #include "render/d3d12/pipelines/d3d12_program.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,11 @@ struct ProgramResolverState {
 // nothing.
 [[nodiscard]] bool resolveStoredProgram(const ProgramResolverState& state, const std::string& key,
                                         std::vector<uint8_t>& bytecode);
+
+// The warm-up's store lookup: a program's bytecode by its name, over the context the run's
+// compiles are made with (DXC's arguments only while DXC is loaded, the DXBC compiler and
+// flags, the defines).
+std::function<bool(const std::string& key, std::vector<uint8_t>& bytecode)>
+programResolver(const D3D12CompileSetup& setup);
 
 } // namespace qv

@@ -3,14 +3,12 @@
 #include "platform/log.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
-#include "render/shaders/shader_compiler_identity.h"
 #include "render/shaders/shader_log.h"
 #include "render/sun/sun_show.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/render_setting_keys.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace qv {
 
@@ -153,18 +151,9 @@ bool D3D12ProgramSet::createPrograms(const BackendSettings* settings, ShaderLog&
     });
 
     if (yesNo(settings, setting::rendererD3d12PipelinesAhead)) {
-        auto state = std::make_shared<ProgramResolverState>();
-        state->cacheFolder = cacheFolder;
-        state->dxcArguments = dxc.loaded() ? dxc.arguments(setup_.settings) : std::string();
-        state->dxbcCompiler = d3dCompilerVersion();
-        state->dxbcFlags = setup_.dxbcFlags();
-        state->defines = setup_.settings.defines;
-        pipelines.startPipelineWarm(
-            cacheFolder / "pipelines-d3d12.list",
-            [state](const std::string& name, std::vector<uint8_t>& code) {
-                return resolveStoredProgram(*state, name, code);
-            },
-            warmThreads(hardwareThreads), warmsAllPipelines ? D3D12Pipelines::ListFilter() : warmsWithoutGround);
+        pipelines.startPipelineWarm(cacheFolder / "pipelines-d3d12.list", programResolver(setup_),
+                                    warmThreads(hardwareThreads),
+                                    warmsAllPipelines ? D3D12Pipelines::ListFilter() : warmsWithoutGround);
     }
 
     if (setup_.settings.strict)

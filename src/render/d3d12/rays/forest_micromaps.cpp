@@ -121,8 +121,8 @@ bool microTriangleTable(uint32_t level, std::vector<MicroTriangle>& table)
     return true;
 }
 
-void bakeTreeLeaves(const AlphaCoverage& coverage, const std::vector<std::vector<MicroTriangle>>& tables,
-                    const std::vector<float>& leafCoordinates, uint32_t largestLevel, TreeBake& result)
+void bakeTree(const AlphaCoverage& coverage, const std::vector<std::vector<MicroTriangle>>& tables,
+              const std::vector<float>& leafCoordinates, uint32_t largestLevel, TreeBake& result)
 {
     const uint32_t topLevel = std::min<uint32_t>(largestLevel, uint32_t(tables.size()) - 1);
     const double texels = double(coverage.width) * coverage.height;

@@ -58,7 +58,7 @@ inline constexpr uint32_t kMicromapFourStates = 2;
 
 // Bakes the leaf triangles (six floats each: u, v of the three corners) with the tables of
 // levels 0 to largestLevel.
-void bakeTreeLeaves(const AlphaCoverage& coverage, const std::vector<std::vector<MicroTriangle>>& tables,
-                    const std::vector<float>& leafCoordinates, uint32_t largestLevel, TreeBake& result);
+void bakeTree(const AlphaCoverage& coverage, const std::vector<std::vector<MicroTriangle>>& tables,
+              const std::vector<float>& leafCoordinates, uint32_t largestLevel, TreeBake& result);
 
 } // namespace qv

@@ -49,7 +49,7 @@ void ForestRtWorker::run()
     {
         std::array<std::thread, treeModels> trees;
         for (uint32_t m = 0; m < treeModels; ++m)
-            trees[m] = std::thread([&, m] { bakeTreeLeaves(coverage, tables, leaves[m], top, bakes[m]); });
+            trees[m] = std::thread([&, m] { bakeTree(coverage, tables, leaves[m], top, bakes[m]); });
         for (std::thread& t : trees)
             t.join();
     }

@@ -63,8 +63,8 @@ public:
                                            : RrScaleSetting::follow;
         scale.value = options.rrScale;
         D3D12Texture* motion = impl_.sceneDepth.motionTarget.resource ? &impl_.sceneDepth.motionTarget : nullptr;
-        const bool capped = impl_.rrPasses.drawRrCeiling(impl_.gpu, impl_.drawState, fixed_, programs_, colour, area,
-                                                         ceiling, options.rrBounceHeld, motion, scale, 1.0f);
+        const bool capped = impl_.rrPasses.capColourForRr(impl_.gpu, impl_.drawState, fixed_, programs_, colour, area,
+                                                          ceiling, options.rrBounceHeld, motion, scale, 1.0f);
         return capped ? &impl_.rrPasses.capped : nullptr;
     }
     void clearCap() override { impl_.rrPasses.overValid = false; }

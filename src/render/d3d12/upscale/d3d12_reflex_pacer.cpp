@@ -46,7 +46,7 @@ void ReflexPacer::start(D3D12Streamline* link, int32_t modeSetting)
         sleepAsked_ = false;
         busy_ = false;
     }
-    worker_ = std::thread([this] { sleepWorker(); });
+    worker_ = std::thread([this] { reflexSleepThread(); });
     started_ = link != nullptr;
 }
 
@@ -93,7 +93,7 @@ void ReflexPacer::setLowLatency(bool on, bool pacedChain, int32_t modeSetting)
     closeBegunPicture();
     framePathOn_ = wanted;
     if (wanted)
-        askSleep(frameIndex_);
+        requestSleep(frameIndex_);
     ++toggles_;
 }
 
@@ -186,10 +186,10 @@ void ReflexPacer::markPresentEnd()
     ++(pictureMarkedWhole_ ? markedWhole_ : presented_);
     if (!on_)
         ++sleepsWhileOff_;
-    askSleep(frameIndex_);
+    requestSleep(frameIndex_);
 }
 
-void ReflexPacer::askSleep(uint32_t index)
+void ReflexPacer::requestSleep(uint32_t index)
 {
     const std::lock_guard<std::mutex> hold(sleepLock_);
     if (sleepEvent_)
@@ -202,7 +202,7 @@ void ReflexPacer::askSleep(uint32_t index)
     }
 }
 
-void ReflexPacer::sleepWorker()
+void ReflexPacer::reflexSleepThread()
 {
     std::unique_lock<std::mutex> hold(sleepLock_);
     for (;;) {

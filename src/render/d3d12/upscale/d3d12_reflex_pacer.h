@@ -75,8 +75,8 @@ private:
     void takeMode(int32_t modeSetting);
     void closeBegunPicture();
     void mark(uint32_t marker);
-    void askSleep(uint32_t index);
-    void sleepWorker();
+    void requestSleep(uint32_t index);
+    void reflexSleepThread();
 
     D3D12Streamline* link_ = nullptr;
     uint32_t mode_ = 1;

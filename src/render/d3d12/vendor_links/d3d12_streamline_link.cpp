@@ -62,7 +62,7 @@ bool StreamlineLink::loadStreamline(std::string& reason, bool dlss, bool reflex)
     preferences.logLevel = 1;
     preferences.pluginPaths = paths;
     preferences.pluginPathCount = 1;
-    preferences.log = &StreamlineLink::logMessage;
+    preferences.log = &StreamlineLink::streamlineLogMessage;
     preferences.flags = kInitFlags;
     preferences.features = features.data();
     preferences.featureCount = uint32_t(features.size());
@@ -268,7 +268,7 @@ bool StreamlineLink::reflexState(sl::ReflexState& state) const
     return reflexGetState_ && reflexGetState_(state) == 0;
 }
 
-void StreamlineLink::logMessage(int32_t level, const char* message)
+void StreamlineLink::streamlineLogMessage(int32_t level, const char* message)
 {
     StreamlineLink* link = gLoadedLink.load();
     if (!link || level == 0 || !message)

@@ -55,7 +55,7 @@ public:
     bool reflexReady() const { return reflexSleep_ && reflexSetOptions_ && reflexGetState_ && pclSetMarker_; }
 
     // Streamline's log callback: errors and warnings kept, at most six.
-    static void logMessage(int32_t level, const char* message);
+    static void streamlineLogMessage(int32_t level, const char* message);
 
     std::string describe() const;
 

@@ -150,7 +150,7 @@ TEST_F(CarryRig, TheColourCapRemakesItsTexturesAndTakesHistoryOnlyWhenTheMotionC
     D3D12RrPasses passes;
     const int32_t rect[4] = {0, 0, 64, 32};
     const RrScaleSetting follow;
-    ASSERT_TRUE(passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, nullptr, follow, 2.0f))
+    ASSERT_TRUE(passes.capColourForRr(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, nullptr, follow, 2.0f))
         << state.failure;
     EXPECT_EQ(passes.capped.format, DXGI_FORMAT_R16G16B16A16_FLOAT);
     EXPECT_EQ(passes.over[1].format, DXGI_FORMAT_R16G16B16A16_FLOAT);
@@ -160,7 +160,7 @@ TEST_F(CarryRig, TheColourCapRemakesItsTexturesAndTakesHistoryOnlyWhenTheMotionC
 
     D3D12Texture smallMotion = r.rig.committed(32, 32, 1, true);
     ASSERT_TRUE(
-        passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, &smallMotion, follow, 20.0f));
+        passes.capColourForRr(r.rig.gpu, state, fixed, rr, colour, rect, 4.0f, true, &smallMotion, follow, 20.0f));
     EXPECT_EQ(passes.currentOver, 0u) << "the over buffers alternate";
     EXPECT_FLOAT_EQ(passes.scale, 2.0f) << "within the band the scale does not move";
     const auto draws = run();
@@ -169,11 +169,11 @@ TEST_F(CarryRig, TheColourCapRemakesItsTexturesAndTakesHistoryOnlyWhenTheMotionC
 
     D3D12Texture display = r.rig.committed(64, 32, 1, true);
     ID3D12Resource* before = passes.capped.resource.Get();
-    ASSERT_TRUE(passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, display, rect, 4.0f, true, nullptr, follow, 1.0f));
+    ASSERT_TRUE(passes.capColourForRr(r.rig.gpu, state, fixed, rr, display, rect, 4.0f, true, nullptr, follow, 1.0f));
     EXPECT_NE(passes.capped.resource.Get(), before) << "a new format remakes the three textures";
     EXPECT_EQ(passes.capped.format, DXGI_FORMAT_R8G8B8A8_UNORM);
     EXPECT_FALSE(
-        passes.drawRrCeiling(r.rig.gpu, state, fixed, RrPrograms{}, display, rect, 4.0f, true, nullptr, follow, 1.0f));
+        passes.capColourForRr(r.rig.gpu, state, fixed, RrPrograms{}, display, rect, 4.0f, true, nullptr, follow, 1.0f));
 }
 
 TEST(D3D12RrPassesTest, TheScaleFollowsTheExposureAtMostTwoPercentAFrame)
@@ -292,8 +292,8 @@ TEST_F(CarryRig, TheGivePassPlacesTheOutputAtTheTargetRectangle)
     // zeros weighs nothing. The executor reads every slot the program declares, so both
     // are bound (with no ceiling the pass leaves the over buffer out).
     const int32_t whole[4] = {0, 0, 4, 4};
-    (void)passes.drawRrCeiling(r.rig.gpu, state, fixed, rr, source, whole, 1.0f, false, nullptr, RrScaleSetting{},
-                               0.0f);
+    (void)passes.capColourForRr(r.rig.gpu, state, fixed, rr, source, whole, 1.0f, false, nullptr, RrScaleSetting{},
+                                0.0f);
     const float none[4] = {0, 0, 0, 0};
     clearColourTarget(r.rig.gpu, passes.over[passes.currentOver], none);
     D3D12Texture shade = r.rig.committed(4, 4, 1, true);

@@ -9,12 +9,12 @@ TEST(D3D12PassQueriesTest, HeapsAndBuffersAreMadeOnceWhenAsked)
 {
     D3D12GpuRig rig(false);
     D3D12PassQueries queries;
-    queries.ensure(rig.gpu, 1);
+    queries.ensurePassQueries(rig.gpu, 1);
     EXPECT_FALSE(queries.ready) << "not asked";
     EXPECT_FALSE(queries.statistics);
 
     queries.asked = true;
-    queries.ensure(rig.gpu, 2);
+    queries.ensurePassQueries(rig.gpu, 2);
     ASSERT_TRUE(queries.ready);
     EXPECT_EQ(queries.frame, 2u);
     EXPECT_EQ(queries.frequency, rig.config().timestampFrequency);
@@ -24,13 +24,13 @@ TEST(D3D12PassQueriesTest, HeapsAndBuffersAreMadeOnceWhenAsked)
     ID3D12QueryHeap* first = queries.occlusion.Get();
 
     queries.occlusionUsed = 9;
-    queries.ensure(rig.gpu, 3);
+    queries.ensurePassQueries(rig.gpu, 3);
     EXPECT_TRUE(queries.ready);
     EXPECT_EQ(queries.occlusionUsed, 0u) << "counted again each frame";
     EXPECT_EQ(queries.occlusion.Get(), first) << "made once";
 
     queries.switchedOff = true;
-    queries.ensure(rig.gpu, 4);
+    queries.ensurePassQueries(rig.gpu, 4);
     EXPECT_FALSE(queries.ready);
 }
 
@@ -50,7 +50,7 @@ TEST(D3D12PassQueriesTest, ARefusalSwitchesTheQueriesOffWithItsText)
         rig.softDevice().script().refuseCall(c.call);
         D3D12PassQueries queries;
         queries.asked = true;
-        queries.ensure(rig.gpu, 1);
+        queries.ensurePassQueries(rig.gpu, 1);
         EXPECT_FALSE(queries.ready);
         EXPECT_FALSE(queries.asked);
         EXPECT_EQ(queries.failure, c.failure);

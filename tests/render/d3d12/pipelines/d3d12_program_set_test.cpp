@@ -240,6 +240,46 @@ TEST(D3D12DxcLoaderTest, AProgramIsTakenFromTheStoreUntilItsDefinesChange)
     EXPECT_FALSE(resolveStoredProgram(state, "overlay/OverlayPS/ps_5_0/dxil", found));
 }
 
+// The warm-up's lookup is made from the run's own compile set-up: what the run stored in
+// either form is found by its name, and only with the flags and defines it was made with.
+TEST(D3D12DxcLoaderTest, TheResolverFindsWhatTheRunsCompilesStored)
+{
+    TempFolder cache("cache");
+    TempFolder bin("bin");
+    placeDxc(bin);
+    const DxcLoader dxc(bin.root(), standIn());
+    D3D12CompileSetup setup{cache.root(), {true, false, "#define QV_SOMETHING 1\n"}, &dxc};
+    ProgramLog log;
+    std::vector<uint8_t> dxil, dxbc;
+    std::string error;
+    ASSERT_TRUE(compileD3D12Program(setup, kOverlay, "OverlayPS", "ps_5_0", true, dxil, log, &error)) << error;
+    ASSERT_TRUE(compileD3D12Program(setup, kOverlay, "OverlayPS", "ps_5_0", false, dxbc, log, &error)) << error;
+
+    std::vector<uint8_t> found;
+    const auto lookup = programResolver(setup);
+    ASSERT_TRUE(lookup("overlay/OverlayPS/ps_5_0/dxil", found));
+    EXPECT_EQ(found, dxil);
+    ASSERT_TRUE(lookup("overlay/OverlayPS/ps_5_0/dxbc", found));
+    EXPECT_EQ(found, dxbc);
+
+    // Without DXC only the DXBC program is there to find.
+    const DxcLoader missing(cache.root(), standIn());
+    ASSERT_FALSE(missing.loaded());
+    D3D12CompileSetup withoutDxc = setup;
+    withoutDxc.dxc = &missing;
+    EXPECT_FALSE(programResolver(withoutDxc)("overlay/OverlayPS/ps_5_0/dxil", found));
+    EXPECT_TRUE(programResolver(withoutDxc)("overlay/OverlayPS/ps_5_0/dxbc", found));
+
+    // Other flags or defines than the compiles': nothing.
+    D3D12CompileSetup notStrict = setup;
+    notStrict.settings.strict = false;
+    EXPECT_FALSE(programResolver(notStrict)("overlay/OverlayPS/ps_5_0/dxbc", found));
+    EXPECT_FALSE(programResolver(notStrict)("overlay/OverlayPS/ps_5_0/dxil", found));
+    D3D12CompileSetup otherDefines = setup;
+    otherDefines.settings.defines.clear();
+    EXPECT_FALSE(programResolver(otherDefines)("overlay/OverlayPS/ps_5_0/dxbc", found));
+}
+
 TEST(D3D12DxcLoaderTest, FailuresNameTheEntry)
 {
     TempFolder cache;

@@ -92,7 +92,7 @@ TEST(ForestMicromapsTest, LeavesBakeWhollyOrIntoFourStateMicromaps)
         0.0f,  0.0f, 1.0f, 0.0f, 0.0f,  1.0f, // the whole mask: 128 texels, level 2 at most
     };
     TreeBake bake;
-    bakeTreeLeaves(coverage, tables, leaves, 2, bake);
+    bakeTree(coverage, tables, leaves, 2, bake);
     ASSERT_EQ(bake.indices.size(), 3u);
     EXPECT_EQ(bake.indices[0], kWhollyOpaque);
     EXPECT_EQ(bake.indices[1], kWhollyTransparent);

@@ -78,8 +78,8 @@ TEST(StreamlineLinkTest, LoadingStartsStreamlineWithTheAskedFeatures)
     EXPECT_TRUE(rig.link->deviceText().empty());
 
     for (int i = 0; i < 8; ++i)
-        StreamlineLink::logMessage(2, ("failure " + std::to_string(i) + "\n").c_str());
-    StreamlineLink::logMessage(1, "\r\n");
+        StreamlineLink::streamlineLogMessage(2, ("failure " + std::to_string(i) + "\n").c_str());
+    StreamlineLink::streamlineLogMessage(1, "\r\n");
     const std::vector<std::string> kept = rig.link->lastMessages();
     ASSERT_EQ(kept.size(), 6u);
     EXPECT_EQ(kept.front(), "error: failure 2");
@@ -87,7 +87,7 @@ TEST(StreamlineLinkTest, LoadingStartsStreamlineWithTheAskedFeatures)
 
     rig.link->shutdown();
     EXPECT_FALSE(rig.link->loaded());
-    StreamlineLink::logMessage(2, "after the end"); // no link: dropped
+    StreamlineLink::streamlineLogMessage(2, "after the end"); // no link: dropped
 }
 
 TEST(StreamlineLinkTest, StartFailuresInWords)
