@@ -240,7 +240,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.ground = rays.softGroundHeight != nullptr;
             text += models->queuesLine();
             text += raysLineText(traced);
-            text += modelEffectsLine(record);
+            text += effectsLine(record);
         } else {
             text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
         }
