@@ -217,8 +217,7 @@ std::string D3D11Renderer::Impl::modelTopic() const
         record.budgetUsage = local.currentUsage;
         record.budget = local.budget;
     }
-    return modelPassReport(record) + modelEffectsLine(record) +
-           insetsReport(insetDomeSky(scene), modelViews.insetLine());
+    return modelPassReport(record) + effectsLine(record) + insetsReport(insetDomeSky(scene), modelViews.insetLine());
 }
 
 InfoWordSources D3D11Renderer::Impl::sharedSources()

@@ -240,7 +240,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
             traced.ground = rays.softGroundHeight != nullptr;
             text += models->queuesLine();
             text += raysLineText(traced);
-            text += modelEffectsLine(record);
+            text += effectsLine(record);
         } else {
             text = modelPass ? modelPass->report() : std::string("  models: no model pass on this backend\n");
         }
@@ -257,7 +257,7 @@ std::string D3D12Renderer::Impl::infoReport(const std::string& topic)
     if (topic == "rtdepth" || topic == "rtdepth world" || topic == "rtdepth forest")
         return askRtDepthDump(topic);
     if (startsWith(topic, "modeldump "))
-        return models ? models->dump(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
+        return models ? models->dumpTextures(gpu, from(topic, 10)) : std::string("the model pass has not drawn\n");
     if (startsWith(topic, "forestrt")) {
         const long count = topic.size() >= 10 ? std::strtol(topic.c_str() + 9, nullptr, 10) : 8;
         return terrain.forestByRay().nearForestReport(gpu, &terrain.forestRt().instances(),

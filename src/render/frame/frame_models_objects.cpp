@@ -290,7 +290,7 @@ void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const S
     placeFrameScenery(models, scene);
     // Each model's self-shadow slice is fitted around its sphere.
     for (FramePlacedModel& placed : models.placed)
-        fitPlacedSphere(placed.view, placed.nodes);
+        boundingSphere(placed.view, placed.nodes);
     takeFrameLamps(models, scene.stage.lights);
 }
 

@@ -29,7 +29,7 @@ NodeTransform inModel(const NodeTransform& world, const PlacedModelView& view)
 
 } // namespace
 
-void fitPlacedSphere(PlacedModelView& view, std::span<const NodeTransform> nodes)
+void boundingSphere(PlacedModelView& view, std::span<const NodeTransform> nodes)
 {
     std::array<double, 3>& centre = view.sphereCentre;
     double& radius = view.sphereRadius;

@@ -16,6 +16,6 @@ struct PlacedModelView;
 // world (none: every part at the model's place). A part that hangs on no node is carried by
 // the first. An asset without parts reaches everywhere rather than nowhere: its box is the
 // empty one, so its radius is vast. No asset: radius 0 at its place.
-void fitPlacedSphere(PlacedModelView& view, std::span<const NodeTransform> nodes);
+void boundingSphere(PlacedModelView& view, std::span<const NodeTransform> nodes);
 
 } // namespace qv

@@ -155,7 +155,7 @@ std::string modelPassMemoryReport(const ModelPassRecord& p)
     return text;
 }
 
-std::string modelEffectsLine(const ModelPassRecord& p)
+std::string effectsLine(const ModelPassRecord& p)
 {
     if (!p.effectsWhyNot.empty())
         return "  smoke and flames: " + p.effectsWhyNot + "\n";

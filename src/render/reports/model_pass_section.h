@@ -72,6 +72,6 @@ std::string modelPassMemoryReport(const ModelPassRecord& pass);
 // refused, the tries that made none and the last reason.
 std::string shadowArrayNote(bool wholeRefused, uint64_t triesWithNone, const std::string& lastReason);
 // "  smoke and flames: ..." with its line feed.
-std::string modelEffectsLine(const ModelPassRecord& pass);
+std::string effectsLine(const ModelPassRecord& pass);
 
 } // namespace qv

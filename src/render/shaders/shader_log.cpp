@@ -13,7 +13,7 @@ uint32_t ShaderLog::compileFlags() const
     return kShaderOptimise | (strictShaders ? kShaderIeeeStrict : 0) | (shaderDebugInfo ? kShaderDebugInfo : 0);
 }
 
-std::string ShaderLog::setDefines(const std::string& list)
+std::string ShaderLog::setShaderDefines(const std::string& list)
 {
     std::string lines = commonDefines(list);
     std::lock_guard lock(mutex);

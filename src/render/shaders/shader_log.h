@@ -47,7 +47,7 @@ struct ShaderLog {
     uint32_t compileFlags() const;
     // Makes the define lines of a comma-separated list ("A, B=2") the text put in front of
     // every program compiled after it, and gives that text (takes the mutex).
-    std::string setDefines(const std::string& list);
+    std::string setShaderDefines(const std::string& list);
     // Appends the entry for one compiled program (takes the mutex).
     void note(uint8_t group, const std::string& entry, const std::string& target, const CompileResult& result);
     // One line on the programs of a batch (takes the mutex): how many, how many came from

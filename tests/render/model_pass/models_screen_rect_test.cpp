@@ -64,7 +64,7 @@ TEST(ModelsScreenRectTest, TheModelsBoxesProjectedAndJoinedAPixelWider)
             views[i].asset = &assets[i];
             views[i].position = c.models[i].position;
             views[i].basis = c.models[i].basis;
-            fitPlacedSphere(views[i], {});
+            boundingSphere(views[i], {});
         }
         EXPECT_EQ(modelsScreenRect(views, hundredSquare()), c.rect) << c.name;
     }
@@ -79,11 +79,11 @@ TEST(ModelsScreenRectTest, AModelWithoutItsAssetIsNotDrawnAndTakesNoRoom)
     views[0].position = {0, 0, 0.5};
     views[1].asset = &asset;
     views[1].position = {0, 0, 10};
-    fitPlacedSphere(views[1], {});
+    boundingSphere(views[1], {});
     EXPECT_EQ(modelsScreenRect(views, hundredSquare()), (std::array<int32_t, 4>{43, 43, 57, 57}));
     // An asset without parts has no box to hold it.
     asset.primitives = {};
-    fitPlacedSphere(views[1], {});
+    boundingSphere(views[1], {});
     EXPECT_FALSE(views[1].boxed);
     EXPECT_EQ(modelsScreenRect(views, hundredSquare()), (std::array<int32_t, 4>{0, 0, 100, 100}));
 }

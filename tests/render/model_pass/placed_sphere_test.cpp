@@ -23,19 +23,19 @@ TEST(PlacedSphereTest, APartOnAPosedNodeIsCarriedByThatNode)
     view.position = {10, 0, 0};
     view.scale = 2.0f;
     const std::vector<NodeTransform> nodes = {placeTransform(view), {2, 0, 0, 12, 0, 2, 0, 0, 0, 0, 2, 0}};
-    fitPlacedSphere(view, nodes);
+    boundingSphere(view, nodes);
     EXPECT_NEAR(view.sphereCentre[0], 13.0, 1e-9);
     EXPECT_NEAR(view.sphereCentre[1], 1.0, 1e-9);
     EXPECT_NEAR(view.sphereCentre[2], 1.0, 1e-9);
     EXPECT_NEAR(view.sphereRadius, 2.0 * std::sqrt(0.75), 1e-9);
 
     // Without its nodes the part stands on the model's place.
-    fitPlacedSphere(view, {});
+    boundingSphere(view, {});
     EXPECT_NEAR(view.sphereCentre[0], 11.0, 1e-9);
 
     // No asset: nothing to fit around.
     view.asset = nullptr;
-    fitPlacedSphere(view, nodes);
+    boundingSphere(view, nodes);
     EXPECT_EQ(view.sphereRadius, 0.0);
 }
 

@@ -142,14 +142,13 @@ TEST(ModelPassReportTest, TheMemoryLinesClauses)
 TEST(ModelPassReportTest, TheSmokeAndFlamesLine)
 {
     ModelPassRecord pass;
-    EXPECT_EQ(modelEffectsLine(pass),
+    EXPECT_EQ(effectsLine(pass),
               "  smoke and flames: 0 puffs and wisps, 0 pieces of ribbon, 0 flames, 0 streak quads\n");
     pass.ribbonPieces = pass.flames = pass.streakQuads = 1;
     pass.puffs = 7;
-    EXPECT_EQ(modelEffectsLine(pass),
-              "  smoke and flames: 7 puffs and wisps, 1 piece of ribbon, 1 flame, 1 streak quad\n");
+    EXPECT_EQ(effectsLine(pass), "  smoke and flames: 7 puffs and wisps, 1 piece of ribbon, 1 flame, 1 streak quad\n");
     pass.effectsWhyNot = "nothing to draw";
-    EXPECT_EQ(modelEffectsLine(pass), "  smoke and flames: nothing to draw\n");
+    EXPECT_EQ(effectsLine(pass), "  smoke and flames: nothing to draw\n");
 }
 
 } // namespace

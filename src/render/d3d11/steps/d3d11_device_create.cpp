@@ -50,7 +50,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
         log.strictShaders = strict;
         log.shaderDebugInfo = debugInfo;
     }
-    static_cast<void>(shaders.log->setDefines(
+    static_cast<void>(shaders.log->setShaderDefines(
         settings ? settings->stored(setting::rendererShaderDefines.name).value_or(std::string()) : std::string()));
 
     const gfx::Ref<gfx::DxgiFactory> factory = makeFactory ? makeFactory() : gfx::DxgiFactory::create();

@@ -60,6 +60,15 @@ std::vector<uint8_t> floatPartBytes(const std::vector<float>& floats)
     return out;
 }
 
+std::function<void(D3D12Staged&)> stageFloatPart(D3D12Gpu& gpu, std::function<std::vector<float>()> producer)
+{
+    return [&gpu, producer = std::move(producer)](D3D12Staged& staged) {
+        const std::vector<uint8_t> bytes = floatPartBytes(producer());
+        if (!gpu.stageBytes(bytes.data(), bytes.size(), staged) && staged.text.empty())
+            staged.text = "nothing to stage";
+    };
+}
+
 uint32_t paletteTexel(uint16_t c)
 {
     const uint32_t red = uint32_t(c & 31) << 3;
@@ -141,12 +150,7 @@ void GroundPartQueue::queueBufferPart(GroundSlot target, std::function<std::vect
     part.target = target;
     part.isBuffer = true;
     part.message = groundSlot(target).message;
-    D3D12Gpu& gpu = gpu_;
-    part.stage = [&gpu, producer = std::move(producer)](D3D12Staged& staged) {
-        const std::vector<uint8_t> bytes = floatPartBytes(producer());
-        if (!gpu.stageBytes(bytes.data(), bytes.size(), staged) && staged.text.empty())
-            staged.text = "nothing to stage";
-    };
+    part.stage = stageFloatPart(gpu_, std::move(producer));
     start(part);
 }
 

@@ -90,6 +90,11 @@ uint32_t groundLevels(uint32_t width, uint32_t height, bool makeChain);
 // whole element are dropped, a list shorter than one element is padded with zeros.
 std::vector<uint8_t> floatPartBytes(const std::vector<float>& floats);
 
+// A buffer part's staging body: calls the producer on the part's task and stages its list as
+// whole elements (floatPartBytes); "nothing to stage" when the device staged nothing and said
+// nothing.
+std::function<void(D3D12Staged&)> stageFloatPart(D3D12Gpu& gpu, std::function<std::vector<float>()> producer);
+
 // A console colour of the terrain set's palette (red bits 0-4, green 5-9, blue 10-14, the
 // mask bit 15) as an RGBA8 texel: each channel shifted up by 3, alpha 255 with the mask bit.
 uint32_t paletteTexel(uint16_t colour);

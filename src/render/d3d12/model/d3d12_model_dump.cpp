@@ -8,7 +8,7 @@
 
 namespace qv {
 
-std::string D3D12ModelPass::dump(D3D12Gpu& gpu, const std::string& folder)
+std::string D3D12ModelPass::dumpTextures(D3D12Gpu& gpu, const std::string& folder)
 {
     ModelDumpTextures t;
     t.environment = &sky_.captured;

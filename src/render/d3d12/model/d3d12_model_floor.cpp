@@ -74,7 +74,7 @@ void D3D12ModelPass::drawFloorMap(const D3D12ModelFrame& frame)
     d.scissor = {0, 0, LONG(kFloorMapSize), LONG(kFloorMapSize)};
     d.depthStencil = presets_.less;
     usePrograms("vsModelShadow", "psModelShadow");
-    ModelDrawOptions options;
+    DrawOptions options;
     options.level = model.lodLimit();
     options.shadowOverride = &projection;
     drawForm(ModelDrawForm::FloorMap, model, *runCopies_[0], 0, options, {}, 0);
@@ -138,7 +138,7 @@ void D3D12ModelPass::drawFloorReflection(const D3D12ModelFrame& frame)
         const PlacedModelView& model = (*placed)[i];
         if (!model.asset || i >= runCopies_.size() || !runCopies_[i] || !state_.slots.nodesReady[i])
             continue;
-        ModelDrawOptions options;
+        DrawOptions options;
         options.level = model.lodLimit();
         options.paintSheet = true;
         options.rasterPair = &oneSided;

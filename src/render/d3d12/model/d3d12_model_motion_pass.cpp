@@ -50,7 +50,7 @@ void D3D12ModelPass::drawModelsMotion(D3D12Gpu& gpu, D3D12DrawState& drawState, 
         const D3D12ModelGpu* copy = model.asset ? copies_.find(model.asset->serial) : nullptr;
         if (!copy || !model.previous.valid)
             continue;
-        ModelDrawOptions options = drawOptions(model, &motionCounts_.calls, oneSided, false);
+        DrawOptions options = drawOptions(model, &motionCounts_.calls, oneSided, false);
         options.doubleSidedPair = &twoSided;
         drawForm(ModelDrawForm::Motion, model, *copy, uint32_t(i), options, {}, 0);
         motionCounts_.models++;

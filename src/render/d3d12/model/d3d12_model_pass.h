@@ -148,7 +148,7 @@ public:
     D3D12Texture* smokeLayer();
     // `renderer info modeldump DIR`: the pass's textures written into the folder, a line
     // each; "the model pass has not drawn\n" before its world drew.
-    std::string dump(D3D12Gpu& gpu, const std::string& folder);
+    std::string dumpTextures(D3D12Gpu& gpu, const std::string& folder);
     // Whether the path tracer runs this frame (else the first reason), before the ray
     // frame's start so that the lights and the radiance cache see it.
     void gatePathTracer(const D3D12ModelFrame& frame);
@@ -263,15 +263,15 @@ public:
     // masked primitives in sweep 1 when cut-outs are laid too), the opaque sweeps, the
     // wireframe, one glass primitive and the self-shadow maps. Refused draws are counted.
     void drawModelDepth(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                        const ModelDrawOptions& options, bool cutOutsToo, int32_t sweep);
+                        const DrawOptions& options, bool cutOutsToo, int32_t sweep);
     void drawModelOpaque(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                         const ModelDrawOptions& options, bool split, bool maskAllowed, int32_t sweep);
+                         const DrawOptions& options, bool split, bool maskAllowed, int32_t sweep);
     void drawModelWire(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                       const ModelDrawOptions& options);
+                       const DrawOptions& options);
     void drawModelGlass(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                        const ModelDrawOptions& options, size_t primitive);
+                        const DrawOptions& options, size_t primitive);
     void drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                         const ModelDrawOptions& options);
+                         const DrawOptions& options);
     // The texture moved to its writing layout and cleared, through its own view (slot 0)
     // or the one given: a colour target whole, a depth target's depth only, or (with
     // rectangles) its depth and stencil inside them.
@@ -401,9 +401,9 @@ private:
     void setTexture(size_t slot, D3D12Texture* texture);
     void usePrograms(const char* vertex, const char* pixel);
     // A placed model's draw options in a pass; the colour passes bind the paint sheet.
-    ModelDrawOptions drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour);
+    DrawOptions drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour);
     void drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                  const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive);
+                  const DrawOptions& options, const FormSweep& sweep, size_t primitive);
 
     D3D12ModelPrograms programs_;
     MipChainMaker mipChain_;

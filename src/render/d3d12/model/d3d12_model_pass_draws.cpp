@@ -35,11 +35,11 @@ void D3D12ModelPass::bindFrameBlocks(const D3D12ModelFrame& frame, bool withMipB
 }
 
 void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed, const D3D12ModelGpu& copy,
-                              uint32_t slot, const ModelDrawOptions& options, const FormSweep& sweep, size_t primitive)
+                              uint32_t slot, const DrawOptions& options, const FormSweep& sweep, size_t primitive)
 {
     ModelDrawCounts counts;
     // The paint's pictures, made on the first draw that needs them, for every primitive.
-    ModelDrawOptions painted = options;
+    DrawOptions painted = options;
     painted.paint = paints_.paintTextures(*gpu_, placed.paint, state_.passFrames);
     drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, state_.slots, painted, sweep, primitive,
                    notes_, counts);
@@ -50,31 +50,31 @@ void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed,
 }
 
 void D3D12ModelPass::drawModelDepth(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                                    const ModelDrawOptions& options, bool cutOutsToo, int32_t sweep)
+                                    const DrawOptions& options, bool cutOutsToo, int32_t sweep)
 {
     drawForm(ModelDrawForm::Depth, placed, copy, slot, options, {cutOutsToo, false, sweep}, 0);
 }
 
 void D3D12ModelPass::drawModelOpaque(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                                     const ModelDrawOptions& options, bool split, bool maskAllowed, int32_t sweep)
+                                     const DrawOptions& options, bool split, bool maskAllowed, int32_t sweep)
 {
     drawForm(ModelDrawForm::Opaque, placed, copy, slot, options, {split, maskAllowed, sweep}, 0);
 }
 
 void D3D12ModelPass::drawModelWire(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                                   const ModelDrawOptions& options)
+                                   const DrawOptions& options)
 {
     drawForm(ModelDrawForm::Wire, placed, copy, slot, options, {}, 0);
 }
 
 void D3D12ModelPass::drawModelGlass(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                                    const ModelDrawOptions& options, size_t primitive)
+                                    const DrawOptions& options, size_t primitive)
 {
     drawForm(ModelDrawForm::Glass, placed, copy, slot, options, {}, primitive);
 }
 
 void D3D12ModelPass::drawModelShadow(const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                                     const ModelDrawOptions& options)
+                                     const DrawOptions& options)
 {
     drawForm(ModelDrawForm::SelfShadow, placed, copy, slot, options, {}, 0);
 }

@@ -57,10 +57,10 @@ void D3D12ModelPass::usePrograms(const char* vertex, const char* pixel)
     s.desc.inputLayout = modelLayout_;
 }
 
-ModelDrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair,
-                                             bool colour)
+DrawOptions D3D12ModelPass::drawOptions(const PlacedModelView& model, uint32_t* counter, const RasterPair& pair,
+                                        bool colour)
 {
-    ModelDrawOptions o;
+    DrawOptions o;
     o.level = model.level;
     o.fadeLevel = model.fadeLevel;
     o.rasterPair = &pair;
@@ -157,8 +157,8 @@ void D3D12ModelPass::drawGlass(const D3D12ModelFrame& frame, const std::vector<P
     for (const ModelGlassItem& item : glass_) {
         const PlacedModelView& model = placed[item.model];
         // A double-sided primitive's back faces are counted with its front, once.
-        const ModelDrawOptions o = drawOptions(model, item.backFaces ? nullptr : &state_.world.transparent,
-                                               item.backFaces ? backFaces : oneSided, true);
+        const DrawOptions o = drawOptions(model, item.backFaces ? nullptr : &state_.world.transparent,
+                                          item.backFaces ? backFaces : oneSided, true);
         drawModelGlass(model, *runCopies_[item.model], item.model, o, item.primitive);
     }
     s.setBlend(presets_.opaque, kOne);
@@ -246,7 +246,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     const RasterPair twoSided = {&presets_.twoSided, &presets_.twoSidedMirrored};
     // The colour passes bind the paint sheet and count the triangles.
     const auto options = [&](const PlacedModelView& model, uint32_t* counter, const RasterPair& pair, bool colour) {
-        ModelDrawOptions o = drawOptions(model, counter, pair, colour);
+        DrawOptions o = drawOptions(model, counter, pair, colour);
         o.doubleSidedPair = &pair == &oneSided ? &twoSided : nullptr;
         return o;
     };

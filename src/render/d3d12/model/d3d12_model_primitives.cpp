@@ -83,8 +83,8 @@ uint32_t modelDrawBlockSize(uint32_t declared)
 
 void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
                     const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                    const ModelSlotRecords& slots, const ModelDrawOptions& options, const FormSweep& sweep,
-                    size_t primitive, ModelNotes& notes, ModelDrawCounts& counts)
+                    const ModelSlotRecords& slots, const DrawOptions& options, const FormSweep& sweep, size_t primitive,
+                    ModelNotes& notes, ModelDrawCounts& counts)
 {
     // Each form keeps its own zero record for a slot without one.
     static const std::array<float, 16> kNoShadow{};

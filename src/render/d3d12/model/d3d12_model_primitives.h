@@ -24,7 +24,7 @@ struct PlacedModelView;
 
 using RasterPair = std::array<const D3D12_RASTERIZER_DESC*, 2>;
 
-struct ModelDrawOptions {
+struct DrawOptions {
     int32_t level = 0;
     int32_t fadeLevel = -1; // the level a cross-fade brings in, or -1
     const RasterPair* rasterPair = nullptr;
@@ -59,8 +59,8 @@ struct ModelDrawCounts {
 // others).
 void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* programs, ModelDrawForm form,
                     const PlacedModelView& placed, const D3D12ModelGpu& copy, uint32_t slot,
-                    const ModelSlotRecords& slots, const ModelDrawOptions& options, const FormSweep& sweep,
-                    size_t primitive, ModelNotes& notes, ModelDrawCounts& counts);
+                    const ModelSlotRecords& slots, const DrawOptions& options, const FormSweep& sweep, size_t primitive,
+                    ModelNotes& notes, ModelDrawCounts& counts);
 
 // A per-draw block at its defaults: mdDecalFactor, mdParams, mdLook.x and mdLayer.x at 1,
 // the rest 0.

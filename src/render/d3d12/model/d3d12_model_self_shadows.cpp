@@ -126,7 +126,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
             if (given[j] != s || !ready(j))
                 continue;
             const RasterPair biased = {&presets_.biased, &presets_.biased};
-            ModelDrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
+            DrawOptions options = drawOptions((*placed)[j], &state_.world.shadowCalls, biased, false);
             options.level = levels[j];
             drawModelShadow((*placed)[j], *runCopies_[j], uint32_t(j), options);
         }

@@ -22,20 +22,8 @@ void SelfShadowMap::ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFr
         refusals++;
         nextAttempt = passFrame + retryFrames;
     };
-    // A made map replaces the earlier one; a refused one leaves it.
-    const auto tryMake = [&](uint32_t n) {
-        D3D12Texture made;
-        if (!make(n, side, made, refusal))
-            return false;
-        map.reset();
-        map = std::move(made);
-        slices = n;
-        marks.madeAgain();
-        keep.madeAgain();
-        return true;
-    };
     if (!(fourRefused && wanted < mostSlices)) {
-        if (tryMake(mostSlices))
+        if (makeShadowMap(mostSlices, make))
             return;
         fourRefused = true;
         if (wanted == mostSlices) {
@@ -43,8 +31,21 @@ void SelfShadowMap::ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFr
             return;
         }
     }
-    if (!tryMake(wanted))
+    if (!makeShadowMap(wanted, make))
         fail();
+}
+
+bool SelfShadowMap::makeShadowMap(uint32_t n, const Maker& make)
+{
+    D3D12Texture made;
+    if (!make(n, side, made, refusal))
+        return false;
+    map.reset();
+    map = std::move(made);
+    slices = n;
+    marks.madeAgain();
+    keep.madeAgain();
+    return true;
 }
 
 std::string SelfShadowMap::shortNote(uint32_t wanted) const

@@ -126,7 +126,7 @@ bool D3D12ProgramSet::createPrograms(const BackendSettings* settings, ShaderLog&
     setup_.dxc = &dxc;
     setup_.settings.strict = yesNo(settings, setting::rendererStrictShaders);
     setup_.settings.debugInfo = yesNo(settings, setting::rendererShaderDebugInfo);
-    setup_.settings.defines = shared.setDefines(stored(settings, setting::rendererShaderDefines));
+    setup_.settings.defines = shared.setShaderDefines(stored(settings, setting::rendererShaderDefines));
     definesB_ = stored(settings, setting::rendererShaderDefinesB);
 
     const std::string form = settings ? settings->text(setting::rendererD3d12Shaders)

@@ -15,13 +15,21 @@ using plat::gfx::alignUp;
 
 constexpr uint64_t kStructureGrain = 256;
 
-HRESULT makeBuffer(ID3D12Device10* device, D3D12_HEAP_TYPE type, uint64_t bytes, D3D12_RESOURCE_FLAGS flags,
-                   D3D12Held<ID3D12Resource>& out)
+// Lets go of the buffer held, then makes a committed buffer of the heap type, size and
+// flags; false with "cannot make its NAME (the device's error)" in reason.
+bool makeBuildBuffer(ID3D12Device10* device, D3D12_HEAP_TYPE type, uint64_t bytes, D3D12_RESOURCE_FLAGS flags,
+                     D3D12Held<ID3D12Resource>& buffer, const char* name, std::string& reason)
 {
+    buffer.Reset();
     const D3D12_HEAP_PROPERTIES heap{type, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 0, 0};
     const D3D12_RESOURCE_DESC1 desc = plat::gfx::bufferDesc(bytes, flags);
-    return device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr,
-                                            nullptr, 0, nullptr, IID_PPV_ARGS(&out));
+    const HRESULT result = device->CreateCommittedResource3(&heap, D3D12_HEAP_FLAG_NONE, &desc,
+                                                            D3D12_BARRIER_LAYOUT_UNDEFINED, nullptr, nullptr, 0,
+                                                            nullptr, IID_PPV_ARGS(&buffer));
+    if (SUCCEEDED(result))
+        return true;
+    reason = std::string("cannot make its ") + name + " (" + hresultText(result) + ")";
+    return false;
 }
 
 bool refuse(RtStagedMesh& mesh, std::string reason)
@@ -46,12 +54,12 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
     mesh.indexCount = uint32_t(indices.size() / 3 * 3);
     mesh.indexOffset = alignUp(vertices * 12, kStructureGrain);
     const uint64_t bytes = mesh.indexOffset + uint64_t(mesh.indexCount) * 4;
-    HRESULT result = makeBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, mesh.upload);
-    if (FAILED(result))
-        return refuse(mesh, "cannot make its inputs' buffer (" + hresultText(result) + ")");
+    std::string why;
+    if (!makeBuildBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, mesh.upload, "inputs' buffer", why))
+        return refuse(mesh, why);
     void* mapped = nullptr;
     const D3D12_RANGE nothingRead{0, 0};
-    result = mesh.upload->Map(0, &nothingRead, &mapped);
+    const HRESULT result = mesh.upload->Map(0, &nothingRead, &mapped);
     if (FAILED(result) || !mapped)
         return refuse(mesh, "its inputs' buffer would not map");
     // An empty list is not copied: its data may be null.
@@ -78,17 +86,15 @@ bool stageWorldMesh(ID3D12Device10* device, const std::vector<float>& positions,
     if (info.ResultDataMaxSizeInBytes == 0)
         return refuse(mesh, "the device gave it no size");
     mesh.resultBytes = alignUp(info.ResultDataMaxSizeInBytes, kStructureGrain);
-    result = makeBuffer(device, D3D12_HEAP_TYPE_DEFAULT, mesh.resultBytes,
-                        D3D12_RESOURCE_FLAGS(D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS |
-                                             D3D12_RESOURCE_FLAG_RAYTRACING_ACCELERATION_STRUCTURE),
-                        mesh.result);
-    if (FAILED(result))
-        return refuse(mesh, "cannot make a bottom-level structure (" + hresultText(result) + ")");
-    result = makeBuffer(device, D3D12_HEAP_TYPE_DEFAULT,
-                        alignUp(std::max<uint64_t>(info.ScratchDataSizeInBytes, 1), kStructureGrain),
-                        D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS, mesh.scratch);
-    if (FAILED(result))
-        return refuse(mesh, "cannot make the mesh's scratch buffer (" + hresultText(result) + ")");
+    if (!makeBuildBuffer(device, D3D12_HEAP_TYPE_DEFAULT, mesh.resultBytes,
+                         D3D12_RESOURCE_FLAGS(D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS |
+                                              D3D12_RESOURCE_FLAG_RAYTRACING_ACCELERATION_STRUCTURE),
+                         mesh.result, "structure", why))
+        return refuse(mesh, why);
+    if (!makeBuildBuffer(device, D3D12_HEAP_TYPE_DEFAULT,
+                         alignUp(std::max<uint64_t>(info.ScratchDataSizeInBytes, 1), kStructureGrain),
+                         D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS, mesh.scratch, "scratch", why))
+        return refuse(mesh, why);
     mesh.reason.clear();
     return true;
 }
@@ -102,11 +108,8 @@ bool stageWorldRows(ID3D12Device10* device, const std::vector<std::array<float, 
         return false;
     }
     const uint64_t bytes = rows.size() * sizeof rows[0];
-    const HRESULT result = makeBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, buffer);
-    if (FAILED(result)) {
-        reason = "cannot make its buffer (" + hresultText(result) + ")";
+    if (!makeBuildBuffer(device, uploadHeap, bytes, D3D12_RESOURCE_FLAG_NONE, buffer, "buffer", reason))
         return false;
-    }
     void* mapped = nullptr;
     const D3D12_RANGE nothingRead{0, 0};
     if (FAILED(buffer->Map(0, &nothingRead, &mapped)) || !mapped) {

@@ -2014,12 +2014,12 @@ TEST(D3D12ModelPassTest, TheDumpWritesThePassesTexturesOnceItsWorldDrew)
 {
     PassRig rig;
     TempFolder folder("d3d12_model_dump");
-    EXPECT_EQ(rig.pass.dump(rig.device.gpu, folder.root().string()), "the model pass has not drawn\n");
+    EXPECT_EQ(rig.pass.dumpTextures(rig.device.gpu, folder.root().string()), "the model pass has not drawn\n");
     rig.startPrograms();
     rig.place(1);
     rig.pass.drawModels(rig.device.gpu, rig.device.state, rig.frame);
     ASSERT_TRUE(rig.pass.state().world.drew) << rig.pass.state().world.reason;
-    const std::string listing = rig.pass.dump(rig.device.gpu, folder.root().string());
+    const std::string listing = rig.pass.dumpTextures(rig.device.gpu, folder.root().string());
     EXPECT_EQ(listing.rfind("  env_f0 ", 0), 0u) << listing;
     for (const char* line :
          {"\n  spec_l5_f5 ", "\n  sh ", "\n  dfg ", "\n  giIn: none\n", "\n  ptA: none\n", "\n  haze: none\n"})

@@ -61,7 +61,7 @@ struct PrimitiveRig {
     ~PrimitiveRig() { state.targets[0] = nullptr; }
 
     // The primitives drawn, in order, by their first index.
-    std::vector<uint32_t> draw(ModelDrawForm form, const ModelDrawOptions& options, const FormSweep& sweep,
+    std::vector<uint32_t> draw(ModelDrawForm form, const DrawOptions& options, const FormSweep& sweep,
                                size_t primitive = 0)
     {
         drawPrimitives(r.rig.gpu, state, &r.programs, form, placed, *copy, 300, slots, options, sweep, primitive, notes,
@@ -113,7 +113,7 @@ TEST(D3D12ModelPrimitivesTest, EachFormDrawsItsPrimitives)
     for (const Case& c : cases) {
         PrimitiveRig rig;
         uint32_t drawn = 0;
-        ModelDrawOptions options;
+        DrawOptions options;
         options.level = c.level;
         options.fadeLevel = c.fade;
         options.drawnCounter = &drawn;
@@ -160,7 +160,7 @@ TEST(D3D12ModelPrimitivesTest, ADepthMapDrawsItsPixelProgramOnlyWhereTexelsAreCu
         filler.state = &rig.state;
         filler.programs = &programs;
         rig.placed.filler = &filler;
-        ModelDrawOptions options;
+        DrawOptions options;
         options.level = 0;
         rig.draw(c.form, options, c.sweep);
         ASSERT_EQ(programs.size(), c.withProgram.size()) << c.name;
@@ -175,7 +175,7 @@ TEST(D3D12ModelPrimitivesTest, ADepthMapDrawsItsPixelProgramOnlyWhereTexelsAreCu
 TEST(D3D12ModelPrimitivesTest, GlassDrawsTheOnePrimitiveAndTheBlockCarriesTheSlot)
 {
     PrimitiveRig rig;
-    ModelDrawOptions options;
+    DrawOptions options;
     EXPECT_EQ(rig.draw(ModelDrawForm::Glass, options, {}, 3), std::vector<uint32_t>{3});
     // The last block staged: primitive 3, role -1 (a glass item whatever its level), slot 126.
     EXPECT_NE(rig.state.constants[5], 0u);
@@ -194,7 +194,7 @@ TEST(D3D12ModelPrimitivesTest, WindingAndSidednessChooseTheRasterizer)
     twoMirrored.CullMode = D3D12_CULL_MODE_NONE;
     twoMirrored.FrontCounterClockwise = TRUE;
     const RasterPair oneSided = {&one, &oneMirrored}, twoSided = {&two, &twoMirrored};
-    ModelDrawOptions options;
+    DrawOptions options;
     options.rasterPair = &oneSided;
     options.doubleSidedPair = &twoSided;
     rig.draw(ModelDrawForm::Glass, options, {}, 0);
@@ -215,7 +215,7 @@ TEST(D3D12ModelPrimitivesTest, WindingAndSidednessChooseTheRasterizer)
 TEST(D3D12ModelPrimitivesTest, MoreThanEightMorphTargetsAreNotedOnce)
 {
     PrimitiveRig rig;
-    ModelDrawOptions options;
+    DrawOptions options;
     uint64_t triangles = 0;
     options.triangles = &triangles;
     rig.draw(ModelDrawForm::Wire, options, {});
@@ -239,7 +239,7 @@ TEST(D3D12ModelPrimitivesTest, BlocksAreStagedAtTheLargestDeclaredSize)
 TEST(D3D12ModelPrimitivesTest, TheSlotGivesItsNodesProbesAndShadow)
 {
     PrimitiveRig rig;
-    ModelDrawOptions options;
+    DrawOptions options;
     // Slot 300 is slot 126: its resident nodes until this run's are staged.
     rig.slots.residentNodes[126] = rig.r.rig.committed(4, 1);
     rig.slots.stagedNodes[126] = rig.r.rig.committed(4, 1);
@@ -354,7 +354,7 @@ TEST(D3D12ModelPrimitivesTest, ThePaintSheetAndTheConsoleLookFillTheirRows)
         {"no sheet asked; the console look withheld", false, -1, true, {}, {}, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
-        ModelDrawOptions options;
+        DrawOptions options;
         options.paintSheet = c.paintSheet;
         options.consoleWithheld = c.withheld;
         rig.placed.livery = c.livery;
@@ -504,7 +504,7 @@ TEST(D3D12ModelPrimitivesTest, ThePaintsPicturesAndTheAlternateFormChooseTheBase
     };
     for (const Case& c : cases) {
         paint.ready = {c.ready[0], c.ready[1]};
-        ModelDrawOptions options;
+        DrawOptions options;
         options.alternateMaterial = c.alternate;
         options.paint = c.painted ? &paint : nullptr;
         rig.state.textures[90] = nullptr;
