@@ -146,6 +146,11 @@ struct AircraftDescription {
             float unitsPerMetre = 1.0f;
         };
 
+        // The smoke settings this motor lays its trail with, at the model's scale k (world
+        // units a metre): its distances and sizes scaled, its times, shares and colours as
+        // given.
+        WorldParams worldParams(float k) const;
+
         std::string name;
         float position[3] = {0, 0, 0};
         float radius = 0.0f;
@@ -221,7 +226,7 @@ struct AircraftDescription {
 
     // Moves the control values (one a control) toward their schedules over seconds; snap
     // sets them at their goals. Does nothing for a list shorter than the controls.
-    void advanceControls(std::vector<float>& values, float seconds, bool snap) const;
+    void advanceSchedules(std::vector<float>& values, float seconds, bool snap) const;
     // The world units a metre the model is drawn at: its own, else the frame's (1 / metres
     // a unit); 0 when neither says.
     float effectiveUnitsPerMetre(double frameMetresPerUnit) const;

@@ -49,10 +49,10 @@ LightingEnvironment defaultEnvironment()
     return studio;
 }
 
-void consoleLightOf(PlacedModel& model, uint32_t transform, const std::vector<RecordedLight>& setups,
-                    const ModelRegistry::Axes& axes, TitleModule* title)
+void PlacedModel::takeConsoleLight(uint32_t transform, const std::vector<RecordedLight>& setups,
+                                   const ModelRegistry::Axes& axes, TitleModule* title)
 {
-    ConsoleLightBlock& light = model.consoleLight;
+    ConsoleLightBlock& light = consoleLight;
     light = ConsoleLightBlock();
     light.valid = 1;
     const LightingBlock* reference = nullptr;
@@ -78,7 +78,7 @@ void consoleLightOf(PlacedModel& model, uint32_t transform, const std::vector<Re
     for (int k = 0; k < 3; ++k) {
         const int glTFAxis = std::clamp(axes.axis[k], 0, 2);
         for (int j = 0; j < 3; ++j)
-            axesInWorld[k * 3 + j] = axes.sign[k] * model.rotation[glTFAxis * 3 + j];
+            axesInWorld[k * 3 + j] = axes.sign[k] * rotation[glTFAxis * 3 + j];
     }
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {

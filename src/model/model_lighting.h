@@ -5,16 +5,12 @@
 // engine's light setups under its transform, to match the console's own shading.
 
 #include "cpu/gte_light_setup.h"
-#include "model/model_registry.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qv {
-
-class TitleModule;
-struct PlacedModel;
 
 // A softbox of a studio; angles in degrees.
 struct StudioLight {
@@ -54,13 +50,6 @@ struct RecordedLight {
     uint32_t transform = 0;
     LightingBlock setup;
 };
-
-// Records in the model's console light the setups recorded under the transform: the first
-// is the model's light, turned into world directions through the registry's axes and the
-// model's rotation; the others are counted with what differed. The title says which other
-// commands take no vertex colour.
-void consoleLightOf(PlacedModel& model, uint32_t transform, const std::vector<RecordedLight>& setups,
-                    const ModelRegistry::Axes& axes, TitleModule* title);
 
 // The names of the set bits among a difference mask's low four, joined with ", ".
 std::string lightingNames(uint8_t mask);

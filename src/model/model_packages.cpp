@@ -136,7 +136,7 @@ ModelPackages::Entry ModelPackages::request(const std::string& name)
     return entry;
 }
 
-ModelPackages::Entry ModelPackages::fetch(const std::string& name)
+ModelPackages::Entry ModelPackages::enqueue(const std::string& name)
 {
     Entry entry;
     std::string failure;

@@ -3,7 +3,7 @@
 // The registry of model packages: each package is read once, off the asking thread, and
 // every asker gets the same entry at once; an entry says whether its package is still
 // loading, ready or failed. Packages load on at most two loader threads fed from two
-// queues: the packages asked for now (request) go before those fetched ahead (fetch). A
+// queues: the packages asked for now (request) go before those fetched ahead (enqueue). A
 // loader ends when the queue runs dry; the next loader started joins the ones that ended,
 // and the registry joins the rest before it goes.
 
@@ -59,8 +59,8 @@ public:
     // The entry of that name, queued before the packages fetched ahead when not started.
     Entry request(const std::string& name);
     // The entry of that name; a new one is queued for the workers.
-    Entry fetch(const std::string& name);
-    // Packages queued by fetch since the start.
+    Entry enqueue(const std::string& name);
+    // Packages queued by enqueue since the start.
     uint64_t fetchedAhead() const;
     // Every entry that has loaded, in name order.
     std::vector<Entry> ready() const;

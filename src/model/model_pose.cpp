@@ -185,7 +185,7 @@ std::vector<std::pair<int32_t, int32_t>> scheduleControls(const AircraftDescript
     return out;
 }
 
-void AircraftDescription::advanceControls(std::vector<float>& values, float seconds, bool snap) const
+void AircraftDescription::advanceSchedules(std::vector<float>& values, float seconds, bool snap) const
 {
     if (values.size() < controls.size())
         return;

@@ -8,6 +8,7 @@
 #include "model/aircraft_description.h"
 #include "model/model_asset.h"
 #include "model/model_draw.h"
+#include "model/model_registry.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,8 @@
 namespace qv {
 
 struct ModelPaint;
+struct RecordedLight;
+class TitleModule;
 
 // The geometry engine's light as the title used it for a model, turned into world
 // directions.
@@ -134,6 +137,12 @@ struct PlacedModel {
     // The node's world matrix in the model's frame: the posed one when the model was posed,
     // else the asset's rest pose; false for a node the asset has not.
     [[nodiscard]] bool nodeMatrix(const std::string& node, std::array<double, 16>& out) const;
+    // Records in consoleLight the setups recorded under the transform: the first is the
+    // model's light, turned into world directions through the registry's axes and the
+    // model's rotation; the others are counted with what differed. The title says which
+    // other commands take no vertex colour.
+    void takeConsoleLight(uint32_t transform, const std::vector<RecordedLight>& setups, const ModelRegistry::Axes& axes,
+                          TitleModule* title);
 
     std::shared_ptr<const ModelAsset> asset;
     std::string name;

@@ -29,36 +29,36 @@ void stepToward(const double a[3], const double b[3], double length, double out[
 
 } // namespace
 
-AircraftDescription::Motor::WorldParams emitterSmoke(const AircraftDescription::Motor& motor, float k)
+AircraftDescription::Motor::WorldParams AircraftDescription::Motor::worldParams(float k) const
 {
-    AircraftDescription::Motor::WorldParams out;
-    out.puffSpacing = motor.puffSpacing * k;
-    out.puffSize[0] = motor.puffSize[0] * k;
-    out.puffSize[1] = motor.puffSize[1] * k;
-    out.puffLife[0] = motor.puffLife[0];
-    out.puffLife[1] = motor.puffLife[1];
-    out.puffGrowth = motor.puffGrowth;
-    out.puffDrift = motor.puffDrift * k;
-    out.puffDrag = motor.puffDrag;
-    out.puffOpacity = motor.puffOpacity;
-    out.wispRate = motor.wispRate;
-    out.wispBack = motor.wispBack * k;
-    out.wispSize[0] = motor.wispSize[0] * k;
-    out.wispSize[1] = motor.wispSize[1] * k;
-    out.wispLife[0] = motor.wispLife[0];
-    out.wispLife[1] = motor.wispLife[1];
-    out.wispGrowth = motor.wispGrowth;
-    out.wispDrift = motor.wispDrift * k;
-    out.wispOpacity = motor.wispOpacity;
-    out.ribbonSpacing = motor.ribbonSpacing * k;
-    out.ribbonWidth = motor.ribbonWidth * k;
-    out.ribbonLife = motor.ribbonLife;
-    out.ribbonOpacity = motor.ribbonOpacity;
-    out.hasConsole = motor.hasConsole;
-    std::copy_n(motor.consoleColour, 3, out.consoleColour);
-    out.consoleCount = std::clamp(motor.consoleCount, 0, 8);
-    std::copy_n(motor.consoleTimes, out.consoleCount, out.consoleTimes);
-    std::copy_n(motor.consoleValues, out.consoleCount, out.consoleValues);
+    WorldParams out;
+    out.puffSpacing = puffSpacing * k;
+    out.puffSize[0] = puffSize[0] * k;
+    out.puffSize[1] = puffSize[1] * k;
+    out.puffLife[0] = puffLife[0];
+    out.puffLife[1] = puffLife[1];
+    out.puffGrowth = puffGrowth;
+    out.puffDrift = puffDrift * k;
+    out.puffDrag = puffDrag;
+    out.puffOpacity = puffOpacity;
+    out.wispRate = wispRate;
+    out.wispBack = wispBack * k;
+    out.wispSize[0] = wispSize[0] * k;
+    out.wispSize[1] = wispSize[1] * k;
+    out.wispLife[0] = wispLife[0];
+    out.wispLife[1] = wispLife[1];
+    out.wispGrowth = wispGrowth;
+    out.wispDrift = wispDrift * k;
+    out.wispOpacity = wispOpacity;
+    out.ribbonSpacing = ribbonSpacing * k;
+    out.ribbonWidth = ribbonWidth * k;
+    out.ribbonLife = ribbonLife;
+    out.ribbonOpacity = ribbonOpacity;
+    out.hasConsole = hasConsole;
+    std::copy_n(consoleColour, 3, out.consoleColour);
+    out.consoleCount = std::clamp(consoleCount, 0, 8);
+    std::copy_n(consoleTimes, out.consoleCount, out.consoleTimes);
+    std::copy_n(consoleValues, out.consoleCount, out.consoleValues);
     out.unitsPerMetre = k;
     return out;
 }

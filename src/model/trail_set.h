@@ -48,10 +48,6 @@ struct Trail {
     bool seen = false;      // named this frame
 };
 
-// The smoke settings a smoking motor lays its trail with, at the model's scale k (world
-// units a metre): its distances and sizes scaled, its times, shares and colours as given.
-AircraftDescription::Motor::WorldParams emitterSmoke(const AircraftDescription::Motor& motor, float k);
-
 // A motor of a drawn model that smokes, as the scene resolve hands it over each frame.
 struct TrailSource {
     uint64_t id = 0; // the object's number times 256, plus the motor's index

@@ -63,7 +63,7 @@ TEST(ModelLightingTest, TheConsoleLightIsTurnedIntoTheWorld)
     };
 
     // A command the title does not list takes the vertex colour as each light's scale.
-    consoleLightOf(model, 7, setups, axes, nullptr);
+    model.takeConsoleLight(7, setups, axes, nullptr);
     const ConsoleLightBlock& light = model.consoleLight;
     EXPECT_EQ(light.valid, 1);
     expectRows(light.lightMatrix, {0, 0, -1, -0.5f, 0, 0, 0, -1, 0}, "light");
@@ -78,18 +78,18 @@ TEST(ModelLightingTest, TheConsoleLightIsTurnedIntoTheWorld)
 
     // A listed command takes a scale of 1; NCS takes 2 whatever the vertex colour.
     ListingTitle title;
-    consoleLightOf(model, 7, setups, axes, &title);
+    model.takeConsoleLight(7, setups, axes, &title);
     expectRows(model.consoleLight.backColour, {0.25f, 0.5f, 1}, "listed back");
     std::vector<RecordedLight> ncs = {{7, first}};
     ncs[0].setup.command[0] = 30;
     ncs[0].setup.command[1] = 9;
-    consoleLightOf(model, 7, ncs, axes, &title);
+    model.takeConsoleLight(7, ncs, axes, &title);
     expectRows(model.consoleLight.colourMatrix, {2, 0, 0, 0, 2, 0, 0, 0, 1}, "ncs colour");
     EXPECT_EQ(model.consoleLight.modulation, 128); // the shift held to 7
     EXPECT_EQ(model.consoleLight.differences, 0);
 
     // No setup under the transform: white back colour, nothing else.
-    consoleLightOf(model, 99, setups, axes, nullptr);
+    model.takeConsoleLight(99, setups, axes, nullptr);
     expectRows(model.consoleLight.backColour, {1, 1, 1}, "none");
     expectRows(model.consoleLight.lightMatrix, {0, 0, 0, 0, 0, 0, 0, 0, 0}, "none");
     EXPECT_EQ(model.consoleLight.opCount, 0);

@@ -208,7 +208,7 @@ TEST(ModelPackagesTest, EachPackageLoadsOnce)
     second.join();
     ASSERT_EQ(a, b);
     EXPECT_EQ(settled(a), 1);
-    EXPECT_EQ(packages.fetch("pk"), a);
+    EXPECT_EQ(packages.enqueue("pk"), a);
     EXPECT_EQ(packages.fetchedAhead(), 0u);
     EXPECT_EQ(resolves.load(), 1);
     EXPECT_EQ(a->problems.size(), 3u);
@@ -263,7 +263,7 @@ TEST(ModelPackagesTest, AtMostTwoLoadersForEveryWayOfAsking)
     ModelPackages packages(services);
     const auto one = packages.request("one");
     const auto two = packages.request("two");
-    const auto ahead = packages.fetch("ahead");
+    const auto ahead = packages.enqueue("ahead");
     const auto three = packages.request("three");
     while (reading.load() < 2)
         std::this_thread::yield();
@@ -311,9 +311,9 @@ TEST(ModelPackagesTest, AThirdQueuedPackageWaitsForAWorker)
         return false;
     };
     ModelPackages packages(services);
-    auto one = packages.fetch("one");
-    auto two = packages.fetch("two");
-    auto three = packages.fetch("three");
+    auto one = packages.enqueue("one");
+    auto two = packages.enqueue("two");
+    auto three = packages.enqueue("three");
     while (waiting.load() < 2)
         std::this_thread::yield();
     EXPECT_FALSE(three->started.load());
@@ -339,8 +339,8 @@ TEST(ModelPackagesTest, TheRegistryJoinsItsWorkersWhenItGoes)
         return false;
     };
     auto packages = std::make_unique<ModelPackages>(services);
-    const std::vector<ModelPackages::Entry> entries = {packages->fetch("one"), packages->fetch("two"),
-                                                       packages->fetch("three")};
+    const std::vector<ModelPackages::Entry> entries = {packages->enqueue("one"), packages->enqueue("two"),
+                                                       packages->enqueue("three")};
     while (waiting.load() < 2)
         std::this_thread::yield();
     // The two workers are held in their loads while the registry goes.

@@ -202,14 +202,14 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     follow.outputs = {0, 2};
     description.schedules = {follow};
     std::vector<float> values = {1, 0, 0};
-    description.advanceControls(values, 0.1f, false);
+    description.advanceSchedules(values, 0.1f, false);
     EXPECT_EQ(values[1], 2);
     description.schedules[0].rate = 0.5f;
     values = {1, 0, 0};
-    description.advanceControls(values, 0.5f, false);
+    description.advanceSchedules(values, 0.5f, false);
     EXPECT_FLOAT_EQ(values[1], 0.5f);
     std::vector<float> short_ = {1};
-    description.advanceControls(short_, 1, true);
+    description.advanceSchedules(short_, 1, true);
     EXPECT_EQ(short_, (std::vector<float>{1}));
 
     // A schedule finds its controls by their exact names, the later of two of one name.
@@ -220,7 +220,7 @@ TEST(ModelPoseTest, NozzlesControlsAndSchedules)
     description.controls.push_back(gear);
     EXPECT_EQ(scheduleControls(description), (std::vector<std::pair<int32_t, int32_t>>{{3, 0}, {-1, 0}}));
     values = {1, 0, 0, 0};
-    description.advanceControls(values, 0.1f, true);
+    description.advanceSchedules(values, 0.1f, true);
     EXPECT_EQ(values, (std::vector<float>{1, 0, 0, 2}));
 
     const float none[3] = {0, 0, 0};

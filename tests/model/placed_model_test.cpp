@@ -133,7 +133,7 @@ TEST(PlacedModelTest, ARegistryPosesAPackageOverARunOfFrames)
         const std::vector<NamedValue> title = {test::named("airspeed", frame.airspeed),
                                                test::named("throttle", frame.throttle)};
         applyRegistryControls(description, plane, frame.live ? &title : nullptr, values);
-        description.advanceControls(values, 1.0f, frame.snap);
+        description.advanceSchedules(values, 1.0f, frame.snap);
         ASSERT_EQ(values.size(), 3u);
         EXPECT_FLOAT_EQ(values[0], frame.flap);
         EXPECT_FLOAT_EQ(values[1], frame.power);

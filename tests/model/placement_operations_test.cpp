@@ -43,7 +43,7 @@ TEST(FrameChangeTest, MotorValuesAndUnitsInTheWorld)
     motor.ribbonLife = 6;
     motor.consoleCount = 12;
     motor.consoleValues[7] = 9;
-    const AircraftDescription::Motor::WorldParams world = emitterSmoke(motor, 5);
+    const AircraftDescription::Motor::WorldParams world = motor.worldParams(5);
     EXPECT_EQ(world.puffSpacing, 10);
     EXPECT_EQ(world.puffSize[1], 15);
     EXPECT_EQ(world.puffLife[1], 4);

@@ -30,7 +30,7 @@ ImageFile imageFileOf(const gltf::Image& image)
 
 } // namespace
 
-std::shared_ptr<const LentTextures> prepareLentTextures(const ModelAsset& model, const std::string& cacheFolder)
+std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model, const std::string& cacheFolder)
 {
     // The asset's pictures, the uses its materials make of them and its livery sheets go
     // through the one pass that makes a package's block textures.
@@ -92,7 +92,7 @@ std::shared_ptr<const LentTextures> LentTextureStore::of(const ModelAsset& model
     std::weak_ptr<const LentTextures>& kept = made[model.serial];
     std::shared_ptr<const LentTextures> textures = kept.lock();
     if (!textures) {
-        textures = prepareLentTextures(model, folder);
+        textures = prepareModelTextures(model, folder);
         kept = textures;
     }
     return textures;

@@ -29,7 +29,7 @@ struct LentTextures {
 
 // Prepares the model's pictures through the texture cache in `cacheFolder` (none when empty)
 // by the package's block texture pass.
-std::shared_ptr<const LentTextures> prepareLentTextures(const ModelAsset& model, const std::string& cacheFolder);
+std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model, const std::string& cacheFolder);
 
 // The prepared texture as the passes read it; its levels lent from the texture.
 ModelTextureImage textureViewOf(const BlockTexture& texture);

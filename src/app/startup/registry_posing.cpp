@@ -137,7 +137,7 @@ void poseFromControls(const ModelPoseAsk& ask, const ModelPackages::Package& pac
         const std::vector<NamedValue> named = namedValues(ask.named);
         applyRegistryControls(description, *entry, ask.titleValues ? &named : nullptr, values);
     }
-    description.advanceControls(values, restart ? 0.0f : float(ask.seconds), restart);
+    description.advanceSchedules(values, restart ? 0.0f : float(ask.seconds), restart);
     applyDrives(description, *package.asset, values, true, model);
 }
 
@@ -209,7 +209,7 @@ void RegistryCatalogue::poseModel(const ModelPoseAsk& ask, std::vector<float>& v
             setups.push_back({uint32_t(i), (*ask.transforms)[i].lighting});
     if (ask.transform < (ask.transforms ? ask.transforms->size() : 0) &&
         (*ask.transforms)[ask.transform].lighting.set) {
-        consoleLightOf(model, ask.transform, setups, registryAxes, ask.title);
+        model.takeConsoleLight(ask.transform, setups, registryAxes, ask.title);
         const ConsoleLightBlock& light = model.consoleLight;
         std::copy_n(light.lightMatrix, 9, out.lightMatrix);
         std::copy_n(light.colourMatrix, 9, out.colourMatrix);
@@ -239,7 +239,7 @@ void RegistryCatalogue::advanceTrails(double seconds, const std::vector<TrailAsk
         std::copy_n(ask.position, 3, source.position);
         std::copy_n(ask.direction, 3, source.axis);
         source.intensity = ask.strength;
-        source.params = emitterSmoke(motor, ask.unitsPerMetre);
+        source.params = motor.worldParams(ask.unitsPerMetre);
         if (ask.worldColour)
             std::copy_n(ask.colour, 3, source.params.consoleColour);
         source.motor = &motor;

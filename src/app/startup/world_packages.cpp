@@ -155,7 +155,7 @@ std::shared_ptr<WorldPackage> HostWorldPackages::request(const std::string& name
 
 std::shared_ptr<WorldPackage> HostWorldPackages::requestQueued(const std::string& name)
 {
-    return view(packages_.fetch(name));
+    return view(packages_.enqueue(name));
 }
 
 std::vector<std::shared_ptr<const ModelPackage>> HostWorldPackages::takeFinished()

@@ -29,8 +29,8 @@ void SceneResolve::openFrame(const LedgerRect& rect, bool hasPicture, bool hasWo
         pictures.current = picturePlan.hasPicture ? pictures.freeSlot(-1) : -1;
 }
 
-bool SceneResolve::carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
-                                      PictureTargets& targets)
+bool SceneResolve::followCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
+                              PictureTargets& targets)
 {
     if (ledger.currentPicture != 0 || ledger.currentWorld != 0 || pictures.current >= 0)
         return false;

@@ -460,8 +460,8 @@ public:
     // A copy of a whole held picture in a frame that draws neither picture nor world: the
     // ledger records it, and the picture is copied into the other slot, moved with it.
     // Whether the ledger recorded the copy.
-    bool carryPictureByCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
-                            PictureTargets& targets);
+    bool followCopy(const LedgerRect& source, const LedgerRect& destination, uint64_t hostFrame,
+                    PictureTargets& targets);
 
     std::array<std::array<uint64_t, partSlots>, partTallyCount> tallies{};
     // The sun's draws under the modern sun left to the console, by the reason their sprite

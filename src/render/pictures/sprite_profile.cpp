@@ -122,7 +122,7 @@ int directionIndex(int i, bool wraps)
 
 } // namespace
 
-const char* spriteRefusalName(uint8_t code)
+const char* spriteWhyNotText(uint8_t code)
 {
     switch (SpriteProfileReason(code)) {
     case SpriteProfileReason::None: return "none";

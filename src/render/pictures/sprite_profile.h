@@ -20,7 +20,7 @@ enum class SpriteProfileReason : uint8_t {
 
 // The words of a sprite's refusal code (a SpriteProfileReason); "none" for 0 and for any code
 // past the last.
-const char* spriteRefusalName(uint8_t code);
+const char* spriteWhyNotText(uint8_t code);
 
 constexpr int kProfileRings = 48;
 constexpr int kProfileOutlines = 15;

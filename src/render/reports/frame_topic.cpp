@@ -142,7 +142,7 @@ std::string sunLine(const SceneResolve& scene)
     text += !list.empty() ? list : mode == 0 ? "not asked" : "nothing matched";
     for (size_t why = 1; why < scene.sunSpritesLeft.size(); ++why)
         if (scene.sunSpritesLeft[why] != 0)
-            text += "; " + std::to_string(scene.sunSpritesLeft[why]) + " because " + spriteRefusalName(uint8_t(why));
+            text += "; " + std::to_string(scene.sunSpritesLeft[why]) + " because " + spriteWhyNotText(uint8_t(why));
     if (total != 0)
         text += spritesFittedClause(scene.spriteShapes);
     text += ", " + titleText(scene, &TitleModule::effectRules);

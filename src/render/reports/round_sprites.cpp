@@ -18,7 +18,7 @@ std::string describeRoundSprite(const SpriteProfile& s)
 {
     const std::string key = roundSpriteKeyText(s);
     if (!s.accepted)
-        return formatCut(256, "%s: left to the console, %s", key.c_str(), spriteRefusalName(uint8_t(s.reason)));
+        return formatCut(256, "%s: left to the console, %s", key.c_str(), spriteWhyNotText(uint8_t(s.reason)));
     const char* centre = s.centreName.c_str();
     if (!(s.radiusScale > 0))
         return formatCut(256,

@@ -9,9 +9,8 @@ namespace qv {
 
 constexpr std::array<uint32_t, 4> kBucketCap = {262144, 262144, 262144, 393216};
 
-// The first tree slot of kind n, the kinds being the cull buckets (0..4; 4 gives the
-// buffer's whole size).
-constexpr uint32_t forestKindFirstSlot(uint32_t bucket)
+// The first tree slot of bucket n (0..4; 4 gives the buffer's whole size).
+constexpr uint32_t treeBucketBase(uint32_t bucket)
 {
     uint32_t base = 0;
     for (uint32_t i = 0; i < bucket && i < kBucketCap.size(); ++i)
@@ -19,6 +18,6 @@ constexpr uint32_t forestKindFirstSlot(uint32_t bucket)
     return base;
 }
 
-static_assert(forestKindFirstSlot(4) == 1179648);
+static_assert(treeBucketBase(4) == 1179648);
 
 } // namespace qv

@@ -235,7 +235,7 @@ TEST_F(LentMaterialDrawTest, APictureNotMadeReadyIsDrawnWithoutAndSaidOnce)
     EXPECT_GT(sum(white), 90) << "drawn without its picture";
     drawn(asset);
     const std::string note = "square: the map slot0.png was not made ready (app/startup/lent_textures, "
-                             "prepareLentTextures) and is drawn without";
+                             "prepareModelTextures) and is drawn without";
     EXPECT_EQ(
         std::count(D3D11HubProbe::modelPass(*impl).notes.begin(), D3D11HubProbe::modelPass(*impl).notes.end(), note),
         1);

@@ -123,11 +123,11 @@ TEST_F(LiveryMapsTest, PaintedMapsAndReports)
     reportTextureNotReady(report, model.gltf.images[0], "the map");
     reportTextureNotReady(report, model.gltf.images[2], "livery red's sheet");
     const std::vector<std::string> expected = {
-        "pk/plane.gltf: the map textures/wing.png was not made ready (app/startup/lent_textures, prepareLentTextures) "
+        "pk/plane.gltf: the map textures/wing.png was not made ready (app/startup/lent_textures, prepareModelTextures) "
         "and "
         "is drawn without",
         "pk/plane.gltf: livery red's sheet embedded was not made ready (app/startup/lent_textures, "
-        "prepareLentTextures) "
+        "prepareModelTextures) "
         "and is drawn without",
     };
     EXPECT_EQ(report.sentences, expected);

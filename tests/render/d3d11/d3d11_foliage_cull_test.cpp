@@ -116,7 +116,7 @@ protected:
         for (uint32_t b = 0; b < 4; ++b) {
             buckets[b].assign(std::min(counts[b], kBucketCap[b]), {});
             for (size_t t = 0; t < buckets[b].size(); ++t)
-                std::memcpy(buckets[b][t].data(), all.data() + (forestKindFirstSlot(b) + t) * 64, 64);
+                std::memcpy(buckets[b][t].data(), all.data() + (treeBucketBase(b) + t) * 64, 64);
         }
         EXPECT_EQ(D3D11HubProbe::executor(*impl)->skipped(), 0u);
         for (const std::string& message : D3D11HubProbe::device(*impl)->messages())

@@ -87,7 +87,7 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_EQ(slots[1], (std::array<uint32_t, 4>{0, w.meshTable[3][0], w.meshTable[2][0], 0}));
     EXPECT_EQ(slots[12], (std::array<uint32_t, 4>{3, 0, 0, 0}));
     EXPECT_EQ(slots[13], (std::array<uint32_t, 4>{3, 3, 0, 0}));
-    EXPECT_EQ(forestKindFirstSlot(3), 786432u);
+    EXPECT_EQ(treeBucketBase(3), 786432u);
     EXPECT_EQ(worldBatchThreads(2), 1u);
     EXPECT_EQ(worldBatchThreads(12), 3u);
     EXPECT_EQ(worldBatchThreads(32), 4u);

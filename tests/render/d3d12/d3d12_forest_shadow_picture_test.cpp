@@ -126,7 +126,7 @@ protected:
             std::memcpy(&count, &counts[bucket * 4], 4);
             std::vector<uint8_t> records;
             if (count == 0 ||
-                !readBuffer(D3D12HubProbe::gpu(impl), forest.culled, uint64_t(forestKindFirstSlot(bucket)) * 64,
+                !readBuffer(D3D12HubProbe::gpu(impl), forest.culled, uint64_t(treeBucketBase(bucket)) * 64,
                             uint64_t(count) * 64, records, error)) {
                 EXPECT_EQ(count, 0u) << error;
                 continue;

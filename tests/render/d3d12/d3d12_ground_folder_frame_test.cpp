@@ -447,7 +447,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
             std::string failure;
             if (counts[b] != 0)
                 EXPECT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), D3D12HubProbe::terrain(impl).forest()->culled,
-                                       uint64_t(forestKindFirstSlot(b)) * 64,
+                                       uint64_t(treeBucketBase(b)) * 64,
                                        uint64_t(std::min(counts[b], kBucketCap[b])) * 64, rows[b], failure))
                     << failure;
         }

@@ -172,7 +172,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             turned[t * 16 + 11] = 1;
         }
         ASSERT_TRUE(
-            gpu.updateBuffer(forest.culled, uint64_t(forestKindFirstSlot(1)) * 64, turned.data(), turned.size() * 4));
+            gpu.updateBuffer(forest.culled, uint64_t(treeBucketBase(1)) * 64, turned.data(), turned.size() * 4));
         std::array<uint32_t, 80> cardArguments{};
         for (size_t row = 0; row < 16; ++row) {
             const std::array<uint32_t, 4>& slot = forest.slots[row];
@@ -401,7 +401,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         // The same three trees as the far bucket's cards, lit by the captured canopy: their
         // colour pass, laying their depth with the view's own test, stamps the mask bit as the
         // mask pass would draw it, so each far row is drawn once and the mask pass leaves it.
-        const uint64_t farFirst = uint64_t(forestKindFirstSlot(3)) * 64;
+        const uint64_t farFirst = uint64_t(treeBucketBase(3)) * 64;
         ASSERT_TRUE(gpu.updateBuffer(forest.culled, farFirst, trees.data(), trees.size() * 4));
         std::array<uint32_t, 80> farArguments = arguments;
         for (size_t row = 0; row < 16; ++row)

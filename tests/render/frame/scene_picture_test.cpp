@@ -165,12 +165,12 @@ TEST_F(ScenePictureTest, ACopyOfAWholePictureCarriesItToTheOtherSlot)
     scene_.ledger.pictures.note(third, 0); // the console drew there before
 
     // Not while the frame draws a picture of its own.
-    EXPECT_FALSE(scene_.carryPictureByCopy(kBufferA, third, 102, targets_));
+    EXPECT_FALSE(scene_.followCopy(kBufferA, third, 102, targets_));
     // A frame drawing neither picture nor world: the copy is recorded and carried.
     PictureInput quiet;
     quiet.hostFrame = 102;
     EXPECT_EQ(scene_.preparePicture(quiet, targets_).kind, PictureKind::none);
-    EXPECT_TRUE(scene_.carryPictureByCopy(kBufferA, third, 102, targets_));
+    EXPECT_TRUE(scene_.followCopy(kBufferA, third, 102, targets_));
     EXPECT_EQ(targets_.copies, (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_EQ(scene_.pictures.counts.evicted, 1u); // buffer B's picture made room
     EXPECT_EQ(scene_.pictures.counts.carried, 1u);
@@ -197,7 +197,7 @@ TEST_F(ScenePictureTest, ACopyOfAWholePictureCarriesItToTheOtherSlot)
     // A copy the backend cannot make is recorded but shown from video memory.
     targets_.copyError = "no room";
     scene_.ledger.pictures.note({640, 0, 960, 240}, 0);
-    EXPECT_TRUE(scene_.carryPictureByCopy(third, {640, 0, 960, 240}, 103, targets_));
+    EXPECT_TRUE(scene_.followCopy(third, {640, 0, 960, 240}, 103, targets_));
     EXPECT_EQ(scene_.pictures.classifyRect({640, 0, 960, 240}), -1);
     EXPECT_EQ(scene_.pictures.counts.carried, 1u);
 }

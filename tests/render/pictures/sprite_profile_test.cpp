@@ -86,9 +86,9 @@ TEST(SpriteProfileTest, RefusalsFillOnlyWhatTheyReached)
     }
     const Texels budget = radialGlow(64);
     EXPECT_NE(fitSpriteProfile(budget.data(), 64, 64, 0, 0).reason, SpriteProfileReason::OverBudget);
-    EXPECT_STREQ(spriteRefusalName(uint8_t(SpriteProfileReason::OverBudget)),
+    EXPECT_STREQ(spriteWhyNotText(uint8_t(SpriteProfileReason::OverBudget)),
                  "the sprite is larger than the fit's cost budget");
-    EXPECT_STREQ(spriteRefusalName(uint8_t(SpriteProfileReason::MixedTransparency)),
+    EXPECT_STREQ(spriteWhyNotText(uint8_t(SpriteProfileReason::MixedTransparency)),
                  "opaque and semi-transparent texels in one sprite");
 }
 

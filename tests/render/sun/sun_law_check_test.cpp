@@ -359,7 +359,7 @@ TEST(SunLawCheckTest, Texts)
                  {7, "the sprite is larger than the fit's cost budget"},
                  {8, "none"}};
     for (const auto& c : codes)
-        EXPECT_STREQ(spriteRefusalName(c.code), c.text) << int(c.code);
+        EXPECT_STREQ(spriteWhyNotText(c.code), c.text) << int(c.code);
 
     SunLawCheck check;
     EXPECT_EQ(describeSunRecord(check, ""), "");

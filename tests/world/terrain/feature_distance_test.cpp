@@ -165,10 +165,10 @@ TEST(TileSeamTest, BoundaryVerticesAndEdges)
 
 TEST(TreeBucketTest, BucketsFollowOneAnother)
 {
-    EXPECT_EQ(forestKindFirstSlot(0), 0u);
-    EXPECT_EQ(forestKindFirstSlot(1), 262144u);
-    EXPECT_EQ(forestKindFirstSlot(3), 786432u);
-    EXPECT_EQ(forestKindFirstSlot(4), 1179648u);
+    EXPECT_EQ(treeBucketBase(0), 0u);
+    EXPECT_EQ(treeBucketBase(1), 262144u);
+    EXPECT_EQ(treeBucketBase(3), 786432u);
+    EXPECT_EQ(treeBucketBase(4), 1179648u);
 }
 
 } // namespace

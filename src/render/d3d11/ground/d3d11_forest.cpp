@@ -252,7 +252,7 @@ void D3D11Ground::drawForestPart(const D3D11GroundFace& face, uint32_t part, con
     const std::array<float, 16> block = {pass.shadow ? 2.0f : 0.0f,
                                          pass.shadow ? float(pass.cascade) : 0.0f,
                                          0.0f,
-                                         float(forestKindFirstSlot(subset.bucket)),
+                                         float(treeBucketBase(subset.bucket)),
                                          float(w.meshTable[1][subset.mesh]),
                                          float(subset.mesh),
                                          0.34f,

@@ -91,7 +91,7 @@ inline constexpr std::array<ForestSubset, 16> kForestSubsets{{{0, 0, 0},
 uint32_t worldBatchThreads(uint32_t hardwareThreads);
 
 // The culled trees' slots, all four buckets' (world/trees/tree_buckets.h).
-inline constexpr uint32_t kCulledTrees = forestKindFirstSlot(4);
+inline constexpr uint32_t kCulledTrees = treeBucketBase(4);
 
 // Per tree mesh (a column each): the first vertex of its model 0, vertices a model, the
 // wood's and the leaf cards' index counts, where the twigs begin, the whole index count,

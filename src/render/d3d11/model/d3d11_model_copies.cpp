@@ -30,7 +30,7 @@ std::string textureKey(const std::string& image, uint64_t serial, const char* li
 
 } // namespace
 
-const D3D11ModelCopy* D3D11ModelPass::gpuCopy(const ModelAssetView& asset)
+const D3D11ModelCopy* D3D11ModelPass::uploadModelAsset(const ModelAssetView& asset)
 {
     if (const auto found = modelCopies.find(asset.serial); found != modelCopies.end()) {
         found->second.use.lastUse = frameCounter;
@@ -132,7 +132,7 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key,
         return found->second.view.get();
     }
     TextureEntry entry;
-    entry.view = makeTexture(prepared, entry.format, entry.use.firstBytes);
+    entry.view = makePreparedTexture(prepared, entry.format, entry.use.firstBytes);
     if (!entry.view) {
         noteOnce("the device would not give a model's texture its picture");
         return nullptr;
@@ -142,8 +142,8 @@ D3d11ShaderResourceView* D3D11ModelPass::materialTexture(const std::string& key,
     return textureCache.emplace(key, std::move(entry)).first->second.view.get();
 }
 
-Ref<D3d11ShaderResourceView> D3D11ModelPass::makeTexture(const ModelTextureImage& prepared, Format& format,
-                                                         uint64_t& bytes)
+Ref<D3d11ShaderResourceView> D3D11ModelPass::makePreparedTexture(const ModelTextureImage& prepared, Format& format,
+                                                                 uint64_t& bytes)
 {
     // RGBA8 by texels; BC7 and BC5 by blocks of 4 x 4 texels, 16 bytes each.
     const bool blocks = prepared.kind != 0;

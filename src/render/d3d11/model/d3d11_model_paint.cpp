@@ -29,7 +29,7 @@ const D3D11ModelPass::PaintViews* D3D11ModelPass::paintTextures(D3D11PaintTextur
                 continue;
             plat::gfx::Format format{};
             uint64_t bytes = 0;
-            entry.views[i] = makeTexture(picture, format, bytes);
+            entry.views[i] = makePreparedTexture(picture, format, bytes);
             if (!entry.views[i])
                 noteOnce("the device would not give a model's paint its picture");
             entry.use.firstBytes += bytes;

@@ -58,14 +58,14 @@ void D3D11ModelPass::makeGpuCopies(const ModelPackage& package)
 {
     ++copiesMade;
     if (const ModelAssetView* asset = packageViews ? packageViews->assetOf(package) : nullptr)
-        gpuCopy(*asset);
+        uploadModelAsset(*asset);
 }
 
 void D3D11ModelPass::addToStore(const ModelPackage& package)
 {
     ++storeAdds;
     if (const ModelAssetView* asset = packageViews ? packageViews->assetOf(package) : nullptr)
-        gpuCopy(*asset);
+        uploadModelAsset(*asset);
 }
 
 void D3D11ModelPass::noteOnce(const std::string& text)

@@ -131,7 +131,7 @@ public:
 
     // A model asset's GPU copy, made on its first need and kept under the asset's identity,
     // used this frame; null when the asset has no mesh or the device refuses its buffers.
-    const D3D11ModelCopy* gpuCopy(const ModelAssetView& asset);
+    const D3D11ModelCopy* uploadModelAsset(const ModelAssetView& asset);
     // Lets go of the copies unused for more than 120 frames, oldest first, while they hold
     // more than 512 MiB.
     void trimModelCopies();
@@ -363,8 +363,8 @@ public:
 private:
     // The prepared texture on the device with the levels it holds whole, its shader view
     // out; bytes gets the levels' size. Null when it has no level or the device refuses it.
-    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> makeTexture(const ModelTextureImage& prepared,
-                                                                   plat::gfx::Format& format, uint64_t& bytes);
+    plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> makePreparedTexture(const ModelTextureImage& prepared,
+                                                                           plat::gfx::Format& format, uint64_t& bytes);
     // An immutable structured buffer of the rows (four floats each) with a view over all of
     // them; false, both released, for no rows or a refusal.
     bool makeRowBuffer(std::span<const float> rows, plat::gfx::Ref<plat::gfx::D3d11Buffer>& buffer,

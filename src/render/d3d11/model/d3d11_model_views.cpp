@@ -222,7 +222,7 @@ void D3D11ModelViews::place(D3D11ModelPass& modelPass, const std::vector<D3D11Fr
         // its models by the studio's look.
         if (!view.asset || leftOutOfLook(view, 2))
             continue;
-        model.copy = modelPass.gpuCopy(*view.asset);
+        model.copy = modelPass.uploadModelAsset(*view.asset);
         if (!model.copy)
             continue;
         std::vector<std::array<Float4, 43>>& blocks = out.materials[i];

@@ -364,7 +364,7 @@ void D3D11Renderer::Impl::drawTwoD(const ConsoleBatch& batch)
     if (copy && hasArea && !batch.maskCheck) {
         const LedgerRect source{batch.uploadWords[0], batch.uploadWords[1], batch.uploadWords[0] + (rect.x1 - rect.x0),
                                 batch.uploadWords[1] + (rect.y1 - rect.y0)};
-        followed = scene.carryPictureByCopy(source, rect, frameSerial, *this);
+        followed = scene.followCopy(source, rect, frameSerial, *this);
     }
     if (!followed) {
         noteVideoMemoryWrite(rect, pinned);

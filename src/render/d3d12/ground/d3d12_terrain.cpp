@@ -1036,8 +1036,8 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         const uint32_t flatVertices = f.cardIndices.resource ? f.slots[row][3] : 0;
         passBlock(gpu, state,
                   {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, float(pass.set),
-                   float(forestKindFirstSlot(fr.kind)), float(info[4 + fr.level]), float(fr.level), 0.34f,
-                   float(info[28]), cards, 1, 0, float(info[fr.level]), float(flatVertices), 0, 0, 0});
+                   float(treeBucketBase(fr.kind)), float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]),
+                   cards, 1, 0, float(info[fr.level]), float(flatVertices), 0, 0, 0});
         const D3D12Texture& list = flatVertices != 0 ? f.cardIndices : indices;
         state.indexBuffer = {list.resource->GetGPUVirtualAddress(), UINT(list.byteSize),
                              flatVertices != 0 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT};

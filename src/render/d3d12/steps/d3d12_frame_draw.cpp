@@ -31,7 +31,7 @@ void D3D12Renderer::Impl::drawConsoleRecord(const ConsoleBatch& batch)
     if (isCopy(batch) && rect.x1 > rect.x0 && rect.y1 > rect.y0 && !batch.maskCheck) {
         const LedgerRect source{batch.uploadWords[0], batch.uploadWords[1], batch.uploadWords[0] + (rect.x1 - rect.x0),
                                 batch.uploadWords[1] + (rect.y1 - rect.y0)};
-        followed = resolve.carryPictureByCopy(source, rect, frameFlow.hooked(), *this);
+        followed = resolve.followCopy(source, rect, frameFlow.hooked(), *this);
     }
     if (!followed)
         resolve.ledger.noteWrite(rect, pinned);

@@ -114,9 +114,9 @@ TEST(D3D12ModelUploadTest, PreparedTexturesAreMadeAndThoseNotReadyNotedOnce)
     EXPECT_EQ(c.textures.bytes, 60u);
     EXPECT_EQ(c.textures.byKind, (std::array<uint64_t, 3>{1, 1, 0}));
     const std::vector<std::string> notes = {
-        "model 4: the map decal.png was not made ready (app/startup/lent_textures, prepareLentTextures) and is drawn "
+        "model 4: the map decal.png was not made ready (app/startup/lent_textures, prepareModelTextures) and is drawn "
         "without",
-        "model 4: livery plain's sheet plain.png was not made ready (app/startup/lent_textures, prepareLentTextures) "
+        "model 4: livery plain's sheet plain.png was not made ready (app/startup/lent_textures, prepareModelTextures) "
         "and "
         "is drawn without"};
     EXPECT_EQ(c.notes.texts(), notes);
