@@ -114,7 +114,7 @@ std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
 {
     std::string bytes;
     std::string ignored;
-    if (!plat::readFile(file, cardFileCap, bytes, ignored) || bytes.size() != cardImageSize ||
+    if (!plat::readWholeFile(file, cardFileCap, bytes, ignored) || bytes.size() != cardImageSize ||
         bytes.compare(0, 2, "MC") != 0)
         return {};
     std::vector<std::string> names;
