@@ -117,7 +117,7 @@ void readRuntimeFile(const std::string& file, CourseBinding& binding)
     constexpr plat::FileCap runtimeCap{"a stage's runtime.txt", 1u << 20};
     std::string text;
     std::string reason;
-    if (!plat::readFile(file, runtimeCap, text, reason)) {
+    if (!plat::readWholeFile(file, runtimeCap, text, reason)) {
         logLine("course", "%s; the stage folder is not bound to a course", reason.c_str());
         return;
     }

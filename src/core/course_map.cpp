@@ -68,7 +68,7 @@ CourseMap readCourseMapFile(const std::string& path)
     constexpr plat::FileCap mapCap{"a course map", 4u << 20};
     std::string text;
     std::string reason;
-    if (plat::readFile(path, mapCap, text, reason))
+    if (plat::readWholeFile(path, mapCap, text, reason))
         return readCourseMapText(text);
     if (!plat::nothingAt(path))
         logLine("course", "%s; the course map is not drawn", reason.c_str());

@@ -59,8 +59,8 @@ const std::vector<uint16_t>& DemoTitle::groundMap()
     std::call_once(groundMapRead, [this] {
         std::vector<uint8_t> bytes;
         std::string reason;
-        if (!plat::readFile(folder() + "/stage/ground/map.u16", plat::FileCap{"a ground map", mostMapBytes}, bytes,
-                            reason) ||
+        if (!plat::readWholeFile(folder() + "/stage/ground/map.u16", plat::FileCap{"a ground map", mostMapBytes}, bytes,
+                                 reason) ||
             bytes.size() % 2 != 0)
             return;
         groundMapWords.resize(bytes.size() / 2);

@@ -68,7 +68,7 @@ bool HudFont::load(const std::string& filePath, std::string& reason)
     // A font's outlines as text: every glyph of a large font stays far under this.
     constexpr plat::FileCap fontCap{"a HUD font", 16u << 20};
     std::string bytes;
-    if (!plat::readFile(filePath, fontCap, bytes, reason))
+    if (!plat::readWholeFile(filePath, fontCap, bytes, reason))
         return false;
     std::istringstream in(std::move(bytes));
     path = filePath;

@@ -109,7 +109,7 @@ bool TitleProfile::read(const std::string& filePath, std::string* error)
     constexpr plat::FileCap profileCap{"a title profile", 16u << 20};
     std::string bytes;
     std::string reason;
-    if (!plat::readFile(filePath, profileCap, bytes, reason)) {
+    if (!plat::readWholeFile(filePath, profileCap, bytes, reason)) {
         if (error)
             *error = reason;
         return false;

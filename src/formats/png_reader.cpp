@@ -260,7 +260,7 @@ bool readPngFile(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& 
     constexpr plat::FileCap pngCap{"a PNG picture", 1u << 30};
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!plat::readFile(path, pngCap, bytes, why)) {
+    if (!plat::readWholeFile(path, pngCap, bytes, why)) {
         if (error)
             *error = why;
         return false;

@@ -296,7 +296,7 @@ void readBind(FileReading& file, ModelRegistry::Entry& entry, const std::vector<
 bool readTextFile(const std::filesystem::path& path, std::string& text, std::string& reason)
 {
     std::string bytes;
-    if (!plat::readFile(path, registryFileCap, bytes, reason))
+    if (!plat::readWholeFile(path, registryFileCap, bytes, reason))
         return false;
     text += bytes;
     return true;

@@ -103,7 +103,7 @@ bool Os::copyFileNoOverwrite(const std::filesystem::path& from, const std::files
                              std::string& reason)
 {
     std::string bytes;
-    return readFile(from, cap, bytes, reason) && writeFileAtomic(to, bytes, reason, Existing::keep);
+    return readWholeFile(from, cap, bytes, reason) && writeFileAtomic(to, bytes, reason, Existing::keep);
 }
 
 } // namespace qv::plat

@@ -216,12 +216,13 @@ int openRegularFile(const std::filesystem::path& path, std::string& reason)
     return descriptor;
 }
 
-bool readFile(const std::filesystem::path& path, const FileCap& cap, std::string& out, std::string& reason)
+bool readWholeFile(const std::filesystem::path& path, const FileCap& cap, std::string& out, std::string& reason)
 {
     return readWhole(path, cap, out, reason);
 }
 
-bool readFile(const std::filesystem::path& path, const FileCap& cap, std::vector<uint8_t>& out, std::string& reason)
+bool readWholeFile(const std::filesystem::path& path, const FileCap& cap, std::vector<uint8_t>& out,
+                   std::string& reason)
 {
     return readWhole(path, cap, out, reason);
 }

@@ -33,12 +33,12 @@ struct FileCap {
 
 // Replaces out with the whole regular file; false, with the reason and out left as it was,
 // when the file is missing, no regular file, larger than the cap or breaks off.
-[[nodiscard]] bool readFile(const std::filesystem::path& path, const FileCap& cap, std::string& out,
-                            std::string& reason);
-[[nodiscard]] bool readFile(const std::filesystem::path& path, const FileCap& cap, std::vector<uint8_t>& out,
-                            std::string& reason);
+[[nodiscard]] bool readWholeFile(const std::filesystem::path& path, const FileCap& cap, std::string& out,
+                                 std::string& reason);
+[[nodiscard]] bool readWholeFile(const std::filesystem::path& path, const FileCap& cap, std::vector<uint8_t>& out,
+                                 std::string& reason);
 
-// As readFile, for a file of a plain folder (a stage, a package, a pack, a terrain): also
+// As readWholeFile, for a file of a plain folder (a stage, a package, a pack, a terrain): also
 // refused when the file opened lies outside the folder, reached through a link in it.
 [[nodiscard]] bool readFileInFolder(const std::filesystem::path& folder, const std::filesystem::path& path,
                                     const FileCap& cap, std::string& out, std::string& reason);

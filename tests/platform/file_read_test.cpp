@@ -23,13 +23,13 @@ TEST(FileReadTest, SpecialFilesAreRefusedWithASentenceWithoutBlocking)
         const std::vector<std::function<bool(std::string&)>> readers = {
             [&](std::string& reason) {
                 std::string out = "kept";
-                const bool read = readFile(file.path, smallCap, out, reason);
+                const bool read = readWholeFile(file.path, smallCap, out, reason);
                 EXPECT_EQ(out, "kept");
                 return read;
             },
             [&](std::string& reason) {
                 std::vector<uint8_t> out;
-                return readFile(file.path, smallCap, out, reason);
+                return readWholeFile(file.path, smallCap, out, reason);
             },
             [&](std::string& reason) {
                 std::vector<uint8_t> out;
@@ -57,7 +57,7 @@ TEST(FileReadTest, TheCapIsTheLargestFileRead)
         const std::string path = folder.write("f.txt", c.bytes);
         std::string out;
         std::string reason;
-        EXPECT_EQ(readFile(path, smallCap, out, reason), c.read) << c.bytes.size();
+        EXPECT_EQ(readWholeFile(path, smallCap, out, reason), c.read) << c.bytes.size();
         if (c.read) {
             EXPECT_EQ(out, c.bytes);
         } else {
@@ -68,9 +68,9 @@ TEST(FileReadTest, TheCapIsTheLargestFileRead)
     std::string reason;
     // A file that says it is empty and is not (as the system's own files do) is still
     // held to the cap as it is read.
-    EXPECT_FALSE(readFile("/proc/self/status", smallCap, out, reason));
+    EXPECT_FALSE(readWholeFile("/proc/self/status", smallCap, out, reason));
     EXPECT_EQ(reason, "/proc/self/status is larger than a small file may be (16 bytes)");
-    EXPECT_FALSE(readFile(folder.path("none.txt"), smallCap, out, reason));
+    EXPECT_FALSE(readWholeFile(folder.path("none.txt"), smallCap, out, reason));
     EXPECT_EQ(reason, "cannot open " + folder.path("none.txt"));
     EXPECT_FALSE(nothingAt(folder.path("f.txt")));
     EXPECT_TRUE(nothingAt(folder.path("none.txt")));

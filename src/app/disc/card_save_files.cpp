@@ -132,7 +132,7 @@ std::vector<std::string> namesOnCardFile(const std::filesystem::path& file)
 {
     std::string bytes;
     std::string ignored;
-    if (!plat::readFile(file, cardFileCap, bytes, ignored))
+    if (!plat::readWholeFile(file, cardFileCap, bytes, ignored))
         return {};
     return cardFileNames(bytes);
 }

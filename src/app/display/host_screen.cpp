@@ -94,7 +94,7 @@ bool HostScreen::loadPicture(const std::string& path, std::string& reason)
     // A picture for a window, far under this.
     constexpr plat::FileCap splashCap{"a splash picture", 64u << 20};
     std::vector<uint8_t> bytes(kSplashPicture, kSplashPicture + kSplashPictureSize);
-    if (!path.empty() && !plat::readFile(path, splashCap, bytes, reason))
+    if (!path.empty() && !plat::readWholeFile(path, splashCap, bytes, reason))
         return false;
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;

@@ -45,7 +45,7 @@ bool ControlsFile::load(const std::string& path, std::string& reason)
     // Every binding with comments stays far under this.
     constexpr plat::FileCap controlsFileCap{"a controls file", 1u << 20};
     std::string text;
-    if (!plat::readFile(file, controlsFileCap, text, reason))
+    if (!plat::readWholeFile(file, controlsFileCap, text, reason))
         return plat::nothingAt(file);
     parse(text);
     return true;

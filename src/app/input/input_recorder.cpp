@@ -218,7 +218,7 @@ std::string InputRecorder::exeCopyPath()
     namespace fs = std::filesystem;
     std::string bytes;
     std::string reason;
-    if (!plat::readFile(exe, programCap, bytes, reason))
+    if (!plat::readWholeFile(exe, programCap, bytes, reason))
         return exeCopy = "(not copied: " + reason + ")";
     const uint64_t hash = hash64(bytes.data(), bytes.size(), 0);
     const fs::path program(exe);
@@ -234,7 +234,7 @@ std::string InputRecorder::exeCopyPath()
     plat::removeStaleTemporaries(folder, name);
     std::string kept;
     std::string ignored;
-    if (plat::readFile(copy, programCap, kept, ignored) && kept == bytes)
+    if (plat::readWholeFile(copy, programCap, kept, ignored) && kept == bytes)
         return exeCopy = copy.string();
     if (!plat::writeFileAtomic(copy, bytes, reason, plat::Existing::replaceName))
         return exeCopy = "(not copied: " + reason + ")";

@@ -349,7 +349,7 @@ bool InputRecorder::readRecording(const std::string& path, std::string& reason)
     // A line a frame with its hash: some hours of play, far under this.
     constexpr plat::FileCap recordingCap{"an input recording", 512ull << 20};
     std::string text;
-    if (!plat::readFile(resolved, recordingCap, text, reason)) {
+    if (!plat::readWholeFile(resolved, recordingCap, text, reason)) {
         if (plat::nothingAt(resolved))
             reason = "cannot read " + resolved;
         return false;

@@ -88,7 +88,7 @@ bool copySettingsFile(const std::string& from, const std::string& to, bool stamp
             return true;
     } else {
         std::string text;
-        if (plat::readFile(std::filesystem::path(from), settingsFileCap, text, why)) {
+        if (plat::readWholeFile(std::filesystem::path(from), settingsFileCap, text, why)) {
             if (settingsFileExists(to))
                 why = "a file is there already";
             else if (plat::writeFileAtomic(std::filesystem::path(to), stampedText(text), why))

@@ -93,7 +93,7 @@ bool GraphicsSettings::readFile(const std::string& filePath, SettingSource role,
 {
     std::string bytes;
     std::string why;
-    if (!plat::readFile(std::filesystem::path(filePath), settingsFileCap, bytes, why)) {
+    if (!plat::readWholeFile(std::filesystem::path(filePath), settingsFileCap, bytes, why)) {
         if (reason)
             *reason = why;
         return false;

@@ -29,7 +29,7 @@ SettingsStamp readSettingsStamp(const std::filesystem::path& file)
     SettingsStamp stamp;
     std::string bytes;
     std::string ignored;
-    if (!plat::readFile(file, settingsFileCap, bytes, ignored))
+    if (!plat::readWholeFile(file, settingsFileCap, bytes, ignored))
         return stamp;
     const SettingsText text(std::move(bytes));
     text.get(setting::build.name, &stamp.build);

@@ -48,7 +48,7 @@ std::string bakeInputLine(const fs::path& file)
     std::vector<uint8_t> bytes;
     std::string reason;
     // Ground files are large grids; 4 GiB holds the largest a ground folder may carry.
-    if (!plat::readFile(file, {"a ground file", uint64_t(4) << 30}, bytes, reason))
+    if (!plat::readWholeFile(file, {"a ground file", uint64_t(4) << 30}, bytes, reason))
         return "input " + name + " unreadable\n";
     const uint64_t contents = fnv1aWords(Fnv64::start, bytes.data(), bytes.size());
     return "input " + name + " " + std::to_string(bytes.size()) + " " + strprintf("%016" PRIx64, contents) + "\n";

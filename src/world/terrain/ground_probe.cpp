@@ -9,7 +9,7 @@ SupportClass GroundProbe::test(size_t vertex) const
     const float x = vertices[3 * vertex];
     const float z = vertices[3 * vertex + 1];
     const float level = vertices[3 * vertex + 2];
-    const bool offGround = insideGround(*set, *ground, x, z);
+    const bool offGround = isWaterAt(*set, *ground, x, z);
     const float groundLevel = groundHeightAt(*set, *ground, x, z);
 
     if (classes.size() * 3 == vertices.size()) {

@@ -42,7 +42,7 @@ float groundHeightAt(const TerrainSet& set, const TerrainGround& ground, float x
     return -h;
 }
 
-bool insideGround(const TerrainSet& set, const TerrainGround& ground, float x, float z)
+bool isWaterAt(const TerrainSet& set, const TerrainGround& ground, float x, float z)
 {
     const float u = (x / set.cell - float(set.origin_x)) * float(ground.texelsPerCell);
     const float v = (z / set.cell - float(set.origin_z)) * float(ground.texelsPerCell);

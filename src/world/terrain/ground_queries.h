@@ -17,7 +17,7 @@ struct TerrainSet;
 // blended bilinearly, the point held inside the grid.
 float groundHeightAt(const TerrainSet& set, const TerrainGround& ground, float x, float z);
 // True when (x, z) lies off the ground's cover layer or on one of its water texels.
-bool insideGround(const TerrainSet& set, const TerrainGround& ground, float x, float z);
+bool isWaterAt(const TerrainSet& set, const TerrainGround& ground, float x, float z);
 
 // The smallest y (the highest surface, y pointing down) of the kind's quads the filter
 // accepts over (x, z), kind-local; 1e30 where none covers the point.

@@ -61,7 +61,7 @@ bool readWhole(const std::filesystem::path& path, const std::vector<uint8_t>& he
 {
     const uint64_t bytes = header.size() + uint64_t(words) * 4 * 2;
     std::string reason;
-    return plat::readFile(path, {"a forest cache", bytes}, data, reason) && data.size() == bytes &&
+    return plat::readWholeFile(path, {"a forest cache", bytes}, data, reason) && data.size() == bytes &&
            std::memcmp(data.data(), header.data(), header.size()) == 0;
 }
 

@@ -31,7 +31,7 @@ bool readRawTexels(const std::filesystem::path& path, uint32_t side, std::vector
     const uint64_t bytes = uint64_t(side) * side * 4;
     std::vector<uint8_t> data;
     std::string reason;
-    if (!plat::readFile(path, {"a forest picture", bytes}, data, reason) || data.size() != bytes) {
+    if (!plat::readWholeFile(path, {"a forest picture", bytes}, data, reason) || data.size() != bytes) {
         texels.clear();
         return false;
     }

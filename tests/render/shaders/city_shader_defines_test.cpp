@@ -41,9 +41,9 @@ TEST(CityShaderDefinesTest, WaterIsTheCoversWaterAndOffIt)
     ground.texelsAcross = 2;
     ground.texelsDown = 1;
     ground.cover = {kCoverWater, kCoverUrban};
-    EXPECT_TRUE(insideGround(terrain, ground, -0.001f, 1));
-    EXPECT_TRUE(insideGround(terrain, ground, 1, 1));
-    EXPECT_FALSE(insideGround(terrain, ground, 6, 1)) << "under the motorway is not water";
+    EXPECT_TRUE(isWaterAt(terrain, ground, -0.001f, 1));
+    EXPECT_TRUE(isWaterAt(terrain, ground, 1, 1));
+    EXPECT_FALSE(isWaterAt(terrain, ground, 6, 1)) << "under the motorway is not water";
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(GroundQueriesTest, OffTheGroundOutsideTheCoverOrOnWater)
         {-5, -0.1f, true}, {-5, 20, true}, {10, 5, true},   {std::nanf(""), 5, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(insideGround(set, ground, c.x, c.z), c.off) << c.x << ", " << c.z;
+        EXPECT_EQ(isWaterAt(set, ground, c.x, c.z), c.off) << c.x << ", " << c.z;
 }
 
 TEST_F(GroundQueriesTest, ProbeClassifiesByStoredCodeThenMaskThenRise)

@@ -136,7 +136,7 @@ bool readPipelineList(const fs::path& path, std::vector<PipelineListEntry>& entr
     std::vector<uint8_t> bytes;
     std::string reason;
     const plat::FileCap cap{"a pipeline list", kHeader + kMostPayload};
-    if (!plat::readFile(path, cap, bytes, reason) || !parsePipelineList(bytes.data(), bytes.size(), entries)) {
+    if (!plat::readWholeFile(path, cap, bytes, reason) || !parsePipelineList(bytes.data(), bytes.size(), entries)) {
         if (damaged)
             *damaged = true;
         return false;

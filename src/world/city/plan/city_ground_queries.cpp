@@ -70,7 +70,7 @@ std::function<float(float, float)> groundHeightQuery(const TerrainSet& terrain, 
 
 std::function<bool(float, float)> waterQuery(const TerrainSet& terrain, const TerrainGround& ground, float units)
 {
-    return [&terrain, &ground, units](float x, float z) { return insideGround(terrain, ground, x / units, z / units); };
+    return [&terrain, &ground, units](float x, float z) { return isWaterAt(terrain, ground, x / units, z / units); };
 }
 
 } // namespace qv

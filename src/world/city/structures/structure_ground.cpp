@@ -11,7 +11,7 @@ StructGroundY groundYAt(const TerrainSet& terrain, const TerrainGround& ground)
 
 StructWaterTest waterTestAt(const TerrainSet& terrain, const TerrainGround& ground)
 {
-    return [&terrain, &ground](float x, float z) { return insideGround(terrain, ground, x, z); };
+    return [&terrain, &ground](float x, float z) { return isWaterAt(terrain, ground, x, z); };
 }
 
 } // namespace qv
