@@ -53,9 +53,6 @@ struct SkyRecord {
         uint8_t awayFromSun[3] = {};
         bool turns = false;
         bool glows = false;
-
-        // The game's integer form of the colour at a heading from the sun, with its glow.
-        void gameColour(float heading, float glow, uint8_t out[3]) const;
     };
     struct ZenithSample {
         float height = 0.0f;
@@ -102,7 +99,9 @@ struct SkyRecord {
     // The fit's samples at a viewer altitude (units); the list is cleared first.
     void fitSamples(float altitude, std::vector<SkySample>& out) const;
     // A layer's colour at a heading from the sun, floats 0..255, with its glow.
-    static void layerColour(const Layer& layer, float heading, float out[3], float glow);
+    static void bandColour(const Layer& layer, float heading, float out[3], float glow);
+    // The same in the game's integer arithmetic.
+    static void bandColourFixed(const Layer& layer, float heading, float glow, uint8_t out[3]);
 
     std::vector<Layer> layers;
     uint8_t zenith[3] = {};

@@ -16,19 +16,19 @@ float headingShare(float heading)
 
 } // namespace
 
-void SkyRecord::Layer::gameColour(float heading, float glow, uint8_t out[3]) const
+void SkyRecord::bandColourFixed(const Layer& layer, float heading, float glow, uint8_t out[3])
 {
-    const int w = turns ? int(std::floor(headingShare(heading) * 4096.0f)) : 0;
-    const int g = glows ? int(std::floor(glow)) : 0;
+    const int w = layer.turns ? int(std::floor(headingShare(heading) * 4096.0f)) : 0;
+    const int g = layer.glows ? int(std::floor(glow)) : 0;
     for (int c = 0; c < 3; ++c) {
-        const int step = int(std::floor(double(int(awayFromSun[c]) - int(towardSun[c])) * w / 4096.0));
-        int v = int(towardSun[c]) + step + g;
+        const int step = int(std::floor(double(int(layer.awayFromSun[c]) - int(layer.towardSun[c])) * w / 4096.0));
+        int v = int(layer.towardSun[c]) + step + g;
         v = v < 1 ? 0 : std::min(v, 255);
         out[c] = uint8_t(v);
     }
 }
 
-void SkyRecord::layerColour(const Layer& layer, float heading, float out[3], float glow)
+void SkyRecord::bandColour(const Layer& layer, float heading, float out[3], float glow)
 {
     const float t = layer.turns ? headingShare(heading) : 0.0f;
     const float g = layer.glows ? glow : 0.0f;
@@ -138,7 +138,7 @@ void SkyRecord::fitSamples(float altitude, std::vector<SkySample>& out) const
             return;
         }
         const size_t i = size_t(std::min(index, int(layers.size()) - 1));
-        layerColour(layers[i], azimuth, colour, 0.0f);
+        bandColour(layers[i], azimuth, colour, 0.0f);
     };
     for (int i = 0; i < count; ++i) {
         const SkyNode& node = found[i];

@@ -110,21 +110,21 @@ TEST(SkySamplesTest, LayerColoursInFloatAndTheGamesIntegers)
     layer.turns = true;
     layer.glows = true;
     float f[3];
-    SkyRecord::layerColour(layer, -90.0f, f, 10.5f);
+    SkyRecord::bandColour(layer, -90.0f, f, 10.5f);
     EXPECT_FLOAT_EQ(f[0], 60.5f);
     EXPECT_FLOAT_EQ(f[1], 112.0f);
     EXPECT_FLOAT_EQ(f[2], 255.0f);
     uint8_t g[3];
-    layer.gameColour(-90.0f, 10.5f, g);
+    SkyRecord::bandColourFixed(layer, -90.0f, 10.5f, g);
     // w = 2048: 100 + floor(-100 * 0.5) + 10, 3 + floor(197 * 0.5) + 10, held at 255.
     EXPECT_EQ(g[0], 60);
     EXPECT_EQ(g[1], 111);
     EXPECT_EQ(g[2], 255);
-    layer.gameColour(400.0f, -3.0f, g); // heading held at 180, a glow below 1 darkens to 0
+    SkyRecord::bandColourFixed(layer, 400.0f, -3.0f, g); // heading held at 180, a glow below 1 darkens to 0
     EXPECT_EQ(g[0], 0);
     layer.turns = false;
     layer.glows = false;
-    SkyRecord::layerColour(layer, 180.0f, f, 99.0f);
+    SkyRecord::bandColour(layer, 180.0f, f, 99.0f);
     EXPECT_FLOAT_EQ(f[0], 100.0f);
 }
 

@@ -225,7 +225,7 @@ void ModelResolver::resolve(const Frame& asked)
     runFrameEmitters(frame);
     partMaskDrawn = partMask;
     linkDraws(frame);
-    placeAttachments(frame);
+    addStationModels(frame);
     std::vector<int32_t> instances;
     for (const FrameModel& m : models)
         instances.push_back(m.instanceOf);
@@ -236,7 +236,7 @@ void ModelResolver::resolve(const Frame& asked)
         firstDrawSlot = std::min(firstDrawSlot, m.drawSlot);
 }
 
-void ModelResolver::placeAttachments(const Frame& frame)
+void ModelResolver::addStationModels(const Frame& frame)
 {
     for (size_t g = 0; g < stations.size(); ++g) {
         const StationModel& s = stations[g];

@@ -200,7 +200,7 @@ private:
     // Appends the models hung at busy stations after the frame's other models, in station
     // order, while the backend's cap leaves room; each station's text says which package
     // drew it or that the cap left it out.
-    void placeAttachments(const Frame& frame);
+    void addStationModels(const Frame& frame);
     // The body models' emitters, the trails they feed and the trails' records.
     void runFrameEmitters(const Frame& frame);
     // The draws the object models draw, their draw slots and the reports' link counts.

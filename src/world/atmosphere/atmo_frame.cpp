@@ -170,7 +170,7 @@ bool AtmoStage::measureAltitude()
     const size_t layerCount = record.layers.size();
     std::vector<std::array<float, 3>> colours(layerCount);
     for (size_t i = 0; i < layerCount; ++i)
-        SkyRecord::layerColour(record.layers[i], heading, colours[i].data(), glow);
+        SkyRecord::bandColour(record.layers[i], heading, colours[i].data(), glow);
     if (!record.zenithAt.empty() && altitudeUnits > 0.0f) {
         float zenith[3];
         zenithColourAt(record, altitudeUnits, zenith);

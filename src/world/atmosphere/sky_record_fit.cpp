@@ -152,7 +152,7 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
             for (int c = 0; c < 3; ++c)
                 colour[c] = uint8_t(k[9][size_t(c)]);
         } else {
-            layer.gameColour(fit.heading, fit.glow, colour);
+            SkyRecord::bandColourFixed(layer, fit.heading, fit.glow, colour);
         }
         const float rise = layer.height - h;
         const float elevation = std::atan2(rise, layer.distance);
@@ -174,7 +174,7 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
     k[15] = {0.0f, 0.0f, 0.0f, -2.0f};
     if (ring && ring->radius > std::fabs(ring->height - h)) {
         ringPlace = (ring->height - h) / ring->radius;
-        ring->gameColour(fit.heading, fit.glow, ringColour);
+        SkyRecord::bandColourFixed(*ring, fit.heading, fit.glow, ringColour);
         if (!std::equal(ringColour, ringColour + 3, lastColour)) {
             k[15] = colourRow(ringColour);
             k[15][3] = std::sin(lastElevation);

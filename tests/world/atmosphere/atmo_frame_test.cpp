@@ -50,7 +50,7 @@ std::vector<AtmoStage::DrawnSkyVertex> boundaryVertices(const SkyRecord& sky, fl
     for (const SkyRecord::Layer& layer : sky.layers) {
         const float tanE = (layer.height - altitude) / layer.distance;
         float colour[3];
-        SkyRecord::layerColour(layer, 30.0f, colour, 0.0f);
+        SkyRecord::bandColour(layer, 30.0f, colour, 0.0f);
         for (float x : {10.0f, 10.0f + apart}) {
             AtmoStage::DrawnSkyVertex v;
             v.x = x;
