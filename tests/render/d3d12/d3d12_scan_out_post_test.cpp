@@ -259,6 +259,26 @@ TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowTwiceThePicturesSizeIsDrawnA
     EXPECT_EQ(sum, 100158648u);
 }
 
+// A window scaled by other than a whole multiple reads the picture through the linear filter:
+// there each window pixel mixes texels, and the composite stays at the window's own pixels.
+TEST_F(D3D12ScanOutPostTest, AWindowScaledByOtherThanAWholeMultipleIsCompositedAtItsOwnPixels)
+{
+    window.clientWidth = 600;
+    window.clientHeight = 450;
+    RendererOptions options = advancedSun();
+    options.bloomThreshold = 0.0f;
+    options.bloomStrength = 1.0f;
+    D3D12Renderer::Impl& impl = startDrawing({}, options);
+    const std::vector<uint32_t> pixels = greyFrame(impl, 0x60, true);
+    ASSERT_EQ(pixels.size(), size_t(600) * 450);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 1u);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).atPictureSizeFrames, 0u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(renderer->info("").find("composited at the picture's own size"), std::string::npos);
+    // The dither's cells are the window's pixels: two neighbours inside the rectangle differ.
+    EXPECT_NE(pixels[size_t(225) * 600 + 300] & 0xFFFFFF, pixels[size_t(225) * 600 + 301] & 0xFFFFFF);
+}
+
 TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)
 {
     const size_t inside = size_t(120) * 320 + 160, outside = size_t(40) * 320 + 40, corner = 0;
