@@ -162,7 +162,10 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawPostPass(const char* entry, D3D12Texture& into, D3D12Texture* source, D3D12Texture* layer,
                       uint32_t sourceWidth, uint32_t sourceHeight, bool add);
     bool drawSunPost();
-    bool drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& out, uint32_t outputSampler);
+    bool drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& shown, uint32_t outputSampler);
+    // The composite's target at the shown picture's own size in the window's format, made
+    // again when either changes.
+    [[nodiscard]] bool ensureCompositeAtPictureSize(uint32_t width, uint32_t height, DXGI_FORMAT format);
     // One full-screen triangle onto the target over the rectangle: no depth, the solid
     // raster, the blend and the programs set; the draw counted as failed when it cannot
     // commit, every texture slot emptied after it.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The GPU timestamps a backend takes for the timing ledger, in eight frame slots of 180
+// The GPU timestamps a backend takes for the timing ledger, in eight frame slots of 308
 // points each. Each Direct3D backend implements it over its own queries.
 
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace qv {
 class GpuClock {
 public:
     static constexpr uint32_t kSlots = 8;
-    static constexpr uint32_t kPoints = 180;
+    static constexpr uint32_t kPoints = 308;
 
     virtual ~GpuClock() = default;
 

@@ -19,9 +19,10 @@ public:
     static constexpr uint32_t kSpans = 26;
     static constexpr uint32_t kSlots = GpuClock::kSlots;
     static constexpr uint32_t kPoints = GpuClock::kPoints;
-    static constexpr uint32_t kProbes = 128;
+    static constexpr uint32_t kProbes = 256;
     // Points of a slot: span s begins at 2s and ends at 2s + 1; probe n stamps kFirstProbePoint + n.
     static constexpr uint32_t kFirstProbePoint = 2 * kSpans;
+    static_assert(kFirstProbePoint + kProbes <= kPoints, "every probe has a point of the clock's slot");
 
     enum class Span : uint32_t {
         Scene,

@@ -71,6 +71,11 @@ void fillSunShowConstants(PostConstants& block, GhostNormCache& cache, const Sun
     block.dbg[3] = cache.value;
 }
 
+bool compositeShinesGhosts(const PostConstants& post)
+{
+    return post.tune2[0] > 0.001f && post.sun[3] >= 0.5f && post.dbg[1] > 1e-7f;
+}
+
 const char* compositeProgram(const PostConstants& post, const AtmoConstants& atmosphere)
 {
     if (post.dbg[0] > 0.5f)
@@ -78,7 +83,7 @@ const char* compositeProgram(const PostConstants& post, const AtmoConstants& atm
     // The tests the composite makes of the same blocks: the ghosts shine with a flare, the sun
     // near the screen and seen; the picture is light under the transport; the shoulder is
     // the curve numbered 0.
-    const bool ghosts = post.tune2[0] > 0.001f && post.sun[3] >= 0.5f && post.dbg[1] > 1e-7f;
+    const bool ghosts = compositeShinesGhosts(post);
     if (atmosphere.atmoTransport[3] <= 0.5f)
         return ghosts ? "psFinalScreenGhosts" : "psFinalScreen";
     if (std::fabs(atmosphere.atmoCamera[0]) < 0.5f)

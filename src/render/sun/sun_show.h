@@ -78,6 +78,9 @@ void fillSunShowConstants(PostConstants& block, GhostNormCache& cache, const Sun
 // transport) by the shoulder or a film curve, with the ghosts when they shine. Each makes of
 // the pixels what psFinal makes of them under the same blocks.
 const char* compositeProgram(const PostConstants& post, const AtmoConstants& atmosphere);
+// Whether the composite draws the lens flare's ghosts: a flare asked for, the sun near the
+// screen and seen (the programs' ghostsShine). They are drawn at each pixel of the window.
+bool compositeShinesGhosts(const PostConstants& post);
 
 // Every program compositeProgram names in psFinal's place, for the backends to make.
 inline constexpr std::array<const char*, 6> kFixedComposites = {

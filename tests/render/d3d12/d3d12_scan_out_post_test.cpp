@@ -200,11 +200,13 @@ TEST_F(D3D12ScanOutPostTest, ABrightLayerBloomsOverThePicture)
     EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
-// Over a window twice the picture's size each way the composite draws every window pixel
-// from the picture, the chain and the shaft buffer: the bright rectangle's bloom, its fringe
-// over the grey and the dither where light was added come out as they did when one program
-// decided the frame's choices at each pixel. The values were read from that program.
-TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowLargerThanThePictureKeepsItsPixels)
+// Over a window twice the picture's size each way, which reads the picture through its
+// nearest texel, the composite is drawn once a texel at the picture's own size and that
+// scaled onto the window: the four window pixels of a texel are one value, and the bright
+// rectangle's bloom, its fringe over the grey and the dither where light was added come out
+// as the program drew them over the window's own pixels but for the rectangle's edge, whose
+// layer falls on the texel's, and the bloom read at the texel's centre.
+TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowTwiceThePicturesSizeIsDrawnAtThePicturesSize)
 {
     window.clientWidth = 640;
     window.clientHeight = 480;
@@ -216,7 +218,11 @@ TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     const uint32_t width = 640;
     ASSERT_EQ(pixels.size(), size_t(width) * 480);
     EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 1u);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).atPictureSizeFrames, 1u);
     EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_NE(renderer->info("").find("    composited at the picture's own size (320x240), scaled onto the window by "
+                                      "the nearest texel: 1 frames\n"),
+              std::string::npos);
     // No transport and no sun: the composite that screens the light without ghosts drew it.
     AtmoConstants atmosphere;
     D3D12HubProbe::resolve(impl).atmosphere.envConstants(atmosphere);
@@ -229,21 +235,48 @@ TEST_F(D3D12ScanOutPostTest, TheCompositeOverAWindowLargerThanThePictureKeepsIts
     // The rectangle covers (200, 160)-(440, 320) of the window.
     const Case cases[] = {
         {320, 240, 0xBABAB9, "the rectangle's middle"},
-        {321, 240, 0xBBBBBA, "the next dither column"},
-        {320, 241, 0xBBBBBA, "the next dither row"},
-        {199, 240, 0x919190, "left of the rectangle, in its bloom"},
-        {200, 240, 0x9C9C9B, "its first column"},
+        {321, 241, 0xBABAB9, "the same texel"},
+        {322, 240, 0xBABABA, "the next dither column"},
+        {320, 242, 0xBBBBBA, "the next dither row"},
+        {199, 240, 0x8B8B8A, "left of the rectangle, in its bloom"},
+        {200, 240, 0xA1A1A0, "its first column"},
         {320, 330, 0x717171, "below it"},
         {0, 0, 0x606060, "the far corner"},
         {639, 479, 0x606060, "the last pixel"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pixels[size_t(c.y) * width + c.x] & 0xFFFFFF, c.expected) << c.what << " at " << c.x << ", " << c.y;
-    // Every pixel of the window, summed channel by channel.
+    // Every window pixel is its texel's.
     uint64_t sum = 0;
-    for (const uint32_t pixel : pixels)
-        sum += channel(pixel, 0) + channel(pixel, 8) + channel(pixel, 16);
-    EXPECT_EQ(sum, 100157274u);
+    size_t apart = 0;
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = pixels[size_t(y) * width + x];
+            sum += channel(pixel, 0) + channel(pixel, 8) + channel(pixel, 16);
+            apart += pixel != pixels[size_t(y & ~1u) * width + (x & ~1u)];
+        }
+    EXPECT_EQ(apart, 0u);
+    EXPECT_EQ(sum, 100158648u);
+}
+
+// A window scaled by other than a whole multiple reads the picture through the linear filter:
+// there each window pixel mixes texels, and the composite stays at the window's own pixels.
+TEST_F(D3D12ScanOutPostTest, AWindowScaledByOtherThanAWholeMultipleIsCompositedAtItsOwnPixels)
+{
+    window.clientWidth = 600;
+    window.clientHeight = 450;
+    RendererOptions options = advancedSun();
+    options.bloomThreshold = 0.0f;
+    options.bloomStrength = 1.0f;
+    D3D12Renderer::Impl& impl = startDrawing({}, options);
+    const std::vector<uint32_t> pixels = greyFrame(impl, 0x60, true);
+    ASSERT_EQ(pixels.size(), size_t(600) * 450);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).composited, 1u);
+    EXPECT_EQ(D3D12HubProbe::sunPost(impl).atPictureSizeFrames, 0u);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+    EXPECT_EQ(renderer->info("").find("composited at the picture's own size"), std::string::npos);
+    // The dither's cells are the window's pixels: two neighbours inside the rectangle differ.
+    EXPECT_NE(pixels[size_t(225) * 600 + 300] & 0xFFFFFF, pixels[size_t(225) * 600 + 301] & 0xFFFFFF);
 }
 
 TEST_F(D3D12ScanOutPostTest, TheConsolesDrawsMarkTheLayerTheChainReads)

@@ -115,7 +115,7 @@ TEST_F(GpuTimingTest, TwentyFramesWithNestingProbesLostFramesAndAResetMidFrame)
         if (f == 15)
             timing.probe("late");
         if (f == 17) {
-            for (int i = 0; i < 127; ++i)
+            for (uint32_t i = 0; i + 1 < GpuTiming::kProbes; ++i)
                 timing.probe("x");
         }
         timing.endFrame();

@@ -23,7 +23,7 @@ public:
     void stamp(uint32_t slot, uint32_t point) override;
     [[nodiscard]] bool readTimes(uint32_t slot, bool wait, bool& valid, double* ms, uint32_t count) override;
 
-    // The buffer the slots resolve into, 1440 bytes a slot (for reports).
+    // The buffer the slots resolve into, 2464 bytes a slot (for reports).
     ID3D12Resource* readback() const { return readback_.resource.Get(); }
 
 private:

@@ -56,7 +56,9 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     // Each timed step adds its milliseconds to the frame's named times.
     NamedTimes& named = frameTimes.named;
     D3D12Stopwatch step;
+    timing.probe("composite: before it");
     resolveMirror();
+    timing.probe("composite: the mirror resolved");
     named.add("scan-out's mirror resolved", step.ms());
     step = D3D12Stopwatch();
     uploadConsoleWords();
@@ -64,12 +66,14 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     step = D3D12Stopwatch();
     gpu.openCommandList();
     const bool post = drawSunPost();
+    timing.probe("composite: the sun's chain");
     named.add("scan-out's post chain", step.ms());
 
     gpu.transition(target, d3d12_state::renderTarget);
     gpu.flushBarriers();
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
+    timing.probe("composite: the window cleared");
 
     const uint32_t width = intoPicture ? target.width : chain.buffers().width();
     const uint32_t height = intoPicture ? target.height : chain.buffers().height();
@@ -138,9 +142,11 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
         ++scanOutDraws;
         static_cast<void>(drawDepthShow(target, out, fromSlot));
         static_cast<void>(drawMotionShow(target, out, fromSlot));
+        timing.probe("composite: the picture onto the window");
     }
     step = D3D12Stopwatch();
     drawHud(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), target, width, height, false);
+    timing.probe("composite: the HUD");
     named.add("scan-out's HUD (inside the picture onto the window)", step.ms());
 }
 

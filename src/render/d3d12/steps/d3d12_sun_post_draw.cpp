@@ -12,6 +12,7 @@
 #include "world/stage/sun_light.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -244,7 +245,7 @@ bool D3D12Renderer::Impl::drawSunPost()
     return true;
 }
 
-bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& out, uint32_t outputSampler)
+bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& shown, uint32_t outputSampler)
 {
     D3D12SunPost& post = sunPost;
     AtmoConstants atmosphere;
@@ -255,8 +256,30 @@ bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFi
     const D3D12Program* pixel = programSet.program(kSunGroup, compositeProgram(post.block, atmosphere));
     if (!post.source || !vertex || !pixel)
         return false;
+    // A window that reads the picture through its nearest texel shows one texel's picture,
+    // layer and HUD at each of the window's pixels over it: the composite is drawn once a
+    // texel, at the shown rectangle's own size in the picture, and that scaled onto the
+    // window by the same nearest texel. Only the bloom and shafts, smooth over many texels,
+    // are then read at the texel's centre, the layer's edge falls on the texel's, and the
+    // dither's cells are a texel's. The ghosts and the debug views are drawn at the window's
+    // pixels.
+    const PostConstants& framePost = post.block;
+    const bool wholeSource = framePost.origin[2] > 0.5f;
+    const uint32_t pictureWidth = wholeSource
+                                      ? post.sourceWidth
+                                      : uint32_t(std::lround(framePost.disp[2] * float(post.sourceWidth) / 1024.0f));
+    const uint32_t pictureHeight = wholeSource
+                                       ? post.sourceHeight
+                                       : uint32_t(std::lround(framePost.disp[3] * float(post.sourceHeight) / 512.0f));
+    const bool atPictureSize = outputSampler == fixedStates.pointClampSampler && !compositeShinesGhosts(framePost) &&
+                               !(framePost.dbg[0] > 0.5f) && pictureWidth > 0 && pictureHeight > 0 &&
+                               uint32_t(shown.width) > pictureWidth && uint32_t(shown.height) > pictureHeight &&
+                               ensureCompositeAtPictureSize(pictureWidth, pictureHeight, target.format);
+    const DisplayFit::Rect out = atPictureSize ? DisplayFit::Rect{0, 0, int32_t(pictureWidth), int32_t(pictureHeight)}
+                                               : shown;
+    D3D12Texture& into = atPictureSize ? post.planes.atPictureSize : target;
     const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
-    setFullScreenPass(target, rect, vertex, pixel, fixedStates.opaqueBlend);
+    setFullScreenPass(into, rect, vertex, pixel, fixedStates.opaqueBlend);
     drawState.clearTextures();
     // With the atmosphere's transport the composite grades the light through its tables.
     bindAtmosphere();
@@ -279,7 +302,23 @@ bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFi
     drawState.textures[kShaftSlot] = &post.planes.shafts;
     drawState.textures[kHudDisplaySlot] = post.source;
     drawState.texturesChanged = true;
-    return drawFullScreen();
+    if (!drawFullScreen())
+        return false;
+    if (!atPictureSize)
+        return true;
+    ++post.atPictureSizeFrames;
+    const float whole[4] = {0, 0, 1024, 512};
+    return drawPicture(target, {shown.x, shown.y, shown.x + shown.width, shown.y + shown.height},
+                       post.planes.atPictureSize, whole, nullptr, fixedStates.pointClampSampler);
+}
+
+bool D3D12Renderer::Impl::ensureCompositeAtPictureSize(uint32_t width, uint32_t height, DXGI_FORMAT format)
+{
+    D3D12Texture& made = sunPost.planes.atPictureSize;
+    if (made.resource && made.width == width && made.height == height && made.format == format)
+        return true;
+    made.reset();
+    return makeTargetOfFormat(gpu, width, height, made, format, kBlack);
 }
 
 } // namespace qv

@@ -129,6 +129,7 @@ void D3D12Renderer::Impl::endFrame()
     named.add("scan-out's picture onto the window (the three before it inside)", step.ms());
     step = D3D12Stopwatch();
     pictureReads.keep(gpu, target);
+    timing.probe("composite: the picture's copy kept");
     named.add("scan-out's copy of the picture", step.ms());
     closePass();
     timing.endSpan(GpuTiming::Span::Composite);

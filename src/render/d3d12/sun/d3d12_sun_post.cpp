@@ -10,6 +10,7 @@ void D3D12LayerPlanes::drop()
     for (D3D12Texture& level : bloom)
         level.reset();
     shafts.reset();
+    atPictureSize.reset();
     baseWidth = baseHeight = scale = samples = 0;
 }
 

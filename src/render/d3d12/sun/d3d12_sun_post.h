@@ -20,6 +20,9 @@ struct D3D12LayerPlanes {
     D3D12Texture multisampled;                    // the same with the frame's samples, only above one
     std::array<D3D12Texture, kBloomLevels> bloom; // R11G11B10_FLOAT, level 0 the largest
     D3D12Texture shafts;                          // R11G11B10_FLOAT, level 0's size
+    // The composite at the shown picture's own size, in the window's format, for a window
+    // that reads the picture through its nearest texel.
+    D3D12Texture atPictureSize;
     // What they were made for: they are kept while all four stay the same.
     uint32_t baseWidth = 0, baseHeight = 0, scale = 0, samples = 0;
     std::string note; // why they could not be made last; empty once made
@@ -46,9 +49,10 @@ struct D3D12SunPost {
     D3D12Texture* source = nullptr;
     D3D12Texture* layer = nullptr;
     uint32_t sourceWidth = 0, sourceHeight = 0;
-    uint64_t composited = 0;  // frames the chain ran
-    uint64_t skipped = 0;     // frames with nothing to add
-    uint64_t shaftFrames = 0; // frames that drew shafts
+    uint64_t atPictureSizeFrames = 0; // frames composited at the shown picture's own size
+    uint64_t composited = 0;          // frames the chain ran
+    uint64_t skipped = 0;             // frames with nothing to add
+    uint64_t shaftFrames = 0;         // frames that drew shafts
 
     // The main report's lines: the stages and what ran, then the layer plane beside the
     // scene's batches (their count and the last one's submission index).

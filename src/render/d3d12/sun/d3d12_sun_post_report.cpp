@@ -12,6 +12,11 @@ std::string D3D12SunPost::reportLines(const RendererOptions& o, uint32_t sceneBa
 {
     std::string text = sunShowLines(o, {planes.bloom[0].width, planes.bloom[0].height, uint32_t(kBloomLevels),
                                         composited, skipped, shaftFrames, planes.note, stages});
+    if (planes.atPictureSize.resource)
+        text += strprintf("    composited at the picture's own size (%ux%u), scaled onto the window by the nearest "
+                          "texel: %llu frames\n",
+                          planes.atPictureSize.width, planes.atPictureSize.height,
+                          static_cast<unsigned long long>(atPictureSizeFrames));
     // A frame that drew nothing leaves the plane as the frame before left it.
     std::string coverage;
     if (collected) {
