@@ -1115,16 +1115,31 @@ float4 cardAlbedo(FoliagePixel p)
     return float4(lerp(p.tint, wood, seen.g) * seen.r, cardCoverage(p, seen.a));
 }
 
-// The card's leaf or the wood's bark, tinted by the species; alpha is the leaf's coverage.
+// A mesh leaf card's leaf, tinted by the species; alpha is the leaf's coverage.
+float4 leafAlbedo(FoliagePixel p)
+{
+    float4 leaf = tLeaf.Sample(tBarkSmp, p.card.xy);
+    return float4(leaf.rgb * p.tint * p.card.w, leaf.a);
+}
+
+// The mesh's wood: its bark, whole.
+float4 woodAlbedo(FoliagePixel p)
+{
+    return float4(tBark.Sample(tBarkSmp, p.card.xy).rgb * (0.8 + 0.2 * p.card.w), 1.0);
+}
+
+// The card's picture, the leaf or the wood's bark; alpha is the coverage.
 float4 foliageAlbedo(FoliagePixel p)
 {
     if (p.picture.w >= 0.5)
         return cardAlbedo(p);
-    float4 leaf = tLeaf.Sample(tBarkSmp, p.card.xy);
-    float4 bark = tBark.Sample(tBarkSmp, p.card.xy);
-    if (p.card.z >= 0.5)
-        return float4(leaf.rgb * p.tint * p.card.w, leaf.a);
-    return float4(bark.rgb * (0.8 + 0.2 * p.card.w), 1.0);
+    return p.card.z >= 0.5 ? leafAlbedo(p) : woodAlbedo(p);
+}
+
+// How much of the pixel a single card's tree covers.
+float cardCover(FoliagePixel p)
+{
+    return cardCoverage(p, tTreeColourViews.Sample(tBarkSmp, p.picture.xyz).a);
 }
 
 // How much of the pixel the tree covers: the leaf's coverage on a card, whole on the wood.
@@ -1132,29 +1147,41 @@ float4 foliageAlbedo(FoliagePixel p)
 float foliageCoverage(FoliagePixel p)
 {
     if (p.picture.w >= 0.5)
-        return cardCoverage(p, tTreeColourViews.Sample(tBarkSmp, p.picture.xyz).a);
+        return cardCover(p);
     float leaf = tLeaf.Sample(tBarkSmp, p.card.xy).a;
     return p.card.z >= 0.5 ? leaf : 1.0;
 }
 
-// The normal a tree is lit by: a single card's is its baked view's, which the bake took from
-// the full model in the model's own frame, turned as its tree is; the mesh's its own.
-float3 foliageNormal(FoliagePixel p)
+// A single card's normal: its baked view's, which the bake took from the full model in the
+// model's own frame, turned as its tree is.
+float3 cardNormal(FoliagePixel p)
 {
-    if (p.picture.w < 0.5)
-        return normalize(p.normal);
     float3 n = tTreeNormalViews.Sample(tBarkSmp, p.picture.xyz).xyz * 2.0 - 1.0;
     return normalize(float3(n.x * p.turn.x - n.z * p.turn.y, n.y, n.x * p.turn.y + n.z * p.turn.x) + 1e-6);
 }
 
-// Lit by the sun and the sky, as far as the tree's own light volumes let them through.
+// The normal a tree is lit by: a single card's, or the mesh's own.
+float3 foliageNormal(FoliagePixel p)
+{
+    if (p.picture.w < 0.5)
+        return normalize(p.normal);
+    return cardNormal(p);
+}
+
+// A tree's albedo lit by the sun and the sky along the normal n, as far as the tree's own
+// light volumes let them through.
+float4 foliageShaded(FoliagePixel p, float4 albedo, float3 n)
+{
+    float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
+    return terrainDrawn(terrainShade(albedo.rgb, p.world, n, lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
+}
+
+// A tree lit, cut out where its albedo's coverage is under a half.
 float4 foliageLit(FoliagePixel p)
 {
     float4 albedo = foliageAlbedo(p);
     clip(albedo.a - 0.5);
-    float4 seen = tTreeLight1.SampleLevel(tCanopySmp, p.light.xyz, 0.0);
-    return terrainDrawn(
-        terrainShade(albedo.rgb, p.world, foliageNormal(p), lerp(0.35, 1.0, seen.z), 0.4 + 0.6 * seen.w));
+    return foliageShaded(p, albedo, foliageNormal(p));
 }
 
 float psFoliageDepth(FoliagePixel p) : SV_Target
@@ -1187,31 +1214,41 @@ float4 psFoliageStencil(FoliagePixel p) : SV_Target
     return float4(0.0, 0.0, 0.0, 0.0);
 }
 
+// One of a stand's three low views, a third of a turn apart about the upright.
+float3 standLowView(uint v)
+{
+    float angle = float(v) * 2.0943951;
+    return float3(sin(angle) * 0.99026805, 0.13917311, cos(angle) * 0.99026805);
+}
+
 // The far trees are single cards lit by their stand's captured canopy: the card's point is
 // found in the pictures of its kind's stand (slices 4 (kind - 1) + view of tCapturedSky) as
-// far from its cell's centre as it stands, in the three low views weighed by how near each
-// looks along the eye's way, and in the top view as the eye rises over it. The sun's share
-// of that light (alpha) is taken out where the world's shadows fall on the card.
+// far from its cell's centre as it stands, in the low views weighed by how near each looks
+// along the eye's way, and in the top view as the eye rises over it. A low view weighs in
+// within a third of a turn of the eye's bearing, so at most two of the three do: the one
+// farthest round (weight 0) is not read. The sun's share of that light (alpha) is taken out
+// where the world's shadows fall on the card.
 float4 psFoliageFar(FoliagePixel p) : SV_Target
 {
-    clip(foliageCoverage(p) - 0.5);
+    clip(cardCover(p) - 0.5);
     float cell = max(tGrid.x, 1e-3);
     float2 centre = (floor(p.tree.xz / cell) + 0.5) * cell;
     float3 local = float3(p.world.x - centre.x, p.tree.y - p.world.y, p.world.z - centre.y);
     float3 d = tCam.xyz - p.world;
     float3 eye = normalize(float3(d.x, -d.y, d.z));
     float slice = (max(p.tree.w, 1.0) - 1.0) * 4.0;
+    float3 w;
+    for (uint v = 0u; v < 3u; ++v)
+        w[v] = max(dot(normalize(eye.xz + 1e-6), normalize(standLowView(v).xz)) + 0.5, 0.0);
+    uint least = w.x <= w.y && w.x <= w.z ? 0u : w.y <= w.z ? 1u : 2u;
+    uint2 read = uint2(least == 0u ? 1u : 0u, least == 2u ? 1u : 2u);
     float4 low = float4(0.0, 0.0, 0.0, 0.0);
     float weights = 0.0;
-    for (uint v = 0u; v < 3u; ++v) {
-        float angle = float(v) * 2.0943951;
-        float3 view = float3(sin(angle) * 0.99026805, 0.13917311, cos(angle) * 0.99026805);
-        float w = max(dot(normalize(eye.xz + 1e-6), normalize(view.xz)) + 0.5, 0.0);
-        if (w <= 0.0)
-            continue;
-        float2 uv = canopyPictureAt(canopyView(view, 1.0), local);
-        low += w * tCapturedSky.Sample(tCanopySmp, float3(uv, slice + float(v)));
-        weights += w;
+    for (uint k = 0u; k < 2u; ++k) {
+        uint v = read[k];
+        float2 uv = canopyPictureAt(canopyView(standLowView(v), 1.0), local);
+        low += w[v] * tCapturedSky.Sample(tCanopySmp, float3(uv, slice + float(v)));
+        weights += w[v];
     }
     low /= max(weights, 1e-6);
     float2 uvTop = canopyPictureAt(canopyView(float3(0.0, 1.0, 0.0), 1.0), local);
@@ -1225,6 +1262,29 @@ float4 psFoliageFar(FoliagePixel p) : SV_Target
 float4 psFoliage(FoliagePixel p) : SV_Target
 {
     return foliageLit(p);
+}
+
+// The colour pass's programs of one part of a level each. The device runs both sides of a
+// choice that varies by pixel, so each reads only what its part shows: the mesh's wood is
+// whole (nothing cut out, so the depth test can run before the program), the mesh's leaves
+// read only the leaf, a card level only its baked views.
+float4 psFoliageWood(FoliagePixel p) : SV_Target
+{
+    return foliageShaded(p, woodAlbedo(p), normalize(p.normal));
+}
+
+float4 psFoliageLeaf(FoliagePixel p) : SV_Target
+{
+    float4 albedo = leafAlbedo(p);
+    clip(albedo.a - 0.5);
+    return foliageShaded(p, albedo, normalize(p.normal));
+}
+
+float4 psFoliageCard(FoliagePixel p) : SV_Target
+{
+    float4 albedo = cardAlbedo(p);
+    clip(albedo.a - 0.5);
+    return foliageShaded(p, albedo, cardNormal(p));
 }
 
 // The trees' twins: the leaf's or bark's albedo, a leaf's soft sheen and its distance.

@@ -159,6 +159,41 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     expectSmallForest(pixel);
     EXPECT_GT(terrain.counts().frame.foliageColour, 0u);
 
+    // The near trees' colour rows are drawn by the programs of their parts, the wood's (with
+    // nothing cut out) and the leaves' each a pipeline of its own, and the picture is the one
+    // the general program draws where a guide-writing twin stands in for it, both rows then
+    // through one pipeline.
+    {
+        gfx::D3d12Device& device = *static_cast<gfx::D3d12Device*>(gpu.device());
+        const auto meshRows = [&] {
+            clearColourTarget(gpu, target, sky);
+            clearDepthTarget(gpu, depth, true, false, 0.0f);
+            gpu.finish();
+            static_cast<void>(device.work().draws().take());
+            EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
+            EXPECT_EQ(terrain.counts().frame.failedDraws, 0u) << state.failure;
+            gpu.finish();
+            std::array<gfx::D3d12Held<ID3D12PipelineState>, 2> pipelines{};
+            for (const auto& work : device.work().draws().take())
+                if (work.state.argumentBuffer == forest.arguments.resource.Get() && work.args.argumentOffset < 40)
+                    pipelines[work.args.argumentOffset / 20] = work.state.pipelineState;
+            EXPECT_TRUE(pipelines[0] && pipelines[1]) << "the wood and the leaves each drawn";
+            std::vector<uint8_t> shown;
+            EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, kSide, kSide, shown, pitch));
+            return std::make_pair(shown, pipelines[0] == pipelines[1]);
+        };
+        const auto [byPart, byPartShared] = meshRows();
+        const D3D12Program* general = D3D12HubProbe::worldPrograms(impl).terrain[8];
+        ASSERT_NE(general, nullptr);
+        state.variants[general->id] = general;
+        const auto [byGeneral, generalShared] = meshRows();
+        state.variants.erase(general->id);
+        EXPECT_FALSE(byPartShared) << "the wood and the leaves drawn through one pipeline";
+        EXPECT_TRUE(generalShared);
+        EXPECT_TRUE(byPart == bytes) << "the trees' picture moved from one frame to the next";
+        EXPECT_TRUE(byPart == byGeneral) << "the parts' programs draw another picture than the general one";
+    }
+
     // The same three trees a little further off, in the intermediate bucket, drawn as single
     // cards and turned a quarter, so that a card standing at its tree's turn would be seen
     // edge-on: each faces the eye and shows its baked view, a crown of leaves over its trunk,

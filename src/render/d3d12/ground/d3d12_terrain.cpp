@@ -54,6 +54,9 @@ enum TerrainProgram : uint32_t {
     PsFoliageDepth = 10,
     PsFoliageShadow = 11,
     PsFoliageStencil = 12,
+    PsFoliageWood = 15,
+    PsFoliageLeaf = 16,
+    PsFoliageCard = 17,
 };
 
 // The foliage rows: kind, level; the main view's sequence (its colour, depth and mask
@@ -943,6 +946,16 @@ void D3D12Terrain::bindForest(D3D12DrawState& state)
     state.texturesChanged = true;
 }
 
+const D3D12Program* D3D12Terrain::partProgram(uint32_t level, uint32_t row, const D3D12Program* general) const
+{
+    // A row pair's first row is its level's wood, the second its leaves; a card level's
+    // trees are its baked views throughout.
+    const D3D12Program* part = terrainProgram(programs_, level >= 2     ? PsFoliageCard
+                                                         : row % 2 == 0 ? PsFoliageWood
+                                                                        : PsFoliageLeaf);
+    return part ? part : general;
+}
+
 bool D3D12Terrain::foliageRowHasTrees(uint32_t kind) const
 {
     return !forestCountsRead || kind >= kBucketCap.size() || forestCounts[kind] != 0;
@@ -988,6 +1001,9 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const size_t rowCount = mainRows ? kMainRows.size() : kFarRows.size();
     const ForestMeshInfo& info = f.info;
     const bool mainColour = mainRows && !mask && !depth;
+    // The colour passes draw each row with the program of its part (the mesh's wood or leaves,
+    // a card level), unless the general program has a guide-writing twin to stand in for it.
+    const bool byPart = !shadow && !mask && !depth && state.variants.count(pixel->id) == 0;
     // The first main pass to lay the near trees' depth is kept about, up to the far cards.
     const bool keeps = mainRows && !mask && frame.aroundNearForest && !nearForestKept_;
     bool keptAfter = false;
@@ -1041,7 +1057,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         const D3D12Texture& list = flatVertices != 0 ? f.cardIndices : indices;
         state.indexBuffer = {list.resource->GetGPUVirtualAddress(), UINT(list.byteSize),
                              flatVertices != 0 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT};
-        state.pixelAsked = canopy ? far : pixel;
+        state.pixelAsked = canopy ? far : byPart ? partProgram(fr.level, row, pixel) : pixel;
         if (!state.commit()) {
             ++counts_.frame.failedDraws;
             continue;

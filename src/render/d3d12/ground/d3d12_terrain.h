@@ -480,6 +480,8 @@ private:
     // Whether the forest's counts read back leave a row of this kind any trees; true until
     // the first counts are read.
     bool foliageRowHasTrees(uint32_t kind) const;
+    // The colour pass's program of a foliage row's part; `general` where none was made.
+    const D3D12Program* partProgram(uint32_t level, uint32_t row, const D3D12Program* general) const;
     // The forest's objects at their registers.
     void bindForest(D3D12DrawState& state);
     void passBlock(D3D12Gpu& gpu, D3D12DrawState& state, const std::array<float, 16>& block);

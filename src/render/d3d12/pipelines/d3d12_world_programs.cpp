@@ -11,7 +11,7 @@ namespace {
 constexpr uint8_t kTerrain = 6;
 constexpr uint8_t kSpectrum = 7; // the water_fft group
 
-const ProgramEntry kTerrainPrograms[15] = {
+const ProgramEntry kTerrainPrograms[18] = {
     {kTerrain, "vsPatch", "vs_5_0"},           {kTerrain, "vsBuilding", "vs_5_0"},
     {kTerrain, "psPatch", "ps_5_0"},           {kTerrain, "psPatchShadow", "ps_5_0"},
     {kTerrain, "psBuilding", "ps_5_0"},        {kTerrain, "psPatchStencil", "ps_5_0"},
@@ -19,7 +19,8 @@ const ProgramEntry kTerrainPrograms[15] = {
     {kTerrain, "psFoliage", "ps_5_0"},         {kTerrain, "psFoliageFar", "ps_5_0"},
     {kTerrain, "psFoliageDepth", "ps_5_0"},    {kTerrain, "psFoliageShadow", "ps_5_0"},
     {kTerrain, "psFoliageStencil", "ps_5_0"},  {kTerrain, "csFoliageCull", "cs_5_0"},
-    {kTerrain, "csFoliageArgs", "cs_5_0"},
+    {kTerrain, "csFoliageArgs", "cs_5_0"},     {kTerrain, "psFoliageWood", "ps_5_0"},
+    {kTerrain, "psFoliageLeaf", "ps_5_0"},     {kTerrain, "psFoliageCard", "ps_5_0"},
 };
 const ProgramEntry kArena[3] = {{kTerrain, "csFoliageScan", "cs_5_0"},
                                 {kTerrain, "csFoliageCount", "cs_5_0"},

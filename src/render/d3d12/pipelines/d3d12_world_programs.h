@@ -20,7 +20,7 @@ struct WorldPrograms {
     static constexpr size_t kFarNoHoles = 16;
 
     bool made = false; // set once, also when groups failed
-    std::array<const D3D12Program*, 15> terrain{};
+    std::array<const D3D12Program*, 18> terrain{};
     std::array<const D3D12Program*, 3> arena{};
     const D3D12Program* forestRtInstances = nullptr;
     const D3D12Program* hazeGrid = nullptr;
