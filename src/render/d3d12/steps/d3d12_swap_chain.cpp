@@ -24,7 +24,9 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
         return false;
     if (frameFlow.drawn())
         return true;
-    return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
+    // As many frames stay in flight as the frame's end lets: on the paced chain the next is
+    // posed and recorded while the device draws the one before.
+    return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, chain.paced() ? 2 : 1);
 }
 
 bool D3D12Renderer::Impl::waitForGpu(double ms)
