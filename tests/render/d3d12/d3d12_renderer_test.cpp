@@ -714,36 +714,6 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
 }
 
-// The room for the next picture is the room the frame's end itself waits for: on the paced
-// chain the next picture is posed and recorded while the device draws the one before, on the
-// blocking chain only once it is done. The queue holds its signals, so the frames it was given
-// stay in flight until it lets them go.
-TEST_F(D3D12RendererTest, ThePacedChainHasRoomForTheNextPictureWhileTheOneBeforeIsDrawn)
-{
-    auto renderer = make();
-    D3D12Renderer::Impl& impl = renderer->impl();
-    start(*renderer);
-    auto& queue = *static_cast<gfx::D3d12CommandQueue*>(D3D12HubProbe::gpu(impl).queue());
-    for (const bool paced : {true, false}) {
-        SCOPED_TRACE(paced ? "paced" : "blocking");
-        renderer->setModernWorld(paced);
-        renderer->present(PresentAsk{});
-        ASSERT_EQ(D3D12HubProbe::chain(impl).state().mode, paced ? PresentState::kPaced : 0);
-        ASSERT_TRUE(renderer->waitForGpu(10000.0));
-        queue.holdSignals();
-        renderer->present(PresentAsk{});
-        // The paced chain's own room comes back as the device finishes the present's work.
-        EXPECT_EQ(renderer->waitForRoom(paced ? 10000.0 : 0.0), paced) << "room while the frame before is drawn";
-        if (paced) {
-            renderer->present(PresentAsk{});
-            EXPECT_FALSE(renderer->waitForRoom(0.0)) << "two frames unfinished";
-        }
-        queue.finishHeld(1);
-        EXPECT_TRUE(renderer->waitForRoom(10000.0)) << "the oldest finished";
-        queue.finishHeld();
-    }
-}
-
 TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)
 {
     auto renderer = make();

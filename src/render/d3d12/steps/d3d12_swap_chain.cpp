@@ -24,9 +24,7 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
         return false;
     if (frameFlow.drawn())
         return true;
-    // As many frames stay in flight as the frame's end lets: on the paced chain the next is
-    // posed and recorded while the device draws the one before.
-    return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, chain.paced() ? 2 : 1);
+    return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
 }
 
 bool D3D12Renderer::Impl::waitForGpu(double ms)
