@@ -194,7 +194,7 @@ TEST_F(D3D12RendererTest, TheGpuClockIsMadeReadyAtTheFirstFramesEndAndTimesTheFr
     renderer->show();
     renderer->present(PresentAsk{});
     EXPECT_TRUE(D3D12HubProbe::gpuClock(impl).working());
-    EXPECT_NE(D3D12HubProbe::gpuClock(impl).readback(), nullptr);
+    EXPECT_NE(D3D12HubProbe::gpuClock(impl).readback(0), nullptr);
     renderer->present(PresentAsk{});
     EXPECT_TRUE(D3D12HubProbe::gpuClock(impl).working()) << "kept";
 }

@@ -11,9 +11,11 @@ void D3D12GpuClock::makeReady(D3D12Gpu& gpu)
     const D3D12_QUERY_HEAP_DESC desc{D3D12_QUERY_HEAP_TYPE_TIMESTAMP, kSlots * kPoints, 0};
     if (FAILED(gpu.device()->CreateQueryHeap(&desc, IID_PPV_ARGS(&heap_))))
         return;
-    readback_ = gpu.createReadbackBuffer(uint64_t(kSlots) * kPoints * 8, nullptr);
-    if (!readback_.resource)
-        return;
+    for (D3D12HostBuffer& readback : readbacks_) {
+        readback = gpu.createReadbackBuffer(uint64_t(kPoints) * 8, nullptr);
+        if (!readback.resource)
+            return;
+    }
     // A queue that tells no frequency still takes the stamps, so every frame read back is
     // counted as one whose times nothing vouches for, and the report says the spans were not
     // measured rather than saying nothing.
@@ -52,8 +54,8 @@ void D3D12GpuClock::endFrame(uint32_t slot)
     for (uint32_t point = 0; point < n; ++point)
         if (!s.written[point])
             gpu_->list()->EndQuery(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints + point);
-    gpu_->list()->ResolveQueryData(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints, n, readback_.resource.Get(),
-                                   uint64_t(slot) * kPoints * 8);
+    gpu_->list()->ResolveQueryData(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints, n,
+                                   readbacks_[slot].resource.Get(), 0);
     s.fence = gpu_->lastSignaled() + 1;
 }
 
@@ -70,19 +72,19 @@ bool D3D12GpuClock::readTimes(uint32_t slot, bool wait, bool& valid, double* ms,
         return false;
     }
     gpu_->waitForFence(s.fence);
-    const uint64_t offset = uint64_t(slot) * kPoints * 8;
-    const D3D12_RANGE range{SIZE_T(offset), SIZE_T(offset + kPoints * 8)};
+    ID3D12Resource* readback = readbacks_[slot].resource.Get();
+    const D3D12_RANGE range{0, SIZE_T(kPoints * 8)};
     void* mapped = nullptr;
-    if (FAILED(readback_.resource->Map(0, &range, &mapped)) || !mapped)
+    if (FAILED(readback->Map(0, &range, &mapped)) || !mapped)
         return false;
-    const auto* ticks = static_cast<const uint8_t*>(mapped) + offset;
+    const auto* ticks = static_cast<const uint8_t*>(mapped);
     for (uint32_t i = 0; i < count && i < kPoints; ++i) {
         uint64_t tick = 0;
         std::memcpy(&tick, ticks + i * 8, 8);
         ms[i] = s.written[i] && frequency_ != 0 ? double(tick) * 1000.0 / double(frequency_) : 0.0;
     }
     const D3D12_RANGE nothingWritten{0, 0};
-    readback_.resource->Unmap(0, &nothingWritten);
+    readback->Unmap(0, &nothingWritten);
     valid = frequency_ != 0;
     return true;
 }

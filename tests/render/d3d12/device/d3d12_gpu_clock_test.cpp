@@ -9,14 +9,14 @@ namespace {
 
 using D3D12GpuClockTest = D3D12GpuOnEachDevice;
 
-// The ticks resolved into one slot's part of the clock's readback buffer.
+// The ticks resolved into one slot's readback buffer.
 std::vector<uint64_t> resolvedTicks(D3D12GpuRig& rig, const D3D12GpuClock& clock, uint32_t slot)
 {
     D3D12HostBuffer host;
-    host.resource = clock.readback();
-    const std::vector<uint8_t> bytes = rig.read(host, size_t(slot + 1) * GpuClock::kPoints * 8);
+    host.resource = clock.readback(slot);
+    const std::vector<uint8_t> bytes = rig.read(host, size_t(GpuClock::kPoints) * 8);
     std::vector<uint64_t> ticks(GpuClock::kPoints);
-    std::memcpy(ticks.data(), bytes.data() + size_t(slot) * GpuClock::kPoints * 8, ticks.size() * 8);
+    std::memcpy(ticks.data(), bytes.data(), ticks.size() * 8);
     return ticks;
 }
 
@@ -55,6 +55,8 @@ TEST_P(D3D12GpuClockTest, AFrameResolvesItsFixedPointsAndEveryPointUpToItsLastPr
         EXPECT_NE(ticks[c.resolved - 1], 0u);
         EXPECT_EQ(ticks[c.resolved], 0u) << "resolved exactly " << c.resolved;
     }
+    EXPECT_NE(clock.readback(0), clock.readback(1))
+        << "a slot shares no buffer with the next, which the frame still drawing holds";
     bool valid = false;
     double ms[4];
     EXPECT_FALSE(clock.readTimes(5, true, valid, ms, 4)) << "a slot never resolved";
