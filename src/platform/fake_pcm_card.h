@@ -15,6 +15,7 @@ public:
     struct Device {
         std::string name;
         int32_t refusal = 0; // 0 opens
+        PcmDeviceState state = PcmDeviceState::active;
     };
 
     std::vector<Device> devices;
@@ -34,6 +35,10 @@ public:
 
     uint32_t deviceCount() override { return uint32_t(devices.size()); }
     std::string deviceName(uint32_t device) override { return device < devices.size() ? devices[device].name : ""; }
+    PcmDeviceState deviceState(uint32_t device) override
+    {
+        return device < devices.size() ? devices[device].state : PcmDeviceState::notPresent;
+    }
     int32_t preferredDevice() override { return preferred; }
     [[nodiscard]] bool open(int32_t device, int32_t& code) override;
     void close() override;

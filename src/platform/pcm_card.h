@@ -9,6 +9,9 @@
 
 namespace qv::plat {
 
+// What the system says of a listed device.
+enum class PcmDeviceState { active, disabled, notPresent, unplugged, other };
+
 class PcmCard {
 public:
     static constexpr int32_t defaultDevice = -1;
@@ -18,6 +21,9 @@ public:
     virtual uint32_t deviceCount() = 0;
     // A device's name; empty when the system gives none.
     virtual std::string deviceName(uint32_t device) = 0;
+    // The device's state, asked of the system each time: a device that opens, or that another
+    // program holds, is active.
+    virtual PcmDeviceState deviceState(uint32_t device) = 0;
     // The number of the device the default one stands for; -1 when the system does not say.
     virtual int32_t preferredDevice() = 0;
     // Opens the default device or a numbered one; a refusal gives its code.

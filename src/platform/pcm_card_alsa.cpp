@@ -68,6 +68,31 @@ public:
         return -1;
     }
 
+    PcmDeviceState deviceState(uint32_t device) override
+    {
+        const auto& list = devices();
+        if (device >= list.size())
+            return PcmDeviceState::notPresent;
+        // A device is asked by opening it without waiting and letting it go at once.
+        snd_pcm_t* probe = nullptr;
+        const int result = snd_pcm_open(&probe, list[device].id.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        if (result == 0)
+            snd_pcm_close(probe);
+        switch (-result) {
+        case 0:
+        case EBUSY:
+        case EAGAIN: return PcmDeviceState::active;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return PcmDeviceState::notPresent;
+        case EACCES:
+        case EPERM: return PcmDeviceState::disabled;
+        case EHOSTDOWN:
+        case ENOTCONN: return PcmDeviceState::unplugged;
+        default: return PcmDeviceState::other;
+        }
+    }
+
     bool open(int32_t device, int32_t& code) override
     {
         close();

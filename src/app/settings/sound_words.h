@@ -11,7 +11,8 @@ namespace qv {
 
 namespace plat {
 class PcmCard;
-}
+enum class PcmDeviceState;
+} // namespace plat
 
 // "error " + the code, then ": " and the card's own words for it when it has some.
 std::string winmmErrorText(plat::PcmCard& card, int32_t code);
@@ -19,7 +20,11 @@ std::string winmmErrorText(plat::PcmCard& card, int32_t code);
 std::string winmmDeviceName(plat::PcmCard& card, uint32_t device);
 // ", device N, " + its name when the system says which device the default one is.
 std::string winmmDefaultDevice(plat::PcmCard& card);
-// The playback devices, the default marked, then the sound servers' state.
+// A device's state in words: "active", "disabled", "not present", "unplugged", else
+// "in a state Windows does not name".
+std::string endpointStateName(plat::PcmDeviceState state);
+// The playback devices present, the default marked, each with its state (those not present
+// only counted), then the sound servers' state.
 std::vector<std::string> listEndpoints(plat::PcmCard& card);
 
 } // namespace qv

@@ -137,6 +137,30 @@ TEST_F(AudioOutTest, ACardThatRefusesEveryDeviceSaysSoDeviceByDevice)
     EXPECT_EQ(out.describe().substr(0, 49), "audio: no output device; 0 frames handed to the c");
 }
 
+TEST_F(AudioOutTest, TheListingGivesEachDevicesOwnStateAndOnlyCountsTheOnesNotPresent)
+{
+    using State = plat::PcmDeviceState;
+    streamFailures = 1;
+    defaultRefusal = -2;
+    preferred = 1;
+    devices = {{"Gone", -19, State::notPresent},
+               {"Held", -16, State::active},
+               {"Locked", -13, State::disabled},
+               {"Jack", -112, State::unplugged},
+               {"Odd", -5, State::other}};
+    EXPECT_FALSE(out.open({"winmm", "fixed", 50}));
+    const std::string text = out.openingText();
+    const std::string expected = "audio: the system's playback devices (ALSA): 4 here, 1 more listed and not present\n"
+                                 "audio:   \"Held\", the default: active\n"
+                                 "audio:   \"Locked\": disabled\n"
+                                 "audio:   \"Jack\": unplugged\n"
+                                 "audio:   \"Odd\": in a state Windows does not name\n"
+                                 "audio: the PulseAudio sound server ";
+    const size_t at = text.find("audio: the system's");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at, expected.size()), expected);
+}
+
 TEST_F(AudioOutTest, TheDefaultDeviceRefusingOpensTheNextOne)
 {
     defaultRefusal = -16;
