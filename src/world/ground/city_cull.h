@@ -1,7 +1,8 @@
 #pragma once
 // How the city's frame draws each building and car of a cell in view: left out when it lies
 // outside the title's view, covers less than a pixel of the picture or stands wholly behind
-// the ground; a building in its short form (walls and roof) while it covers few pixels.
+// the ground; a building in its short form (its walls and a flat top over them) while it covers
+// few pixels.
 
 #include <array>
 #include <cstdint>
