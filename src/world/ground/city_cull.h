@@ -32,6 +32,10 @@ constexpr float kCityShortFormPixels = 8;
 [[nodiscard]] std::array<float, 6> cityBuildingBox(const CitySet& city, const CityBuilding& building, float centreX,
                                                    float centreZ, float base, float zone);
 
+// The longer side, in pixels of the picture, of the rectangle a box (x0, x1, y0, y1, z0, z1:
+// world units, y down) covers on the screen; 0 when none of it shows.
+[[nodiscard]] float cityBoxPixels(const TerrainStage& stage, const std::array<float, 6>& box);
+
 // The form a building of the cell centred at (centreX, centreZ), standing on `base` (y down),
 // is drawn in this frame.
 [[nodiscard]] CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city,
