@@ -83,11 +83,11 @@ void cityBoxCorner(uint f, uint c, float2 halves, float2 centre, float foot, flo
 }
 
 // A vertex of a building: instance `instance` of the pass's group, corner `id` of the
-// building's 36 as the city's index lists number them (cityQuadIndices), four a group: the
+// building's 32 as the city's index lists number them (cityQuadIndices), four a group: the
 // outer walls' feet and their tops at the parapet's top, the parapets' inner tops and the
-// flat roof's corners, two rooftop boxes' feet and tops (on buildings over 28 m only;
-// collapsed elsewhere) and a flat top over a house's walls. Its normal is that of the face
-// it leads: a foot's its wall's, an inner top's its inner face's, the rest up.
+// flat roof's corners, and two rooftop boxes' feet and tops (on buildings over 28 m only;
+// collapsed elsewhere). Its normal is that of the face it leads: a foot's its wall's, an
+// inner top's its inner face's, the rest up.
 CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     uint record = cityRecordOf(instance);
@@ -124,7 +124,7 @@ CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
     } else if (group == 3u) {
         cityBoxCorner(k, 0u, halves - inset, float2(0.0, 0.0), roof, top, local, normal);
         normal = up;
-    } else if (group < 8u) {
+    } else {
         uint box = (group - 4u) / 2u;
         bool tall = height * u > 28.0;
         float2 boxHalf = tall ? halves * float2(0.2, 0.25) : float2(0.0, 0.0);
@@ -134,8 +134,6 @@ CityPixel vsCity(uint id : SV_VertexID, uint instance : SV_InstanceID)
         cityBoxCorner(k, boxTop ? 2u : 0u, boxHalf, centre, roof, roof - rise, local, normal);
         if (boxTop)
             normal = up;
-    } else {
-        cityBoxCorner(4u, k, house ? halves : float2(0.0, 0.0), float2(0.0, 0.0), top, top, local, normal);
     }
     float2 along = axes.xy;
     float2 across = float2(-along.y, along.x);
@@ -181,10 +179,11 @@ TerrainPixel cityVertex(uint id)
 }
 
 // A structure vertex is three elements (position and material, normal and u, then v and the
-// colour); a draw's vertices start at its first vertex, tPass.w.
+// colour), kept once for every triangle that shares it; a draw's run of the structures' index
+// list names them.
 TerrainPixel vsStruct(uint id : SV_VertexID)
 {
-    uint v = (uint(tPass.w) + id) * 3u;
+    uint v = id * 3u;
     TerrainPixel o = cityVertex(v);
     o.normal = sVerts[v + 1u].xyz;
     return o;

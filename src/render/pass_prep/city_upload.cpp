@@ -3,6 +3,7 @@
 #include "world/city/plan/city_set.h"
 #include "world/city/plan/road_net.h"
 #include "world/city/structures/city_struct_result.h"
+#include "world/city/structures/struct_shared.h"
 #include "world/ground/terrain_stage.h"
 #include "world/terrain/ground_meadow.h"
 #include "world/terrain/terrain_ground.h"
@@ -227,11 +228,11 @@ void uploadCity(const LoadedGround& ground, CityUpload& upload)
     upload.buffers.push_back(listBuffer(12, net.cellPieces, designed));
     upload.buffers.push_back(listBuffer(13, cityCellKindList(*city, ground.cellKinds), designed));
     if (ground.structures != nullptr) {
-        const std::vector<float>& vertices = ground.structures->mesh.vertices;
-        if (vertices.size() >= kStructVertexFloats) {
-            upload.buffers.push_back(
-                makeCityBuffer(14, vertices.data(), vertices.size() / 4, 16, "the structures' buffer was refused"));
-            upload.structureVertices = uint32_t(vertices.size() / kStructVertexFloats);
+        if (ground.structures->mesh.vertices.size() >= kStructVertexFloats) {
+            StructSharedMesh shared = shareStructVertices(ground.structures->mesh.vertices);
+            upload.buffers.push_back(makeCityBuffer(14, shared.vertices.data(), shared.vertices.size() / 4, 16,
+                                                    "the structures' buffer was refused"));
+            upload.structureIndices = std::move(shared.indices);
         }
         const TrenchBuffer& trench = ground.structures->trench;
         if (trench.size() * 16 >= 48)
@@ -303,17 +304,16 @@ CityQuadIndices cityQuadIndices()
         const uint16_t next = (k + 1) % 4;
         face(parapets, {uint16_t(8 + k), uint16_t(12 + k), uint16_t(8 + next), uint16_t(12 + next)});
     }
-    std::vector<uint16_t> roof, houseTop;
+    std::vector<uint16_t> roof;
     face(roof, {12, 13, 15, 14});
-    face(houseTop, {32, 33, 34, 35});
     indices.building = walls;
     indices.building.insert(indices.building.end(), parapets.begin(), parapets.end());
     indices.building.insert(indices.building.end(), roof.begin(), roof.end());
     box(indices.building, 16);
     box(indices.building, 24);
+    // The short form's top lies over the walls' tops, whose normals face up: eight corners.
     indices.shortBuilding = walls;
-    indices.shortBuilding.insert(indices.shortBuilding.end(), roof.begin(), roof.end());
-    indices.shortBuilding.insert(indices.shortBuilding.end(), houseTop.begin(), houseTop.end());
+    face(indices.shortBuilding, {4, 5, 7, 6});
     box(indices.vehicle, 0);
     box(indices.vehicle, 8);
     return indices;

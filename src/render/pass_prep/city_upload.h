@@ -54,7 +54,9 @@ struct CityUpload {
     std::vector<Buffer> buffers;
     std::vector<Texture> textures;
     std::vector<uint8_t> raster; // the ground raster texture's texels
-    uint32_t structureVertices = 0;
+    // The structures' index list, one a vertex of their flat mesh (so a chunk's run of its
+    // vertices is the same run of indices), naming the vertices slot 14 keeps once each.
+    std::vector<uint32_t> structureIndices;
 };
 
 // Refills the upload from the loaded ground, in the order the backends create the resources.
@@ -76,12 +78,12 @@ void cityDrawReadiness(CityReadiness& readiness, bool groundUploaded, bool cityS
                        const std::string& uploadProblem);
 
 // The index lists of a building's 23 faces (its four walls, four parapet tops, four parapet
-// inner faces, its roof and two rooftop boxes' five faces each), of the short list (the walls,
-// the roof and a house's flat top) and of a vehicle's ten faces (its body's
+// inner faces, its roof and two rooftop boxes' five faces each), of the short list (the walls
+// and a flat top over the walls' tops, eight corners) and of a vehicle's ten faces (its body's
 // and its cabin's four sides and top). They index the mesh's corners, each shaded once for all
-// the faces it bounds: a building's 36 (0-3 the walls' feet, 4-7 their tops, 8-11 the parapets'
-// inner tops, 12-15 the roof's corners, 16-23 and 24-31 each rooftop box's feet then tops,
-// 32-35 the house's top), a vehicle's 16 (the body's feet and tops, then the cabin's). A face
+// the faces it bounds: a building's 32 (0-3 the walls' feet, 4-7 their tops, 8-11 the parapets'
+// inner tops, 12-15 the roof's corners, 16-23 and 24-31 each rooftop box's feet then tops),
+// a vehicle's 16 (the body's feet and tops, then the cabin's). A face
 // is two triangles (c0, c1, c3) and (c0, c3, c2) of its corners c0-c1 along one edge, c2-c3
 // along the opposite one, so that both lead with c0, the corner whose normal the face takes.
 struct CityQuadIndices {

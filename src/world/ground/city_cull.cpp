@@ -82,14 +82,19 @@ std::array<float, 6> cityBuildingBox(const CitySet& city, const CityBuilding& bu
     return {x - halfX, x + halfX, top, base, z - halfZ, z + halfZ};
 }
 
+float cityBoxPixels(const TerrainStage& stage, const std::array<float, 6>& box)
+{
+    const std::array<float, 2> screen = stage.boxOnScreen(box[0], box[1], box[2], box[3], box[4], box[5]);
+    return std::max(screen[0], screen[1]) * stage.pictureScale;
+}
+
 CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city, const CityBuilding& building,
                                   float centreX, float centreZ, float base, float zone)
 {
     const std::array<float, 6> b = cityBuildingBox(city, building, centreX, centreZ, base, zone);
     if (stage.boxOutsideView(b[0], b[1], b[2], b[3], b[4], b[5]))
         return CityBuildingForm::OutOfView;
-    const std::array<float, 2> screen = stage.boxOnScreen(b[0], b[1], b[2], b[3], b[4], b[5]);
-    const float pixels = std::max(screen[0], screen[1]) * stage.pictureScale;
+    const float pixels = cityBoxPixels(stage, b);
     if (pixels < 1)
         return CityBuildingForm::UnderAPixel;
     const std::array<float, 3> roof = {(b[0] + b[1]) * 0.5f, b[2], (b[4] + b[5]) * 0.5f};

@@ -1,7 +1,8 @@
 #pragma once
 // How the city's frame draws each building and car of a cell in view: left out when it lies
 // outside the title's view, covers less than a pixel of the picture or stands wholly behind
-// the ground; a building in its short form (walls and roof) while it covers few pixels.
+// the ground; a building in its short form (its walls and a flat top over them) while it covers
+// few pixels.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,10 @@ constexpr float kCityShortFormPixels = 8;
 // roof boxes, whatever its style.
 [[nodiscard]] std::array<float, 6> cityBuildingBox(const CitySet& city, const CityBuilding& building, float centreX,
                                                    float centreZ, float base, float zone);
+
+// The longer side, in pixels of the picture, of the rectangle a box (x0, x1, y0, y1, z0, z1:
+// world units, y down) covers on the screen; 0 when none of it shows.
+[[nodiscard]] float cityBoxPixels(const TerrainStage& stage, const std::array<float, 6>& box);
 
 // The form a building of the cell centred at (centreX, centreZ), standing on `base` (y down),
 // is drawn in this frame.

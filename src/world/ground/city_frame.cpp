@@ -273,10 +273,12 @@ void TerrainStage::prepareCityFrame()
         if (buildings(*cell))
             append(kCityFar, *cell, false);
 
-    // The structure lists are cut from the chunks of the structure meshes, one box a chunk.
+    // The structure lists are cut from the chunks of the structure meshes, one box a chunk: the
+    // picture's leave out a chunk covering less than a pixel, as they do a building.
     for (const StructChunk& box : cityStructures.chunks) {
         float nearest = 0;
-        if (!boxOutsideView(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ, &nearest))
+        if (!boxOutsideView(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ, &nearest) &&
+            cityBoxPixels(*this, {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ}) >= 1)
             addRange(structureRanges[nearest <= kCityFarDepth ? kStructuresNear : kStructuresFar], box.firstVertex,
                      box.vertexCount);
         for (size_t cascade = 0; cascade < 3; ++cascade)

@@ -61,7 +61,7 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_NE(w.terrainLayout, nullptr);
     EXPECT_EQ(w.patchMeshes[0].indexCount, 30u) << "6 + 24 indices at level 0";
     EXPECT_EQ(w.patchMeshes[6].indexCount, 6u * 64 * 64 + 24 * 64);
-    EXPECT_EQ(w.cityIndexCounts, (std::array<uint32_t, 3>{138, 36, 60}));
+    EXPECT_EQ(w.cityIndexCounts, (std::array<uint32_t, 3>{138, 30, 60}));
     EXPECT_EQ(w.cascadeRead->desc().sliceCount, 3u);
     EXPECT_NE(w.cascadeTargets[2], nullptr);
     EXPECT_TRUE(w.treesHandedOver);

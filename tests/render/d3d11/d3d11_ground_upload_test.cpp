@@ -273,6 +273,7 @@ TEST_F(D3D11GroundUploadTest, TheCitysRefusalsStopOnlyTheCityWithEachItemsWords)
                                             "the structures' buffer was refused",
                                             "the cuts' buffer was refused",
                                             "the city's buffers were refused",
+                                            "the structures' index list was refused",
                                             "the city's ground raster was refused (2 x 2)",
                                             "the city edge's field was refused",
                                             "the meadow was refused"};

@@ -6,6 +6,7 @@
 #include "d3d12_renderer_rig.h"
 
 #include "platform/gfx/d3d12_device.h"
+#include "render/d3d12/device/d3d12_index_list.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/d3d12/ground/d3d12_terrain_probe.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -104,10 +106,9 @@ protected:
             vertices[(32 + i) * 3] = corners[corner];
             vertices[(32 + i) * 3 + 1] = {0, 0, -1, 0};
         }
-        D3D12Texture& structs = city().slots[14];
-        ASSERT_TRUE(gpu.createGpuBuffer(structs, vertices.size() * 16, 16, false, &error)) << error;
-        ASSERT_TRUE(gpu.updateBuffer(structs, 0, vertices.data(), vertices.size() * 16));
-        city().structureCount = kStructureVertices;
+        std::vector<uint32_t> indices(kStructureVertices);
+        std::iota(indices.begin(), indices.end(), 0u);
+        structures(vertices, indices);
         city().ready = true;
 
         D3D12TextureDesc targetDesc;
@@ -145,6 +146,17 @@ protected:
         state.setBlend(D3D12HubProbe::fixedStates(*impl).opaqueBlend, nullptr);
         cleared();
         static_cast<void>(device().work().draws().take());
+    }
+
+    // The structures' vertices (three elements each) and the index list naming them.
+    void structures(const std::vector<std::array<float, 4>>& rows, const std::vector<uint32_t>& indices)
+    {
+        std::string error;
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(*impl);
+        D3D12Texture& made = city().slots[14];
+        ASSERT_TRUE(gpu.createGpuBuffer(made, rows.size() * 16, 16, false, &error)) << error;
+        ASSERT_TRUE(gpu.updateBuffer(made, 0, rows.data(), rows.size() * 16));
+        ASSERT_TRUE(uploadIndexList(gpu, error, city().structureIndices, indices, city().structureCount)) << error;
     }
 
     D3D12Terrain& terrain() { return D3D12HubProbe::terrain(*impl); }
@@ -195,8 +207,8 @@ protected:
 
 TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
 {
-    // 138, 36 and 60 indices: a building's faces, its short list and a car's.
-    EXPECT_EQ(city().indexCounts, (std::array<uint32_t, 3>{138, 36, 60}));
+    // 138, 30 and 60 indices: a building's faces, its short list and a car's.
+    EXPECT_EQ(city().indexCounts, (std::array<uint32_t, 3>{138, 30, 60}));
     struct Case {
         GroundPass pass;
         Draws draws;
@@ -204,16 +216,16 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
     };
     const Case cases[] = {
         {GroundPass::nearColour().withStencil(0),
-         {{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}},
+         {{138, 1, 1}, {30, 5, 1}, {6, 1, 1}, {60, 6, 0}},
          "near colour: levels 0 and 4, cars"},
         {GroundPass::nearMask(), {}, "near mask"},
-        {GroundPass::farColour(), {{36, 7, 0}, {5, 1, 0}}, "far colour: level 6 and the far list"},
+        {GroundPass::farColour(), {{30, 7, 0}, {5, 1, 0}}, "far colour: level 6 and the far list"},
         {GroundPass::farMask(), {}, "far mask"},
-        {GroundPass::shadowCascade(0), {{36, 2, 0}, {4, 1, 0}}, "cascade 0: level 1, its own list"},
-        {GroundPass::shadowCascade(1), {{36, 3, 0}, {3, 1, 0}}, "cascade 1: level 2"},
-        {GroundPass::shadowCascade(2), {{36, 4, 0}, {2, 1, 0}}, "cascade 2: level 3"},
-        {GroundPass::shadowCascade(5), {{36, 4, 0}, {2, 1, 0}}, "a later cascade drawn as cascade 2"},
-        {GroundPass::nearDepth(), {{138, 1, 0}, {36, 5, 0}, {6, 1, 0}}, "near depth: the near list, no cars"},
+        {GroundPass::shadowCascade(0), {{30, 2, 0}, {4, 1, 0}}, "cascade 0: level 1, its own list"},
+        {GroundPass::shadowCascade(1), {{30, 3, 0}, {3, 1, 0}}, "cascade 1: level 2"},
+        {GroundPass::shadowCascade(2), {{30, 4, 0}, {2, 1, 0}}, "cascade 2: level 3"},
+        {GroundPass::shadowCascade(5), {{30, 4, 0}, {2, 1, 0}}, "a later cascade drawn as cascade 2"},
+        {GroundPass::nearDepth(), {{138, 1, 0}, {30, 5, 0}, {6, 1, 0}}, "near depth: the near list, no cars"},
     };
     D3D12DrawState& state = D3D12HubProbe::drawState(*impl);
     for (const Case& c : cases) {
@@ -243,7 +255,7 @@ TEST_F(D3D12CityPassesTest, EachKindDrawsItsPartsInOrderAndTheMaskKindsNothing)
     // A pair whose end passes the structures' vertices is skipped, the others drawn.
     stage.structureRanges[kStructuresFar] = {{0, 6}, {36, 6}, {38, 2}};
     const uint64_t structures = city().structureDraws;
-    EXPECT_EQ(pass(GroundPass::farColour()), (Draws{{36, 7, 0}, {6, 1, 0}, {2, 1, 0}}));
+    EXPECT_EQ(pass(GroundPass::farColour()), (Draws{{30, 7, 0}, {6, 1, 0}, {2, 1, 0}}));
     EXPECT_EQ(city().structureDraws - structures, 2u);
 
     // Nothing without the city's buildings.
@@ -258,7 +270,7 @@ TEST_F(D3D12CityPassesTest, TheStencilIsMarkedOnlyWhereTheViewsRecordDoesNot)
     // Selector 0: the meshes and structures mark with reference 1, the cars draw with the
     // view's record and reference 0, which is put back after.
     state.stencilRef = 5;
-    EXPECT_EQ(pass(GroundPass::nearColour().withStencil(0)), (Draws{{138, 1, 1}, {36, 5, 1}, {6, 1, 1}, {60, 6, 0}}));
+    EXPECT_EQ(pass(GroundPass::nearColour().withStencil(0)), (Draws{{138, 1, 1}, {30, 5, 1}, {6, 1, 1}, {60, 6, 0}}));
     EXPECT_EQ(std::memcmp(&state.depthStencil, &frame.view, sizeof frame.view), 0);
     EXPECT_EQ(state.stencilRef, 0u);
     // Selector 1 (the view's record marks already), none, or a cascade: no switch at all.
@@ -266,13 +278,13 @@ TEST_F(D3D12CityPassesTest, TheStencilIsMarkedOnlyWhereTheViewsRecordDoesNot)
         state.depthStencil = frame.mask;
         state.stencilRef = 3;
         EXPECT_EQ(pass(GroundPass::nearColour().withStencil(stencil)),
-                  (Draws{{138, 1, 3}, {36, 5, 3}, {6, 1, 3}, {60, 6, 3}}))
+                  (Draws{{138, 1, 3}, {30, 5, 3}, {6, 1, 3}, {60, 6, 3}}))
             << stencil;
         EXPECT_EQ(std::memcmp(&state.depthStencil, &frame.mask, sizeof frame.mask), 0) << stencil;
         EXPECT_EQ(state.stencilRef, 3u) << stencil;
     }
     state.stencilRef = 3;
-    EXPECT_EQ(pass(GroundPass::shadowCascade(1).withStencil(0)), (Draws{{36, 3, 3}, {3, 1, 3}}));
+    EXPECT_EQ(pass(GroundPass::shadowCascade(1).withStencil(0)), (Draws{{30, 3, 3}, {3, 1, 3}}));
     EXPECT_EQ(state.stencilRef, 3u);
 }
 
@@ -484,13 +496,19 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
     stage.cityConstants = {};
     stage.cityGroups = {};
     stage.cityDraws.clear();
+    // Each face's four corners kept once, its two triangles naming them through the index
+    // list: a draw that read the vertices in the list's order would cast a torn shadow.
     std::vector<std::array<float, 4>> box;
+    std::vector<uint32_t> indices;
     const auto face = [&](std::array<std::array<float, 3>, 4> c, std::array<float, 3> n) {
-        for (const size_t k : {0, 1, 2, 2, 1, 3}) {
+        const uint32_t first = uint32_t(box.size() / 3);
+        for (size_t k = 0; k < 4; ++k) {
             box.push_back({c[k][0], c[k][1], c[k][2], 0});
             box.push_back({n[0], n[1], n[2], 0});
             box.push_back({0, 0, 0, 0});
         }
+        for (const uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u})
+            indices.push_back(first + k);
     };
     constexpr float a = 75, top = -150;
     face({{{-a, top, -a}, {a, top, -a}, {-a, top, a}, {a, top, a}}}, {0, 1, 0});
@@ -498,8 +516,7 @@ TEST_F(D3D12CityPictureTest, ALowSunShadowsTheGroundBesideABoxThroughTheCascades
     face({{{-a, top, -a}, {-a, top, a}, {-a, 0, -a}, {-a, 0, a}}}, {-1, 0, 0});
     face({{{-a, top, a}, {a, top, a}, {-a, 0, a}, {a, 0, a}}}, {0, 0, 1});
     face({{{-a, top, -a}, {a, top, -a}, {-a, 0, -a}, {a, 0, -a}}}, {0, 0, -1});
-    buffer(14, box);
-    city().structureCount = uint32_t(box.size() / 3);
+    structures(box, indices);
     for (std::vector<IndexRange>& list : stage.structureRanges)
         list.clear();
     stage.structureRanges[kStructuresNear] = {{0, city().structureCount}};

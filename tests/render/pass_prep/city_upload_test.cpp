@@ -91,7 +91,9 @@ TEST(CityUpload, ResourcesInTheirOrderWithTheirLayouts)
     CityUpload upload;
     uploadCity(ground, upload);
     EXPECT_EQ(slotsOf(upload), (std::vector<uint32_t>{7, 8, 10, 11, 12, 13, 14, 15, 0, 1, 2, 104, 105, 106}));
-    EXPECT_EQ(upload.structureVertices, 3u);
+    // Three vertices alike, kept once: three indices of the one vertex slot 14 holds.
+    EXPECT_EQ(upload.structureIndices, (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(upload.buffers[6].bytes.size(), 48u);
     const auto& cars = upload.buffers[0];
     ASSERT_EQ(cars.bytes.size(), 96u);
     EXPECT_EQ(cars.stride, 16u) << "three float4 a vehicle";
@@ -199,7 +201,7 @@ TEST(CityUpload, WhatIsLeftOut)
         EXPECT_NE(b.slot, 14u) << "no structure vertices";
         EXPECT_NE(b.slot, 7u);
     }
-    EXPECT_EQ(upload.structureVertices, 0u);
+    EXPECT_TRUE(upload.structureIndices.empty());
 }
 
 TEST(CityUpload, DrawReadiness)
@@ -234,7 +236,7 @@ TEST(CityUpload, DrawReadiness)
 // two triangles lead with the corner whose normal the face takes, so the faces' leading corners
 // are those the programs give each face's normal: the walls' feet, the parapets' outer tops,
 // their inner tops (facing into the roof), the roof's first corner, each box's feet and first
-// top, the house top's first corner (on the short list alone, as before).
+// top; the short list's top leads with the first wall's top.
 TEST(CityUpload, EachFaceLeadsWithTheCornerWhoseNormalItTakes)
 {
     const CityQuadIndices q = cityQuadIndices();
@@ -249,10 +251,9 @@ TEST(CityUpload, EachFaceLeadsWithTheCornerWhoseNormalItTakes)
         {"building",
          q.building,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20, 24, 25, 26, 27, 28},
-         36,
-         {32, 33, 34, 35}},
-        {"short building", q.shortBuilding, {0, 1, 2, 3, 12, 32}, 36, {8,  9,  10, 11, 16, 17, 18, 19, 20, 21,
-                                                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
+         32,
+         {}},
+        {"short building", q.shortBuilding, {0, 1, 2, 3, 4}, 8, {}},
         {"vehicle", q.vehicle, {0, 1, 2, 3, 4, 8, 9, 10, 11, 12}, 16, {}},
     };
     for (const Case& c : cases) {

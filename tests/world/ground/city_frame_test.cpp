@@ -409,14 +409,16 @@ TEST_F(CityFrameTest, AGeneratedCityAgainstABruteForceBanding)
     EXPECT_GT(culled, 0u);
 }
 
+// A chunk's run joins the run before it in each list it is put on; the picture's lists leave
+// out a chunk covering less than a pixel, which a cascade still casts.
 TEST_F(CityFrameTest, StructureRangesJoinWhereTheyMeet)
 {
-    const auto boxAt = [](uint32_t first, uint32_t count, float z) {
+    const auto boxAt = [](uint32_t first, uint32_t count, float z, float half = 300) {
         StructChunk b;
         b.firstVertex = first;
         b.vertexCount = count;
-        b.minX = -10;
-        b.maxX = 10;
+        b.minX = -half;
+        b.maxX = half;
         b.minY = -10;
         b.maxY = 0;
         b.minZ = z;
@@ -433,6 +435,10 @@ TEST_F(CityFrameTest, StructureRangesJoinWhereTheyMeet)
         {{boxAt(0, 30, 70000), boxAt(30, 12, 200)}, {{30, 12}}, {{0, 30}}, {{0, 30}}},
         {{boxAt(0, 30, 65516), boxAt(30, 12, -500), boxAt(42, 8, 300)}, {{0, 30}, {42, 8}}, {}, {}},
         {{boxAt(5, 5, 69990), boxAt(10, 5, 70000), boxAt(20, 1, 70010)}, {}, {{5, 10}, {20, 1}}, {{5, 10}, {20, 1}}},
+        {{boxAt(0, 30, 300), boxAt(30, 6, 30000, 1), boxAt(36, 6, 70000, 1), boxAt(42, 3, 70000)},
+         {{0, 30}},
+         {{42, 3}},
+         {{36, 9}}},
     };
     for (const Case& c : cases) {
         stage_.cityStructures.chunks = c.boxes;

@@ -26,6 +26,7 @@ void D3D11Ground::uploadCityResources(const D3D11GroundFace& face)
     w.cityBuffers = {};
     w.cityViews = {};
     w.cityStructures = 0;
+    w.cityStructureIndices = nullptr;
     const LoadedGround loaded = loadedGroundOf(*face.scene.terrain);
     CityUpload upload;
     uploadCity(loaded, upload);
@@ -46,7 +47,17 @@ void D3D11Ground::uploadCityResources(const D3D11GroundFace& face)
             return;
         }
     }
-    w.cityStructures = upload.structureVertices;
+    if (!upload.structureIndices.empty()) {
+        const gfx::D3d11BufferDesc desc{
+            uint32_t(upload.structureIndices.size() * 4), gfx::D3d11Usage::Immutable, gfx::kBindIndexBuffer, 0, 0, 0};
+        const gfx::D3d11InitialData initial{upload.structureIndices.data(), 0, 0};
+        if (gfx::failed(face.device->createBuffer(desc, &initial, w.cityStructureIndices))) {
+            w.cityStructureIndices = nullptr;
+            w.cityUploadError = "the structures' index list was refused";
+            return;
+        }
+        w.cityStructures = uint32_t(upload.structureIndices.size());
+    }
     for (const CityUpload::Texture& item : upload.textures) {
         gfx::D3d11Texture2DDesc desc;
         desc.width = item.width;

@@ -202,6 +202,8 @@ struct D3D11GroundState {
     // The city's uploads.
     std::array<Ref<plat::gfx::D3d11Buffer>, 16> cityBuffers;
     std::array<Ref<Srv>, 16> cityViews;
+    // The structures' 32-bit index list (a run of it draws a chunk) and its length.
+    Ref<plat::gfx::D3d11Buffer> cityStructureIndices;
     uint32_t cityStructures = 0;
     bool cityUploaded = false;
     std::string cityUploadError;

@@ -264,17 +264,18 @@ void D3D11Ground::drawStructures(const D3D11GroundFace& face, const std::vector<
 {
     D3D11Ground& w = *this;
     if (!cityDrawable(face) || !program(w, WorldProgram::VsStruct) || !program(w, WorldProgram::PsStruct) ||
-        w.cityStructures == 0 || list.empty())
+        w.cityStructures == 0 || !w.cityStructureIndices || list.empty())
         return;
     const bool colourless = pass.shadow || pass.mask || pass.depth;
     face.context->setInputLayout(nullptr);
     face.context->setShader(gfx::ShaderStage::Vertex, program(w, WorldProgram::VsStruct));
     face.context->setShader(gfx::ShaderStage::Pixel, colourless ? nullptr : program(w, WorldProgram::PsStruct));
+    face.context->setIndexBuffer(w.cityStructureIndices.get(), DXGI_FORMAT_R32_UINT, 0);
+    setPassConstants(face, passMode(pass.shadow, pass.far), float(pass.cascade), 0, 0);
     for (const auto& [first, count] : list) {
         if (uint64_t(first) + count > w.cityStructures)
             continue;
-        setPassConstants(face, passMode(pass.shadow, pass.far), float(pass.cascade), 0, first);
-        face.context->draw(count, 0);
+        face.context->drawIndexed(count, first, 0);
         if (!pass.mask && !pass.depth)
             ++tally.structureDraws;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// A list of 16-bit indices made into a device buffer the ground's draws read: its bytes
+// A list of 16-bit or 32-bit indices made into a device buffer the ground's draws read: its bytes
 // padded with zeros to a whole number of 32-bit words, written through the upload ring and
 // moved to the vertex-and-index read state.
 
@@ -16,5 +16,7 @@ struct D3D12Texture;
 // written; count is the list's own number of indices.
 [[nodiscard]] bool uploadIndexList(D3D12Gpu& gpu, std::string& error, D3D12Texture& buffer,
                                    const std::vector<uint16_t>& indices, uint32_t& count);
+[[nodiscard]] bool uploadIndexList(D3D12Gpu& gpu, std::string& error, D3D12Texture& buffer,
+                                   const std::vector<uint32_t>& indices, uint32_t& count);
 
 } // namespace qv

@@ -29,6 +29,7 @@ void D3D12City::recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging)
     reason.clear();
     for (D3D12Texture& slot : slots)
         slot.reset();
+    structureIndices.reset();
     structureCount = 0;
     const CityUpload& upload = staging.upload;
     if (upload.buffers.empty() && upload.textures.empty())
@@ -45,7 +46,14 @@ void D3D12City::recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging)
         }
         gpu.commitStagedBuffer(slots[item.slot], staging.buffers[i]);
     }
-    structureCount = upload.structureVertices;
+    if (!upload.structureIndices.empty()) {
+        std::string words;
+        if (!uploadIndexList(gpu, words, structureIndices, upload.structureIndices, structureCount)) {
+            structureCount = 0;
+            reason = "the structures' index list was refused: " + words;
+            return;
+        }
+    }
     for (size_t i = 0; i < upload.textures.size(); ++i) {
         const CityUpload::Texture& item = upload.textures[i];
         if (item.slot >= kSlots || item.levels.empty() || !staged(staging.textures, i)) {

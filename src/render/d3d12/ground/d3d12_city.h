@@ -44,7 +44,7 @@ struct D3D12City {
     void dump(GroundDump& dump);
 
     // Empties the slots, then makes each buffer and texture of the record and copies its
-    // staged bytes in; the staging buffers go to the fence.
+    // staged bytes in, and the structures' index list; the staging buffers go to the fence.
     void recordParts(D3D12Gpu& gpu, D3D12CityStaging& staging);
     // The parts hold a city of buildings, not only the ground's own fields.
     bool holdsCity() const { return ready && slots[0].resource; }
@@ -68,8 +68,8 @@ struct D3D12City {
     // The stage's city group `level` (6 at most) instanced over index list `list`.
     void drawMeshes(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage, uint32_t level, uint32_t list,
                     bool cascadePass, uint32_t cascade, bool depthOnly, bool far, uint64_t& depthDraws);
-    // Each (first vertex, vertex count) pair of the list that lies within the structures'
-    // vertices.
+    // Each (first index, index count) pair of the list that lies within the structures' index
+    // list, drawn indexed.
     void drawStructures(D3D12Gpu& gpu, D3D12DrawState& state, const TerrainStage& stage,
                         const std::vector<std::array<uint32_t, 2>>& list, bool cascadePass, uint32_t cascade,
                         bool depthOnly, bool far);
@@ -79,6 +79,8 @@ struct D3D12City {
 
     // "cityBld", "cityKinds", ... "cityTrench": register 60 + the slot.
     std::array<D3D12Texture, kSlots> slots;
+    // The structures' 32-bit index list (a run of it draws a chunk) and its length.
+    D3D12Texture structureIndices;
     uint32_t structureCount = 0;
     bool ready = false;
     uint64_t uploads = 0;

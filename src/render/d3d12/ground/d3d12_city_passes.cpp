@@ -46,9 +46,9 @@ void usePrograms(D3D12DrawState& state, const D3D12Program* vertex, const D3D12P
     state.pixelAsked = pixel;
 }
 
-void useIndexList(D3D12DrawState& state, const D3D12Texture& list)
+void useIndexList(D3D12DrawState& state, const D3D12Texture& list, DXGI_FORMAT format = DXGI_FORMAT_R16_UINT)
 {
-    state.indexBuffer = {list.resource->GetGPUVirtualAddress(), UINT(list.byteSize), DXGI_FORMAT_R16_UINT};
+    state.indexBuffer = {list.resource->GetGPUVirtualAddress(), UINT(list.byteSize), format};
 }
 
 } // namespace
@@ -125,15 +125,16 @@ void D3D12City::drawStructures(D3D12Gpu& gpu, D3D12DrawState& state, const Terra
                                const std::vector<std::array<uint32_t, 2>>& list, bool cascadePass, uint32_t cascade,
                                bool depthOnly, bool far)
 {
-    if (!drawable(stage) || structureCount == 0 || !programs[VsStruct] || !programs[PsStruct] || list.empty())
+    if (!drawable(stage) || structureCount == 0 || !structureIndices.resource || !programs[VsStruct] ||
+        !programs[PsStruct] || list.empty())
         return;
     usePrograms(state, programs[VsStruct], cascadePass || depthOnly ? nullptr : programs[PsStruct]);
+    useIndexList(state, structureIndices, DXGI_FORMAT_R32_UINT);
+    passBlock(gpu, state, {passCode(cascadePass, far), float(cascade), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     for (const auto& [first, count] : list) {
         if (uint64_t(first) + count > structureCount)
             continue;
-        passBlock(gpu, state,
-                  {passCode(cascadePass, far), float(cascade), 0, float(first), 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
-        if (!state.draw(count, 0))
+        if (!state.drawIndexed(count, 1, first, 0, 0))
             ++refusedDraws;
         if (!depthOnly)
             ++structureDraws;

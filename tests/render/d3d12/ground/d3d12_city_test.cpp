@@ -43,7 +43,7 @@ TEST(D3D12CityTest, TheRecordsPartsGoIntoTheirSlotsUntilOneIsRefused)
         cars.bytes.push_back(uint8_t(i * 3));
     cars.message = "the traffic's buffer was refused";
     upload.buffers.push_back(cars);
-    upload.structureVertices = 12;
+    upload.structureIndices.assign(12, 0);
     // Textures of one, two and four bytes a texel; the first with two levels.
     std::vector<uint8_t> level0(16 * 8), level1(8 * 4), pairs(4 * 4 * 2), colours(4 * 4 * 4);
     for (size_t i = 0; i < level0.size(); ++i)
@@ -184,7 +184,7 @@ TEST(D3D12CityTest, ADesignedCitysByteArraysAndPicturesComeBackFromTheDevice)
     D3D12City city;
     city.recordParts(rig.gpu, staging);
     ASSERT_TRUE(city.ready) << city.reason;
-    EXPECT_EQ(city.structureCount, upload.structureVertices);
+    EXPECT_EQ(city.structureCount, upload.structureIndices.size());
     EXPECT_GT(city.structureCount, 0u);
     for (const D3D12Staged& staged : staging.buffers)
         EXPECT_EQ(staged.staging.resource, nullptr) << "each staging buffer went to the fence";
