@@ -41,7 +41,7 @@ WorldGlow worldQuad(const EffectContext& context, const std::array<TrailPoint, 4
 // The colour of a vapour trail's step k.
 Rgb trailLevel(uint32_t slot, uint16_t row, int32_t k)
 {
-    const auto level = [k](int r, int g, int b) { return Rgb{uint8_t(r), uint8_t(g), uint8_t(b)}; };
+    const auto level = [](int r, int g, int b) { return Rgb{uint8_t(r), uint8_t(g), uint8_t(b)}; };
     const bool late = k >= 9;
     switch (slot) {
     case 0:

@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class AtmoStage;
+struct AtmoStage;
 
 // The Earth's atmosphere in metres: the planet's radius and the atmosphere's height,
 // Rayleigh scattering per colour and its scale height, Mie scattering, its scale height,

@@ -28,12 +28,6 @@ std::string text(const char* name)
     return std::string(shaderText(name));
 }
 
-// Puts "#ifdef QV_D3D12_DXIL" and the opening lines before a header and "#endif" after it.
-std::string dxilFenced(const char* opening, const char* header, const char* closing)
-{
-    return std::string(opening) + text(header) + closing;
-}
-
 std::string psxVramShaderSource()
 {
     std::string source = text("psx_vram");
