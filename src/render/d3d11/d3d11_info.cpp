@@ -278,7 +278,7 @@ std::string D3D11Renderer::Impl::rendererInfoCommand(const std::string& text)
     if (startsWith(text, "modeldump "))
         return dumpModelPassTextures(modelPass, device.get(), context.get(), from(text, 10));
     if (startsWith(text, "terraindump "))
-        return ground.dump(device.get(), context.get(), from(text, 12));
+        return ground.terrainDumpCommand(device.get(), context.get(), from(text, 12));
     if (text == "shaders")
         return shaderProgramsStatus(shaders);
     if (text == "air")

@@ -287,7 +287,8 @@ public:
     std::string tileLines(const TerrainStage* stage) const;
     // `renderer info terraindump DIR`: every resource of the advanced ground on the device read
     // back into the folder, a listing line each; a sentence when the ground is not on the device.
-    std::string dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context, const std::string& folder) const;
+    std::string terrainDumpCommand(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context,
+                                   const std::string& folder) const;
     // Whether the ground the options ask for can be drawn, its programs made on the way; when it
     // cannot, why: the tile set or the ground not uploaded yet, the programs compiling or the
     // forest's assets loading on a worker, or the ground's own fault.

@@ -13,8 +13,8 @@ constexpr bool kAllLevels = true, kTopLevel = false, kAllSlices = true, kFirstSl
 
 } // namespace
 
-std::string D3D11Ground::dump(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context,
-                              const std::string& folder) const
+std::string D3D11Ground::terrainDumpCommand(plat::gfx::D3d11Device* device, plat::gfx::D3d11Context* context,
+                                            const std::string& folder) const
 {
     const D3D11Ground& w = *this;
     if (!device || !context || !w.groundUploaded)

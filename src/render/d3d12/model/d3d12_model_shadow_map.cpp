@@ -23,7 +23,7 @@ void SelfShadowMap::ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFr
         nextAttempt = passFrame + retryFrames;
     };
     if (!(fourRefused && wanted < mostSlices)) {
-        if (makeShadowMap(mostSlices, make))
+        if (makeShadowArray(mostSlices, make))
             return;
         fourRefused = true;
         if (wanted == mostSlices) {
@@ -31,11 +31,11 @@ void SelfShadowMap::ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFr
             return;
         }
     }
-    if (!makeShadowMap(wanted, make))
+    if (!makeShadowArray(wanted, make))
         fail();
 }
 
-bool SelfShadowMap::makeShadowMap(uint32_t n, const Maker& make)
+bool SelfShadowMap::makeShadowArray(uint32_t n, const Maker& make)
 {
     D3D12Texture made;
     if (!make(n, side, made, refusal))

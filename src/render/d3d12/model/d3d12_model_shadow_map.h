@@ -49,7 +49,7 @@ struct SelfShadowMap {
     void ensure(uint32_t wanted, uint32_t sideWanted, uint64_t passFrame, const Maker& make);
     // Makes a map of n slices at the side in force; a made map replaces the earlier one (its
     // slices all to be drawn again), a refused one leaves it and the refusal's words.
-    [[nodiscard]] bool makeShadowMap(uint32_t n, const Maker& make);
+    [[nodiscard]] bool makeShadowArray(uint32_t n, const Maker& make);
     // The note for a map with fewer slices than wanted; empty when it has them all.
     std::string shortNote(uint32_t wanted) const;
 };
