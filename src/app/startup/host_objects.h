@@ -87,9 +87,9 @@ struct HostObjects {
     // the world that follows the title's, and its output at the refreshes (the renderer in
     // force and the scene trace, set at each refresh and held by the world for the poses
     // drawn on the pictures' thread until the next).
-    HostWorldPackages worldPackages{modelPackageServices()};
+    HostWorldPackages modelPackages{modelPackageServices()};
     RendererWorldOutput worldOutput;
-    HostWorld world{stageFolders, &worldPackages};
+    HostWorld world{stageFolders, &modelPackages};
     // The world as the frame pipeline steps it, at the pacing's world time of each vblank.
     WorldRefresh worldRefresh{*this};
     FramePipeline pipeline;

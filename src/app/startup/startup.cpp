@@ -300,7 +300,7 @@ int runProgram(const std::vector<std::string>& args, HostObjects& host, const St
         return set;
     };
     if (setup.titleModule)
-        setup.catalogue = makeTitleCatalogue(*setup.titleModule, host.worldPackages);
+        setup.catalogue = makeTitleCatalogue(*setup.titleModule, host.modelPackages);
     if (!setup.startRenderers(machine.get(), &window, reason)) {
         prepareScreens(host, env);
         return showStartFailure(failure, "The game can't start", reason);
