@@ -206,7 +206,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             draws = &scene.heldDraws.draws;
             uploads = &scene.heldDraws.uploads;
         } else if (!posedWorld &&
-                   (!scene.heldDraws.draws.empty() || scene.heldDraws.valid || !scene.heldDraws.world.empty())) {
+                   (!scene.heldDraws.draws.empty() || scene.heldDraws.valid || scene.heldDraws.worldHeld)) {
             scene.heldDraws.endWorld();
         }
     }

@@ -66,7 +66,7 @@ struct FrameDraws {
     uint64_t missingInAll = 0;    // over the run
     uint64_t calls = 0;           // frames of the title's state
     uint64_t listsTaken = 0;      // lists the title was asked to mark
-    uint64_t redraws = 0;         // pictures posed again from what was held
+    uint64_t redraws = 0;         // pictures posed again
     uint64_t worldsEnded = 0;
     // The title's world as the frame built last drew it, and what of it was carried.
     std::vector<ConsoleBatch> world;
