@@ -32,6 +32,9 @@ struct FrameInput {
     // The world of this console frame is drawn by a pose of the engine's world that follows
     // it before any present: the ground is made ready for the pose's view there, not here.
     bool worldPosed = false;
+    // The engine draws this console frame's world: the poses of the host's world between it
+    // and the next draw again what the frame holds of itself.
+    bool worldByEngine = false;
     const std::string* hudText = nullptr; // read only while hudShown is set
     bool hudShown = false;
     const MoviePicture* movie = nullptr; // shown instead of the console's picture; null when none

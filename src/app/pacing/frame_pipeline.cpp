@@ -150,6 +150,7 @@ void FramePipeline::drawFrame(const PublishedFrame& published, bool modernWorld,
         FrameInput input = published.input;
         input.worldPosed = paced && modernWorld && threadWanted && vblankWorldTime >= 0.0 &&
                            pictures_->posesWorld(pacer_, paced);
+        input.worldByEngine = modernWorld && vblankWorldTime >= 0.0;
         current->takeFrame(input);
         if (IRenderer* again = renderers_->current())
             again->flush();

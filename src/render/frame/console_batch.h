@@ -102,7 +102,8 @@ struct ConsoleBatch {
     float pictureScale[2] = {1.0f, 1.0f};
     uint16_t extraIndex = 0;
     uint8_t extraIsKind10 = 0;
-    int32_t clip[4] = {}; // x0, y0, x1, y1 (exclusive)
+    uint8_t fromExtra = 0; // made from one of the frame's extras, not from a draw
+    int32_t clip[4] = {};  // x0, y0, x1, y1 (exclusive)
     std::vector<uint16_t> pixels;
     uint16_t pixelRect[4] = {};
 };

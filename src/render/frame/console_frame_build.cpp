@@ -130,7 +130,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     const bool titleWorld = stage && stage->source == StageSource::titleWorld;
     // A pose leaves what the frame built last says of itself as it stands.
     if (titleWorld && input.inBetween && framesBuilt != 0) {
-        takePose(*stage, scene, options, backend);
+        takePose(input, display, *stage, scene, options, backend);
         return;
     }
     const Clock::time_point t0 = Clock::now();
@@ -179,6 +179,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     const std::vector<DrawCmd>* draws = input.gpu ? &input.gpu->publishedDraws : &noDraws();
     const std::vector<VramWrite>* uploads = input.gpu ? &input.gpu->publishedWrites : &noUploads();
     bool heldDraws = false;
+    // A console frame of the title's own whose world the engine draws holds its draws for the
+    // host world's poses that follow it.
+    const bool posedWorld = !stage && input.gpu && input.worldByEngine;
     if (!stage || titleWorld) {
         if (!input.inBetween) {
             if (scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
@@ -202,7 +205,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             heldDraws = true;
             draws = &scene.heldDraws.draws;
             uploads = &scene.heldDraws.uploads;
-        } else if (!scene.heldDraws.draws.empty() || scene.heldDraws.valid) {
+        } else if (!posedWorld &&
+                   (!scene.heldDraws.draws.empty() || scene.heldDraws.valid || scene.heldDraws.worldHeld)) {
             scene.heldDraws.endWorld();
         }
     }
@@ -301,6 +305,8 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         scene.frameExtras(frame.sunBatch != none, frame.groundBatch != none, extras);
         for (const ExtraRecord& extra : extras)
             translateExtra(frame, extra);
+        for (size_t i = firstExtra; i < batches.size(); ++i)
+            batches[i].fromExtra = 1;
         orderExtras(frame, firstExtra);
     }
 
@@ -349,6 +355,16 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
 
     depthStatistics(options);
 
+    if (posedWorld) {
+        // The title's marks of its 2D over the world decide what a pose draws again from the
+        // held draws; the rest of the frame, its own world among it, is carried as drawn.
+        const bool withHud = scene.hud.drawsRecreated() && !scene.hud.reads.empty();
+        scene.heldDraws.takeWorldOverlay(
+            scene.title, *draws, input.frame, withHud ? &scene.hud.reads.front().record : nullptr, FrameDraws::noOrigin,
+            FrameDraws::noOrigin, *uploads, [&capture](const DrawCmd& cmd) { return overlayUpload(capture, cmd); });
+        scene.heldDraws.carryWorld(batches, uint32_t(vertices.size()));
+    }
+
     ++framesBuilt;
     batchesTotal += batches.size();
     verticesTotal += vertices.size();
@@ -374,29 +390,57 @@ void ConsoleFrameBuilder::makeGroundReady(SceneResolve& scene, const RendererOpt
     }
 }
 
-void ConsoleFrameBuilder::takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options,
-                                   ConsoleFrameBackend& backend)
+void ConsoleFrameBuilder::takePose(const FrameInput& input, const ConsoleDisplay& display, const StageFrame& stage,
+                                   SceneResolve& scene, const RendererOptions& options, ConsoleFrameBackend& backend)
 {
     // The host's world posed between two console frames: the scene takes the world's stage
     // (its sun placed through the stage's camera, the models' poses carried, its dome and the
-    // sky fit's camera), the held draws move to the stage's drawing offset, and the picture is
-    // the frame built last, the title's 2D and 3D as its draws and their capture made them: a
-    // pose has no capture to rebuild the title's 3D from, and the title's world is not the
-    // stage's to draw. Nor is the ground's frame the pose's to begin again: the frame built
-    // last found the ground's visible parts, camera and counts its picture draws by, and on a
-    // backend that draws its pictures later (Direct3D 12 on the pictures' thread) a pose may
-    // come between that frame's build and its picture. Only a frame that left its ground to
-    // its pose has it followed here, once and before the stage is taken, as that frame's build
-    // would have followed it.
+    // sky fit's camera), and the picture is drawn from what the frame built last held: the
+    // title's own world as that frame drew it, its 3D placed by that frame's capture (a pose
+    // has none to place it by, and no stage holds the title's own 3D), then the 2D the title
+    // marks as over the world drawn again from the held draws. Nor is the ground's frame the
+    // pose's to begin again: the frame built last found the ground's visible parts, camera and
+    // counts its picture draws by, and on a backend that draws its pictures later (Direct3D 12
+    // on the pictures' thread) a pose may come between that frame's build and its picture. Only
+    // a frame that left its ground to its pose has it followed here, once and before the stage
+    // is taken, as that frame's build would have followed it.
     if (groundOwed) {
         makeGroundReady(scene, options, backend);
         groundOwed = false;
     }
     scene.takeStageFrame(stage, options.depth, StageTakeFor::pose);
-    scene.heldDraws.moveTo(stage.projection.offset[0], stage.projection.offset[1]);
-    scene.heldDraws.missingTextures = 0;
-    ++scene.heldDraws.redraws;
+    FrameDraws& held = scene.heldDraws;
+    held.missingTextures = 0;
+    ++held.redraws;
     ++posesTaken;
+    // A frame that held nothing (its world not the engine's) stays the picture as it was built.
+    if (!held.worldHeld || held.worldVertices > vertices.size())
+        return;
+    ++held.posesFromHeld;
+    // The pose is shown where the frame built last drew its world, so the held 2D stays where
+    // that frame drew it.
+    vertices.resize(held.worldVertices);
+    batches.clear();
+    edgeRecords.clear();
+    edgeOffsets.clear();
+    FrameContext frame;
+    frame.input = &input;
+    frame.display = &display;
+    frame.capture = &emptyCapture();
+    frame.uploads = &held.uploads;
+    frame.scene = &scene;
+    frame.options = &options;
+    frame.backend = &backend;
+    frame.stage = true;
+    frame.heldDraws = true;
+    for (size_t i = 0; i < held.draws.size() && i < held.kept.size(); ++i)
+        if (held.kept[i])
+            translateDraw(frame, held.draws[i], nullptr);
+    held.twoDAgain = uint32_t(batches.size());
+    // The world goes ahead of the title's 2D over it, whose keys rise above the world's.
+    const size_t firstWorld = batches.size();
+    batches.insert(batches.end(), held.world.begin(), held.world.end());
+    extrasFirst(batches, firstWorld, {nullptr, nullptr, nullptr});
 }
 
 void ConsoleFrameBuilder::extrasFirst(std::vector<ConsoleBatch>& list, size_t firstExtra,

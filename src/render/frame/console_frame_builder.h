@@ -56,10 +56,12 @@ public:
                const RendererOptions& options, const IntegerSettings* settings, ConsoleFrameBackend& backend);
 
     // A pose of the title's world between its console frames: the ground made ready for the
-    // frame built last where that frame left it to its pose, the stage taken, the held draws
-    // moved, and the frame built last kept as the picture.
-    void takePose(const StageFrame& stage, SceneResolve& scene, const RendererOptions& options,
-                  ConsoleFrameBackend& backend);
+    // frame built last where that frame left it to its pose, the stage taken, and the picture
+    // drawn from what that frame held: its own world as it drew it, then its 2D over the
+    // world drawn again from the held draws (the frame built last as it stands when it held
+    // nothing).
+    void takePose(const FrameInput& input, const ConsoleDisplay& display, const StageFrame& stage, SceneResolve& scene,
+                  const RendererOptions& options, ConsoleFrameBackend& backend);
 
     // Moves the batches from firstExtra on ahead of the others (nothing for 0 or an index
     // past the list), each kept index that is not none with its batch, and raises every
@@ -103,7 +105,7 @@ public:
     std::vector<ConsoleVertex> vertices;
     std::vector<ConsoleBatch> batches;
     uint64_t framesBuilt = 0;
-    uint64_t posesTaken = 0; // poses of the title's world drawn from the frame built last
+    uint64_t posesTaken = 0; // poses of the title's world
     // The frame built last left its ground to the pose that draws its world.
     bool groundOwed = false;
     uint64_t batchesTotal = 0;

@@ -2,6 +2,8 @@
 
 #include "core/title_module.h"
 
+#include <unordered_set>
+
 namespace qv {
 
 void FrameDraws::clear()
@@ -21,6 +23,9 @@ void FrameDraws::clear()
     originX = noOrigin;
     originY = noOrigin;
     reason.clear();
+    world.clear();
+    worldHeld = false;
+    worldVertices = carriedDraws = carried3D = carriedExtras = twoDAgain = 0;
 }
 
 void FrameDraws::takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>& list, uint64_t serial,
@@ -58,6 +63,26 @@ void FrameDraws::takeWorldOverlay(TitleModule* title, const std::vector<DrawCmd>
     hudState = hudRecord != nullptr;
     moveTo(x, y);
     missingTextures = 0;
+}
+
+void FrameDraws::carryWorld(const std::vector<ConsoleBatch>& built, uint32_t vertexCount)
+{
+    std::unordered_set<uint32_t> keptDraws;
+    for (size_t i = 0; i < draws.size() && i < kept.size(); ++i)
+        if (kept[i])
+            keptDraws.insert(draws[i].sequence);
+    world.clear();
+    carriedDraws = carried3D = carriedExtras = 0;
+    for (const ConsoleBatch& batch : built) {
+        if (!batch.fromExtra && keptDraws.count(batch.sequence) != 0)
+            continue;
+        world.push_back(batch);
+        carriedExtras += batch.fromExtra;
+        carriedDraws += batch.fromExtra ? 0 : 1;
+        carried3D += !batch.fromExtra && batch.is3D ? 1 : 0;
+    }
+    worldVertices = vertexCount;
+    worldHeld = true;
 }
 
 void FrameDraws::endWorld()

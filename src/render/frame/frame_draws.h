@@ -1,11 +1,12 @@
 #pragma once
 
 // The held copy of a console frame's draws: the draws the title marked as its own 2D over
-// the world, with the uploads their texels came from, kept so that pictures drawn between
-// console frames can draw them again.
+// the world, with the uploads their texels came from, and the title's own world as that frame
+// drew it, kept so that pictures drawn between console frames can draw them again.
 
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
+#include "render/frame/console_batch.h"
 #include "render/frame/console_frame_backend.h"
 #include "render/frame/kept_two_d.h"
 
@@ -36,6 +37,11 @@ struct FrameDraws {
     void indexUploads(const std::vector<VramWrite>& gpuUploads, const UploadOf& uploadOf);
     // Moves the marked draws so that their drawing area starts at (x, y).
     void moveTo(int32_t x, int32_t y);
+    // Holds the batches of the frame just built that its poses draw again as they stand: the
+    // frame's extras and the batches of every draw the marks do not keep, the title's own world
+    // (its 3D among it, which no stage holds). vertexCount is the count of the builder's
+    // vertices they index.
+    void carryWorld(const std::vector<ConsoleBatch>& built, uint32_t vertexCount);
     // Lets the held draws go as the title's world ends, counting it.
     void endWorld();
     // What the held draws say of the game's 2D for the overlay report.
@@ -60,8 +66,17 @@ struct FrameDraws {
     uint64_t missingInAll = 0;    // over the run
     uint64_t calls = 0;           // frames of the title's state
     uint64_t listsTaken = 0;      // lists the title was asked to mark
-    uint64_t redraws = 0;         // pictures posed again from what was held
+    uint64_t redraws = 0;         // pictures posed again
     uint64_t worldsEnded = 0;
+    // The title's world as the frame built last drew it, and what of it was carried.
+    std::vector<ConsoleBatch> world;
+    bool worldHeld = false; // the frame built last held its world for its poses
+    uint32_t worldVertices = 0;
+    uint32_t carriedDraws = 0; // batches of the title's own draws
+    uint32_t carried3D = 0;    // of those, placed in 3D
+    uint32_t carriedExtras = 0;
+    uint64_t posesFromHeld = 0; // pictures posed from what was held
+    uint32_t twoDAgain = 0;     // batches of the kept 2D the last of them drew again
 };
 
 } // namespace qv

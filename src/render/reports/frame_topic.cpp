@@ -220,7 +220,8 @@ std::string objectListLine(const SceneResolve& scene)
 
 // What the scene took of the last stage frame handed in: its sun placed through the stage's
 // camera, the models whose poses it carried, the dome on the world camera and the insets, the
-// camera the sky fit read the record against; and the poses drawn from the frame built last.
+// camera the sky fit read the record against; and the poses drawn from what the frame built
+// last held: the title's own world it carried, and its 2D over the world drawn again.
 std::string stageTakeLine(const SceneResolve& scene)
 {
     const StageTake& take = scene.stageTake;
@@ -243,13 +244,18 @@ std::string stageTakeLine(const SceneResolve& scene)
                                        "camera, " + std::to_string(insetTriangles) + " in the insets";
     const std::string fit = take.skyFitRun ? std::string("the sky fit read against ") + take.skyCamera.message
                                            : std::string("no sky fit");
-    return formatCut(700,
+    const FrameDraws& held = scene.heldDraws;
+    const std::string twoD = held.valid ? std::to_string(held.twoDAgain) + " batches of its 2D over the world drawn "
+                                                                           "again from the held draws"
+                                        : "none of its 2D held (" + held.reason + ")";
+    return formatCut(900,
                      "  stage take: %llu stage frames taken, the last (frame %llu) %s: %s; %zu models' poses carried; "
-                     "%s; %s; %llu poses drawn from the frame built last, the title's 2D and 3D as its capture "
-                     "made them\n",
+                     "%s; %s; %llu poses drawn, %llu from what the frame built last held: the title's own world "
+                     "carried as it drew it (%u batches of its draws, %u of them placed in 3D, and %u extras), %s\n",
                      ull(take.taken), ull(take.lastFrame),
                      take.lastFromTitle ? "the host world's stage of the title" : "a stage folder's", sun,
-                     take.models.size(), dome.c_str(), fit.c_str(), ull(scene.heldDraws.redraws));
+                     take.models.size(), dome.c_str(), fit.c_str(), ull(held.redraws), ull(held.posesFromHeld),
+                     held.carriedDraws, held.carried3D, held.carriedExtras, twoD.c_str());
 }
 
 // The draws of the title's object parts placed in view space for the models' depth, by part:

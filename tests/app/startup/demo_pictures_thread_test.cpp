@@ -175,6 +175,8 @@ struct DemoRace {
             input.capture = &capture;
             input.ram = console.sys.bus.ram.data();
             input.scratchpad = console.sys.bus.scratchpad.data();
+            // The engine draws the race's world, which the vblank's poses draw again.
+            input.worldByEngine = world.worldDrawn();
             renderer.takeFrame(input);
             pacer.setWorldMode(true);
             pacer.beginFrame(f, false, world.stepTime(), true);
@@ -287,14 +289,16 @@ TEST_F(DemoPicturesThreadTest, ThePosesOfAVblankDrawTheCarWhereTheFrameBuiltLast
     // Each pose the world drew took its stage into the scene: the stage's sun, 40 degrees up on
     // the course's right, out of the race camera's view; the poses of the three models the frame
     // built last placed carried; no dome or sky fit, the stage holding no sky record of its own.
-    // Each was drawn from the frame built last, none built anew.
+    // Each was drawn from what the frame built last held, none built anew: the title's own
+    // world as that frame drew it, its course placed in 3D.
     EXPECT_GE(run.posesDrawn, int(count * posesEach / 2));
     const std::string poses = std::to_string(run.posesDrawn);
     EXPECT_NE(report.find("  stage take: " + poses + " stage frames taken, the last (frame "), std::string::npos)
         << report;
     EXPECT_NE(report.find(") the host world's stage of the title: the sun out of the stage camera's view; 3 models' "
                           "poses carried; no dome projected; no sky fit; " +
-                          poses + " poses drawn from the frame built last"),
+                          poses + " poses drawn, " + poses +
+                          " from what the frame built last held: the title's own world carried as it drew it ("),
               std::string::npos)
         << report;
 }

@@ -525,9 +525,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     const std::string report = renderer->info("frame");
     EXPECT_NE(report.find("  sky record: yes\n"), std::string::npos) << report;
     // Every pose the host's world drew between building a refresh and presenting it took the
-    // world's stage, its sun placed by the stage's medium behind the camera too, and kept the
-    // frame built last, whose picture keeps the stage folder's world the frame drew (the checks
-    // of the world's pixels above and below).
+    // world's stage, its sun placed by the stage's medium behind the camera too, and was drawn
+    // from what the frame built last held: the title's own world as it drew it, the course's
+    // walls and road placed in 3D among it, and the extras that draw the stage folder's world
+    // (the checks of the world's pixels above and below).
     const std::string poses = std::to_string(posesDrawn);
     EXPECT_GT(posesDrawn, 40u);
     EXPECT_NE(report.find("  stage take: " + poses + " stage frames taken, the last (frame "), std::string::npos)
@@ -535,9 +536,13 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_NE(report.find(") the host world's stage of the title: the sun out of the stage camera's view; "),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("; no dome projected; no sky fit; " + poses + " poses drawn from the frame built last"),
+    EXPECT_NE(report.find("; no dome projected; no sky fit; " + poses + " poses drawn, " + poses +
+                          " from what the frame built last held: the title's own world carried as it drew it ("),
               std::string::npos)
         << report;
+    const FrameDraws& held = D3D12HubProbe::resolve(impl).heldDraws;
+    EXPECT_GT(held.carried3D, 20u) << "the course's walls and road";
+    EXPECT_GT(held.carriedExtras, 0u) << "the stage folder's world";
     // Its haze and fog band are the race's own, read from the fog the race loads the GTE
     // from: the folder's, which the build wrote from the same race.
     ASSERT_TRUE(folder.hasHaze && folder.hasFogBand);

@@ -172,6 +172,8 @@ protected:
         // The console's memory, which the title reads its HUD's state from, as the program hands it.
         input.ram = console.sys.bus.ram.data();
         input.scratchpad = console.sys.bus.scratchpad.data();
+        // The engine draws the race's world, which the poses after the frame draw again.
+        input.worldByEngine = world.worldDrawn();
         renderer->takeFrame(input);
         renderer->flush();
     }

@@ -2,11 +2,18 @@
 // the executor, against the console's own picture scaled up.
 #include "render/d3d11/d3d11_hub_probe.h"
 #include "render/frame/demo_race.h"
+#include "render/frame/frame_draws.h"
+#include "render/frame/scene_resolve.h"
 #include "renderer_fixture.h"
+#include "world/stage/stage_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -24,16 +31,22 @@ protected:
     }
     void TearDown() override { renderer.reset(); }
 
-    // One frame of the race with the pad's buttons, taken and presented offscreen for a
-    // 640x480 host.
-    void frame(uint64_t number, uint16_t buttons)
+    // One frame of the race with the pad's buttons, taken offscreen for a host 640x480 or as
+    // large as asked; worldByEngine as the host hands it when the engine draws the race's world.
+    void take(uint64_t number, uint16_t buttons, bool worldByEngine = false, int32_t hostWidth = 640)
     {
         ASSERT_TRUE(race.run(buttons)) << race.console.sys.cpu.errorText;
         FrameInput input = race.input(number);
+        input.worldByEngine = worldByEngine;
         input.offscreen = true;
-        input.hostUiWidth = 640;
-        input.hostUiHeight = 480;
+        input.hostUiWidth = hostWidth;
+        input.hostUiHeight = hostWidth * 3 / 4;
         renderer->takeFrame(input);
+    }
+    // The frame taken and presented.
+    void frame(uint64_t number, uint16_t buttons)
+    {
+        ASSERT_NO_FATAL_FAILURE(take(number, buttons));
         renderer->present(PresentAsk{});
     }
 
@@ -91,6 +104,63 @@ TEST_F(D3D11DemoPictureTest, TheRaceAtTwiceTheConsolesResolutionLooksLikeTheCons
     EXPECT_GT(D3D11HubProbe::frameRecord(impl).framesBuilt(), 70u)
         << "the frames after the first are built in sequence";
     EXPECT_EQ(D3D11HubProbe::reseeds(impl), 1u);
+}
+
+// The host's world posed between a race's frame and its present, as the pictures' thread
+// poses it: the picture is drawn from what the frame held, the course's walls and road (the
+// demo's own 3D, which no stage holds) carried as the frame drew them, so the posed picture
+// looks like the console's picture of the same frame once it shows it. A pose drawn from the
+// held 2D and the extras alone, as if the title's world were all the stage's, leaves the
+// buffer as the title drew it two refreshes before (13.6 dB at frame 50), or, drawn into a
+// picture of the frame's own, the course gone.
+TEST_F(D3D11DemoPictureTest, APoseOfTheHostsWorldCarriesTheRacesOwnWallsAndRoad)
+{
+    D3D11Renderer::Impl& impl = renderer->impl();
+    StageFrame stage;
+    stage.source = StageSource::titleWorld;
+    double lowest = 99.0;
+    std::vector<uint32_t> posed;
+    uint32_t width = 0, height = 0;
+    for (uint64_t number = 1; number <= 51; ++number) {
+        const uint16_t buttons = number > 10 ? uint16_t(1 << 14) : 0;
+        ASSERT_NO_FATAL_FAILURE(take(number, buttons, true, 1280));
+        if (!posed.empty()) {
+            // The console shows the frame posed before now.
+            std::vector<uint32_t> shown;
+            uint32_t shownWidth = 0;
+            int32_t shownHeight = 0;
+            race.console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
+            const double psnr = test::psnrAgainstConsole(posed, width, height, shown, shownWidth, 4);
+            std::printf("the pose of frame %llu: %.2f dB\n", static_cast<unsigned long long>(number - 1), psnr);
+            lowest = std::min(lowest, psnr);
+            posed.clear();
+        }
+        // Frames 30 and 40 pass under the start gantry (see above).
+        if (number % 10 == 0 && number != 30 && number != 40) {
+            FrameInput pose;
+            pose.frame = number;
+            pose.inBetween = true;
+            pose.stage = &stage;
+            renderer->takeFrame(pose);
+            renderer->present(PresentAsk{});
+            ASSERT_TRUE(renderer->readPicture(posed, width, height));
+            ASSERT_EQ(width, 1280u);
+        } else {
+            renderer->present(PresentAsk{});
+        }
+    }
+    EXPECT_GE(lowest, 19.5);
+    const FrameDraws& held = D3D11HubProbe::scene(impl).heldDraws;
+    EXPECT_EQ(held.posesFromHeld, 3u);
+    EXPECT_GT(held.carried3D, 50u) << "the course's walls and road, and the car";
+    EXPECT_FALSE(held.valid) << "the demo's profile marks no 2D over the world";
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("; 3 poses drawn, 3 from what the frame built last held: the title's own world carried as "
+                          "it drew it (" +
+                          std::to_string(held.carriedDraws) + " batches of its draws, " +
+                          std::to_string(held.carried3D) + " of them placed in 3D, and "),
+              std::string::npos)
+        << report;
 }
 
 // The race's frames as the report lists their cameras: one per projection the demo used, its

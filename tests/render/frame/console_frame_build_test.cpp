@@ -42,15 +42,17 @@ public:
         folder = world;
         return !world.empty();
     }
-    // Its 2D over the world: the triangle and the line (keyed 5 and 9).
+    // Its 2D over the world: the draws keyed as overlay says, the triangle and the line (keyed
+    // 5 and 9) unless told otherwise.
     bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>*, std::vector<uint8_t>& marks,
                       std::string&) override
     {
         marks.clear();
         for (const DrawCmd& cmd : commands)
-            marks.push_back(cmd.sequence == 5 || cmd.sequence == 9 ? 2 : 0);
+            marks.push_back(std::count(overlay.begin(), overlay.end(), cmd.sequence) != 0 ? 2 : 0);
         return true;
     }
+    std::vector<uint32_t> overlay{5, 9};
     // The ground it names with its map of it, when it names one.
     bool groundFor(const Bus&, GroundAnswer& out) override
     {
@@ -1033,6 +1035,73 @@ TEST(ConsoleFrameBuildTest, HeldDrawsComeAfterTheExtrasWithTheirKeysRaised)
     frame.input.stage = nullptr;
     frame.build();
     EXPECT_EQ(record(), Record(true, false, "the title's world is not drawn", 0, 0, 1, 1, 1));
+}
+
+// A console frame whose world the engine draws holds itself for the host world's poses that
+// follow it: its own world as it drew it (the triangle, placed in 3D by the capture, which a
+// pose has none to place it by) carried whole, and the 2D the title marks over the world (the
+// line) drawn again from the held draws after the world, its key above the world's. Every
+// pose draws from the frame's own vertices, so poses add none; the frame after, whose world the
+// engine no longer draws, lets what was held go.
+TEST(ConsoleFrameBuildTest, AFrameOfTheEnginesWorldIsPosedFromWhatItHeld)
+{
+    SyntheticFrame frame;
+    frame.title.overlay = {9};
+    frame.input.worldByEngine = true;
+    frame.build();
+    const std::vector<ConsoleBatch> built = frame.builder.batches;
+    const std::vector<ConsoleVertex> builtVertices = frame.builder.vertices;
+    const FrameDraws& held = frame.scene->heldDraws;
+    ASSERT_TRUE(held.valid);
+    ASSERT_TRUE(held.worldHeld);
+    EXPECT_EQ(held.keptCount, 1u);
+    const auto triangle = std::find_if(built.begin(), built.end(), [](const ConsoleBatch& b) {
+        return b.sequence == 5 && b.batchKind == BatchKind::draw && b.is3D;
+    });
+    ASSERT_NE(triangle, built.end()) << "the triangle placed in 3D";
+    EXPECT_EQ(held.carried3D, 1u);
+    const auto line = std::find_if(built.begin(), built.end(), [](const ConsoleBatch& b) { return b.sequence == 9; });
+    ASSERT_NE(line, built.end());
+
+    StageFrame stage;
+    stage.source = StageSource::titleWorld;
+    FrameInput pose;
+    pose.frame = frame.input.frame;
+    pose.inBetween = true;
+    pose.stage = &stage;
+    for (int i = 0; i < 2; ++i)
+        frame.builder.build(pose, frame.display, 2, *frame.scene, frame.options, nullptr, frame.backend);
+    const std::vector<ConsoleBatch>& posed = frame.builder.batches;
+    // The world as built, the line left out of it; then the line again, after every key of it.
+    std::vector<std::tuple<uint32_t, BatchKind, uint32_t, uint32_t>> world, posedWorld;
+    uint32_t highest = 0;
+    for (const ConsoleBatch& b : built)
+        if (b.sequence != 9 || b.fromExtra) {
+            world.emplace_back(b.sequence, b.batchKind, b.firstVertex, b.vertexCount);
+            highest = std::max(highest, b.sequence);
+        }
+    ASSERT_EQ(posed.size(), world.size() + 1);
+    for (size_t i = 0; i + 1 < posed.size(); ++i)
+        posedWorld.emplace_back(posed[i].sequence, posed[i].batchKind, posed[i].firstVertex, posed[i].vertexCount);
+    EXPECT_EQ(posedWorld, world);
+    const ConsoleBatch& again = posed.back();
+    EXPECT_GT(again.sequence, highest);
+    EXPECT_EQ(again.vertexCount, line->vertexCount);
+    EXPECT_EQ(again.firstVertex, builtVertices.size()) << "after the frame's own vertices";
+    ASSERT_EQ(frame.builder.vertices.size(), builtVertices.size() + line->vertexCount) << "two poses, one line";
+    for (uint32_t v = 0; v < triangle->vertexCount; ++v) {
+        const ConsoleVertex& a = frame.builder.vertices[triangle->firstVertex + v];
+        const ConsoleVertex& b = builtVertices[triangle->firstVertex + v];
+        EXPECT_EQ(std::make_tuple(a.x, a.y, a.z, a.sz), std::make_tuple(b.x, b.y, b.z, b.sz)) << v;
+    }
+    EXPECT_EQ(held.posesFromHeld, 2u);
+    EXPECT_EQ(held.twoDAgain, 1u);
+
+    frame.input.worldByEngine = false;
+    frame.build();
+    EXPECT_FALSE(held.worldHeld);
+    EXPECT_TRUE(held.world.empty());
+    EXPECT_EQ(held.worldsEnded, 1u);
 }
 
 // A title that names the sky's parts by draw.
