@@ -357,6 +357,8 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     } else {
         s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
     }
+    // The raster program's plain draws take its plain twin.
+    const D3D12Program* plain = !pathShades && !direct ? programs_.model("psModelPlain") : nullptr;
 
     beginScope(pathShades ? "models surfaces" : "models opaque");
     for (int32_t sweep = 0; sweep < 2; ++sweep) {
@@ -365,7 +367,9 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
             if (sweep == 0)
                 report.instances++;
-            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided, true), true, cutOutsToo, sweep);
+            DrawOptions o = options(model, &report.calls, oneSided, true);
+            o.plainPixel = plain;
+            drawModelOpaque(model, copy, slot, o, true, cutOutsToo, sweep);
         });
         if (sweep == 1)
             report.depthWrites += report.calls - before;
