@@ -231,15 +231,15 @@ struct PaintedSquare {
     ModelMaterialPart part;
 };
 
-// A draw whose textures all filter through one addressing goes through the plain program
+// A draw whose textures all filter through one addressing goes through the one-sampler program
 // with that addressing's sampler: its picture is the general program's to the bit (the same
 // square beside a white occlusion texture read nearest, which only the general program
 // reads), and another addressing paints the square otherwise.
-TEST_F(D3D12FrameObjectModelsTest, APlainDrawPaintsWhatTheGeneralProgramPaintsThroughItsOwnAddressing)
+TEST_F(D3D12FrameObjectModelsTest, AOneSamplerDrawPaintsWhatTheGeneralProgramPaintsThroughItsOwnAddressing)
 {
     struct Drawn {
         std::vector<uint8_t> pixels;
-        uint32_t plain = 0;
+        uint32_t oneSampler = 0;
     };
     const auto draw = [&](uint8_t addressing, bool occlusion, bool nearest) {
         D3D12Renderer::Impl& impl = startModern();
@@ -250,24 +250,24 @@ TEST_F(D3D12FrameObjectModelsTest, APlainDrawPaintsWhatTheGeneralProgramPaintsTh
         EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
         ModelLighting lit;
         drawLitByEye(impl, frame, lit);
-        Drawn out{squarePixels(impl), D3D12HubProbe::models(impl)->state().world.plainCalls};
+        Drawn out{squarePixels(impl), D3D12HubProbe::models(impl)->state().world.oneSamplerCalls};
         renderer->lendCatalogue(nullptr);
         return out;
     };
     // Clamped in U, mirrored in V.
-    const Drawn plain = draw(5, true, false);
+    const Drawn one = draw(5, true, false);
     if (HasFatalFailure())
         return;
     const Drawn general = draw(5, true, true);
     const Drawn wrapped = draw(0, true, false);
-    EXPECT_EQ(plain.plain, 1u);
-    EXPECT_EQ(general.plain, 0u);
-    EXPECT_EQ(wrapped.plain, 1u);
-    ASSERT_EQ(plain.pixels.size(), 40u * 160u);
-    EXPECT_TRUE(plain.pixels == general.pixels) << "the plain program's square is the general program's";
+    EXPECT_EQ(one.oneSampler, 1u);
+    EXPECT_EQ(general.oneSampler, 0u);
+    EXPECT_EQ(wrapped.oneSampler, 1u);
+    ASSERT_EQ(one.pixels.size(), 40u * 160u);
+    EXPECT_TRUE(one.pixels == general.pixels) << "the one-sampler program's square is the general program's";
     size_t differing = 0;
-    for (size_t i = 0; i < plain.pixels.size() && i < wrapped.pixels.size(); ++i)
-        differing += plain.pixels[i] != wrapped.pixels[i];
+    for (size_t i = 0; i < one.pixels.size() && i < wrapped.pixels.size(); ++i)
+        differing += one.pixels[i] != wrapped.pixels[i];
     EXPECT_GT(differing, 400u) << "the square's own addressing paints it";
 }
 

@@ -57,7 +57,7 @@ int32_t joined(int32_t a, int32_t b)
 
 } // namespace
 
-int32_t plainSampler(const ModelMaterialBlock& block)
+int32_t oneSamplerOf(const ModelMaterialBlock& block)
 {
     int32_t sampler = -2;
     const auto slotCode = [&](size_t slot) { return block[12 + slot * 2][3]; };
@@ -68,7 +68,7 @@ int32_t plainSampler(const ModelMaterialBlock& block)
     return sampler;
 }
 
-int32_t plainDrawSampler(int32_t materialSampler, const std::array<float, 112>& draw)
+int32_t oneSamplerOfDraw(int32_t materialSampler, const std::array<float, 112>& draw)
 {
     constexpr size_t kDecalCode = 10 * 4 + 3, kConsoleLook = 12 * 4 + 3;
     if (materialSampler == -1 || draw[kConsoleLook] > 0.5f)

@@ -30,9 +30,9 @@ constexpr size_t kTexelRow = 8;
 
 constexpr uint32_t kDecalSlot = 109;
 
-// The nine material samplers' registers (s7 to s15, by addressing) and the plain draw's (s5).
+// The nine material samplers' registers (s7 to s15, by addressing) and the one-sampler draw's (s5).
 constexpr uint32_t kFirstMaterialSampler = 7;
-constexpr uint32_t kPlainSampler = 5;
+constexpr uint32_t kOneSampler = 5;
 
 // The paint sheet a primitive draws with, its mapping, sample code, size and factors
 // written into mdDecal0, mdDecal1, mdLook.z and mdDecalFactor; null (the block left alone)
@@ -129,11 +129,11 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
 
     const std::vector<ModelReplacementTexture> painted = paintedPictures(options.paint);
     // The material bound last and its form (none bound yet: below any index a primitive holds),
-    // with the sampler a plain draw of it would take.
+    // with the sampler a one-sampler draw of it would take.
     int64_t boundMaterial = INT64_MIN;
     bool boundAlternate = false;
-    int32_t boundPlain = -1;
-    const bool plainAllowed = form == ModelDrawForm::Opaque && options.plainPixel;
+    int32_t boundOneSampler = -1;
+    const bool oneSamplerAllowed = form == ModelDrawForm::Opaque && options.oneSamplerPixel;
     const size_t first = form == ModelDrawForm::Glass ? primitive : 0;
     const size_t end = form == ModelDrawForm::Glass ? std::min(primitive + 1, asset.primitives.size())
                                                     : asset.primitives.size();
@@ -200,18 +200,18 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
                                                                  : material ? modelMaterialPart(*material)
                                                                             : ModelMaterialPart{},
                                                                  painted.empty() ? nullptr : &painted, false, pass);
-            boundPlain = plainSampler(bound.block);
+            boundOneSampler = oneSamplerOf(bound.block);
         }
-        if (plainAllowed) {
-            const int32_t sampler = plainDrawSampler(boundPlain, block);
-            state.pixelAsked = sampler >= 0 ? options.plainPixel : cutter;
+        if (oneSamplerAllowed) {
+            const int32_t sampler = oneSamplerOfDraw(boundOneSampler, block);
+            state.pixelAsked = sampler >= 0 ? options.oneSamplerPixel : cutter;
             if (sampler >= 0) {
                 const uint32_t id = state.samplers[kFirstMaterialSampler + uint32_t(sampler)];
-                if (state.samplers[kPlainSampler] != id) {
-                    state.samplers[kPlainSampler] = id;
+                if (state.samplers[kOneSampler] != id) {
+                    state.samplers[kOneSampler] = id;
                     state.samplersChanged = true;
                 }
-                ++counts.plain;
+                ++counts.oneSampler;
             }
         }
 

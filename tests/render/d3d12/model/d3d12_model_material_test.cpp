@@ -142,7 +142,7 @@ ModelMaterialBlock blockReading(std::initializer_list<SlotUse> slots, bool black
     return block;
 }
 
-TEST(D3D12PlainDrawTest, APartIsPlainWhereEveryTextureTheOpaqueProgramFiltersSharesOneAddressing)
+TEST(D3D12OneSamplerDrawTest, APartIsOneSamplerWhereEveryTextureTheOpaqueProgramFiltersSharesOneAddressing)
 {
     struct Case {
         const char* what;
@@ -162,10 +162,10 @@ TEST(D3D12PlainDrawTest, APartIsPlainWhereEveryTextureTheOpaqueProgramFiltersSha
         {"the heat of a black body alike", {{0, 2}, {14, 2}}, true, 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(plainSampler(blockReading(c.slots, c.blackbody)), c.sampler) << c.what;
+        EXPECT_EQ(oneSamplerOf(blockReading(c.slots, c.blackbody)), c.sampler) << c.what;
 }
 
-TEST(D3D12PlainDrawTest, ADrawIsPlainWhereItsDecalSharesThePartsAddressingOutOfTheConsolesLook)
+TEST(D3D12OneSamplerDrawTest, ADrawIsOneSamplerWhereItsDecalSharesThePartsAddressingOutOfTheConsolesLook)
 {
     constexpr size_t kDecalCode = 10 * 4 + 3, kConsoleLook = 12 * 4 + 3;
     struct Case {
@@ -182,14 +182,14 @@ TEST(D3D12PlainDrawTest, ADrawIsPlainWhereItsDecalSharesThePartsAddressingOutOfT
         {"a decal alike", 5, 6, 0, 5},
         {"a decal of another addressing", 5, 1, 0, -1},
         {"a decal read nearest", -2, 17, 0, -1},
-        {"a part that is not plain", -1, 0, 0, -1},
+        {"a part that reads through no one sampler", -1, 0, 0, -1},
         {"the console's look", 5, 0, 1, -1},
     };
     for (const Case& c : cases) {
         std::array<float, 112> draw{};
         draw[kDecalCode] = c.decalCode;
         draw[kConsoleLook] = c.look;
-        EXPECT_EQ(plainDrawSampler(c.part, draw), c.sampler) << c.what;
+        EXPECT_EQ(oneSamplerOfDraw(c.part, draw), c.sampler) << c.what;
     }
 }
 

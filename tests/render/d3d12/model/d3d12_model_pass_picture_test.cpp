@@ -125,10 +125,10 @@ struct PictureRig {
                 const std::string entry = row.entry;
                 out = entry == "vsModel" ? vsModel
                       : entry[0] == 'v'  ? vsFull
-                      // The plain twin of psModel stands in as psModel does.
-                      : entry == "psModel" || entry == "psModelPlain" ? psModel
-                      : entry.rfind("psPhoto", 0) == 0                ? psPhoto
-                                                                      : psOther;
+                      // The one-sampler form of psModel stands in as psModel does.
+                      : entry == "psModel" || entry == "psModelOneSampler" ? psModel
+                      : entry.rfind("psPhoto", 0) == 0                     ? psPhoto
+                                                                           : psOther;
                 return std::string();
             },
             false, MicromapAsk{}, r.programs, true);
