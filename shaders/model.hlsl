@@ -143,6 +143,9 @@ SamplerState sW5 : register(s12);
 SamplerState sW6 : register(s13);
 SamplerState sW7 : register(s14);
 SamplerState sW8 : register(s15);
+// The material sampler of a one-sampler draw (psModelOneSampler): every texture the draw
+// filters takes the same addressing, and the draw binds that addressing's sampler here.
+SamplerState sOneSampler : register(s5);
 
 // @BRDF@
 
@@ -402,11 +405,16 @@ float addressTexel(float t, float size, uint mode)
 
 // A texel by a sampler code: the neutral value for code 0 (no texture); the texel itself
 // when read nearest (code 16 and above); else filtered by the material sampler of its
-// addressing, with the gradients taken before any branch.
-float4 codedRead(Texture2D t, uint code, float2 uv, float2 dx, float2 dy, float4 neutral)
+// addressing, with the gradients taken before any branch. A one-sampler draw's codes are all
+// 0 or of the one addressing sOneSampler holds, so it reads through that sampler alone: a
+// device that runs every side of a branch under a mask then samples once where it sampled
+// nine times.
+float4 codedRead(Texture2D t, uint code, float2 uv, float2 dx, float2 dy, float4 neutral, bool oneSampler = false)
 {
     if (code == 0u)
         return neutral;
+    if (oneSampler)
+        return t.SampleGrad(sOneSampler, uv, dx, dy);
     uint wrap = (code - 1u) & 15u;
     if (code >= 16u) {
         uint w, h;
@@ -439,21 +447,21 @@ float4 codedRead(Texture2D t, uint code, float2 uv, float2 dx, float2 dy, float4
 }
 
 // A material slot's texel, by the slot's sampler code.
-float4 slotRead(Texture2D t, uint s, float2 uv, float2 dx, float2 dy, float4 neutral)
+float4 slotRead(Texture2D t, uint s, float2 uv, float2 dx, float2 dy, float4 neutral, bool oneSampler = false)
 {
-    return codedRead(t, uint(mtSlot[2u * s + 1u].w + 0.5), uv, dx, dy, neutral);
+    return codedRead(t, uint(mtSlot[2u * s + 1u].w + 0.5), uv, dx, dy, neutral, oneSampler);
 }
 
-float4 slotTexel(Texture2D t, uint s, float2 uv0, float2 uv1, float4 neutral)
+float4 slotTexel(Texture2D t, uint s, float2 uv0, float2 uv1, float4 neutral, bool oneSampler = false)
 {
     float2 uv = slotCoords(s, uv0, uv1);
-    return slotRead(t, s, uv, ddx(uv), ddy(uv), neutral);
+    return slotRead(t, s, uv, ddx(uv), ddy(uv), neutral, oneSampler);
 }
 
 // The draw's decal over the paint: its picture read through the second texture coordinates
 // by the decal's mapping rows (mdDecal0, mdDecal1) and sampler code (mdDecal1.w, 0 for no
 // decal), times its factor; no decal reads clear.
-float4 decalTexel(float2 uv1)
+float4 decalTexel(float2 uv1, bool oneSampler = false)
 {
     float3 uv = float3(uv1, 1.0);
     float2 at = float2(dot(mdDecal0.xyz, uv), dot(mdDecal1.xyz, uv));
@@ -461,7 +469,7 @@ float4 decalTexel(float2 uv1)
     uint code = uint(mdDecal1.w + 0.5);
     if (code == 0u)
         return float4(0.0, 0.0, 0.0, 0.0);
-    return mdDecalFactor * codedRead(tDecal, code, at, dx, dy, float4(0.0, 0.0, 0.0, 0.0));
+    return mdDecalFactor * codedRead(tDecal, code, at, dx, dy, float4(0.0, 0.0, 0.0, 0.0), oneSampler);
 }
 
 // The base colour's alpha, for the passes that cut texels out below the material's cut-off.
@@ -528,27 +536,29 @@ struct ModelSurface {
     float3 wdx, wdy; // how the place runs across the pixel
 };
 
-ModelSurface modelSurface(ModelPixel p)
+// A one-sampler draw (`oneSampler`) reads its textures through sOneSampler alone.
+ModelSurface modelSurface(ModelPixel p, bool oneSampler = false)
 {
     ModelSurface s;
-    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)) *
+    const float4 one = float4(1.0, 1.0, 1.0, 1.0);
+    float4 base = mtBase * slotTexel(tSlot0, 0u, p.uv, p.uv1, one, oneSampler) *
                   float4(p.colour.rgb * mdLook.x, p.colour.a);
     // A colour scale above 1 brightens the vertex colours but not past the base colour's 1.
     if (mdLook.x > 1.0)
         base.rgb = min(base.rgb, 1.0);
     // The decal is laid over the paint by its own alpha.
-    float4 decal = decalTexel(p.uv1);
+    float4 decal = decalTexel(p.uv1, oneSampler);
     base.rgb = lerp(base.rgb, decal.rgb, decal.a);
     s.base = base.rgb;
     s.alpha = base.a;
-    float4 mr = slotTexel(tSlot1, 1u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0));
+    float4 mr = slotTexel(tSlot1, 1u, p.uv, p.uv1, one, oneSampler);
     s.metallic = saturate(mtPbr.x * mr.b);
     s.roughness = clamp(mtPbr.y * mr.g, 0.03, 1.0);
-    float ao = slotTexel(tSlot3, 3u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
+    float ao = slotTexel(tSlot3, 3u, p.uv, p.uv1, one, oneSampler).r;
     s.occlusion = 1.0 + mtPbr.w * (ao - 1.0);
-    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).rgb * p.params.x;
+    s.emissive = mtEmissive.rgb * slotTexel(tSlot4, 4u, p.uv, p.uv1, one, oneSampler).rgb * p.params.x;
     if (mtBlackbody.w > 0.5) {
-        float heat = slotTexel(tSlot14, 14u, p.uv, p.uv1, float4(1.0, 1.0, 1.0, 1.0)).r;
+        float heat = slotTexel(tSlot14, 14u, p.uv, p.uv1, one, oneSampler).r;
         s.emissive += blackbodyGlow(lerp(mtBlackbody.x, mtBlackbody.y, heat)) * mtBlackbody.z;
     }
 
@@ -565,7 +575,7 @@ ModelSurface modelSurface(ModelPixel p)
     s.ng = n;
     s.wdx = wdx;
     s.wdy = wdy;
-    float4 map = slotRead(tSlot2, 2u, nuv, ndx, ndy, float4(0.5, 0.5, 1.0, 1.0));
+    float4 map = slotRead(tSlot2, 2u, nuv, ndx, ndy, float4(0.5, 0.5, 1.0, 1.0), oneSampler);
     if (uint(mtSlot[5].w + 0.5) != 0u) {
         float3 t;
         float3 b;
@@ -856,10 +866,10 @@ float3 reflectedLight(float3 world, float3 n, float3 r, float roughness, bool mi
 // lights, the diffuse light from the scene around it (sceneIrradiance, taken as `around`
 // says) and the environment's reflection (reflectedLight) through the split-sum table,
 // both under the occlusion, and the emission; a pixel in the console's look takes that
-// look instead.
-float3 modelShade(ModelPixel p, ModelSurface s, uint around)
+// look instead (never a one-sampler draw's).
+float3 modelShade(ModelPixel p, ModelSurface s, uint around, bool oneSampler = false)
 {
-    if (mdLook.w > 0.5)
+    if (!oneSampler && mdLook.w > 0.5)
         return consoleLookColour(p);
     float3 world = p.world;
     float3 eye = float3(0.0, 0.0, 0.0);
@@ -905,6 +915,18 @@ float4 psModel(ModelPixel p) : SV_Target
     if (cutsOut(s.alpha))
         discard;
     return float4(modelShade(p, s, kAroundScreen), 1.0);
+}
+
+// psModel for a one-sampler draw: out of the console's look, each texture it filters of one
+// addressing (sOneSampler) and none read nearest.
+float4 psModelOneSampler(ModelPixel p) : SV_Target
+{
+    if (fadedOut(p.pos.xy))
+        discard;
+    ModelSurface s = modelSurface(p, true);
+    if (cutsOut(s.alpha))
+        discard;
+    return float4(modelShade(p, s, kAroundScreen, true), 1.0);
 }
 
 RrTargets psModelRr(ModelPixel p)

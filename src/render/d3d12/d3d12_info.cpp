@@ -53,6 +53,7 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld, ui
     record.instances = world.instances;
     record.calls = world.calls;
     record.depthFirst = world.depthFirstCalls;
+    record.oneSamplerCalls = world.oneSamplerCalls;
     record.transparent = world.transparent;
     record.wire = world.wire;
     record.exhausts = world.exhausts;

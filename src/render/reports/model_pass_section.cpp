@@ -87,13 +87,15 @@ std::string modelPassDrawnReport(const ModelPassRecord& p)
                                   : "";
     const std::string kept = p.shadowsKept ? formatCut(64, ", %u kept from the frame before", p.shadowsKept)
                                            : std::string();
+    const std::string oneSampler = p.oneSamplerCalls ? formatCut(64, ", %u through one sampler", p.oneSamplerCalls)
+                                                     : std::string();
     std::string text = formatCut(1400,
-                                 "model pass: %u instance%s, %u calls (%llu triangles; %u of them depth first), %u "
+                                 "model pass: %u instance%s, %u calls (%llu triangles; %u of them depth first%s), %u "
                                  "transparent, %u wire, %u exhaust%s; %u shadow calls into %u slice%s of %ux%u%s%s%s\n",
                                  p.instances, plural(p.instances), p.calls, (unsigned long long)p.triangles,
-                                 p.depthFirst, p.transparent, p.wire, p.exhausts, plural(p.exhausts), p.shadowCalls,
-                                 p.shadowSlices, plural(p.shadowSlices), p.shadowSide, p.shadowSide, array.c_str(),
-                                 p.shadowNote.c_str(), kept.c_str());
+                                 p.depthFirst, oneSampler.c_str(), p.transparent, p.wire, p.exhausts,
+                                 plural(p.exhausts), p.shadowCalls, p.shadowSlices, plural(p.shadowSlices),
+                                 p.shadowSide, p.shadowSide, array.c_str(), p.shadowNote.c_str(), kept.c_str());
     if (p.partsCounted)
         text += formatCut(160, "  parts: %u call%s of a level's cross-fade, %u material binding%s\n", p.fadeCalls,
                           plural(p.fadeCalls), p.materialBinds, plural(p.materialBinds));

@@ -15,6 +15,7 @@ struct ModelPassRecord {
     bool drawn = false;
     std::string whyNot;
     uint32_t instances = 0, calls = 0, depthFirst = 0, transparent = 0, wire = 0, exhausts = 0;
+    uint32_t oneSamplerCalls = 0; // opaque calls through the one-sampler program (Direct3D 12)
     uint64_t triangles = 0;
     // A pass that counts its parts: the calls of a cross-fade's two levels and the material
     // bindings its calls took.

@@ -179,6 +179,98 @@ TEST_F(D3D12FrameObjectModelsTest, TheModelsAreDrawnAtTheirMarkerUnderTheTitlesL
     EXPECT_LT(covered[0], covered[1] / 8) << "red " << covered[0] << ", green " << covered[1];
 }
 
+// The square's pixels around its middle: 40 × 40 of the console's picture.
+std::vector<uint8_t> squarePixels(D3D12Renderer::Impl& impl)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    EXPECT_TRUE(
+        D3D12HubProbe::gpu(impl).readPlaneRect(D3D12HubProbe::planes(impl).vramMirror, 140, 100, 40, 40, bytes, pitch));
+    std::vector<uint8_t> out;
+    for (uint32_t j = 0; j < 40 && !bytes.empty(); ++j)
+        out.insert(out.end(), bytes.begin() + ptrdiff_t(j) * pitch, bytes.begin() + ptrdiff_t(j) * pitch + 160);
+    return out;
+}
+
+// The square painted with a 4 × 4 picture of sixteen colours over texture places 0 to 2.5,
+// read in the base slot through the addressing given (U × 3 + V), with a white occlusion
+// texture in slot 3 when asked, read nearest or filtered alike.
+struct PaintedSquare {
+    PaintedSquare(uint8_t addressing, bool occlusion, bool occlusionNearest)
+    {
+        for (size_t i = 0; i < 16; ++i) {
+            const uint8_t texel[4] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t((i * 89) & 255), 255};
+            std::copy(std::begin(texel), std::end(texel), colours.begin() + ptrdiff_t(i) * 4);
+        }
+        white.fill(255);
+        ModelAssetView& asset = frame.catalogue.square.asset;
+        const float uv[4][2] = {{2.5f, 2.5f}, {0, 2.5f}, {2.5f, 0}, {0, 0}};
+        for (size_t v = 0; v < 4; ++v)
+            std::memcpy(&frame.catalogue.square.vertices[v * ModelAssetView::vertexBytes + 20], uv[v], 8);
+        textures[0].prepared = {0, false, 4, 4, {std::span<const uint8_t>(colours)}};
+        textures[1].prepared = {0, false, 4, 4, {std::span<const uint8_t>(white)}};
+        part.facts.baseColour = {1, 1, 1, 1};
+        part.facts.alphaMode = 1;
+        part.facts.occlusionStrength = 1;
+        part.slots[0].texture = 0;
+        part.slots[0].wrapU = uint8_t(addressing / 3);
+        part.slots[0].wrapV = uint8_t(addressing % 3);
+        if (occlusion) {
+            part.slots[3].texture = 1;
+            part.slots[3].wrapU = part.slots[0].wrapU;
+            part.slots[3].wrapV = part.slots[0].wrapV;
+            part.slots[3].nearest = occlusionNearest;
+        }
+        asset.materialParts = std::span(&part, 1);
+        asset.textures = textures;
+    }
+    SquareFrame frame;
+    std::array<uint8_t, 64> colours{};
+    std::array<uint8_t, 64> white{};
+    std::array<ModelTextureRefView, 2> textures;
+    ModelMaterialPart part;
+};
+
+// A draw whose textures all filter through one addressing goes through the one-sampler program
+// with that addressing's sampler: its picture is the general program's to the bit (the same
+// square beside a white occlusion texture read nearest, which only the general program
+// reads), and another addressing paints the square otherwise.
+TEST_F(D3D12FrameObjectModelsTest, AOneSamplerDrawPaintsWhatTheGeneralProgramPaintsThroughItsOwnAddressing)
+{
+    struct Drawn {
+        std::vector<uint8_t> pixels;
+        uint32_t oneSampler = 0;
+    };
+    const auto draw = [&](uint8_t addressing, bool occlusion, bool nearest) {
+        D3D12Renderer::Impl& impl = startModern();
+        PaintedSquare square(addressing, occlusion, nearest);
+        square.frame.build(*renderer);
+        D3D12ModelFrame frame;
+        std::string reason;
+        EXPECT_TRUE(impl.prepareModelFrame(frame, reason)) << reason;
+        ModelLighting lit;
+        drawLitByEye(impl, frame, lit);
+        Drawn out{squarePixels(impl), D3D12HubProbe::models(impl)->state().world.oneSamplerCalls};
+        renderer->lendCatalogue(nullptr);
+        return out;
+    };
+    // Clamped in U, mirrored in V.
+    const Drawn one = draw(5, true, false);
+    if (HasFatalFailure())
+        return;
+    const Drawn general = draw(5, true, true);
+    const Drawn wrapped = draw(0, true, false);
+    EXPECT_EQ(one.oneSampler, 1u);
+    EXPECT_EQ(general.oneSampler, 0u);
+    EXPECT_EQ(wrapped.oneSampler, 1u);
+    ASSERT_EQ(one.pixels.size(), 40u * 160u);
+    EXPECT_TRUE(one.pixels == general.pixels) << "the one-sampler program's square is the general program's";
+    size_t differing = 0;
+    for (size_t i = 0; i < one.pixels.size() && i < wrapped.pixels.size(); ++i)
+        differing += one.pixels[i] != wrapped.pixels[i];
+    EXPECT_GT(differing, 400u) << "the square's own addressing paints it";
+}
+
 // A title whose smoke routine wrote a sprite's command and made a captured vertex.
 constexpr int smokePart = 13;
 constexpr uint32_t smokeWriter = 0x80020000;

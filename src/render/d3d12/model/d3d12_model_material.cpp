@@ -31,7 +31,51 @@ D3D12Texture* findTexture(const D3D12ModelGpu& copy, const std::vector<ModelRepl
     return nullptr;
 }
 
+// The sampler a code filters through (0 to 8), -2 for none (no texture), -1 for a read
+// nearest or a code out of range.
+int32_t codeSampler(float word)
+{
+    if (!(word >= 0.0f && word < 64.0f))
+        return -1;
+    const uint32_t code = uint32_t(word + 0.5f);
+    if (code == 0)
+        return -2;
+    return code < 10 ? int32_t(code - 1) : -1;
+}
+
+// The sampler two readers share: none beside any, -1 where they differ or either cannot.
+int32_t joined(int32_t a, int32_t b)
+{
+    if (a == -1 || b == -1)
+        return -1;
+    if (a == -2)
+        return b;
+    if (b == -2)
+        return a;
+    return a == b ? a : -1;
+}
+
 } // namespace
+
+int32_t oneSamplerOf(const ModelMaterialBlock& block)
+{
+    int32_t sampler = -2;
+    const auto slotCode = [&](size_t slot) { return block[12 + slot * 2][3]; };
+    for (size_t slot = 0; slot < 5; ++slot)
+        sampler = joined(sampler, codeSampler(slotCode(slot)));
+    if (block[8][3] > 0.5f)
+        sampler = joined(sampler, codeSampler(slotCode(14)));
+    return sampler;
+}
+
+int32_t oneSamplerOfDraw(int32_t materialSampler, const std::array<float, 112>& draw)
+{
+    constexpr size_t kDecalCode = 10 * 4 + 3, kConsoleLook = 12 * 4 + 3;
+    if (materialSampler == -1 || draw[kConsoleLook] > 0.5f)
+        return -1;
+    const int32_t sampler = joined(materialSampler, codeSampler(draw[kDecalCode]));
+    return sampler == -2 ? 0 : sampler;
+}
 
 std::array<int32_t, 16> chooseMaterialIndices(const ModelMaterialPart& part, const ModelMaterialPass& pass,
                                               bool baseOnly, ModelBaseChoice& base)

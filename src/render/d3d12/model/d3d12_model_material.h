@@ -62,4 +62,16 @@ ModelMaterialBinding bindModelMaterial(D3D12Gpu& gpu, D3D12DrawState& drawState,
                                        const std::vector<ModelReplacementTexture>* replacements, bool baseOnly,
                                        const ModelMaterialPass& pass);
 
+// The material sampler (its addressing, 0 to 8: U × 3 + V) through which the opaque
+// program may read every texture of the part bound with the block, -2 where it filters none,
+// or -1. The program reads slots 0 to 4, and slot 14 where the block asks for a black body's
+// heat: each must be absent or filtered (not read nearest), and all those filtered of one
+// addressing.
+int32_t oneSamplerOf(const ModelMaterialBlock& block);
+
+// The sampler a one-sampler draw of that part binds, with the per-draw block (its decal, mdDecal1.w,
+// read through the same rule), 0 where nothing is filtered; -1 where the draw reads through no one sampler,
+// as a draw in the console's look (mdLook.w) never is.
+int32_t oneSamplerOfDraw(int32_t materialSampler, const std::array<float, 112>& draw);
+
 } // namespace qv

@@ -20,6 +20,7 @@ struct ModelPassOutcome {
     uint32_t instances = 0;       // placed models drawn, counted once in the opaque passes
     uint32_t calls = 0;           // opaque draw calls
     uint32_t depthFirstCalls = 0; // calls of the depth pre-pass
+    uint32_t oneSamplerCalls = 0; // opaque calls drawn through the one-sampler program
     uint32_t transparent = 0;     // glass calls (front faces)
     uint32_t wire = 0;
     uint32_t shadowCalls = 0;

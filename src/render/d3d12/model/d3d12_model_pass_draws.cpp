@@ -43,6 +43,7 @@ void D3D12ModelPass::drawForm(ModelDrawForm form, const PlacedModelView& placed,
     painted.paint = paints_.paintTextures(*gpu_, placed.paint, state_.passFrames);
     drawPrimitives(*gpu_, *drawState_, programList_, form, placed, copy, slot, state_.slots, painted, sweep, primitive,
                    notes_, counts);
+    state_.world.oneSamplerCalls += counts.oneSampler;
     if (counts.refused > 0) {
         state_.refusedDraws += counts.refused;
         state_.lastRefusal = counts.lastRefusal;

@@ -357,6 +357,10 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     } else {
         s.pixelAsked = direct ? programs_.path("psModelDirect") : programs_.model("psModel");
     }
+    // The raster program's draws that read through one sampler take its one-sampler form,
+    // but while the guides are drawn: psModel's guide-writing variant then stands in for it.
+    const D3D12Program* oneSampler = !pathShades && !direct && !s.variantTarget ? programs_.model("psModelOneSampler")
+                                                                                : nullptr;
 
     beginScope(pathShades ? "models surfaces" : "models opaque");
     for (int32_t sweep = 0; sweep < 2; ++sweep) {
@@ -365,7 +369,9 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
             if (sweep == 0)
                 report.instances++;
-            drawModelOpaque(model, copy, slot, options(model, &report.calls, oneSided, true), true, cutOutsToo, sweep);
+            DrawOptions o = options(model, &report.calls, oneSided, true);
+            o.oneSamplerPixel = oneSampler;
+            drawModelOpaque(model, copy, slot, o, true, cutOutsToo, sweep);
         });
         if (sweep == 1)
             report.depthWrites += report.calls - before;

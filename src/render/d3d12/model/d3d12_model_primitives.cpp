@@ -30,6 +30,10 @@ constexpr size_t kTexelRow = 8;
 
 constexpr uint32_t kDecalSlot = 109;
 
+// The nine material samplers' registers (s7 to s15, by addressing) and the one-sampler draw's (s5).
+constexpr uint32_t kFirstMaterialSampler = 7;
+constexpr uint32_t kOneSampler = 5;
+
 // The paint sheet a primitive draws with, its mapping, sample code, size and factors
 // written into mdDecal0, mdDecal1, mdLook.z and mdDecalFactor; null (the block left alone)
 // without one or when the texture chosen has no shader view.
@@ -124,9 +128,12 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
     const D3D12Program* const cutter = state.pixelAsked;
 
     const std::vector<ModelReplacementTexture> painted = paintedPictures(options.paint);
-    // The material bound last and its form (none bound yet: below any index a primitive holds).
+    // The material bound last and its form (none bound yet: below any index a primitive holds),
+    // with the sampler a one-sampler draw of it would take.
     int64_t boundMaterial = INT64_MIN;
     bool boundAlternate = false;
+    int32_t boundOneSampler = -1;
+    const bool oneSamplerAllowed = form == ModelDrawForm::Opaque && options.oneSamplerPixel;
     const size_t first = form == ModelDrawForm::Glass ? primitive : 0;
     const size_t end = form == ModelDrawForm::Glass ? std::min(primitive + 1, asset.primitives.size())
                                                     : asset.primitives.size();
@@ -188,11 +195,24 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
             pass.blend = alternate ? 0.0f : 1.0f;
             // The asset's materials in full where it gives them.
             const bool full = material && size_t(p.material) < asset.materialParts.size();
-            bindModelMaterial(gpu, state, programs, copy,
-                              full       ? asset.materialParts[size_t(p.material)]
-                              : material ? modelMaterialPart(*material)
-                                         : ModelMaterialPart{},
-                              painted.empty() ? nullptr : &painted, false, pass);
+            const ModelMaterialBinding bound = bindModelMaterial(gpu, state, programs, copy,
+                                                                 full       ? asset.materialParts[size_t(p.material)]
+                                                                 : material ? modelMaterialPart(*material)
+                                                                            : ModelMaterialPart{},
+                                                                 painted.empty() ? nullptr : &painted, false, pass);
+            boundOneSampler = oneSamplerOf(bound.block);
+        }
+        if (oneSamplerAllowed) {
+            const int32_t sampler = oneSamplerOfDraw(boundOneSampler, block);
+            state.pixelAsked = sampler >= 0 ? options.oneSamplerPixel : cutter;
+            if (sampler >= 0) {
+                const uint32_t id = state.samplers[kFirstMaterialSampler + uint32_t(sampler)];
+                if (state.samplers[kOneSampler] != id) {
+                    state.samplers[kOneSampler] = id;
+                    state.samplersChanged = true;
+                }
+                ++counts.oneSampler;
+            }
         }
 
         if (options.rasterPair) {

@@ -17,6 +17,7 @@ class D3D12Gpu;
 class D3D12Programs;
 class ModelNotes;
 struct D3D12DrawState;
+struct D3D12Program;
 struct ModelPaintSet;
 struct D3D12ModelGpu;
 struct ModelSlotRecords;
@@ -46,11 +47,16 @@ struct DrawOptions {
     // flames (the frame draws the exhausts).
     std::array<double, 3> eye{};
     bool flames = false;
+    // The opaque form's program for a one-sampler draw (psModelOneSampler), or null: a primitive whose
+    // textures all filter through one addressing, out of the console's look, draws through it
+    // with that addressing's material sampler at s5 in place of the program asked.
+    const D3D12Program* oneSamplerPixel = nullptr;
 };
 
 // What a run of the routine leaves behind for the pass.
 struct ModelDrawCounts {
     uint64_t refused = 0;
+    uint32_t oneSampler = 0; // primitives drawn through the one-sampler program
     std::string lastRefusal;
 };
 

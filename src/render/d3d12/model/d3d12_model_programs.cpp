@@ -116,6 +116,7 @@ const std::array<ModelProgramRow, D3D12ModelPrograms::modelCount> D3D12ModelProg
     row("psAoUpsample", "ps_5_0"),
     row("psDepthResolveOne", "ps_5_0"),
     row("psEnvCaptureSky", "ps_5_0"),
+    row("psModelOneSampler", "ps_5_0"),
 };
 
 const std::array<ModelProgramRow, 3> D3D12ModelPrograms::micromapRows = {

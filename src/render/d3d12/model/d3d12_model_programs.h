@@ -1,6 +1,6 @@
 #pragma once
 // The model pass's four sets of programs, each made on the first frame that needs it and
-// never remade: the 38 model programs, three micromap variants of them at shader model
+// never remade: the 41 model programs, three micromap variants of them at shader model
 // 6.9, the nine ray-query programs and the path tracer's 19. A set that fails keeps its
 // reason in words for the rest of the run; only the model programs' failure is printed.
 
@@ -39,7 +39,7 @@ struct MicromapAsk {
 
 class D3D12ModelPrograms {
 public:
-    static constexpr size_t modelCount = 40;
+    static constexpr size_t modelCount = 41;
     static constexpr size_t rayCount = 9;
     static constexpr size_t pathCount = 19;
     static const std::array<ModelProgramRow, modelCount> modelRows;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace qv::test {
 namespace {
@@ -112,6 +113,84 @@ TEST_F(D3D12ModelMaterialTest, TexturesComeFromThePresentReplacementThenTheCopyA
     part.emissiveFlag = false;
     EXPECT_EQ(bind({1.0f, false, true}, false).block[1][0], 1.0f) << "a part without the flag keeps its emission";
     EXPECT_EQ(bind({}, true).textures[1], nullptr);
+}
+
+// A part's slots as the test names them: slot, addressing (U × 3 + V), nearest.
+struct SlotUse {
+    size_t slot;
+    uint8_t addressing;
+    bool nearest = false;
+};
+
+// The block the binding fills for a part reading the slots given, with or without a black
+// body's heat.
+ModelMaterialBlock blockReading(std::initializer_list<SlotUse> slots, bool blackbody)
+{
+    ModelMaterialPart part;
+    std::array<bool, 16> present{};
+    for (const SlotUse& use : slots) {
+        ModelSlotRef& ref = part.slots[use.slot];
+        ref.texture = int32_t(use.slot);
+        ref.wrapU = uint8_t(use.addressing / 3);
+        ref.wrapV = uint8_t(use.addressing % 3);
+        ref.nearest = use.nearest;
+        present[use.slot] = true;
+    }
+    part.facts.blackbody = blackbody;
+    ModelMaterialBlock block{};
+    fillMaterialBlock(part, present, block, ModelBaseChoice::Own);
+    return block;
+}
+
+TEST(D3D12OneSamplerDrawTest, APartIsOneSamplerWhereEveryTextureTheOpaqueProgramFiltersSharesOneAddressing)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<SlotUse> slots;
+        bool blackbody;
+        int32_t sampler;
+    };
+    const Case cases[] = {
+        {"no texture", {}, false, -2},
+        {"a base colour clamped in U", {{0, 3}}, false, 3},
+        {"five slots alike", {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}, false, 4},
+        {"the normal map mirrored beside a wrapped base", {{0, 0}, {2, 8}}, false, -1},
+        {"a base read nearest", {{0, 0, true}}, false, -1},
+        {"a slot the program never reads", {{0, 1}, {7, 5, true}}, false, 1},
+        {"the heat read only for a black body", {{0, 1}, {14, 2}}, false, 1},
+        {"the heat of a black body in another addressing", {{0, 1}, {14, 2}}, true, -1},
+        {"the heat of a black body alike", {{0, 2}, {14, 2}}, true, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oneSamplerOf(blockReading(c.slots, c.blackbody)), c.sampler) << c.what;
+}
+
+TEST(D3D12OneSamplerDrawTest, ADrawIsOneSamplerWhereItsDecalSharesThePartsAddressingOutOfTheConsolesLook)
+{
+    constexpr size_t kDecalCode = 10 * 4 + 3, kConsoleLook = 12 * 4 + 3;
+    struct Case {
+        const char* what;
+        int32_t part;
+        float decalCode;
+        float look;
+        int32_t sampler;
+    };
+    const Case cases[] = {
+        {"nothing filtered binds the first sampler", -2, 0, 0, 0},
+        {"a part alone", 5, 0, 0, 5},
+        {"a decal alone", -2, 7, 0, 6},
+        {"a decal alike", 5, 6, 0, 5},
+        {"a decal of another addressing", 5, 1, 0, -1},
+        {"a decal read nearest", -2, 17, 0, -1},
+        {"a part that reads through no one sampler", -1, 0, 0, -1},
+        {"the console's look", 5, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        std::array<float, 112> draw{};
+        draw[kDecalCode] = c.decalCode;
+        draw[kConsoleLook] = c.look;
+        EXPECT_EQ(oneSamplerOfDraw(c.part, draw), c.sampler) << c.what;
+    }
 }
 
 } // namespace

@@ -123,11 +123,12 @@ struct PictureRig {
             [=](const ModelProgramRow& row, const char*, bool, const D3D12Program*& out, bool& refusedByList) {
                 refusedByList = false;
                 const std::string entry = row.entry;
-                out = entry == "vsModel"               ? vsModel
-                      : entry[0] == 'v'                ? vsFull
-                      : entry == "psModel"             ? psModel
-                      : entry.rfind("psPhoto", 0) == 0 ? psPhoto
-                                                       : psOther;
+                out = entry == "vsModel" ? vsModel
+                      : entry[0] == 'v'  ? vsFull
+                      // The one-sampler form of psModel stands in as psModel does.
+                      : entry == "psModel" || entry == "psModelOneSampler" ? psModel
+                      : entry.rfind("psPhoto", 0) == 0                     ? psPhoto
+                                                                           : psOther;
                 return std::string();
             },
             false, MicromapAsk{}, r.programs, true);
