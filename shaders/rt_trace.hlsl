@@ -243,16 +243,66 @@ static const uint kRtWood = 0xFFFFFFFFu;
 static const uint kRtBarkLook = 0xFF586068u;
 static const uint kRtLeafLook = 0xFF1A472Eu;
 
-// Whether a leaf card is opaque at its point uv: the atlas's alpha there at least a half, as
-// the forest's programs keep a leaf's pixel.
-bool rtLeafKept(uint maskRow, uint side, float2 uv)
+// The leaf atlas's alpha (0 to 255) at texel (x, y) of chain level `level`, wrapped; each
+// level's bytes start at a word of their own, from the atlas's own (side wide) down to one
+// texel.
+float rtLeafTexel(uint maskRow, uint side, uint level, int x, int y)
+{
+    uint first = 0u;
+    uint across = side;
+    [loop] for (uint l = 0u; l < level && across > 1u; ++l) {
+        first += (across * across + 3u) / 4u;
+        across /= 2u;
+    }
+    uint2 t = uint2(int2(x, y) & int(across - 1u));
+    uint byte = first * 4u + t.y * across + t.x;
+    uint4 words = asuint(tRtForestTree[maskRow + byte / 16u]);
+    return float((words[(byte / 4u) % 4u] >> (8u * (byte % 4u))) & 255u);
+}
+
+// The alpha at uv of one level, between its four nearest texels.
+float rtLeafLevelAlpha(uint maskRow, uint side, uint level, float2 uv)
+{
+    float across = float(max(side >> min(level, 10u), 1u));
+    float2 p = uv * across - 0.5;
+    int2 a = int2(floor(p));
+    float2 f = p - floor(p);
+    float top = lerp(rtLeafTexel(maskRow, side, level, a.x, a.y), rtLeafTexel(maskRow, side, level, a.x + 1, a.y), f.x);
+    float bottom =
+        lerp(rtLeafTexel(maskRow, side, level, a.x, a.y + 1), rtLeafTexel(maskRow, side, level, a.x + 1, a.y + 1), f.x);
+    return lerp(top, bottom, f.y);
+}
+
+// Whether a leaf card is kept at its point uv read at chain level `lod` (fractional: between
+// the two levels about it), as the forest's programs keep a leaf's pixel where the atlas's
+// alpha there is at least a half.
+bool rtLeafKept(uint maskRow, uint side, float lod, float2 uv)
 {
     if (maskRow == 0u || side == 0u)
         return true;
-    uint2 texel = min(uint2(frac(uv) * float(side)), uint2(side - 1u, side - 1u));
-    uint bit = texel.y * side + texel.x;
-    uint4 words = asuint(tRtForestTree[maskRow + bit / 128u]);
-    return ((words[(bit / 32u) % 4u] >> (bit % 32u)) & 1u) != 0u;
+    uint level = uint(floor(lod));
+    float alpha = rtLeafLevelAlpha(maskRow, side, level, uv);
+    if (lod > float(level))
+        alpha = lerp(alpha, rtLeafLevelAlpha(maskRow, side, level + 1u, uv), lod - float(level));
+    return alpha >= 127.5;
+}
+
+// The atlas level the forest's programs read a leaf card at where a ray meets it `t` from
+// its start: the pixel's footprint there (the view's pixel, 2 / (height x the projection's
+// y scale) across at unit distance) over the card's texels, the shorter of its axes, as the
+// anisotropic sampler takes it (its longer one over 8 where the card is seen at a slant).
+// The card's edges e1 and e2 and their texture steps duv1 and duv2 are in the tree's world
+// scale; `slant` is the cosine between the ray and the card.
+float rtLeafLevel(float t, float3 e1, float3 e2, float2 duv1, float2 duv2, float slant, uint side)
+{
+    float pixel = mfViewport.w > 0.0 && mfProj.y > 0.0 ? 2.0 / (mfViewport.w * mfProj.y) : 0.0;
+    float world = length(cross(e1, e2));
+    float texels = abs(duv1.x * duv2.y - duv1.y * duv2.x) * float(side) * float(side);
+    if (!(pixel > 0.0) || !(world > 0.0) || !(texels > 0.0))
+        return 0.0;
+    float across = t * pixel * sqrt(texels / world);
+    float rho = max(across, across / max(slant, 1e-3) / 8.0);
+    return clamp(log2(max(rho, 1e-6)), 0.0, 10.0);
 }
 
 // A card corner's point, two fractions of 65534 in a word.
@@ -260,6 +310,14 @@ float2 rtCardPoint(float word)
 {
     uint w = asuint(word);
     return float2(float(w & 0xFFFFu), float(w >> 16)) / 65534.0;
+}
+
+// A step in a tree model's units as the tree stands in the world: scaled by its crown's
+// radius across (foot.w) and its height up (shape.x), turned by its turn (shape.yz).
+float3 rtTreeScaled(float3 e, float4 foot, float4 shape)
+{
+    float3 m = float3(e.x * foot.w, -e.y * shape.x, e.z * foot.w);
+    return float3(m.x * shape.y - m.z * shape.z, m.y, m.x * shape.z + m.z * shape.y);
 }
 
 // The nearest triangle of tree model `model` nearer than the hit so far, the ray (o, d) in
@@ -316,15 +374,19 @@ void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, 
             float t = dot(e2, q) * inv;
             if (u < 0.0 || v < 0.0 || u + v > 1.0 || !(t > 0.0) || t >= h.distance)
                 continue;
-            bool wood = asuint(a.w) == kRtWood;
-            if (!wood) {
-                float2 uv = rtCardPoint(a.w) * (1.0 - u - v) + rtCardPoint(b.w) * u + rtCardPoint(c.w) * v;
-                if (!rtLeafKept(mask.x, mask.y, uv))
-                    continue;
-            }
             float3 g = cross(e1, e2);
             float3 m = float3(g.x / foot.w, -g.y / shape.x, g.z / foot.w);
             float3 w = normalize(float3(m.x * shape.y - m.z * shape.z, m.y, m.x * shape.z + m.z * shape.y));
+            bool wood = asuint(a.w) == kRtWood;
+            if (!wood) {
+                float2 uvA = rtCardPoint(a.w);
+                float2 duv1 = rtCardPoint(b.w) - uvA, duv2 = rtCardPoint(c.w) - uvA;
+                float2 uv = uvA + duv1 * u + duv2 * v;
+                float level = rtLeafLevel(t, rtTreeScaled(e1, foot, shape), rtTreeScaled(e2, foot, shape), duv1, duv2,
+                                         abs(dot(w, worldDirection)), mask.y);
+                if (!rtLeafKept(mask.x, mask.y, level, uv))
+                    continue;
+            }
             h.hit = true;
             h.distance = t;
             h.normal = dot(w, worldDirection) > 0.0 ? -w : w;

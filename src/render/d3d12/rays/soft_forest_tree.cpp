@@ -17,7 +17,6 @@ using ForestRow = std::array<float, 4>;
 constexpr uint32_t kForestSpecies = 3;
 constexpr uint32_t kForestVariants = 3;
 constexpr uint32_t kWoodCorner = 0xFFFFFFFFu;
-constexpr uint32_t kLeafHalf = 128; // the programs cut a leaf out under an alpha of a half
 
 float wordAsFloat(uint32_t bits)
 {
@@ -101,12 +100,34 @@ SoftTreeModels softTreeModels(const TreeAssets& assets)
         makeModel(assets, m, out);
     const uint32_t side = kBranchesSide;
     if (assets.branchesTexels.size() == size_t(side) * side) {
+        // Each level's alpha, the mean of the four texels under it in the level before, as
+        // the atlas's mip chain halves it; a byte a texel, each level from a word of its own.
+        std::vector<float> alpha(assets.branchesTexels.size());
+        for (size_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = float(assets.branchesTexels[i] >> 24);
+        std::vector<uint32_t> words;
+        for (uint32_t level = side; level >= 1; level /= 2) {
+            const size_t first = words.size();
+            const size_t texels = size_t(level) * level;
+            words.resize(first + (texels + 3) / 4, 0);
+            for (size_t i = 0; i < texels; ++i)
+                words[first + i / 4] |= uint32_t(std::lround(alpha[i])) << (8 * (i % 4));
+            if (level == 1)
+                break;
+            const uint32_t half = level / 2;
+            std::vector<float> next(size_t(half) * half);
+            for (uint32_t y = 0; y < half; ++y)
+                for (uint32_t x = 0; x < half; ++x) {
+                    const size_t at = size_t(y) * 2 * level + size_t(x) * 2;
+                    next[size_t(y) * half + x] = (alpha[at] + alpha[at + 1] + alpha[at + level] +
+                                                  alpha[at + level + 1]) *
+                                                 0.25f;
+                }
+            alpha = std::move(next);
+        }
+        words.resize((words.size() + 3) / 4 * 4, 0);
         out.side = side;
-        out.mask.assign(size_t(side) * side / 128, ForestRow{});
-        std::vector<uint32_t> words(size_t(side) * side / 32, 0);
-        for (size_t i = 0; i < assets.branchesTexels.size(); ++i)
-            if ((assets.branchesTexels[i] >> 24) >= kLeafHalf)
-                words[i / 32] |= 1u << (i % 32);
+        out.mask.assign(words.size() / 4, ForestRow{});
         std::memcpy(out.mask.data(), words.data(), words.size() * 4);
     }
     return out;

@@ -4,7 +4,8 @@
 // as the forest draws it), over a tree per model of that model's level-0 mesh, the one the
 // near forest draws, in the model's own units; a ray into an instance is carried into its
 // model's units, where the leaves are cut out by the leaf atlas's alpha at the card's point,
-// as the forest's programs cut them.
+// as the forest's programs cut them: the alpha their sampler reads at the level the ray's
+// footprint on the card gives.
 //
 // The rows, float4 each (words as bits where they count):
 //   row 0: the top level's nodes, its first instance row, its instances, the first model row;
@@ -15,8 +16,9 @@
 //   each model one row: its first node row, its nodes, its first triangle row, 0;
 //   each model's nodes, then its triangles, three rows each: a corner and its (u, v) as two
 //   16-bit fractions of 65534 (u low); a triangle of wood has all ones in its first corner's word;
-//   the mask: one bit a texel of the atlas, set where its alpha is at least a half, row by
-//   row, 32 a word, four words a row.
+//   the leaves' alpha: a byte a texel of the atlas and of each level of its chain down to
+//   one texel (each level's the mean of the four under it), row by row, four a word from the
+//   low byte, each level from a word of its own, four words a row.
 
 #include "render/d3d12/rays/soft_ray_tree.h"
 
@@ -34,7 +36,7 @@ struct TreeAssets;
 // the turn), (the cell's hash, kind, placement, -).
 using ForestTreeRecord = std::array<float, 16>;
 
-// The nine models' trees and the leaves' mask, made once from the forest's assets.
+// The nine models' trees and the leaves' alpha, made once from the forest's assets.
 struct SoftTreeModels {
     static constexpr uint32_t models = 9;
     // Each model's rows (its nodes, then its triangles) and where its triangles start.

@@ -1,5 +1,5 @@
 // The arena's trees as instances of the tree models in the software walk's rows: each
-// model's mesh taken whole from level 0, the leaf atlas's cut-out as a mask of bits, and the
+// model's mesh taken whole from level 0, the leaf atlas's alpha down its chain, and the
 // trees past the three species left out.
 #include "render/d3d12/rays/soft_forest_tree.h"
 
@@ -31,7 +31,7 @@ ForestTreeRecord arenaTree(float x, float species)
     return t;
 }
 
-TEST(SoftForestTreeTest, TheModelsTakeLevelZerosMeshAndTheAtlasCutOut)
+TEST(SoftForestTreeTest, TheModelsTakeLevelZerosMeshAndTheAtlasAlphaDownItsChain)
 {
     const SoftTreeModels models = softTreeModels(test::boxTreeAssets(true));
     EXPECT_EQ(models.triangles, kTreeModels * 24u) << "twelve of trunk and twelve of leaves a model";
@@ -39,14 +39,21 @@ TEST(SoftForestTreeTest, TheModelsTakeLevelZerosMeshAndTheAtlasCutOut)
     EXPECT_EQ(models.extent[4][1], 0.0f);
     EXPECT_EQ(models.extent[4][2], 1.0f);
     ASSERT_EQ(models.side, kBranchesSide);
-    ASSERT_EQ(models.mask.size(), size_t(kBranchesSide) * kBranchesSide / 128);
-    // Row by row, 32 texels a word: each row's first 16 words are its clear left half.
+    // The atlas's alpha, a byte a texel, then each level of its chain from a word of its own:
+    // 262144 words, 65536, ... 4 (4 x 4 texels), then a word each for 2 x 2 and one texel.
+    constexpr size_t levelsBefore2x2 = 262144 + 65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4;
+    ASSERT_EQ(models.mask.size(), (levelsBefore2x2 + 2 + 3) / 4);
+    // Row by row, four texels a word: each row's first 128 words are its clear left half.
     const auto word = [&](size_t w) { return bits(models.mask[w / 4][w % 4]); };
     EXPECT_EQ(word(0), 0u);
-    EXPECT_EQ(word(15), 0u);
-    EXPECT_EQ(word(16), 0xFFFFFFFFu);
-    EXPECT_EQ(word(32 * 700 + 31), 0xFFFFFFFFu);
-    EXPECT_EQ(word(32 * 700 + 3), 0u);
+    EXPECT_EQ(word(127), 0u);
+    EXPECT_EQ(word(128), 0xFFFFFFFFu);
+    EXPECT_EQ(word(256 * 700 + 255), 0xFFFFFFFFu);
+    EXPECT_EQ(word(256 * 700 + 3), 0u);
+    EXPECT_EQ(word(262144 + 128 * 300 + 63), 0u) << "the half-size level's clear half";
+    EXPECT_EQ(word(262144 + 128 * 300 + 64), 0xFFFFFFFFu);
+    EXPECT_EQ(word(levelsBefore2x2), 0xFF00FF00u) << "2 x 2: the right column opaque";
+    EXPECT_EQ(word(levelsBefore2x2 + 1), 128u) << "the one texel: the mean of both halves";
 }
 
 TEST(SoftForestTreeTest, TreesPastTheThreeSpeciesAreLeftOut)
