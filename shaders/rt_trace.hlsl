@@ -4,9 +4,9 @@
 // bounding-volume trees the host packs of the same triangles (src/render/d3d12/rays/
 // soft_ray_tree.h), bound as lists of float4 rows: the placed models' from the eye in the
 // top level's slot, made each frame, the world's buildings' in world space, made once by
-// the world's worker, and the forest by ray's trees' in world space, made each time the
-// arena's trees come back: "traced in software". There the ground is traced by its maps
-// instead, its height map marched.
+// the world's worker, and the forest by ray's trees, instances of the tree models' meshes,
+// made each time the arena's trees come back: "traced in software". There the ground is
+// traced by its maps instead, its height map marched.
 // Either form reads the ground's height map, for the probes kept above it.
 
 struct RtHit {
@@ -91,7 +91,6 @@ StructuredBuffer<float4> tRtForestTree : register(t77);
 
 static const uint kRtModelsTree = 0u;
 static const uint kRtWorldTree = 1u;
-static const uint kRtForestTree = 2u;
 
 static const uint kRtGroundTag = 127u; // no model's slot
 static const uint kRtGroundSteps = 64u;
@@ -168,11 +167,9 @@ bool rtSlab(float3 low, float3 high, float3 origin, float3 inverse, float reach)
     return max(max(a.x, a.y), max(a.z, 0.0)) <= min(min(b.x, b.y), min(b.z, reach));
 }
 
-// A row of the models' tree (t127), the world's (t79) or the forest's (t77).
+// A row of the models' tree (t127) or the world's (t79).
 float4 rtRow(uint tree, uint i)
 {
-    if (tree == kRtForestTree)
-        return tRtForestTree[i];
     return tree == kRtWorldTree ? tRtWorldTree[i] : tRtTree[i];
 }
 
@@ -239,6 +236,216 @@ void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
     }
 }
 
+// The forest's rows (t77, src/render/d3d12/rays/soft_forest_tree.h): a tree of the arena's
+// trees, each an instance of one of the nine tree models, whose own trees hold the meshes the
+// near forest draws in the model's units; the leaf atlas's mask after them.
+static const uint kRtWood = 0xFFFFFFFFu;
+static const uint kRtBarkLook = 0xFF586068u;
+static const uint kRtLeafLook = 0xFF1A472Eu;
+
+// The leaf atlas's alpha (0 to 255) at texel (x, y) of chain level `level`, wrapped; each
+// level's bytes start at a word of their own, from the atlas's own (side wide) down to one
+// texel.
+float rtLeafTexel(uint maskRow, uint side, uint level, int x, int y)
+{
+    uint first = 0u;
+    uint across = side;
+    [loop] for (uint l = 0u; l < level && across > 1u; ++l) {
+        first += (across * across + 3u) / 4u;
+        across /= 2u;
+    }
+    uint2 t = uint2(int2(x, y) & int(across - 1u));
+    uint byte = first * 4u + t.y * across + t.x;
+    uint4 words = asuint(tRtForestTree[maskRow + byte / 16u]);
+    return float((words[(byte / 4u) % 4u] >> (8u * (byte % 4u))) & 255u);
+}
+
+// The alpha at uv of one level, between its four nearest texels.
+float rtLeafLevelAlpha(uint maskRow, uint side, uint level, float2 uv)
+{
+    float across = float(max(side >> min(level, 10u), 1u));
+    float2 p = uv * across - 0.5;
+    int2 a = int2(floor(p));
+    float2 f = p - floor(p);
+    float top = lerp(rtLeafTexel(maskRow, side, level, a.x, a.y), rtLeafTexel(maskRow, side, level, a.x + 1, a.y), f.x);
+    float bottom =
+        lerp(rtLeafTexel(maskRow, side, level, a.x, a.y + 1), rtLeafTexel(maskRow, side, level, a.x + 1, a.y + 1), f.x);
+    return lerp(top, bottom, f.y);
+}
+
+// Whether a leaf card is kept at its point uv read at chain level `lod` (fractional: between
+// the two levels about it), as the forest's programs keep a leaf's pixel where the atlas's
+// alpha there is at least a half.
+bool rtLeafKept(uint maskRow, uint side, float lod, float2 uv)
+{
+    if (maskRow == 0u || side == 0u)
+        return true;
+    uint level = uint(floor(lod));
+    float alpha = rtLeafLevelAlpha(maskRow, side, level, uv);
+    if (lod > float(level))
+        alpha = lerp(alpha, rtLeafLevelAlpha(maskRow, side, level + 1u, uv), lod - float(level));
+    return alpha >= 127.5;
+}
+
+// The atlas level the forest's programs read a leaf card at where a ray meets it `t` from
+// its start: the pixel's footprint there (the view's pixel, 2 / (height x the projection's
+// y scale) across at unit distance) over the card's texels, the shorter of its axes, as the
+// anisotropic sampler takes it (its longer one over 8 where the card is seen at a slant).
+// The card's edges e1 and e2 and their texture steps duv1 and duv2 are in the tree's world
+// scale; `slant` is the cosine between the ray and the card.
+float rtLeafLevel(float t, float3 e1, float3 e2, float2 duv1, float2 duv2, float slant, uint side)
+{
+    float pixel = mfViewport.w > 0.0 && mfProj.y > 0.0 ? 2.0 / (mfViewport.w * mfProj.y) : 0.0;
+    float world = length(cross(e1, e2));
+    float texels = abs(duv1.x * duv2.y - duv1.y * duv2.x) * float(side) * float(side);
+    if (!(pixel > 0.0) || !(world > 0.0) || !(texels > 0.0))
+        return 0.0;
+    float across = t * pixel * sqrt(texels / world);
+    float rho = max(across, across / max(slant, 1e-3) / 8.0);
+    return clamp(log2(max(rho, 1e-6)), 0.0, 10.0);
+}
+
+// A card corner's point, two fractions of 65534 in a word.
+float2 rtCardPoint(float word)
+{
+    uint w = asuint(word);
+    return float2(float(w & 0xFFFFu), float(w >> 16)) / 65534.0;
+}
+
+// A step in a tree model's units as the tree stands in the world: scaled by its crown's
+// radius across (foot.w) and its height up (shape.x), turned by its turn (shape.yz).
+float3 rtTreeScaled(float3 e, float4 foot, float4 shape)
+{
+    float3 m = float3(e.x * foot.w, -e.y * shape.x, e.z * foot.w);
+    return float3(m.x * shape.y - m.z * shape.z, m.y, m.x * shape.z + m.z * shape.y);
+}
+
+// The nearest triangle of tree model `model` nearer than the hit so far, the ray (o, d) in
+// the model's units (x and z over the crown's radius, y up over the height), where the same
+// distance along it is the same point of the world's ray. A leaf's hit where its card is cut
+// out is passed through. The normal is turned back into the world's axes by the tree's turn
+// and the inverse of its scale (foot.w across, shape.x up).
+void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, float3 worldDirection, uint2 mask,
+                     uint modelRow, inout RtHit h)
+{
+    uint4 entry = asuint(tRtForestTree[modelRow + model]);
+    uint nodeRow = entry.x;
+    uint nodes = entry.y;
+    uint firstRow = entry.z;
+    float3 inverse = 1.0 / float3(d.x != 0.0 ? d.x : 1e-30, d.y != 0.0 ? d.y : 1e-30, d.z != 0.0 ? d.z : 1e-30);
+    uint stack[32];
+    uint depth = nodes > 0u ? 1u : 0u;
+    stack[0] = 0u;
+    [loop] while (depth > 0u)
+    {
+        uint n = stack[--depth];
+        if (n >= nodes)
+            continue;
+        float4 low = tRtForestTree[nodeRow + n * 2u];
+        float4 high = tRtForestTree[nodeRow + n * 2u + 1u];
+        if (!rtSlab(low.xyz, high.xyz, o, inverse, h.distance))
+            continue;
+        uint first = asuint(low.w);
+        uint count = asuint(high.w);
+        if (count == 0u) {
+            if (depth + 2u <= 32u) {
+                stack[depth++] = first + 1u;
+                stack[depth++] = first;
+            }
+            continue;
+        }
+        [loop] for (uint i = first; i < first + count; ++i)
+        {
+            uint r = firstRow + i * 3u;
+            float4 a = tRtForestTree[r];
+            float4 b = tRtForestTree[r + 1u];
+            float4 c = tRtForestTree[r + 2u];
+            float3 e1 = b.xyz - a.xyz;
+            float3 e2 = c.xyz - a.xyz;
+            float3 p = cross(d, e2);
+            float det = dot(e1, p);
+            if (abs(det) < 1e-20)
+                continue;
+            float inv = 1.0 / det;
+            float3 s = o - a.xyz;
+            float u = dot(s, p) * inv;
+            float3 q = cross(s, e1);
+            float v = dot(d, q) * inv;
+            float t = dot(e2, q) * inv;
+            if (u < 0.0 || v < 0.0 || u + v > 1.0 || !(t > 0.0) || t >= h.distance)
+                continue;
+            float3 g = cross(e1, e2);
+            float3 m = float3(g.x / foot.w, -g.y / shape.x, g.z / foot.w);
+            float3 w = normalize(float3(m.x * shape.y - m.z * shape.z, m.y, m.x * shape.z + m.z * shape.y));
+            bool wood = asuint(a.w) == kRtWood;
+            if (!wood) {
+                float2 uvA = rtCardPoint(a.w);
+                float2 duv1 = rtCardPoint(b.w) - uvA, duv2 = rtCardPoint(c.w) - uvA;
+                float2 uv = uvA + duv1 * u + duv2 * v;
+                float level = rtLeafLevel(t, rtTreeScaled(e1, foot, shape), rtTreeScaled(e2, foot, shape), duv1, duv2,
+                                         abs(dot(w, worldDirection)), mask.y);
+                if (!rtLeafKept(mask.x, mask.y, level, uv))
+                    continue;
+            }
+            h.hit = true;
+            h.distance = t;
+            h.normal = dot(w, worldDirection) > 0.0 ? -w : w;
+            h.tag = kRtGroundTag;
+            h.primitive = i;
+            uint look = wood ? kRtBarkLook : kRtLeafLook;
+            h.albedo = float3(look & 255u, (look >> 8) & 255u, (look >> 16) & 255u) / 255.0;
+            h.rough = float(look >> 24) / 255.0;
+        }
+    }
+}
+
+// The nearest tree of the forest's rows nearer than the hit so far, in world space: the
+// instances' tree walked, and each instance the ray's box meets walked in its model's units.
+void rtWalkForest(float3 origin, float3 direction, inout RtHit h)
+{
+    uint4 head = asuint(tRtForestTree[0u]);
+    uint nodes = head.x;
+    uint instanceRow = head.y;
+    uint modelRow = head.w;
+    uint2 mask = asuint(tRtForestTree[1u]).xy;
+    float3 inverse = 1.0 / float3(direction.x != 0.0 ? direction.x : 1e-30, direction.y != 0.0 ? direction.y : 1e-30,
+                                  direction.z != 0.0 ? direction.z : 1e-30);
+    uint stack[32];
+    uint depth = nodes > 0u ? 1u : 0u;
+    stack[0] = 0u;
+    [loop] while (depth > 0u)
+    {
+        uint n = stack[--depth];
+        if (n >= nodes)
+            continue;
+        float4 low = tRtForestTree[2u + n * 2u];
+        float4 high = tRtForestTree[3u + n * 2u];
+        if (!rtSlab(low.xyz, high.xyz, origin, inverse, h.distance))
+            continue;
+        uint first = asuint(low.w);
+        uint count = asuint(high.w);
+        if (count == 0u) {
+            if (depth + 2u <= 32u) {
+                stack[depth++] = first + 1u;
+                stack[depth++] = first;
+            }
+            continue;
+        }
+        [loop] for (uint i = first; i < first + count; ++i)
+        {
+            float4 foot = tRtForestTree[instanceRow + i * 2u];
+            float4 shape = tRtForestTree[instanceRow + i * 2u + 1u];
+            float3 p = origin - foot.xyz;
+            float cosine = shape.y, sine = shape.z;
+            float3 o = float3((p.x * cosine + p.z * sine) / foot.w, -p.y / shape.x,
+                              (p.z * cosine - p.x * sine) / foot.w);
+            float3 d = float3((direction.x * cosine + direction.z * sine) / foot.w, -direction.y / shape.x,
+                              (direction.z * cosine - direction.x * sine) / foot.w);
+            rtWalkTreeModel(asuint(shape.w), o, d, foot, shape, direction, mask, modelRow, h);
+        }
+    }
+}
+
 // The nearest of the ground (its march where `ground` asks it), the world's tree (where
 // `world` asks it) and the forest's (where `forest` does), in world space from the eye at
 // mfRt4.xyz, and the placed models' tree (where `models` does), each walk looking no farther
@@ -251,7 +458,7 @@ RtHit rtTraceWith(float3 origin, float3 direction, float reach, bool ground, boo
     if (world)
         rtWalk(kRtWorldTree, origin + mfRt4.xyz, direction, h);
     if (forest)
-        rtWalk(kRtForestTree, origin + mfRt4.xyz, direction, h);
+        rtWalkForest(origin + mfRt4.xyz, direction, h);
     if (models)
         rtWalk(kRtModelsTree, origin, direction, h);
     return h;

@@ -2,9 +2,9 @@
 // the rays wish the forest, the ground's frame start chooses the cells about the frame's
 // model, the forest's cull kernel makes their trees into the arena and the counts and the
 // trees come back two frames late; where the rays are walked in software the forest's tree
-// is built of those trees and handed to the model pass, and the report's line tells the real
-// counts, also for frames drawn many serials apart. Once the rays no longer wish the forest,
-// the runs stop.
+// is built of those trees, instances of the tree models' meshes, and handed to the model pass, and the report's line
+// tells the real counts, also for frames drawn many serials apart. Once the rays no longer wish the forest, the runs
+// stop.
 #include "d3d12_renderer_rig.h"
 
 #include "render/d3d12/ground/d3d12_terrain.h"
@@ -108,8 +108,10 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_TRUE(D3D12HubProbe::worldRays(impl).forestTraced);
     EXPECT_GT(frame.world.forestTrees, 0u);
     EXPECT_LE(frame.world.forestTrees, arena.trees().size()) << "the live trees of those read back";
-    EXPECT_EQ(D3D12HubProbe::terrain(impl).softForest().triangles(),
-              D3D12HubProbe::terrain(impl).softForest().trees() * 20u);
+    ASSERT_NE(D3D12HubProbe::terrain(impl).forest(), nullptr);
+    const uint32_t modelTriangles = D3D12HubProbe::terrain(impl).forest()->rayModels->triangles;
+    EXPECT_GT(modelTriangles, 9u * 1000u) << "the nine models' level-0 meshes";
+    EXPECT_EQ(D3D12HubProbe::terrain(impl).softForest().triangles(), modelTriangles);
 
     // The report's line gives the runs, the counts read back and the cells.
     const std::string report = renderer->info("");
@@ -125,8 +127,9 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
                   (candidates > cells ? ", the nearest kept" : "") +
                   "; 0 models' structures in one buffer, 0.0 MB (made in 0 ms on the CPU) - walked in software "
                   "through " +
-                  std::to_string(D3D12HubProbe::terrain(impl).softForest().trees()) + " trees (" +
-                  std::to_string(D3D12HubProbe::terrain(impl).softForest().triangles()) + " triangles)");
+                  std::to_string(D3D12HubProbe::terrain(impl).softForest().trees()) +
+                  " trees, instances of the nine tree models' " + std::to_string(modelTriangles) +
+                  " triangles with their leaves cut out");
 
     // Frames drawn far apart, as while the pictures' thread draws slower than the title's
     // frames come (the title's frames taken between them draw no world), the models asking

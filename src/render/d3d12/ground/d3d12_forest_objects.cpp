@@ -53,7 +53,7 @@ bool D3D12ForestObjects::createForestObjects(D3D12Gpu& gpu, D3D12Pipelines& pipe
 {
     std::string words;
     info = forestMeshInfo(assets);
-    proxies = treeProxies(assets);
+    rayModels = std::make_shared<const SoftTreeModels>(softTreeModels(assets));
     std::vector<uint32_t> packed;
     packForestVertices(assets, packed);
     if (!bufferOf(gpu, mesh, packed.data(), (packed.size() * 4) & ~uint64_t(15), 16, words))

@@ -5,11 +5,12 @@
 // buffers the placement pass writes, the counters' readbacks and the argument slots.
 
 #include "render/d3d12/device/d3d12_device_door.h"
+#include "render/d3d12/rays/soft_forest_tree.h"
 #include "render/pass_prep/forest_mesh.h"
-#include "world/trees/tree_proxy.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qv {
@@ -45,8 +46,8 @@ struct D3D12ForestObjects {
     // instanced, where the card levels differ.
     D3D12Texture cardIndices;
     ForestArgSlots slots{};
-    // Each model's trunk and crown boxes, the stand-ins of the rays walked in software.
-    std::array<TreeProxy, kTreeModels> proxies{};
+    // The nine models' meshes and the leaves' mask as the rays walked in software take them.
+    std::shared_ptr<const SoftTreeModels> rayModels;
 
     // False with the failing step's sentence and the device layer's words in error.
     [[nodiscard]] bool createForestObjects(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,

@@ -1004,7 +1004,8 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     // The colour passes draw each row with the program of its part (the mesh's wood or leaves,
     // a card level), unless the general program has a guide-writing twin to stand in for it.
     const bool byPart = !shadow && !mask && !depth && state.variants.count(pixel->id) == 0;
-    // The first main pass to lay the near trees' depth is kept about, up to the far cards.
+    // The first main pass to lay the near trees' depth is kept about its mesh rows: the depth
+    // the trees' meshes alone lay, before any card row draws (the rays walk the meshes).
     const bool keeps = mainRows && !mask && frame.aroundNearForest && !nearForestKept_;
     bool keptAfter = false;
     const auto keepAfter = [&] {
@@ -1043,7 +1044,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             state.depthStencil = stamps ? *maskStamp_ : maskStampless;
             state.stencilRef = stamps ? 1 : stencilKept;
         }
-        if (farTrees)
+        if (fr.level >= 2)
             keepAfter();
         float cards = 0;
         std::memcpy(&cards, &info[24 + fr.level], sizeof cards);

@@ -33,7 +33,8 @@ std::string D3D12Terrain::nearForestLine() const
     std::string note = forestByRay_.reason();
     if (softForest_.builds() > 0 || softForest_.building()) {
         const std::string walked = softForest_.hasTree()
-                                       ? strprintf("walked in software through %u trees (%u triangles)",
+                                       ? strprintf("walked in software through %u trees, instances of the nine tree "
+                                                   "models' %u triangles with their leaves cut out",
                                                    softForest_.trees(), softForest_.triangles())
                                    : softForest_.builds() > 0
                                        ? "walked in software, no tree: " + softForest_.reason()

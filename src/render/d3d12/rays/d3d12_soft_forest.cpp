@@ -14,17 +14,16 @@ D3D12SoftForest::~D3D12SoftForest()
 
 void D3D12SoftForest::Build::run()
 {
-    SoftRayTree tree;
-    if (!stop.load(std::memory_order_acquire))
-        added = addForestTrees(tree, trees, proxies);
-    triangles = tree.triangleCount();
+    std::vector<std::array<float, 4>> packed;
+    if (!stop.load(std::memory_order_acquire) && models)
+        added = packForestTrees(*models, trees, packed);
+    triangles = added > 0 ? models->triangles : 0;
     trees = {};
     if (stop.load(std::memory_order_acquire)) {
         reason = "the forest's tree was left unbuilt at a stop";
     } else if (triangles == 0) {
         reason = "no tree of the three species stands in the arena";
     } else {
-        const std::vector<std::array<float, 4>> packed = tree.pack();
         if (stageWorldRows(device.Get(), packed, rows, reason, uploadHeap))
             rowCount = uint32_t(packed.size());
     }
@@ -32,7 +31,7 @@ void D3D12SoftForest::Build::run()
 }
 
 void D3D12SoftForest::step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees, uint64_t generation,
-                           const std::array<TreeProxy, kTreeModels>& proxies)
+                           std::shared_ptr<const SoftTreeModels> models)
 {
     if (build_ && build_->done.load(std::memory_order_acquire))
         take(gpu);
@@ -43,7 +42,7 @@ void D3D12SoftForest::step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& t
     build_->device = gpu.device();
     build_->uploadHeap = gpu.uploadHeapType();
     build_->trees = trees;
-    build_->proxies = proxies;
+    build_->models = std::move(models);
     build_->thread = std::thread([b = build_.get()] { b->run(); });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The forest by ray's trees for a device whose rays the programs walk themselves: each time
-// the arena's trees come back to the host, a thread of its own gives every live tree its
-// model's stand-in, packs them into one tree in world space and stages its rows in the
-// upload heap; the render thread then views the rows in place for the walk (t77) and
+// the arena's trees come back to the host, a thread of its own places every live tree as an
+// instance of its model's mesh, packs the instances' tree over the nine models' trees and
+// stages the rows in the upload heap; the render thread then views the rows in place for the walk (t77) and
 // lets the last ones go under the fence. One build runs at a time; trees that come back
 // while it runs wait for the next.
 
@@ -30,11 +30,12 @@ public:
     // Once a frame: a finished build taken onto the device, then a build started for the
     // trees of `generation` when it is newer than the last one started and none runs.
     void step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees, uint64_t generation,
-              const std::array<TreeProxy, kTreeModels>& proxies);
+              std::shared_ptr<const SoftTreeModels> models);
     // The rows of the last build taken, or none.
     D3D12Texture* tree() { return tree_.resource ? &tree_ : nullptr; }
     bool hasTree() const { return tree_.resource != nullptr; }
     uint32_t trees() const { return trees_; }
+    // The nine models' triangles the trees are instances of.
     uint32_t triangles() const { return triangles_; }
     uint64_t builds() const { return builds_; }
     bool building() const { return build_ != nullptr; }
@@ -49,7 +50,7 @@ private:
         D3D12Held<ID3D12Device10> device;
         D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD;
         std::vector<ForestTreeRecord> trees;
-        std::array<TreeProxy, kTreeModels> proxies{};
+        std::shared_ptr<const SoftTreeModels> models;
         D3D12Held<ID3D12Resource> rows;
         uint32_t rowCount = 0;
         uint32_t added = 0;

@@ -23,56 +23,44 @@ uint32_t asUint(float f)
     return bits;
 }
 
-struct Box {
+struct Bounds {
     std::array<float, 3> low{1e30f, 1e30f, 1e30f};
     std::array<float, 3> high{-1e30f, -1e30f, -1e30f};
-    void grow(const float* p)
+    void grow(const std::array<float, 6>& box)
     {
-        for (int a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], p[a]);
-            high[a] = std::max(high[a], p[a]);
+        for (size_t a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], box[a]);
+            high[a] = std::max(high[a], box[a + 3]);
         }
     }
 };
 
-struct Node {
-    Box box;
-    uint32_t first = 0; // first child, or first triangle of a leaf
-    uint32_t count = 0; // triangles of a leaf, 0 for an inner node
-};
-
-// Splits order[begin, end) at the median of the triangles' centres along the box's
-// longest axis, children first in the node list, until a leaf holds at most leafMost.
-void split(const std::vector<std::array<float, 9>>& corners, std::vector<uint32_t>& order, std::vector<Node>& nodes,
-           uint32_t at, uint32_t begin, uint32_t end)
+void split(const std::vector<std::array<float, 6>>& boxes, const std::vector<std::array<float, 3>>& keys,
+           uint32_t leafMost, SoftBoxTree& tree, uint32_t at, uint32_t begin, uint32_t end)
 {
-    Box box;
+    Bounds box;
     for (uint32_t i = begin; i < end; ++i)
-        for (int c = 0; c < 3; ++c)
-            box.grow(&corners[order[i]][size_t(c) * 3]);
-    nodes[at].box = box;
-    if (end - begin <= SoftRayTree::leafMost) {
-        nodes[at].first = begin;
-        nodes[at].count = end - begin;
+        box.grow(boxes[tree.order[i]]);
+    tree.nodes[at].low = box.low;
+    tree.nodes[at].high = box.high;
+    if (end - begin <= leafMost) {
+        tree.nodes[at].first = begin;
+        tree.nodes[at].count = end - begin;
         return;
     }
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
+    size_t axis = 0;
+    for (size_t a = 1; a < 3; ++a)
         if (box.high[a] - box.low[a] > box.high[axis] - box.low[axis])
             axis = a;
-    const auto centre = [&](uint32_t t) {
-        const std::array<float, 9>& c = corners[t];
-        return c[size_t(axis)] + c[size_t(axis) + 3] + c[size_t(axis) + 6];
-    };
     const uint32_t middle = begin + (end - begin) / 2;
-    std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
-                     [&](uint32_t a, uint32_t b) { return centre(a) < centre(b); });
-    const uint32_t child = uint32_t(nodes.size());
-    nodes[at].first = child;
-    nodes[at].count = 0;
-    nodes.resize(nodes.size() + 2);
-    split(corners, order, nodes, child, begin, middle);
-    split(corners, order, nodes, child + 1, middle, end);
+    std::nth_element(tree.order.begin() + begin, tree.order.begin() + middle, tree.order.begin() + end,
+                     [&](uint32_t a, uint32_t b) { return keys[a][axis] < keys[b][axis]; });
+    const uint32_t child = uint32_t(tree.nodes.size());
+    tree.nodes[at].first = child;
+    tree.nodes[at].count = 0;
+    tree.nodes.resize(tree.nodes.size() + 2);
+    split(boxes, keys, leafMost, tree, child, begin, middle);
+    split(boxes, keys, leafMost, tree, child + 1, middle, end);
 }
 
 bool slab(const Row& low, const Row& high, const std::array<float, 3>& o, const std::array<float, 3>& inverse,
@@ -91,6 +79,27 @@ bool slab(const Row& low, const Row& high, const std::array<float, 3>& o, const 
 }
 
 } // namespace
+
+SoftBoxTree buildSoftBoxTree(const std::vector<std::array<float, 6>>& boxes,
+                             const std::vector<std::array<float, 3>>& keys, uint32_t leafMost)
+{
+    SoftBoxTree tree;
+    tree.nodes.resize(1);
+    tree.order.resize(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        tree.order[i] = uint32_t(i);
+    if (!boxes.empty())
+        split(boxes, keys, std::max(leafMost, 1u), tree, 0, 0, uint32_t(boxes.size()));
+    return tree;
+}
+
+void appendNodeRows(const SoftBoxTree& tree, std::vector<Row>& rows)
+{
+    for (const SoftBoxTree::Node& n : tree.nodes) {
+        rows.push_back({n.low[0], n.low[1], n.low[2], asFloat(n.first)});
+        rows.push_back({n.high[0], n.high[1], n.high[2], asFloat(n.count)});
+    }
+}
 
 void SoftRayTree::addMesh(const std::vector<float>& positions, const std::vector<uint32_t>& indices, uint32_t tag,
                           uint32_t look)
@@ -115,27 +124,24 @@ void SoftRayTree::addMesh(const std::vector<float>& positions, const std::vector
 
 std::vector<Row> SoftRayTree::pack() const
 {
-    std::vector<std::array<float, 9>> corners(triangles_.size());
-    std::vector<uint32_t> order(triangles_.size());
+    std::vector<std::array<float, 6>> boxes(triangles_.size());
+    std::vector<std::array<float, 3>> keys(triangles_.size());
     for (size_t i = 0; i < triangles_.size(); ++i) {
-        corners[i] = triangles_[i].corners;
-        order[i] = uint32_t(i);
+        const std::array<float, 9>& c = triangles_[i].corners;
+        for (size_t a = 0; a < 3; ++a) {
+            boxes[i][a] = std::min({c[a], c[a + 3], c[a + 6]});
+            boxes[i][a + 3] = std::max({c[a], c[a + 3], c[a + 6]});
+            keys[i][a] = c[a] + c[a + 3] + c[a + 6];
+        }
     }
-    std::vector<Node> nodes(1);
-    if (!order.empty())
-        split(corners, order, nodes, 0, 0, uint32_t(order.size()));
-    else
-        nodes[0].box = Box{{0, 0, 0}, {-1, -1, -1}}; // meets no ray
-
-    const uint32_t firstTriangleRow = 1 + uint32_t(nodes.size()) * 2;
+    const SoftBoxTree tree = buildSoftBoxTree(boxes, keys, leafMost);
+    const uint32_t firstTriangleRow = 1 + uint32_t(tree.nodes.size()) * 2;
     std::vector<Row> rows;
-    rows.reserve(firstTriangleRow + order.size() * 3);
-    rows.push_back({asFloat(uint32_t(nodes.size())), asFloat(firstTriangleRow), asFloat(uint32_t(order.size())), 0});
-    for (const Node& n : nodes) {
-        rows.push_back({n.box.low[0], n.box.low[1], n.box.low[2], asFloat(n.first)});
-        rows.push_back({n.box.high[0], n.box.high[1], n.box.high[2], asFloat(n.count)});
-    }
-    for (const uint32_t t : order) {
+    rows.reserve(firstTriangleRow + tree.order.size() * 3);
+    rows.push_back(
+        {asFloat(uint32_t(tree.nodes.size())), asFloat(firstTriangleRow), asFloat(uint32_t(tree.order.size())), 0});
+    appendNodeRows(tree, rows);
+    for (const uint32_t t : tree.order) {
         const std::array<float, 9>& c = triangles_[t].corners;
         rows.push_back({c[0], c[1], c[2], asFloat(triangles_[t].tag)});
         rows.push_back({c[3], c[4], c[5], asFloat(t)});

@@ -12,6 +12,28 @@
 
 namespace qv {
 
+// A bounding-volume tree over items given by their boxes (low x, y, z, high x, y, z) and the
+// keys they are sorted by along an axis: split at the median key along the box's longest
+// axis until a leaf holds at most `leafMost`, each inner node's two children one after the
+// other in the node list; `order` lists the items as the leaves name them (a leaf's items
+// from `first`, `count` of them; 0 for an inner node, whose children start at `first`).
+struct SoftBoxTree {
+    struct Node {
+        std::array<float, 3> low{0, 0, 0};
+        std::array<float, 3> high{-1, -1, -1}; // an empty tree's root meets no ray
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<Node> nodes;
+    std::vector<uint32_t> order;
+};
+SoftBoxTree buildSoftBoxTree(const std::vector<std::array<float, 6>>& boxes,
+                             const std::vector<std::array<float, 3>>& keys, uint32_t leafMost);
+
+// The node rows of a tree as the programs read them: low corner and `first`, high corner and
+// `count`, two rows a node, appended to `rows`.
+void appendNodeRows(const SoftBoxTree& tree, std::vector<std::array<float, 4>>& rows);
+
 struct SoftRayHit {
     bool hit = false;
     float distance = 0.0f;

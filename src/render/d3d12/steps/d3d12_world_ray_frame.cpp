@@ -167,7 +167,7 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     if (listed && !ready && wishes.forestRays) {
         if (terrain.forest())
             terrain.softForest().step(gpu, terrain.forestByRay().trees(), terrain.forestByRay().treesRead(),
-                                      terrain.forest()->proxies);
+                                      terrain.forest()->rayModels);
         const bool standing = !terrain.forestByRay().noTreeCanStand();
         worldRays.forestOn = terrain.forest() && standing && terrain.softForest().tree();
         worldRays.forestReason = !terrain.forest()                   ? "the forest is not drawn"

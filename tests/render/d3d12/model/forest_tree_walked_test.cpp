@@ -1,10 +1,13 @@
 // The forest by ray's trees met by rays walked in software: the arena's trees read back made
-// into the forest's tree on its own thread, and the model programs' sun rays and occlusion
-// rays stopped by a tree's stand-in where the tree stands, and by nothing without it.
+// into the forest's rows on their own thread, instances of the tree models' meshes; the model
+// programs' sun rays and occlusion rays stopped by a tree where it stands, and by nothing
+// without it; and a ray through a leaf's cut-out passing where one through its opaque part
+// stops, in a tree as it is turned and scaled.
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_prepare.h"
 #include "render/d3d12/model/d3d12_world_ray_handover.h"
 #include "render/d3d12/rays/d3d12_soft_forest.h"
+#include "render/d3d12/rays/forest_models_fixture.h"
 #include "render/d3d12/rays/path_lighting_rig.h"
 
 #include <gtest/gtest.h>
@@ -20,51 +23,52 @@ namespace {
 using test::modelProgram;
 using test::PathLightingRig;
 
-// Every model alike: a trunk a fifth of the crown's radius thick up to 0.4 of the height,
-// and leaves over the radius from 0.3 of the height to the top.
-std::array<TreeProxy, kTreeModels> walkedTreeProxies()
+// The box trees' models, their leaves opaque throughout or cut out over the left half.
+std::shared_ptr<const SoftTreeModels> boxModels(bool cutLeft = false)
 {
-    std::array<TreeProxy, kTreeModels> proxies{};
-    for (TreeProxy& p : proxies)
-        p = {{-0.1f, 0.0f, -0.1f}, {0.1f, 0.4f, 0.1f}, {-1.0f, 0.3f, -1.0f}, {1.0f, 1.0f, 1.0f}};
-    return proxies;
+    return std::make_shared<const SoftTreeModels>(softTreeModels(test::boxTreeAssets(cutLeft)));
 }
 
 // A beech on flat ground at 0 by (96, 96): its crown 5 units about its axis, 20 tall.
-ForestTreeRecord beech(float species = 0.0f)
+ForestTreeRecord beech(float species = 0.0f, float x = 96, float angle = 0)
 {
     ForestTreeRecord t{};
-    t[0] = 96;
+    t[0] = x;
     t[2] = 96;
     t[3] = 5;
     t[4] = 20;
     t[6] = species;
-    t[10] = 1;
+    t[10] = std::cos(angle);
+    t[11] = std::sin(angle);
     return t;
 }
 
 // The forest's tree made from the trees as the frame steps make it: started, then taken
 // once its thread is done.
-void makeForest(D3D12SoftForest& forest, D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees)
+void makeForest(D3D12SoftForest& forest, D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees,
+                bool cutLeft = false)
 {
-    forest.step(gpu, trees, 1, walkedTreeProxies());
+    const std::shared_ptr<const SoftTreeModels> models = boxModels(cutLeft);
+    forest.step(gpu, trees, 1, models);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (forest.building() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        forest.step(gpu, trees, 1, walkedTreeProxies());
+        forest.step(gpu, trees, 1, models);
     }
     ASSERT_FALSE(forest.building());
 }
 
-// How deep a point of the ground lies in the crown's shadow for a sun 45 degrees up toward
-// +z: below 1 its ray passes inside the crown's eight faces (|dx| / 5 + |dz| / 5 + |dy| / 7
-// about the crown's middle, 13 up), above 1 outside them.
-float crownShadowDepth(float x, float z)
+// Whether a point of the ground lies in the tree's shadow for a sun 45 degrees up toward +z
+// (1), clear of it (0), or within half a unit of its edge (-1): its ray rises through the
+// crown's box (5 about the axis, 6 to 20 up) or the trunk's (half a unit about it, to 8 up).
+int inTreeShadow(float x, float z)
 {
-    float best = 1e9f;
-    for (float h = 0; h < 40; h += 0.01f)
-        best = std::min(best, std::abs(x - 96) / 5 + std::abs(z + h - 96) / 5 + std::abs(h - 13) / 7);
-    return best;
+    const auto inside = [](float v, float low, float high) {
+        return v > low + 0.5f ? (v < high - 0.5f ? 1 : v < high + 0.5f ? -1 : 0) : v > low - 0.5f ? -1 : 0;
+    };
+    const int crown = std::min(inside(x, 91, 101), inside(z, 91 - 20, 101 - 6));
+    const int trunk = std::min(inside(x, 95.5f, 96.5f), inside(z, 95.5f - 8, 96.5f));
+    return crown == 1 || trunk == 1 ? 1 : crown == -1 || trunk == -1 ? -1 : 0;
 }
 
 // The sun's light by the model programs' own sun rays at each of 8 × 8 points of the ground,
@@ -89,7 +93,7 @@ TEST(ForestTreeWalkedTest, TheSunsRaysAreStoppedByTheTreeWhereItStands)
         return;
     ASSERT_NE(forest.tree(), nullptr) << forest.reason();
     EXPECT_EQ(forest.trees(), 1u);
-    EXPECT_EQ(forest.triangles(), 20u);
+    EXPECT_EQ(forest.triangles(), kTreeModels * 24u) << "the nine models' triangles";
     const D3D12Program* probe = modelProgram(rig, "csSunAt", kSunAtTheTree);
     ASSERT_NE(probe, nullptr) << rig.failure;
 
@@ -121,16 +125,16 @@ TEST(ForestTreeWalkedTest, TheSunsRaysAreStoppedByTheTreeWhereItStands)
     for (uint32_t j = 0; j < 8; ++j)
         for (uint32_t i = 0; i < 8; ++i) {
             const float x = 86.0f + 4.0f * float(i), z = 62.0f + 4.0f * float(j);
-            const float depth = crownShadowDepth(x, z);
+            const int shadow = inTreeShadow(x, z);
             const float light = walked[(j * 8 + i) * 4];
-            if (depth < 0.85f) {
-                EXPECT_EQ(light, 0.0f) << "in the crown's shadow: x " << x << " z " << z;
+            if (shadow == 1) {
+                EXPECT_EQ(light, 0.0f) << "in the tree's shadow: x " << x << " z " << z;
                 ++shaded;
-            } else if (depth > 1.15f) {
+            } else if (shadow == 0) {
                 EXPECT_EQ(light, 1.0f) << "clear of it: x " << x << " z " << z;
             }
         }
-    EXPECT_GE(shaded, 4u) << "the shadow falls on the points north of the tree";
+    EXPECT_EQ(shaded, 10u) << "the shadow falls on the points south of the tree";
 
     const std::vector<float> unbound = picture(nullptr);
     ASSERT_EQ(unbound.size(), 256u);
@@ -184,6 +188,85 @@ TEST(ForestTreeWalkedTest, TheOcclusionsRaysMeetTheCrownWhereTheWorldLetsThemTak
     forest.shutdown();
 }
 
+// Rays from the eye at (90, -30, 40) by the walk's own trace, forest only: lane i's start and
+// way in mfLight[2i] and [2i + 1]; out: whether it met a tree, how far, and the normal.
+constexpr const char* kForestRays = R"(
+RWStructuredBuffer<float4> uAsked : register(u2);
+[numthreads(8, 1, 1)] void csForestRays(uint3 id : SV_DispatchThreadID)
+{
+    float3 o = mfLight[id.x * 2u].xyz - mfRt4.xyz;
+    float3 d = mfLight[id.x * 2u + 1u].xyz;
+    RtHit h = rtTraceWith(o, d, 1000.0, false, false, true, false);
+    uAsked[id.x * 2u] = float4(h.hit ? 1.0 : 0.0, h.distance, 0.0, 1.0);
+    uAsked[id.x * 2u + 1u] = float4(h.normal, 0.0);
+}
+)";
+
+TEST(ForestTreeWalkedTest, ARayThroughALeafsCutOutPassesAndOneThroughItsOpaquePartStops)
+{
+    PathLightingRig rig;
+    ASSERT_TRUE(rig.opened) << rig.failure;
+    std::unique_ptr<plat::gfx::D3d12ExecutorScope> scope = rig.scope();
+    // A tree straight at (96, 96), and one at (196, 96) turned a quarter, so that its model's
+    // x runs along the world's z: the cards' clear left half is where z < 196's axis, 96.
+    D3D12SoftForest forest;
+    makeForest(forest, rig.rig.gpu, {beech(0, 96), beech(0, 196, 1.5707963f)}, true);
+    if (testing::Test::HasFatalFailure())
+        return;
+    ASSERT_NE(forest.tree(), nullptr) << forest.reason();
+    EXPECT_EQ(forest.trees(), 2u);
+    const D3D12Program* probe = modelProgram(rig, "csForestRays", kForestRays);
+    ASSERT_NE(probe, nullptr) << rig.failure;
+
+    struct Case {
+        const char* name;
+        std::array<float, 3> origin, way;
+        bool hit;
+        float distance;
+        std::array<float, 3> normal;
+    };
+    // The crown's cards stand 5 about the axes, 6 to 20 up (y -6 to -20).
+    const Case cases[] = {
+        {"from the south through the cut-out half of both cards", {93.5f, -15, 80}, {0, 0, 1}, false, 0, {}},
+        {"from the south onto the opaque half", {98.5f, -15, 80}, {0, 0, 1}, true, 11, {0, 0, -1}},
+        {"down onto the top's opaque half", {98.5f, -40, 96}, {0, 1, 0}, true, 20, {0, -1, 0}},
+        {"down through the top's cut-out half onto the trunk", {95.8f, -40, 96}, {0, 1, 0}, true, 32, {0, -1, 0}},
+        {"the trunk from the west, below the crown", {80, -4, 96}, {1, 0, 0}, true, 15.5f, {-1, 0, 0}},
+        {"the turned tree from the east through its cut-out half", {220, -15, 93.5f}, {-1, 0, 0}, false, 0, {}},
+        {"the turned tree from the east onto its opaque half", {220, -15, 98.5f}, {-1, 0, 0}, true, 19, {1, 0, 0}},
+        {"beside the turned tree", {190, -15, 80}, {0, 0, 1}, false, 0, {}},
+    };
+    constexpr uint32_t lanes = 8;
+    static_assert(std::size(cases) == lanes);
+    D3D12ModelFrame frame;
+    frame.softwareRays = true;
+    frame.eye = {90, -30, 40};
+    WorldRayHandOver world;
+    world.forestTree = forest.tree();
+    world.forestTrees = forest.trees();
+    RtSwitches rt;
+    rt.topLevelReady = true;
+    handOverSwitches(world, rt);
+    ModelFrame block = test::lookingDown();
+    writeRtConstants(frame, ModelLightingWords{}, {}, rt, block);
+    for (uint32_t i = 0; i < lanes; ++i) {
+        block.mfLight[i * 2] = {cases[i].origin[0], cases[i].origin[1], cases[i].origin[2], 0};
+        block.mfLight[i * 2 + 1] = {cases[i].way[0], cases[i].way[1], cases[i].way[2], 0};
+    }
+    const std::vector<float> out = test::walkedProbe(rig, probe, block, 77, forest.tree(), lanes * 2);
+    ASSERT_EQ(out.size(), lanes * 8);
+    for (uint32_t i = 0; i < lanes; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(out[i * 8] == 1.0f, c.hit) << c.name;
+        if (!c.hit || out[i * 8] != 1.0f)
+            continue;
+        EXPECT_NEAR(out[i * 8 + 1], c.distance, 1e-3f) << c.name;
+        for (size_t a = 0; a < 3; ++a)
+            EXPECT_NEAR(out[i * 8 + 4 + a], c.normal[a], 1e-4f) << c.name << ", the normal's axis " << a;
+    }
+    forest.shutdown();
+}
+
 TEST(ForestTreeWalkedTest, AnArenaWithoutATreeOfTheThreeSpeciesGivesNoTree)
 {
     PathLightingRig rig;
@@ -195,7 +278,7 @@ TEST(ForestTreeWalkedTest, AnArenaWithoutATreeOfTheThreeSpeciesGivesNoTree)
     EXPECT_EQ(forest.tree(), nullptr);
     EXPECT_EQ(forest.reason(), "no tree of the three species stands in the arena");
     EXPECT_EQ(forest.builds(), 1u);
-    forest.step(rig.rig.gpu, {beech()}, 1, walkedTreeProxies());
+    forest.step(rig.rig.gpu, {beech()}, 1, boxModels());
     EXPECT_FALSE(forest.building()) << "the same trees read back are not built again";
     forest.shutdown();
 }
