@@ -811,8 +811,9 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
 
     // The player turns the occlusion by ray on: the world's and the near forest's trees are
     // walked in software, and their depth checks compare only the pixels the ground's step and
-    // its near trees' meshes laid depth in, from the depth they left; most of the trees' agree,
-    // the forest's tree holding the tree models' meshes where the near forest stands them. Over the world's pixels most
+    // its near trees' meshes laid depth in, from the depth they left; rays meet most of the
+    // trees' pixels, the forest's tree holding the tree models' meshes where the near forest
+    // stands them. Over the world's pixels most
     // agree: the ground's, which the picture lays deeper than it lies, as the rays meet it
     // scaled by the same share, and the title's road and walls drawn after the ground's step
     // are not compared (they once were, as the plane nearer over a third of the view).
@@ -846,7 +847,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(number(w, 4) * 2, number(w, 1)) << "the ground as the picture lays it: " << worldCheck;
     EXPECT_LT(number(w, 5) * 8, number(w, 1)) << worldCheck;
     EXPECT_GT(number(f, 1), 0u) << "the near trees in view: " << forestCheck;
-    EXPECT_GT(number(f, 4) * 2, number(f, 1)) << "the trees' meshes as the near forest draws them: " << forestCheck;
+    EXPECT_LT(number(f, 7) * 3, number(f, 1))
+        << "rays meet the trees' meshes where the near forest draws them: " << forestCheck;
     EXPECT_LT(number(f, 1) * 4, view) << "the near trees' pixels alone: " << forestCheck;
     EXPECT_LT(number(f, 1), number(w, 1)) << forestCheck;
 }

@@ -89,7 +89,7 @@ RtCheckStructures walkedStructures(RtCheckTarget target, const RtWalkedTrees& t,
 
 float rtCheckTolerance(RtCheckTarget target)
 {
-    return target == RtCheckTarget::Models ? 0.0001f : 0.01f;
+    return target == RtCheckTarget::World ? 0.01f : 0.0001f;
 }
 
 std::string rtDepthCheckText(const std::array<uint32_t, 16>& c, const std::array<int32_t, 4>& rect,

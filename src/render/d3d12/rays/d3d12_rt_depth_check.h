@@ -104,9 +104,7 @@ struct RtDepthChecks {
 [[nodiscard]] bool readRtDepthCounts(RtDepthCheckState& state, uint64_t completed, std::array<uint32_t, 16>& counts);
 
 // How near a ray's depth and the plane's agree, relative, for a target: the world's ground is
-// laid through its maps, and the near trees' leaves are cards under a pixel where the near
-// forest draws them, so that a ray through a pixel's centre meets another card of the crown
-// the rasteriser covered the pixel with; both are compared more loosely than the models.
+// laid through its maps, so it is compared more loosely than the models' and the trees' own.
 float rtCheckTolerance(RtCheckTarget target);
 
 std::string rtDepthCheckText(const std::array<uint32_t, 16>& counts, const std::array<int32_t, 4>& rect,

@@ -85,7 +85,7 @@ TEST(RtDepthCheckTest, TheCountersInWords)
         const char* within;
     } tolerances[] = {{RtCheckTarget::Models, "within 1e-04 of the depth (1500 under 1e-7"},
                       {RtCheckTarget::World, "within 1e-02 of the depth (1500 under 1e-7"},
-                      {RtCheckTarget::Forest, "within 1e-02 of the depth (1500 under 1e-7"}};
+                      {RtCheckTarget::Forest, "within 1e-04 of the depth (1500 under 1e-7"}};
     for (const auto& t : tolerances) {
         EXPECT_NE(rtDepthCheckText(counts, {0, 0, 64, 32}, t.target, s).find(t.within), std::string::npos)
             << int(t.target);
