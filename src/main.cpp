@@ -11,7 +11,6 @@
 #include "core/demo_title_registration.h"
 #include "core/quillore_module.h"
 #include "platform/game_controllers.h"
-#include "platform/gfx/vk/vulkan_raster_threads.h"
 #include "platform/heap_policy.h"
 #include "platform/hid.h"
 #include "platform/log.h"
@@ -40,8 +39,6 @@ struct TitleRegistration {
 
 int main(int argc, char** argv)
 {
-    // Before any thread of the program's reads the environment.
-    qv::plat::gfx::nameSoftwareRasterThreads();
     qv::plat::catchStopSignals();
     const int terminalError = qv::openLog();
     hostObjects.setup.outputs = qv::OutputNames::ofProgram();

@@ -24,41 +24,67 @@ TEST(VulkanDeviceTest, LlvmpipeFiltersAnisotropicSamplersTrilinearlyAndSaysWhy)
                                   "triangle that reaches the eye, so anisotropic samplers filter trilinearly");
 }
 
-TEST(VulkanRasterThreadsTest, AQuarterOfTheCoresAndTwoAtTheLeastLeavingSmallMachinesToTheDriver)
+// The console and modern modes take a quarter of the cores, the advanced mode half; two at the
+// least either way, and a small machine is left to the driver.
+TEST(VulkanRasterThreadsTest, AQuarterOfTheCoresOrHalfForTheAdvancedModeAndTwoAtTheLeast)
 {
     struct Case {
         uint32_t cores;
-        uint32_t threads;
+        uint32_t modern;
+        uint32_t advanced;
     };
-    for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, 2}, Case{8, 2}, Case{9, 3}, Case{15, 4}, Case{64, 16}})
-        EXPECT_EQ(softwareRasterThreads(c.cores), c.threads) << c.cores << " cores";
+    for (const Case& c : {Case{0, 0, 0}, Case{2, 0, 0}, Case{3, 2, 2}, Case{4, 2, 2}, Case{5, 2, 3}, Case{8, 2, 4},
+                          Case{9, 3, 5}, Case{15, 4, 8}, Case{16, 4, 8}, Case{64, 16, 32}}) {
+        EXPECT_EQ(softwareRasterThreads(c.cores, false), c.modern) << c.cores << " cores";
+        EXPECT_EQ(softwareRasterThreads(c.cores, true), c.advanced) << c.cores << " cores, the advanced mode";
+    }
 }
 
 // With none named, the program's choice is named in the environment, where lavapipe reads
-// it, and a device says so; a count named already is kept, and said to be the environment's.
+// it, and a device says so and why; a count named already is kept, and said to be the
+// environment's.
 TEST(VulkanRasterThreadsTest, TheChoiceIsNamedWhereNoneIsAndACountNamedIsKept)
 {
     const uint32_t cores = std::thread::hardware_concurrency();
-    const uint32_t chosen = softwareRasterThreads(cores);
-    if (chosen == 0)
-        GTEST_SKIP() << "a machine of two cores or fewer is left to the driver";
+    if (softwareRasterThreads(cores, true) == softwareRasterThreads(cores, false))
+        GTEST_SKIP() << "a machine of four cores or fewer names one count in every mode, or none";
     const char* before = std::getenv("LP_NUM_THREADS");
     const std::string kept = before ? before : "";
     unsetenv("LP_NUM_THREADS");
     EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")");
-    nameSoftwareRasterThreads();
-    const char* named = std::getenv("LP_NUM_THREADS");
-    ASSERT_NE(named, nullptr);
-    EXPECT_EQ(std::string(named), std::to_string(chosen));
-    std::unique_ptr<VulkanDevice> device;
-    std::string reason;
-    ASSERT_TRUE(VulkanDevice::open(device, reason)) << reason;
-    EXPECT_EQ(device->rasterThreads(), "lavapipe rasterises on " + std::to_string(chosen) +
-                                           " threads, a quarter of the machine's " + std::to_string(cores) +
-                                           " cores: each of a picture's passes waits for the last of its threads");
-    setenv("LP_NUM_THREADS", "7", 1);
-    nameSoftwareRasterThreads();
-    EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on the threads LP_NUM_THREADS names (7)");
+    const std::string ofCores = " of the machine's " + std::to_string(cores) + " cores";
+    struct Case {
+        bool advanced;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, "lavapipe rasterises on " + std::to_string(softwareRasterThreads(cores, false)) +
+                    " threads, a quarter" + ofCores +
+                    ", as the program starts in the console or modern mode: each of a picture's passes waits for "
+                    "the last of its threads"},
+        {true, "lavapipe rasterises on " + std::to_string(softwareRasterThreads(cores, true)) + " threads, half" +
+                   ofCores +
+                   ", as the program starts in the advanced mode, whose passes' pixel work outweighs the wait for "
+                   "the last of their threads"},
+    };
+    for (const Case& c : cases) {
+        unsetenv("LP_NUM_THREADS");
+        nameSoftwareRasterThreads(c.advanced);
+        const char* named = std::getenv("LP_NUM_THREADS");
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(std::string(named), std::to_string(softwareRasterThreads(cores, c.advanced)));
+        std::unique_ptr<VulkanDevice> device;
+        std::string reason;
+        ASSERT_TRUE(VulkanDevice::open(device, reason)) << reason;
+        EXPECT_EQ(device->rasterThreads(), c.text);
+        // Once named, another mode's choice leaves the count as it is.
+        nameSoftwareRasterThreads(!c.advanced);
+        EXPECT_EQ(softwareRasterThreadsText(), c.text);
+    }
+    const std::string given = std::to_string(softwareRasterThreads(cores, true) + 1);
+    setenv("LP_NUM_THREADS", given.c_str(), 1);
+    nameSoftwareRasterThreads(true);
+    EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on the threads LP_NUM_THREADS names (" + given + ")");
     if (kept.empty())
         unsetenv("LP_NUM_THREADS");
     else

@@ -6,6 +6,7 @@
 #include "base/number_text.h"
 #include "console/system.h"
 #include "core/mem_predicate.h"
+#include "platform/gfx/vk/vulkan_raster_threads.h"
 #include "platform/log.h"
 #include "render/capture/scene_capture.h"
 
@@ -148,6 +149,9 @@ bool HostSetup::readSettings(std::string& reason)
     bool created = false;
     if (!settings.load(mainPath, reason, &created))
         return false;
+    // The mode the run starts in names the software driver's threads, before the pads' thread
+    // below or any device starts.
+    plat::gfx::nameSoftwareRasterThreads(settings.modeInForce == "advanced");
     std::printf("%s\n", settingsSummary(settings, created).c_str());
     for (const std::string& note : settings.notes)
         logStatus("settings", "%s", note.c_str());

@@ -2,6 +2,8 @@
 // of passes this backend does not run yet (the advanced ground's, the atmosphere tables')
 // read as none, and their notes say why.
 #include "base/format_text.h"
+#include "platform/gfx/vk/vulkan_device.h"
+#include "platform/gfx/vk/vulkan_executor.h"
 #include "render/d3d11/d3d11_impl.h"
 #include "render/d3d11/d3d11_info.h"
 #include "render/display/display_map.h"
@@ -160,6 +162,8 @@ std::string D3D11Renderer::Impl::mainReport()
                       sceneWidth(sizes), sceneHeight(sizes), chain.refreshLine().c_str(),
                       textureCache.capture ? "yes" : "no", chain.lastInterval(), ull(chain.presents()), ull(f.draws24));
     text += "  " + chain.presentLine() + "\n";
+    if (executorScope && executor->device().cpu())
+        text += "  " + executor->device().rasterThreads() + "\n";
     FramesInFlight gate;
     gate.marked = gpuWait.framesMarked;
     gate.waited = gpuWait.waitsSlept;

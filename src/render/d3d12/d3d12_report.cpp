@@ -3,6 +3,8 @@
 #include "render/d3d12/d3d12_impl.h"
 
 #include "base/format_text.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_device.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
@@ -87,6 +89,8 @@ std::string D3D12Renderer::Impl::mainReport()
     for (const std::string& line : planes.softwareDefaults.lines())
         text += "  " + line + "\n";
     text += "  " + chain.presentLine() + "\n";
+    if (maker.runsOnCpu())
+        text += "  " + maker.executor()->device().rasterThreads() + "\n";
     text += outputReport();
     text += strprintf("  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
                       static_cast<unsigned long long>(consoleCopies.rectCopies),

@@ -26,13 +26,17 @@ std::string frameLines(const TerrainStage& stage, const CitySet& city)
 {
     const auto& g = stage.cityGroups;
     std::string text = formatCut(
-        640,
+        768,
         "; this frame %u + %u cells in view (%u culled; %u of them, %u buildings, in the far pass), %u near + %u far "
-        "buildings; casters %u / %u / %u; traffic %u vehicles over %u cells (%zu roads, %zu vehicles in all); left "
+        "buildings; casters %u / %u / %u (left out as spanning no texel's centre of their cascade's map %u / %u / %u "
+        "buildings, %u / %u / %u structure chunks); traffic %u vehicles over %u cells (%zu roads, %zu vehicles in "
+        "all); left "
         "out %u buildings and %u vehicles out of view, %u and %u under a pixel, %u and %u behind the ground\n",
         g[kCityNear].records, g[kCityMiddle].records, stage.cityCellsCulled, g[kCityFar].records, g[kCityFar].instances,
         g[kCityNear].instances, g[kCityMiddle].instances, g[kCityCascade0].instances, g[kCityCascade0 + 1].instances,
-        g[kCityCascade0 + 2].instances, g[kCityCars].instances, g[kCityCars].records, city.roads.size(),
+        g[kCityCascade0 + 2].instances, stage.cascadeBuildingsUnspanned[0], stage.cascadeBuildingsUnspanned[1],
+        stage.cascadeBuildingsUnspanned[2], stage.cascadeChunksUnspanned[0], stage.cascadeChunksUnspanned[1],
+        stage.cascadeChunksUnspanned[2], g[kCityCars].instances, g[kCityCars].records, city.roads.size(),
         city.vehicles.size(), stage.cityBuildingsLeft[0], stage.cityCarsLeft[0], stage.cityBuildingsLeft[1],
         stage.cityCarsLeft[1], stage.cityBuildingsLeft[2], stage.cityCarsLeft[2]);
     // The city's edge keeps no count of buildings placed off the cell grid, so those read 0.

@@ -64,6 +64,8 @@ void TerrainStage::prepareCityFrame()
     cityCellsCulled = 0;
     cityBuildingsLeft = {};
     cityCarsLeft = {};
+    cascadeBuildingsUnspanned = {};
+    cascadeChunksUnspanned = {};
     cityConstants = {};
     if (!options || !options->terrainCity || !cityAllowed || cityGivenUp || !city) {
         if (!city && cityReady && meadow.coloured())
@@ -243,7 +245,8 @@ void TerrainStage::prepareCityFrame()
         for (const FrameCityCell& cell : cells) {
             if (!buildings(cell) || !slice.overlapsBox(cell.x0, cell.x1, cell.y0, cell.y1, cell.z0, cell.z1))
                 continue;
-            // Of a cell that may cast, the buildings whose own boxes may, in runs.
+            // Of a cell that may cast, the buildings whose own boxes may and span a texel's
+            // centre of the map (one that spans none writes no texel), in runs.
             const CityKind& kind = c.kinds[cell.kind];
             if (uint64_t(kind.firstBuilding) + kind.buildingCount > c.buildings.size()) {
                 append(group, cell, false);
@@ -253,8 +256,13 @@ void TerrainStage::prepareCityFrame()
             const auto formOf = [&](uint32_t k) {
                 const std::array<float, 6> b = cityBuildingBox(c, c.buildings[kind.firstBuilding + k], cell.centreX,
                                                                cell.centreZ, kind.base, zone);
-                return slice.overlapsBox(b[0], b[1], b[2], b[3], b[4], b[5]) ? CityBuildingForm::Short
-                                                                             : CityBuildingForm::OutOfView;
+                if (!slice.overlapsBox(b[0], b[1], b[2], b[3], b[4], b[5]))
+                    return CityBuildingForm::OutOfView;
+                if (!slice.boxSpansTexelCentre(b[0], b[1], b[2], b[3], b[4], b[5])) {
+                    ++cascadeBuildingsUnspanned[cascade];
+                    return CityBuildingForm::OutOfView;
+                }
+                return CityBuildingForm::Short;
             };
             std::array<uint32_t, 3> outside{};
             walkRuns(kind.buildingCount, formOf, outside,
@@ -274,17 +282,23 @@ void TerrainStage::prepareCityFrame()
             append(kCityFar, *cell, false);
 
     // The structure lists are cut from the chunks of the structure meshes, one box a chunk: the
-    // picture's leave out a chunk covering less than a pixel, as they do a building.
+    // picture's leave out a chunk covering less than a pixel, as they do a building, and a
+    // cascade's a chunk that spans no texel's centre of its map.
     for (const StructChunk& box : cityStructures.chunks) {
         float nearest = 0;
         if (!boxOutsideView(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ, &nearest) &&
             cityBoxPixels(*this, {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ}) >= 1)
             addRange(structureRanges[nearest <= kCityFarDepth ? kStructuresNear : kStructuresFar], box.firstVertex,
                      box.vertexCount);
-        for (size_t cascade = 0; cascade < 3; ++cascade)
-            if (cascades[cascade].enabled &&
-                cascades[cascade].overlapsBox(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ))
+        for (size_t cascade = 0; cascade < 3; ++cascade) {
+            const ShadowCascade& slice = cascades[cascade];
+            if (!slice.enabled || !slice.overlapsBox(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ))
+                continue;
+            if (slice.boxSpansTexelCentre(box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ))
                 addRange(structureRanges[kStructuresCascade0 + cascade], box.firstVertex, box.vertexCount);
+            else
+                ++cascadeChunksUnspanned[cascade];
+        }
     }
 }
 

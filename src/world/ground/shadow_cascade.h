@@ -33,6 +33,10 @@ struct ShadowCascade {
     // Whether the box (world units, y downward) may cast into the cascade: it lies in the
     // map, and its shadow, drawn away from the sun, may fall on the slice.
     [[nodiscard]] bool overlapsBox(float x0, float x1, float y0, float y1, float z0, float z1) const;
+    // Whether the box (world units, y downward) as the sun sees it spans a texel's centre of
+    // the map both across and up: the rasteriser writes a texel only where a triangle covers
+    // its centre, so whatever lies in a box that spans none writes nothing into the map.
+    [[nodiscard]] bool boxSpansTexelCentre(float x0, float x1, float y0, float y1, float z0, float z1) const;
     // Takes the slice's eight corners (world units) as the sun sees them; `reach` in light
     // units about the outline, `depthReach` in light depth past the slice's deepest corner.
     void outlineSlice(const float (&corners)[8][3], float reach, float depthReach);

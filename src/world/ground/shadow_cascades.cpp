@@ -31,6 +31,8 @@ constexpr float kReadTexels = 3;
 // Texels a kept near cascade's slice may move inside what it was drawn for; its casters are
 // chosen that much wider.
 constexpr float kKeptTexels = 8;
+// Of a texel, how near a box must come to a texel's centre to be taken to span it.
+constexpr float kCentreMargin = 1.0f / 64;
 
 float dot(const float* a, const float* b)
 {
@@ -112,6 +114,33 @@ bool ShadowCascade::overlapsBox(float x0, float x1, float y0, float y1, float z0
         return boxLow > outlineHigh + outlineReach;
     };
     return onEveryOutlineAxis(*this, [&](float ax, float ay) { return !parted(ax, ay); });
+}
+
+bool ShadowCascade::boxSpansTexelCentre(float x0, float x1, float y0, float y1, float z0, float z1) const
+{
+    // Light x and y run -1 .. 1 over the map; half its side in texels is the radius the rows
+    // divide by over a texel's world size. A box is taken to span a centre it misses by less
+    // than kCentreMargin of a texel, which covers the rasteriser's snap of the corners and
+    // the rounding of the rows.
+    const float across = std::sqrt(dot(lightX, lightX));
+    if (!(texel > 0) || !(across > 0))
+        return true;
+    const float halfSide = 1 / (texel * across);
+    float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {corner & 1 ? x1 : x0, corner & 2 ? y1 : y0, corner & 4 ? z1 : z0};
+        const float seen[2] = {(dot(lightX, p) + lightX[3] + 1) * halfSide,
+                               (dot(lightY, p) + lightY[3] + 1) * halfSide};
+        for (int a = 0; a < 2; ++a) {
+            low[a] = std::min(low[a], seen[a]);
+            high[a] = std::max(high[a], seen[a]);
+        }
+    }
+    // Centres lie at k + 0.5 texels along either axis (a flipped axis keeps them there).
+    for (int a = 0; a < 2; ++a)
+        if (std::floor(high[a] - 0.5f + kCentreMargin) < std::ceil(low[a] - 0.5f - kCentreMargin))
+            return false;
+    return true;
 }
 
 void ShadowCascade::outlineSlice(const float (&corners)[8][3], float reach, float depthReach)

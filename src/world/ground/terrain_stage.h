@@ -398,6 +398,10 @@ public:
     // pixel, behind the ground (CityBuildingForm's first three).
     std::array<uint32_t, 3> cityBuildingsLeft{};
     std::array<uint32_t, 3> cityCarsLeft{};
+    // Of the buildings and structure chunks that may cast into each cascade, those left out of
+    // its lists as spanning no texel's centre of its map.
+    std::array<uint32_t, 3> cascadeBuildingsUnspanned{};
+    std::array<uint32_t, 3> cascadeChunksUnspanned{};
     std::array<std::vector<IndexRange>, kStructureLists> structureRanges;
 
     // Rectangles that may hold buildings: eight floats of header (the first the count), then

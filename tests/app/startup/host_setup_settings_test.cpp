@@ -1,10 +1,13 @@
 #include "app/startup/host_setup.h"
 
 #include "app/startup/host_fixture.h"
+#include "platform/gfx/vk/vulkan_raster_threads.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using qv::test::HostFixture;
 
@@ -258,4 +261,39 @@ TEST(HostSetupSettingsTest, FollowingTheBackendWithNothingToFollowDoesNothing)
     EXPECT_EQ(f.printed([&] { f.host.followBackend(&text); }), "");
     EXPECT_EQ(f.printed([&] { f.host.followBackend(nullptr); }), "");
     EXPECT_EQ(text, "as it was");
+}
+
+// The mode the settings start the run in names the software driver's rasterising threads:
+// the advanced mode half the cores, the others a quarter, the command line's mode over the
+// file's.
+TEST(HostSetupSettingsTest, TheModeTheRunStartsInNamesTheSoftwareDriversThreads)
+{
+    const uint32_t cores = std::thread::hardware_concurrency();
+    if (qv::plat::gfx::softwareRasterThreads(cores, true) == qv::plat::gfx::softwareRasterThreads(cores, false))
+        GTEST_SKIP() << "a machine of four cores or fewer names one count in every mode, or none";
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string kept = before ? before : "";
+    struct Case {
+        const char* fileMode;
+        const char* commandMode;
+        bool advanced;
+    };
+    for (const Case& c : {Case{"advanced", "", true}, Case{"modern", "", false}, Case{"console", "", false},
+                          Case{"modern", "advanced", true}, Case{"advanced", "modern", false}}) {
+        unsetenv("LP_NUM_THREADS");
+        HostFixture f(std::string("[settings]\nmode = ") + c.fileMode + "\n");
+        f.host.modeOption = c.commandMode;
+        testing::internal::CaptureStdout();
+        std::string reason;
+        EXPECT_TRUE(f.host.readSettings(reason)) << reason;
+        testing::internal::GetCapturedStdout();
+        const char* named = std::getenv("LP_NUM_THREADS");
+        ASSERT_NE(named, nullptr) << c.fileMode << " " << c.commandMode;
+        EXPECT_EQ(std::string(named), std::to_string(qv::plat::gfx::softwareRasterThreads(cores, c.advanced)))
+            << c.fileMode << " " << c.commandMode;
+    }
+    if (kept.empty())
+        unsetenv("LP_NUM_THREADS");
+    else
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
 }

@@ -5,6 +5,7 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
+#include "platform/gfx/vk/vulkan_raster_threads.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d12/device/d3d12_resource_state.h"
 #include "render/frame_input.h"
@@ -274,7 +275,9 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   the ground's two near sun-shadow cascades kept on a device that draws on the CPU while the view's slices stay within 8 of their texels of what they were drawn for, with the same sun, ground and city, for at most 30 frames: the ground, the city and the trees stand still, so a kept map holds the depths a new one snapped to the same texels would (but for trees at the view's edges); the cars and the moving models cast no shadow into the cascades
   the near ground, the city and the near trees lay their depth in their colour passes on a device that draws on the CPU, with no depth pass of their own: the picture is the same, and their triangles are transformed and set up once a frame in place of twice
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
-  output: the window's monitor is on no output DXGI names
+)" + std::string("  ") +
+            plat::gfx::softwareRasterThreadsText() + "\n" +
+            R"(  output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0
   texels across shared edges: nearest, none needed, from the texture it is drawn with; last frame 0 joins, 0 sides left apart (the neighbour's texture another than its other sides', or none), 0 claimed differently by two neighbours (0 joins over the run)
   shaders: dxbc

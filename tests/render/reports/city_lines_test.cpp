@@ -84,6 +84,8 @@ TEST_F(CityLinesTest, ADrawnCityWithoutADesign)
     stage.cityCellsCulled = 6;
     stage.cityBuildingsLeft = {7, 8, 9};
     stage.cityCarsLeft = {1, 2, 3};
+    stage.cascadeBuildingsUnspanned = {0, 4, 11};
+    stage.cascadeChunksUnspanned = {0, 1, 6};
     stage.meadow.cityTexels = 200;
     stage.meadow.thinTexels = 50;
     stage.meadow.faintTexels = 20;
@@ -95,8 +97,10 @@ TEST_F(CityLinesTest, ADrawnCityWithoutADesign)
     stage.meadow.seconds = 0.5;
     EXPECT_EQ(describeCity(stage),
               "    city: 3 kinds, 40 buildings, 7 trees in the file; drawn; this frame 4 + 2 cells in view (6 culled; "
-              "1 of them, 5 buildings, in the far pass), 30 near + 10 far buildings; casters 20 / 0 / 0; traffic 12 "
-              "vehicles over 2 cells (5 roads, 9 vehicles in all); left out 7 buildings and 1 vehicles out of view, "
+              "1 of them, 5 buildings, in the far pass), 30 near + 10 far buildings; casters 20 / 0 / 0 (left out as "
+              "spanning no texel's centre of their cascade's map 0 / 4 / 11 buildings, 0 / 1 / 6 structure chunks); "
+              "traffic 12 vehicles over 2 cells (5 roads, 9 vehicles in all); left out 7 buildings and 1 vehicles out "
+              "of view, "
               "8 and 2 under a pixel, 9 and 3 behind the ground\n"
               "      the city's edge: off the cell grid, 0 buildings placed beyond it over 0 cells; of the city's own "
               "land 25.0% scaled by it and 10.0% past its line; 0.2 km2 of green the city encloses left to the city\n"

@@ -282,6 +282,12 @@ TEST_F(CityFrameTest, EachBuildingAndCarTakesTheFormItsPixelsNeed)
     stage_.cascades[0] = squareCascade(2000, 1000, 300);
     stage_.prepareCityFrame();
     EXPECT_EQ(records(kCityCascade0), (Records{{0, 1, 0}, {1, 1, 6}}));
+    // A map whose texels are far wider than it spans no texel's centre: it casts nothing.
+    stage_.cascades[0].texel = 1e6f;
+    stage_.prepareCityFrame();
+    EXPECT_TRUE(records(kCityCascade0).empty());
+    EXPECT_EQ(stage_.cascadeBuildingsUnspanned, (std::array<uint32_t, 3>{2, 0, 0}));
+    stage_.cascades[0].texel = 0;
 
     // Without the ridge the building behind it is drawn, short, in a run of its own.
     std::fill(ground.heights.begin(), ground.heights.end(), 0);
@@ -448,6 +454,16 @@ TEST_F(CityFrameTest, StructureRangesJoinWhereTheyMeet)
         EXPECT_EQ(stage_.structureRanges[kStructuresCascade0 + 1], c.cascadeList);
         EXPECT_TRUE(stage_.structureRanges[kStructuresCascade0].empty());
     }
+    // With texels of a fifth of a unit (the map 1024 across, a centre at x 0.098), a chunk a
+    // tenth of a unit wide between two texels' centres is left out of the cascade's list, and
+    // counted; moved over the centre it is cast.
+    stage_.cascades[1].texel = 200.0f / 1024;
+    stage_.cityStructures.chunks = {boxAt(0, 6, 70000, 1), boxAt(6, 6, 70000, 0.05f), boxAt(12, 3, 70000, 0.05f)};
+    stage_.cityStructures.chunks[2].minX += 0.1f;
+    stage_.cityStructures.chunks[2].maxX += 0.1f;
+    stage_.prepareCityFrame();
+    EXPECT_EQ(stage_.structureRanges[kStructuresCascade0 + 1], (std::vector<IndexRange>{{0, 6}, {12, 3}}));
+    EXPECT_EQ(stage_.cascadeChunksUnspanned, (std::array<uint32_t, 3>{0, 1, 0}));
 }
 
 } // namespace

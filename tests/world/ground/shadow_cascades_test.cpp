@@ -406,5 +406,38 @@ TEST(ShadowCascadesTest, AKeptNearCascadeServesTheViewWhileItsSliceStaysInside)
     }
 }
 
+// A box writes into a cascade's map only where it spans a texel's centre both across and up:
+// a sun overhead over a map of 1024 texels of a world unit, whose centres lie half a unit
+// past whole units in x and z.
+TEST(ShadowCascadesTest, ABoxSpanningNoTexelsCentreWritesNoTexel)
+{
+    ShadowCascade cascade;
+    const float radius = 512;
+    cascade.lightX[0] = 1 / radius;
+    cascade.lightY[2] = 1 / radius;
+    cascade.depthRow[1] = 1 / 1000.0f;
+    cascade.texel = 2 * radius / 1024;
+    struct Case {
+        float x0, x1, z0, z1;
+        bool spans;
+    };
+    const Case cases[] = {
+        {0.6f, 1.4f, 0.6f, 1.4f, false},      // between four centres
+        {0.6f, 1.6f, 0.6f, 1.4f, false},      // across one, up none
+        {0.6f, 1.4f, -100.0f, 100.0f, false}, // a long thin box between two columns of centres
+        {0.4f, 0.6f, 0.4f, 0.6f, true},       // about one centre
+        {-300.0f, 300.0f, -2.0f, 9.0f, true},
+        {0.51f, 1.49f, 0.51f, 1.49f, true},    // within the margin of a centre: taken to span it
+        {-511.9f, -511.6f, 3.6f, 3.9f, false}, // at the map's edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cascade.boxSpansTexelCentre(c.x0, c.x1, -50, 0, c.z0, c.z1), c.spans)
+            << c.x0 << ".." << c.x1 << " by " << c.z0 << ".." << c.z1;
+    // A map moved by a fraction of a texel moves its centres with it.
+    cascade.lightX[3] = 0.25f / radius;
+    EXPECT_TRUE(cascade.boxSpansTexelCentre(0.2f, 0.3f, -50, 0, 0.4f, 0.6f));
+    EXPECT_FALSE(cascade.boxSpansTexelCentre(0.4f, 0.6f, -50, 0, 0.4f, 0.6f));
+}
+
 } // namespace
 } // namespace qv

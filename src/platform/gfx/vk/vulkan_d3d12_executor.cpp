@@ -153,6 +153,8 @@ bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::s
     logLine("vk", "the Direct3D 12 device's work runs on %s", made->device_->name().c_str());
     if (!made->device_->heldBack().empty())
         logLine("vk", "%s", made->device_->heldBack().c_str());
+    if (made->device_->cpu())
+        logLine("vk", "%s", made->device_->rasterThreads().c_str());
     out = std::move(made);
     return true;
 }

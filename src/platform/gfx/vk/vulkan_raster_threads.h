@@ -4,24 +4,28 @@
 // ending only once the last of them is done with it: on a machine whose cores other work
 // shares, a pass then waits for whichever thread the system has set aside, and the threads
 // take the cores the game's own thread needs to keep its clock. A quarter of the cores (two
-// at the least) draws a picture of the modern mode faster there, on less of the CPU. The
-// count is asked of the driver through its environment (LP_NUM_THREADS), which it reads as
-// its first instance is made; a count the environment already names is kept as it is.
+// at the least) draws a picture of the console and modern modes faster there, on less of the
+// CPU. The advanced mode's picture is many times larger and its passes' pixel work
+// outweighs that wait: it rasterises on half the cores (two at the least), which still leaves
+// the game's thread its core. The count is asked of the driver through its environment
+// (LP_NUM_THREADS), which it reads as its first instance is made; a count the environment
+// already names is kept as it is.
 
 #include <cstdint>
 #include <string>
 
 namespace qv::plat::gfx {
 
-// The rasterising threads for a machine of `cores`; 0 leaves the count to the driver, as on
-// a machine of two cores or fewer.
-uint32_t softwareRasterThreads(uint32_t cores);
+// The rasterising threads for a machine of `cores` that starts in the advanced mode or in
+// another; 0 leaves the count to the driver, as on a machine of two cores or fewer.
+uint32_t softwareRasterThreads(uint32_t cores, bool advancedMode);
 
 // Names the count above in the environment when it names none. The environment is not safe
-// to change beside threads that read it, so the program does this first, on its one thread.
-void nameSoftwareRasterThreads();
+// to change beside threads that read it, so the program does this once its settings name the
+// mode it starts in, before it starts a thread or a device.
+void nameSoftwareRasterThreads(bool advancedMode);
 
-// Which count lavapipe takes and why, for the log.
+// Which count lavapipe takes and why, for the log and the renderers' reports.
 std::string softwareRasterThreadsText();
 
 } // namespace qv::plat::gfx
