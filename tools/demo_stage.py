@@ -117,7 +117,7 @@ def sun_lines(sun, scene, demo, projection, width, height):
         "sun_angle %.8f %.8f %.8f" % (disc, halo, halo),
         "sun_power %.8f 1 0" % power,
         "sun_present 0",
-        "sun_record_light %s" % " ".join(str(value) for value in vector + [c for corner in disc_corners for c in corner]),
+        "sun_record_light %s" % " ".join(str(value) for value in vector + sum(disc_corners, [])),
         "sun_record_word 1 1 %d" % projection,
         "sun_record_window 0 %d %d" % (half_height, span),
         "sun_record_disc %s 0 %d %d" % (sprite, page, shades["SUN_DISC_COLOUR"]),
