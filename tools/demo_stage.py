@@ -38,17 +38,6 @@ def sixteenths_to_bytes(colour):
     return [min(255, value >> 4) for value in colour]
 
 
-def car_light(text):
-    """The race's light from above: the first row of the car's light matrix, a unit vector
-    in 1/4096. Its colours lift the paint's weak channels rather than tint the world, so the
-    sun keeps the stage's white."""
-    rows = re.search(r"carLights\[3\]\[3\] = \{\{(-?\w+), (-?\w+), (-?\w+)\}", text)
-    if not rows:
-        raise SystemExit("scene.c: the car's light is not where demo_stage.py reads it")
-    one = 4096
-    return [{"FIXED_ONE": one, "-FIXED_ONE": -one, "0": 0}[word] / one for word in rows.groups()]
-
-
 def sun_direction(azimuth, elevation):
     """The direction to a sun in the world (y down) at an azimuth round from +z toward +x and
     an elevation, in degrees."""
@@ -56,37 +45,88 @@ def sun_direction(azimuth, elevation):
     return [math.cos(e) * math.sin(a), -math.sin(e), math.cos(e) * math.cos(a)]
 
 
-def sun_lines(sun, light, projection, width, height):
-    """The sun as the stage's light and the title's record of its own light: the stage's sun
-    in the sky's direction; white, its disc the real sun's half a degree across and its halo
-    four times that; its power the share of the frame's light such a disc would give at full
-    brightness. The sun the race paints low in its sky (scene.c's drawSun) is its picture,
-    not its light, so the engine places this one (held, from no primitives), and the record
-    holds the race's light from above with no disc and none of the rules of a title that
-    draws its light's sun: the light's vector and the disc's corners about it in the
-    console's units, measured at the race's H."""
+def sun_squares(text):
+    """The race's sun as scene.c paints it: the corners of its halo and of its disc (each in
+    the GPU's quad order, in the console's units), the texel rectangle of its sprite, and the
+    halo's and the disc's shades."""
+    squares = {}
+    for name in ("sunHalo", "sunDisc"):
+        found = re.search(r"static const short " + name + r"\[4\]\[3\] = \{(.*?)\};", text, re.S)
+        if not found:
+            raise SystemExit("scene.c: no " + name + " where demo_stage.py reads it")
+        numbers = [int(value) for value in re.findall(r"-?\d+", found.group(1))]
+        squares[name] = [numbers[i:i + 3] for i in range(0, 12, 3)]
+    shades = {}
+    for name in ("SUN_HALO_COLOUR", "SUN_DISC_COLOUR"):
+        found = re.search(r"#define\s+" + name + r"\s+0x([0-9A-Fa-f]{6})", text)
+        if not found:
+            raise SystemExit("scene.c: no #define " + name)
+        shades[name] = int(found.group(1)[4:], 16)
+    u, v, size = defined(text, "SUN_U"), defined(text, "SUN_V"), defined(text, "SUN_TEXELS")
+    return squares["sunHalo"], squares["sunDisc"], (u, v, u + size - 1, v + size - 1), shades
+
+
+def sun_page(scene, demo):
+    """The texture page word the race paints its sun with: the walls' page (demo.h), the
+    sprite's texels added to what lies behind them (SUN_PAGE in scene.c)."""
+    if not re.search(r"#define\s+SUN_PAGE\s+\(WALL_PAGE \| 1 << 5\)", scene):
+        raise SystemExit("scene.c: SUN_PAGE is not the walls' page added over the sky")
+    if not re.search(r"#define\s+WALL_PAGE\s+\(WALL_X / 64 \| 2 << 7\)", demo):
+        raise SystemExit("demo.h: WALL_PAGE is not the walls' page of direct texels")
+    return defined(demo, "WALL_X") // 64 | 2 << 7 | 1 << 5
+
+
+def middle(corners):
+    return [sum(corner[i] for corner in corners) / 4.0 for i in range(3)]
+
+
+def sun_lines(sun, scene, demo, projection, width, height):
+    """The sun as the stage's light and the race's record of the sun it paints. The stage's
+    sun is in the sky's direction; white, its disc the real sun's half a degree across and
+    its halo four times that; its power the share of the frame's light such a disc would give
+    at full brightness. The sun the race paints low in its sky (scene.c's drawSun) is its
+    picture, not its light, so the engine places the stage's (held, from no primitives).
+
+    The record is the law the race paints that picture by, in the console's units and
+    measured at the race's H: its light vector toward the sun's middle and its disc's
+    corners; the sun drawn while its middle is on the screen (the window the whole screen,
+    its distance scale from the middle to a corner); the disc's sprite and shade; no rays;
+    no grey, the grey's point never passed; and the halo as the one element of its chain,
+    the sprite whole on a square about the sun, at the halo's shade and its size at the
+    sun's distance."""
     disc = math.tan(math.radians(SUN_DIAMETER_DEG / 2))
     halo = 4 * disc
     power = math.pi * (projection * disc) ** 2 / (width * height)
+    halo_corners, disc_corners, texels, shades = sun_squares(scene)
+    page = sun_page(scene, demo)
+    centre = middle(disc_corners)
+    vector = [int(round(value)) for value in centre]
+    distance = math.sqrt(sum(value * value for value in middle(halo_corners)))
+    side = math.dist(halo_corners[0], halo_corners[1])
+    reach = int(round(side / 2 * projection / distance))
+    half_width, half_height = width // 2, height // 2
+    span = half_width + half_height
     one = 4096
-    vector = [int(round(value * one)) for value in light]
-    # The disc's corners about the vector, across the two axes it does not point along.
-    reach = int(round(disc * one))
-    axes = [i for i in range(3) if vector[i] == 0][:2]
-    corners = []
-    for first, second in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
-        corner = list(vector)
-        corner[axes[0]] += first * reach
-        corner[axes[1]] += second * reach
-        corners += corner
+    sprite = " ".join(str(value) for value in texels)
+    # The chain's level is its base wherever the sun is inside the window (k never passes
+    # the sun's own 4096, and 13 bits of shift keep all of it below one), capped there.
+    chain_level = shades["SUN_HALO_COLOUR"]
     return [
         "sun_world %.4f %.4f %.4f" % tuple(sun),
         "sun_colour 1 1 1",
         "sun_angle %.8f %.8f %.8f" % (disc, halo, halo),
         "sun_power %.8f 1 0" % power,
         "sun_present 0",
-        "sun_record_light %s" % " ".join(str(value) for value in vector + corners),
-        "sun_record_word 0 0 %d" % projection,
+        "sun_record_light %s" % " ".join(str(value) for value in vector + sum(disc_corners, [])),
+        "sun_record_word 1 1 %d" % projection,
+        "sun_record_window 0 %d %d" % (half_height, span),
+        "sun_record_disc %s 0 %d %d" % (sprite, page, shades["SUN_DISC_COLOUR"]),
+        "sun_record_glow %s 0 %d 0 0 0 0 0 0 %d" % (sprite, page, one // 4),
+        "sun_record_chain %d %d 0 0 0 13 %d %d 0 0 0 0 0 %d %d 0 %d" % (
+            page, one, chain_level, chain_level, texels[0], texels[1], texels[2] - texels[0]),
+        "sun_record_element 2 0 0 %d %d" % (reach, one),
+        "sun_record_grey %d 0 0 0 0 0 0 0" % one,
+        "sun_record_sky 0",
     ]
 
 
@@ -147,7 +187,6 @@ def stage_text(scene, demo, ground):
     fog_end = int(-dqa * 65536 * projection / (far / 10.0))
     haze = sixteenths_to_bytes(far_colour(scene))
     zenith = [int(value * 0.6) for value in haze]
-    light = car_light(scene)
     lines = [
         "# The demo race's stage, written by tools/demo_stage.py from scene.c and demo.h:",
         "# its ground under and around the course, its lamps along the course and by its",
@@ -192,7 +231,7 @@ def stage_text(scene, demo, ground):
         "sky_sun %d %d 0" % (SKY_SUN_AZIMUTH, SKY_SUN_ELEVATION),
         "sky_metres_per_unit 0.0625",
     ]
-    lines += sun_lines(sun_direction(SKY_SUN_AZIMUTH, SKY_SUN_ELEVATION), light, projection, 320, 240)
+    lines += sun_lines(sun_direction(SKY_SUN_AZIMUTH, SKY_SUN_ELEVATION), scene, demo, projection, 320, 240)
     return "\n".join(lines) + "\n"
 
 

@@ -520,8 +520,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     // The frame's sky and sun are the world folder's: the race's sky record, and its sun 40
     // degrees up on the course's right, half a degree across, which the demo does not draw,
     // fitted as the folder holds it and placed by the fitted atmosphere (behind the race's
-    // camera, so held); the record of the title's sun its light from above with none of its
-    // rules.
+    // camera, so held); the record of the title's sun the law of the sun the race paints, its
+    // disc and its halo the one element of its chain.
     const std::string report = renderer->info("frame");
     EXPECT_NE(report.find("  sky record: yes\n"), std::string::npos) << report;
     // Every pose the host's world drew between building a refresh and presenting it took the
@@ -559,9 +559,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
                           "    subtends 0.5330 x 2.1318 deg (core x corona)\n"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("  sun record: no rules, a light; the vector 0,-4096,0, measured at H 256; 0 chain elements; "
-                          "0 sprite profiles; no glare\n"),
-              std::string::npos)
+    EXPECT_NE(
+        report.find("  sun record: rules, a light; the vector 11883,-3340,20582 with a disc, measured at H 256; 1 "
+                    "chain elements; 0 sprite profiles; no glare\n"),
+        std::string::npos)
         << report;
     // The ground's water holds the stretch of sea west of the course, the one body that
     // reaches the map's edge, and the sea's waves are built once from their spectrum.
@@ -704,9 +705,12 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(lap.text, 100u) << "the console's own picture holds the lap counter";
     EXPECT_GT(lap.textWhite * 10, lap.text * 9) << "the HUD's lap counter in the picture";
     EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
-    // That HUD is the console's: the backend offers its overlay, and the demo's title reads
-    // no HUD state to redraw it from.
-    EXPECT_EQ(renderer->info("hud"), "hud: no state (the title reads no HUD)\n");
+    // The backend offers its overlay and the engine draws the title's world, so the demo's
+    // title reads its race's HUD from the race's state for the recreated HUD, which sets it
+    // where the race prints it.
+    const std::string hud = renderer->info("hud");
+    EXPECT_TRUE(hud.starts_with("hud state read at vsync ")) << hud;
+    EXPECT_NE(hud.find("\nlap 1, its time 0:"), std::string::npos) << hud;
 
     // Where the console leaves its own backdrop (its sky) the picture shows the world: the
     // atmosphere's sky or what the ground puts before it, never the console's backdrop. The
@@ -922,6 +926,19 @@ TEST_F(DemoWorldFrameTest, TheTitlesTilesAreDrawnGreenUnderTheRoadAndTheCar)
     EXPECT_GT(D3D12HubProbe::modernGround(impl).triangles, 0u);
     // Their colour is the folder's tile pack, every region of it at twice the title's texels.
     const std::string report = renderer->info("frame");
+    // The modern sun runs the folder's record of the race's sun on the race's camera: the
+    // disc and the halo where the race paints them while the sun is in view, else outside
+    // the window the race paints it in.
+    const size_t sunAt = report.find("    sun record (4b): ");
+    ASSERT_NE(sunAt, std::string::npos) << report;
+    const std::string sun = report.substr(sunAt, report.find('\n', sunAt) - sunAt);
+    EXPECT_TRUE(
+        sun.ends_with("    sun record (4b): outside the window the title draws its sun in; no glare in the record") ||
+        (sun.starts_with("    sun record (4b): the sun from the folder's record on this camera (H 256, "
+                         "half-width 160; the record measured at H 256): at ") &&
+         sun.ends_with(", 0 sprites, 2 with no profile in the folder (not drawn); the chain at the law's own 32 "
+                       "(no random, no height); no glare in the record")))
+        << sun;
     EXPECT_NE(report.find("      colour: the pack in title/QVDM-00001/stage/ground/pack.texture at 2x, 4 of 4 regions "
                           "(0 repeated up from a smaller multiple, 0 missing, 0 refused), atlas 4096x264, read in "),
               std::string::npos)

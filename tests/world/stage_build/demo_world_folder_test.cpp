@@ -16,8 +16,12 @@
 #include "world/ground/build_step.h"
 #include "world/ground/ground_load.h"
 #include "world/ground/tile_ground_build.h"
+#include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_frame.h"
 #include "world/stage_build/city_ground_step.h"
+#include "world/sun/folder_sun.h"
+#include "world/sun/recorded_sun.h"
+#include "world/sun/sun_records.h"
 #include "world/terrain/ground_look.h"
 #include "world/terrain/ground_water.h"
 #include "world/terrain/land_use.h"
@@ -67,16 +71,15 @@ TEST(DemoWorldFolderTest, TheStageNamesItsGroundSkySunLampsFogAndViewpoint)
     EXPECT_TRUE(stage.scenery[0].replaces.empty());
     EXPECT_EQ(stage.scenery[1].name, "course_ground");
     EXPECT_EQ(stage.scenery[1].replaces, std::vector<uint8_t>{8}) << "terrain_ground";
-    // What a folder can say, it says: only the rules of a title's own sun and its fitted
-    // curves, and the sky's own elements are missing, which the race, drawing no sun and no
-    // sky of its own, has none of.
+    // What a folder can say, it says: only the fitted curves of the engine's sun and the
+    // sky's own elements are missing, which the race, drawing no sun of the stage's and no
+    // sky of its own, has none of. The record of the sun it paints is whole.
     for (size_t part = 0; part < stage.missingWhy.size(); ++part) {
         const char* why = stage.missingWhy[part];
         if (!why || !*why)
             continue;
         const std::string text = why;
         EXPECT_TRUE(text == "the folder carries the sun's light but not both of its curves" ||
-                    text == "the folder carries the sun's light but not all of its rules" ||
                     text.starts_with("a folder cannot yet carry the sky's own elements"))
             << "part " << part << ": " << text;
     }
@@ -98,8 +101,7 @@ void startRace(Bus& bus)
 // The sky the title states in the race is the one the build wrote into the race's folder,
 // which names the folder back, but for its sun, which stands where the race paints it; the
 // folder's sun stands high on the course's right (the sky's sun and the light's direction
-// agree; the record's light vector is the race's light from above), sized as the sun and drawn
-// by the engine.
+// agree), sized as the sun and drawn by the engine.
 TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFoldersSunHighOnTheCoursesRight)
 {
     Bus bus;
@@ -136,7 +138,7 @@ TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFolders
     // The painted sun low ahead of the start; the folder's 40 degrees up on the course's
     // right, a little behind the start (110 round from z toward x), by the sky's place and the
     // light's direction (y down) alike. The environment states no elevation of its own, so the
-    // user's floor can lift it; the record of the title's own light stays its light from above.
+    // user's floor can lift it.
     EXPECT_FLOAT_EQ(sky.sunAt[0], 30.0f);
     EXPECT_FLOAT_EQ(sky.sunAt[1], 8.0f);
     EXPECT_FLOAT_EQ(folder.sunAt[0], 110.0f);
@@ -149,21 +151,95 @@ TEST(DemoWorldFolderTest, TheTitlesSkyIsTheFoldersWithItsPaintedSunAndTheFolders
     const double toSun[3] = {std::cos(e) * std::sin(a), -std::sin(e), std::cos(e) * std::cos(a)};
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(sun.world[i], toSun[i], 1e-4) << i;
-    ASSERT_TRUE(stage.hasSunRecord);
-    const SunRecord& record = stage.sunRecord;
-    EXPECT_TRUE(record.hasLight);
-    EXPECT_FALSE(record.hasRules);
-    EXPECT_FALSE(record.drawsDisc);
-    EXPECT_EQ(std::vector<int16_t>(record.lightVector, record.lightVector + 3), (std::vector<int16_t>{0, -4096, 0}));
-    EXPECT_EQ(record.measuredAtH, 256) << "the race's H";
-    for (const auto& corner : record.discCorners)
-        EXPECT_EQ(corner[1], -4096) << "the disc about the vector";
     EXPECT_FALSE(sun.drawn) << "held: the engine places it";
     EXPECT_EQ(sun.primitives, 0u);
     EXPECT_GT(sun.power, 0.0f);
     // Half a degree across, its halo four times that.
     EXPECT_NEAR(2.0 * std::atan(sun.angle[0]) * 180.0 / 3.14159265358979, 0.533, 1e-4);
     EXPECT_NEAR(sun.angle[1], 4.0f * sun.angle[0], 1e-7);
+}
+
+// The folder's record of the sun is the law the race paints its sun by. Run on the stage's
+// camera at the start (the race's, along the course, the sun low on its right) it draws the
+// race's disc, inside its halo, at the race's full shade, then its halo as the one
+// element of its chain, the sprite whole on a square 32 pixels across about the sun at a
+// quarter of that shade, both from the sun's sprite in the walls' page added over the sky: no
+// rays, no grey and no glow of the sky, as the race paints none. The folder's sun runs the
+// same law on the same camera and, the folder fitting no profile of that sprite, keeps none.
+TEST(DemoWorldFolderTest, TheSunRecordIsTheLawOfTheSunTheRacePaints)
+{
+    StageFrame stage;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(kStage, stage, &reason, nullptr)) << reason;
+    ASSERT_TRUE(stage.hasSunRecord && stage.sunRecordUsable);
+    EXPECT_EQ(stage.missing(StagePart::sunRecord), nullptr);
+    const SunRecord& record = stage.sunRecord;
+    EXPECT_TRUE(record.hasRules && record.hasLight && record.drawsDisc);
+    EXPECT_EQ(record.measuredAtH, 256) << "the race's H";
+    EXPECT_FALSE(record.glareBase) << "the race paints no glare";
+
+    ASSERT_EQ(stage.cameras.size(), 1u);
+    ASSERT_TRUE(stage.projection.present);
+    SunCamera camera;
+    for (int i = 0; i < 9; ++i)
+        camera.rt[i / 3][i % 3] = int16_t(std::lround(stage.cameras[0].rotation[i] * 4096.0f));
+    camera.h = uint16_t(std::lround(stage.projection.h));
+    camera.halfWidth = 160;
+    camera.requireInside = true;
+    SunLawDraw draw;
+    SunLawStatus status;
+    ASSERT_TRUE(projectRecordedSun(record, camera, draw, &status)) << draw.reason;
+    EXPECT_TRUE(status.inside);
+    EXPECT_GT(status.sx, 100) << "on the start's right";
+    EXPECT_LT(status.sx, 160);
+    EXPECT_EQ(draw.skyGlow, 0.0f);
+    ASSERT_EQ(draw.prims.size(), 2u) << "the disc and the halo";
+
+    // The sprite the race paints its sun with (demo_sun.cpp knows its draws by it): 16 texels
+    // from 16,32 of the page at 768,0, of direct texels, added over what is behind.
+    for (const SunPrim& p : draw.prims) {
+        EXPECT_EQ(p.page & 0xFu, 768u / 64);
+        EXPECT_EQ(p.page >> 5 & 3u, 1u) << "added";
+        EXPECT_EQ(p.page >> 7 & 3u, 2u) << "direct texels";
+        EXPECT_EQ(std::vector<uint8_t>(p.u, p.u + 4), (std::vector<uint8_t>{16, 31, 16, 31}));
+        EXPECT_EQ(std::vector<uint8_t>(p.v, p.v + 4), (std::vector<uint8_t>{32, 32, 47, 47}));
+        EXPECT_EQ(p.rect, 0);
+    }
+    const auto across = [](const SunPrim& p) {
+        return std::max({p.x[0], p.x[1], p.x[2], p.x[3]}) - std::min({p.x[0], p.x[1], p.x[2], p.x[3]});
+    };
+    const auto middleX = [](const SunPrim& p) { return (p.x[0] + p.x[1] + p.x[2] + p.x[3]) / 4.0; };
+    const auto middleY = [](const SunPrim& p) { return (p.y[0] + p.y[1] + p.y[2] + p.y[3]) / 4.0; };
+
+    const SunPrim& disc = draw.prims[0];
+    EXPECT_EQ(disc.part, SunPrim::sunBody);
+    EXPECT_EQ(disc.colour[0], 128);
+    EXPECT_GT(across(disc), 4);
+    EXPECT_LT(across(disc), 32) << "inside its halo";
+    EXPECT_NEAR(middleX(disc), status.sx, 1.0);
+    EXPECT_NEAR(middleY(disc), status.sy, 1.0);
+    for (const SunSource& source : disc.source)
+        EXPECT_TRUE(source.present) << "each corner projected again at the renderer's own size";
+
+    const SunPrim& halo = draw.prims[1];
+    EXPECT_EQ(halo.part, SunPrim::lensFlare);
+    EXPECT_EQ(halo.colour[0], 32);
+    EXPECT_EQ(across(halo), 32);
+    EXPECT_EQ(middleX(halo), status.sx);
+    EXPECT_EQ(middleY(halo), status.sy);
+
+    RendererOptions options;
+    options.sunMode = SunMode::modern;
+    SunRecords store;
+    FolderSun folder;
+    folder.build(&options, stage, store);
+    EXPECT_EQ(folder.text, "the sun from the folder's record on this camera (H 256, half-width 160; the record "
+                           "measured at H 256): at " +
+                               std::to_string(status.sx) + "," + std::to_string(status.sy) + " (S " +
+                               std::to_string(status.s) +
+                               "), 0 sprites, 2 with no profile in the folder (not drawn); the chain at the law's "
+                               "own 32 (no random, no height); no glare in the record");
+    EXPECT_TRUE(folder.prims.empty());
 }
 
 TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)
