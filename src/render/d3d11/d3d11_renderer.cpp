@@ -169,8 +169,6 @@ void D3D11Renderer::setModernWorld(bool on)
 void D3D11Renderer::Impl::setModernWorld(bool on)
 {
     chain.askKind(on ? PresentState::kPaced : 0);
-    // The title's HUD is the engine's to draw while the engine draws the title's world.
-    scene.hud.engineFrame = on;
 }
 
 void D3D11Renderer::setAdvancedStage(bool) {}

@@ -341,8 +341,6 @@ int32_t D3D12Renderer::Impl::queuedPresents() const
 void D3D12Renderer::Impl::setModernWorld(bool on)
 {
     chain.askKind(on ? PresentState::kPaced : 0);
-    // The title's HUD is the engine's to draw while the engine draws the title's world.
-    resolve.hud.engineFrame = on;
 }
 
 void D3D12Renderer::Impl::setAdvancedStage(bool on)

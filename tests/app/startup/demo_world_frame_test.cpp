@@ -705,12 +705,9 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(lap.text, 100u) << "the console's own picture holds the lap counter";
     EXPECT_GT(lap.textWhite * 10, lap.text * 9) << "the HUD's lap counter in the picture";
     EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
-    // The backend offers its overlay and the engine draws the title's world, so the demo's
-    // title reads its race's HUD from the race's state for the recreated HUD, which sets it
-    // where the race prints it.
-    const std::string hud = renderer->info("hud");
-    EXPECT_TRUE(hud.starts_with("hud state read at vsync ")) << hud;
-    EXPECT_NE(hud.find("\nlap 1, its time 0:"), std::string::npos) << hud;
+    // That HUD is the console's: the backend offers its overlay, and the demo's title reads
+    // no HUD state to redraw it from.
+    EXPECT_EQ(renderer->info("hud"), "hud: no state (the title reads no HUD)\n");
 
     // Where the console leaves its own backdrop (its sky) the picture shows the world: the
     // atmosphere's sky or what the ground puts before it, never the console's backdrop. The

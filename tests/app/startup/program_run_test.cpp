@@ -559,8 +559,8 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
         << report;
     if (spans.size() > 4)
         EXPECT_GT(std::stod(spans[4]), 0.0) << report;
-    // The race's HUD is the engine's, from the state the demo's title reads from the race.
-    EXPECT_NE(report.find("\n  hud: modern; the game's own HUD hidden this frame, "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  hud: modern asked for, console drawn: the title reads no HUD\n"), std::string::npos)
+        << report;
     // The counts of the run's own frames: its presents and the view of the display at the
     // internal scale.
     std::smatch found;
