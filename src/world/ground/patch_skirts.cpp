@@ -3,11 +3,53 @@
 #include "world/ground/ground_patch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 namespace qv {
+
+void PatchHeights::at(float x, float z, float& low, float& high) const
+{
+    low = high = base;
+    if (!codes || across == 0 || down == 0)
+        return;
+    // As the programs place the node, (xz - origin) / cell * perCell, and round it: halfway to
+    // the even node. A point a rounding short of halfway may go either way on the device.
+    const float nx = (x - originX) / cell * perCell, nz = (z - originZ) / cell * perCell;
+    const auto nodes = [](float n, uint32_t count) {
+        const float half = std::floor(n) + 0.5f;
+        const bool either = n != half && std::fabs(n - half) <= 1e-5f * std::max(1.0f, std::fabs(n));
+        const auto first = int64_t(either ? std::floor(n) : std::nearbyint(n));
+        const int64_t last = either ? first + 1 : first;
+        return std::array<int64_t, 2>{std::clamp<int64_t>(first, 0, int64_t(count) - 1),
+                                      std::clamp<int64_t>(last, 0, int64_t(count) - 1)};
+    };
+    const std::array<int64_t, 2> columns = nodes(nx, across), rows = nodes(nz, down);
+    uint16_t least = 0xFFFF, most = 0;
+    for (int64_t j = rows[0]; j <= rows[1]; ++j)
+        for (int64_t i = columns[0]; i <= columns[1]; ++i) {
+            const uint16_t code = codes[size_t(j) * across + size_t(i)];
+            least = std::min(least, code);
+            most = std::max(most, code);
+        }
+    low = float(least) * step + base;
+    high = float(most) * step + base;
+}
+
+uint8_t skirtCodeFor(float depth, float size, bool hangs)
+{
+    if (!(depth > 0) && !hangs)
+        return 0;
+    // A little over the depth: the programs' power of two is not exact to the last bit.
+    const float wanted = depth * 1.001f;
+    for (uint8_t code = 1; code < GroundPatch::kLongestSkirt; ++code)
+        if (skirtHang(code, size) >= wanted)
+            return code;
+    return GroundPatch::kLongestSkirt;
+}
 
 namespace {
 
@@ -28,103 +70,132 @@ struct SquareHash {
     }
 };
 
-int64_t halfDown(int64_t v)
-{
-    return v >= 0 ? v / 2 : -((1 - v) / 2);
-}
-
 float spacingOf(const GroundPatch& p)
 {
     return p.size / float(p.quads > 0 ? p.quads : 1);
 }
 
+// The patches found by the points they hold.
 class PatchSquares {
 public:
     explicit PatchSquares(const std::vector<GroundPatch>& patches) : patches_(patches)
     {
         squares_.reserve(patches.size() * 2);
+        std::set<float> sizes;
         for (size_t i = 0; i < patches.size(); ++i) {
             const GroundPatch& p = patches[i];
             if (!(p.size > 0))
                 continue;
-            squares_.emplace(squareOf(p), i);
-            largest_ = std::max(largest_, p.size);
+            squares_.emplace(Square{p.size, std::llround(double(p.x0) / p.size), std::llround(double(p.z0) / p.size)},
+                             i);
+            sizes.insert(p.size);
         }
+        sizes_.assign(sizes.begin(), sizes.end());
     }
 
-    static Square squareOf(const GroundPatch& p)
-    {
-        return {p.size, std::llround(double(p.x0) / p.size), std::llround(double(p.z0) / p.size)};
-    }
+    // The smallest patch's side (0 with none).
+    float smallest() const { return sizes_.empty() ? 0.0f : sizes_.front(); }
 
-    // Whether every patch across the side of `from` lies in its ring with its spacing, the side
-    // wholly covered. The square beside it across side `side` is looked up, then (for the first
-    // square) the larger squares holding it, then its two halves along the side, down to
-    // halves no finer than the spacing.
-    bool matches(const GroundPatch& from, int side) const
+    const GroundPatch* holding(double x, double z) const
     {
-        Square beside = squareOf(from);
-        beside.x += side == 2 ? -1 : side == 3 ? 1 : 0;
-        beside.z += side == 0 ? -1 : side == 1 ? 1 : 0;
-        if (const GroundPatch* p = find(beside))
-            return alike(*p, from);
-        for (Square up = beside; up.size < largest_;) {
-            up = {up.size * 2, halfDown(up.x), halfDown(up.z)};
-            if (const GroundPatch* p = find(up))
-                return alike(*p, from);
+        for (const float size : sizes_) {
+            const auto it = squares_.find(Square{size, int64_t(std::floor(x / size)), int64_t(std::floor(z / size))});
+            if (it != squares_.end())
+                return &patches_[it->second];
         }
-        return halvesMatch(beside, from, side);
+        return nullptr;
     }
 
 private:
-    const GroundPatch* find(const Square& s) const
-    {
-        const auto it = squares_.find(s);
-        return it == squares_.end() ? nullptr : &patches_[it->second];
-    }
-
-    static bool alike(const GroundPatch& a, const GroundPatch& b)
-    {
-        return a.far == b.far && spacingOf(a) == spacingOf(b);
-    }
-
-    // The halves of `square` that touch the side of `from` (which faces its side opposite).
-    bool halvesMatch(const Square& square, const GroundPatch& from, int side) const
-    {
-        const float half = square.size * 0.5f;
-        if (half < spacingOf(from))
-            return false; // a grid inside it is finer, or nothing lies there
-        for (int k = 0; k < 2; ++k) {
-            // Across side 0 the halves at the larger z face it, across side 2 those at the
-            // larger x, and so on.
-            const int64_t along = k;
-            const int64_t facing = side == 0 || side == 2 ? 1 : 0;
-            const bool acrossZ = side < 2;
-            const Square child{half, square.x * 2 + (acrossZ ? along : facing),
-                               square.z * 2 + (acrossZ ? facing : along)};
-            const GroundPatch* p = find(child);
-            if (p ? !alike(*p, from) : !halvesMatch(child, from, side))
-                return false;
-        }
-        return true;
-    }
-
     const std::vector<GroundPatch>& patches_;
     std::unordered_map<Square, size_t, SquareHash> squares_;
-    float largest_ = 0;
+    std::vector<float> sizes_;
 };
+
+// One edge of a patch as its program draws it: the vertices along the side with their
+// heights, straight between them.
+struct Edge {
+    const GroundPatch& patch;
+    bool alongX;  // the side at z0 or z0 + size
+    float across; // 0 for the side at the patch's lower coordinate, 1 for the higher
+
+    float start() const { return alongX ? patch.x0 : patch.z0; }
+    float end() const { return start() + patch.size; }
+
+    // The edge's lowest or highest height at `u` along it.
+    float height(const PatchHeights& heights, double u, bool high) const
+    {
+        const uint32_t n = std::max(patch.quads, 1u);
+        const double s = std::clamp((u - double(start())) / double(spacingOf(patch)), 0.0, double(n));
+        const auto k0 = uint32_t(std::min(std::floor(s), double(n - 1)));
+        const double f = s - double(k0);
+        return float((1 - f) * vertex(heights, k0, high) + f * vertex(heights, k0 + 1, high));
+    }
+
+private:
+    float vertex(const PatchHeights& heights, uint32_t k, bool high) const
+    {
+        const float along = float(k) / float(std::max(patch.quads, 1u));
+        // As the programs place it: the record's corner plus the unit corner times the side.
+        const float x = patch.x0 + (alongX ? along : across) * patch.size;
+        const float z = patch.z0 + (alongX ? across : along) * patch.size;
+        float low = 0, top = 0;
+        heights.at(x, z, low, top);
+        return high ? top : low;
+    }
+};
+
+// The code of the skirt on `side` of `p`.
+uint8_t sideSkirt(const GroundPatch& p, int side, const PatchSquares& squares, const PatchHeights& heights)
+{
+    if (!(p.size > 0))
+        return GroundPatch::kFullSkirt;
+    const bool alongX = side < 2;
+    const float across = side == 1 || side == 3 ? 1.0f : 0.0f;
+    const Edge own{p, alongX, across};
+    // A point a sliver past the side, inside the patch across it.
+    const double sliver = double(squares.smallest()) / 1024;
+    const double outside = across == 1.0f ? double(alongX ? p.z0 : p.x0) + p.size + sliver
+                                          : double(alongX ? p.z0 : p.x0) - sliver;
+    bool open = false, differs = false;
+    float depth = 0;
+    double u = own.start();
+    while (u < own.end()) {
+        const double probe = u + sliver;
+        const GroundPatch* q = alongX ? squares.holding(probe, outside) : squares.holding(outside, probe);
+        if (!q) {
+            // Nothing there: step on to the next smallest square's corner.
+            open = true;
+            const double step = squares.smallest();
+            u = (std::floor(u / step) + 1) * step;
+            continue;
+        }
+        const Edge theirs{*q, alongX, 1.0f - across};
+        const double stop = std::min<double>(own.end(), theirs.end());
+        if (q->far == p.far && spacingOf(*q) == spacingOf(p)) {
+            u = stop; // the same vertices
+            continue;
+        }
+        differs = true;
+        // Both edges bend only at their vertices, all on the finer grid's.
+        const double step = std::min(spacingOf(p), spacingOf(*q));
+        for (double at = u; at <= stop; at += step)
+            depth = std::max(depth, own.height(heights, at, true) - theirs.height(heights, at, false));
+        u = stop;
+    }
+    if (open)
+        depth = std::max(depth, p.size * 0.05f);
+    return skirtCodeFor(depth, p.size, differs || open);
+}
 
 } // namespace
 
-void markPatchSkirts(std::vector<GroundPatch>& patches)
+void markPatchSkirts(std::vector<GroundPatch>& patches, const PatchHeights& heights)
 {
     const PatchSquares squares(patches);
-    for (GroundPatch& p : patches) {
-        p.skirts = 0;
+    for (GroundPatch& p : patches)
         for (int side = 0; side < 4; ++side)
-            if (!(p.size > 0) || !squares.matches(p, side))
-                p.skirts = uint8_t(p.skirts | 1u << side);
-    }
+            p.skirts[size_t(side)] = sideSkirt(p, side, squares, heights);
 }
 
 } // namespace qv

@@ -102,7 +102,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         gridTriangles += 2ull * p.quads * p.quads;
         skirtTriangles += 8ull * p.quads;
         for (int side = 0; side < 4; ++side)
-            hangingSkirts += 2ull * p.quads * (p.skirts >> side & 1u);
+            hangingSkirts += 2ull * p.quads * (p.skirts[size_t(side)] != 0);
     }
     const uint64_t viewPixels = uint64_t(stage.x1 - stage.x0 + 1) * uint64_t(stage.y1 - stage.y0 + 1);
     EXPECT_LE(gridTriangles, viewPixels / 4) << "of " << stage.patches.size() << " patches";
