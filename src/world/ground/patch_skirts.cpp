@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -112,37 +113,39 @@ private:
     std::vector<float> sizes_;
 };
 
-// One edge of a patch as its program draws it: the vertices along the side with their
-// heights, straight between them.
-struct Edge {
-    const GroundPatch& patch;
-    bool alongX;  // the side at z0 or z0 + size
-    float across; // 0 for the side at the patch's lower coordinate, 1 for the higher
-
-    float start() const { return alongX ? patch.x0 : patch.z0; }
-    float end() const { return start() + patch.size; }
+// One edge of a patch as its program draws it: the vertices along the side with the lowest
+// and highest heights they may take, straight between them.
+class Edge {
+public:
+    // `across` 0 for the side at the patch's lower coordinate, 1 for the higher; `alongX` for
+    // the sides at z0 and z0 + size.
+    Edge(const GroundPatch& patch, bool alongX, float across, const PatchHeights& heights)
+        : start_(alongX ? patch.x0 : patch.z0), size_(patch.size), quads_(std::clamp(patch.quads, 1u, kMostQuads))
+    {
+        for (uint32_t k = 0; k <= quads_; ++k) {
+            const float along = float(k) / float(quads_);
+            // As the programs place it: the record's corner plus the unit corner times the side.
+            const float x = patch.x0 + (alongX ? along : across) * patch.size;
+            const float z = patch.z0 + (alongX ? across : along) * patch.size;
+            heights.at(x, z, low_[k], high_[k]);
+        }
+    }
 
     // The edge's lowest or highest height at `u` along it.
-    float height(const PatchHeights& heights, double u, bool high) const
+    float height(double u, bool high) const
     {
-        const uint32_t n = std::max(patch.quads, 1u);
-        const double s = std::clamp((u - double(start())) / double(spacingOf(patch)), 0.0, double(n));
-        const auto k0 = uint32_t(std::min(std::floor(s), double(n - 1)));
+        const double s = std::clamp((u - double(start_)) / double(size_ / float(quads_)), 0.0, double(quads_));
+        const auto k0 = uint32_t(std::min(std::floor(s), double(quads_ - 1)));
         const double f = s - double(k0);
-        return float((1 - f) * vertex(heights, k0, high) + f * vertex(heights, k0 + 1, high));
+        const std::array<float, kMostQuads + 1>& h = high ? high_ : low_;
+        return float((1 - f) * h[k0] + f * h[k0 + 1]);
     }
 
 private:
-    float vertex(const PatchHeights& heights, uint32_t k, bool high) const
-    {
-        const float along = float(k) / float(std::max(patch.quads, 1u));
-        // As the programs place it: the record's corner plus the unit corner times the side.
-        const float x = patch.x0 + (alongX ? along : across) * patch.size;
-        const float z = patch.z0 + (alongX ? across : along) * patch.size;
-        float low = 0, top = 0;
-        heights.at(x, z, low, top);
-        return high ? top : low;
-    }
+    static constexpr uint32_t kMostQuads = 64;
+    float start_ = 0, size_ = 0;
+    uint32_t quads_ = 1;
+    std::array<float, kMostQuads + 1> low_{}, high_{};
 };
 
 // The code of the skirt on `side` of `p`.
@@ -152,15 +155,17 @@ uint8_t sideSkirt(const GroundPatch& p, int side, const PatchSquares& squares, c
         return GroundPatch::kFullSkirt;
     const bool alongX = side < 2;
     const float across = side == 1 || side == 3 ? 1.0f : 0.0f;
-    const Edge own{p, alongX, across};
+    // The side's own edge, read once a patch across it lays its vertices elsewhere.
+    std::optional<Edge> own;
+    const double first = alongX ? p.x0 : p.z0, last = first + p.size;
     // A point a sliver past the side, inside the patch across it.
     const double sliver = double(squares.smallest()) / 1024;
     const double outside = across == 1.0f ? double(alongX ? p.z0 : p.x0) + p.size + sliver
                                           : double(alongX ? p.z0 : p.x0) - sliver;
     bool open = false, differs = false;
     float depth = 0;
-    double u = own.start();
-    while (u < own.end()) {
+    double u = first;
+    while (u < last) {
         const double probe = u + sliver;
         const GroundPatch* q = alongX ? squares.holding(probe, outside) : squares.holding(outside, probe);
         if (!q) {
@@ -170,17 +175,19 @@ uint8_t sideSkirt(const GroundPatch& p, int side, const PatchSquares& squares, c
             u = (std::floor(u / step) + 1) * step;
             continue;
         }
-        const Edge theirs{*q, alongX, 1.0f - across};
-        const double stop = std::min<double>(own.end(), theirs.end());
+        const double stop = std::min<double>(last, double(alongX ? q->x0 : q->z0) + q->size);
         if (q->far == p.far && spacingOf(*q) == spacingOf(p)) {
             u = stop; // the same vertices
             continue;
         }
         differs = true;
+        if (!own)
+            own.emplace(p, alongX, across, heights);
+        const Edge theirs(*q, alongX, 1.0f - across, heights);
         // Both edges bend only at their vertices, all on the finer grid's.
         const double step = std::min(spacingOf(p), spacingOf(*q));
         for (double at = u; at <= stop; at += step)
-            depth = std::max(depth, own.height(heights, at, true) - theirs.height(heights, at, false));
+            depth = std::max(depth, own->height(at, true) - theirs.height(at, false));
         u = stop;
     }
     if (open)
