@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv {
 
@@ -76,41 +76,82 @@ float spacingOf(const GroundPatch& p)
     return p.size / float(p.quads > 0 ? p.quads : 1);
 }
 
-// The patches found by the points they hold.
+int64_t halfDown(int64_t v)
+{
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
+
+Square squareOf(const GroundPatch& p)
+{
+    return {p.size, std::llround(double(p.x0) / p.size), std::llround(double(p.z0) / p.size)};
+}
+
+// The patches of the quadtree by their squares, and the squares that hold smaller patches.
 class PatchSquares {
 public:
     explicit PatchSquares(const std::vector<GroundPatch>& patches) : patches_(patches)
     {
         squares_.reserve(patches.size() * 2);
-        std::set<float> sizes;
-        for (size_t i = 0; i < patches.size(); ++i) {
-            const GroundPatch& p = patches[i];
-            if (!(p.size > 0))
-                continue;
-            squares_.emplace(Square{p.size, std::llround(double(p.x0) / p.size), std::llround(double(p.z0) / p.size)},
-                             i);
-            sizes.insert(p.size);
-        }
-        sizes_.assign(sizes.begin(), sizes.end());
+        for (size_t i = 0; i < patches.size(); ++i)
+            if (patches[i].size > 0) {
+                squares_.emplace(squareOf(patches[i]), i);
+                largest_ = std::max(largest_, patches[i].size);
+            }
+        for (const auto& [square, index] : squares_)
+            for (Square up = square; up.size < largest_;) {
+                up = {up.size * 2, halfDown(up.x), halfDown(up.z)};
+                if (!holders_.insert(up).second)
+                    break;
+            }
     }
 
-    // The smallest patch's side (0 with none).
-    float smallest() const { return sizes_.empty() ? 0.0f : sizes_.front(); }
-
-    const GroundPatch* holding(double x, double z) const
+    // Calls `visit` with each patch across side `side` of `from` (in no order), or null for a
+    // part of it no patch borders.
+    template <typename Visit>
+    void across(const GroundPatch& from, int side, const Visit& visit) const
     {
-        for (const float size : sizes_) {
-            const auto it = squares_.find(Square{size, int64_t(std::floor(x / size)), int64_t(std::floor(z / size))});
-            if (it != squares_.end())
-                return &patches_[it->second];
+        Square beside = squareOf(from);
+        beside.x += side == 2 ? -1 : side == 3 ? 1 : 0;
+        beside.z += side == 0 ? -1 : side == 1 ? 1 : 0;
+        if (const GroundPatch* p = find(beside))
+            return visit(p);
+        for (Square up = beside; up.size < largest_;) {
+            up = {up.size * 2, halfDown(up.x), halfDown(up.z)};
+            if (const GroundPatch* p = find(up))
+                return visit(p);
         }
-        return nullptr;
+        below(beside, side, visit);
     }
 
 private:
+    const GroundPatch* find(const Square& s) const
+    {
+        const auto it = squares_.find(s);
+        return it == squares_.end() ? nullptr : &patches_[it->second];
+    }
+
+    // The patches inside `square` along its side facing side `side` of the patch beside it.
+    template <typename Visit>
+    void below(const Square& square, int side, const Visit& visit) const
+    {
+        if (const GroundPatch* p = find(square))
+            return visit(p);
+        if (holders_.count(square) == 0)
+            return visit(nullptr);
+        // Across side 0 the halves at the larger z face it, across side 2 those at the larger
+        // x, and so on.
+        const int64_t facing = side == 0 || side == 2 ? 1 : 0;
+        const bool acrossZ = side < 2;
+        for (int64_t along = 0; along < 2; ++along)
+            below(Square{square.size * 0.5f, square.x * 2 + (acrossZ ? along : facing),
+                         square.z * 2 + (acrossZ ? facing : along)},
+                  side, visit);
+    }
+
     const std::vector<GroundPatch>& patches_;
     std::unordered_map<Square, size_t, SquareHash> squares_;
-    std::vector<float> sizes_;
+    std::unordered_set<Square, SquareHash> holders_;
+    float largest_ = 0;
 };
 
 // One edge of a patch as its program draws it: the vertices along the side with the lowest
@@ -158,38 +199,27 @@ uint8_t sideSkirt(const GroundPatch& p, int side, const PatchSquares& squares, c
     // The side's own edge, read once a patch across it lays its vertices elsewhere.
     std::optional<Edge> own;
     const double first = alongX ? p.x0 : p.z0, last = first + p.size;
-    // A point a sliver past the side, inside the patch across it.
-    const double sliver = double(squares.smallest()) / 1024;
-    const double outside = across == 1.0f ? double(alongX ? p.z0 : p.x0) + p.size + sliver
-                                          : double(alongX ? p.z0 : p.x0) - sliver;
     bool open = false, differs = false;
     float depth = 0;
-    double u = first;
-    while (u < last) {
-        const double probe = u + sliver;
-        const GroundPatch* q = alongX ? squares.holding(probe, outside) : squares.holding(outside, probe);
+    squares.across(p, side, [&](const GroundPatch* q) {
         if (!q) {
-            // Nothing there: step on to the next smallest square's corner.
             open = true;
-            const double step = squares.smallest();
-            u = (std::floor(u / step) + 1) * step;
-            continue;
+            return;
         }
-        const double stop = std::min<double>(last, double(alongX ? q->x0 : q->z0) + q->size);
-        if (q->far == p.far && spacingOf(*q) == spacingOf(p)) {
-            u = stop; // the same vertices
-            continue;
-        }
+        if (q->far == p.far && spacingOf(*q) == spacingOf(p))
+            return; // the same vertices
         differs = true;
         if (!own)
             own.emplace(p, alongX, across, heights);
         const Edge theirs(*q, alongX, 1.0f - across, heights);
-        // Both edges bend only at their vertices, all on the finer grid's.
+        // Both edges bend only at their vertices, all on the finer grid's, over the part of
+        // the side they share.
+        const double from = std::max(first, double(alongX ? q->x0 : q->z0));
+        const double to = std::min(last, double(alongX ? q->x0 : q->z0) + q->size);
         const double step = std::min(spacingOf(p), spacingOf(*q));
-        for (double at = u; at <= stop; at += step)
+        for (double at = from; at <= to; at += step)
             depth = std::max(depth, own->height(at, true) - theirs.height(at, false));
-        u = stop;
-    }
+    });
     if (open)
         depth = std::max(depth, p.size * 0.05f);
     return skirtCodeFor(depth, p.size, differs || open);
