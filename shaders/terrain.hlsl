@@ -642,24 +642,26 @@ void csForestRtInstances(uint3 id : SV_DispatchThreadID)
         uRtInst[base + r] = float4(0.0, 0.0, 0.0, 0.0);
 }
 
-// Whether a skirt's lower corner at `corner` hangs: in a shadow cascade every skirt does; in
-// the picture's passes where a side it lies on is one of the record's hanging sides (its
-// fourth word over 128: bit 0 the side at v 0, 1 at v 1, 2 at u 0, 3 at u 1). A skirt that
-// does not hang lies on its side's edge, its triangles of no area.
-bool patchSkirtHangs(float2 corner, float word)
+// How far a skirt's lower vertex hangs below its side (`side` 0 the side at v 0, 1 at v 1, 2 at
+// u 0, 3 at u 1): in a shadow cascade every skirt hangs a twentieth of the patch's side; in the
+// picture's passes as far as the side's code in the record's fourth word says (five bits a
+// side over 8: 0 lies on its edge, its triangles of no area; code c up to 30 the side times
+// 2^((c - 28) / 3); 31 sixty-four sides), the least that closes every crack against the grids
+// across it.
+float patchSkirtHang(uint side, float4 patch)
 {
     if (tPass.x == 2.0)
-        return true;
-    uint sides = uint(abs(word)) >> 7u;
-    return (corner.y == 0.0 && (sides & 1u) != 0u) || (corner.y == 1.0 && (sides & 2u) != 0u) ||
-           (corner.x == 0.0 && (sides & 4u) != 0u) || (corner.x == 1.0 && (sides & 8u) != 0u);
+        return patch.z * 0.05;
+    uint code = (uint(abs(patch.w)) >> (3u + 5u * side)) & 31u;
+    if (code == 0u)
+        return 0.0;
+    return code == 31u ? patch.z * 64.0 : patch.z * exp2((float(code) - 28.0) / 3.0);
 }
 
-// One corner of a patch's grid (u, v over the unit square, 1 for a skirt's lower edge) placed
-// on the patch record tPatches[tPass.w + instance]: its corner x and z, its side, its quads
-// and hanging skirts. The height is the nearest node's elevation (the world's y is its
-// negation); a hanging skirt hangs a twentieth of the side below it. The normal points
-// up-positive.
+// One corner of a patch's grid (u, v over the unit square; for a skirt's lower edge its side
+// plus 1) placed on the patch record tPatches[tPass.w + instance]: its corner x and z, its
+// side, its quads and skirts. The height is the nearest node's elevation (the world's y is
+// its negation), a skirt's lower edge hanging below it. The normal points up-positive.
 TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint instance : SV_InstanceID)
 {
     TerrainPixel o;
@@ -667,7 +669,7 @@ TerrainPixel vsPatch(float2 corner : POSITION, float skirt : TEXCOORD0, uint ins
     float2 xz = patch.xy + corner * patch.z;
     float2 node = (xz - tOrigin.xy) / tGrid.x * tGrid.w;
     int2 at = clamp(int2(round(node)), int2(0, 0), int2(tHeight.zw) - 1);
-    float hang = skirt > 0.0 && patchSkirtHangs(corner, patch.w) ? patch.z * 0.05 : 0.0;
+    float hang = skirt > 0.0 ? patchSkirtHang(uint(skirt) - 1u, patch) : 0.0;
     float h = tHeights.Load(int3(at, 0)) * tHeight.y + tHeight.x - hang;
     o.world = float3(xz.x, -h, xz.y);
     o.pos = groundClip(o.world);

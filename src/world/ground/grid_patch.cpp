@@ -30,7 +30,7 @@ void buildGridPatch(uint32_t level, std::vector<float>& vertices, std::vector<ui
         const uint32_t s = uint32_t(vertices.size() / 3);
         for (uint32_t j = 0; j <= n; ++j) {
             const uint32_t e = edge(side, j);
-            vertices.insert(vertices.end(), {vertices[e * 3], vertices[e * 3 + 1], 1.0f});
+            vertices.insert(vertices.end(), {vertices[e * 3], vertices[e * 3 + 1], float(side + 1)});
         }
         for (uint32_t j = 0; j < n; ++j)
             indices.insert(indices.end(),

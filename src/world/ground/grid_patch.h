@@ -7,7 +7,8 @@
 
 namespace qv {
 
-// Vertices of three floats (u, v, 1 for a skirt vertex else 0) and six indices a quad.
+// Vertices of three floats (u, v, and 0 on the grid or a skirt vertex's side plus 1: 1 the
+// side at v 0, 2 at v 1, 3 at u 0, 4 at u 1) and six indices a quad.
 void buildGridPatch(uint32_t level, std::vector<float>& vertices, std::vector<uint32_t>& indices);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 // that a map with a repeating edge holds.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -23,16 +24,41 @@ struct GroundPatch {
     float low = 0;      // with margins
     float high = 0;
     bool refined = false; // refined near water
-    // The sides whose skirt hangs in the picture's passes: bit 0 the side at z0, 1 the side at
-    // z0 + size, 2 the side at x0, 3 the side at x0 + size.
-    uint8_t skirts = 15;
+    // How far each side's skirt hangs in the picture's passes (skirtHang): 0 the side at z0,
+    // 1 the side at z0 + size, 2 the side at x0, 3 the side at x0 + size.
+    std::array<uint8_t, 4> skirts = {kFullSkirt, kFullSkirt, kFullSkirt, kFullSkirt};
+
+    // A skirt's code: 0 lies flat on its edge; code c up to 30 hangs the side times
+    // 2^((c - 28) / 3), from a 512th of it to one and a half; 31 hangs 64 sides, for a cliff.
+    // A patch hangs kFullSkirt, a sixteenth of its side, until its sides are judged.
+    static constexpr uint8_t kFullSkirt = 16;
+    static constexpr uint8_t kLongestSkirt = 31;
 };
 
-// The fourth word of a patch's record for the patch programs: its quads along a side plus 128
-// for each of its hanging skirts' bits, negated for a patch that may hold a land-use mark.
+// How far a skirt of `code` hangs below a side of a patch `size` across.
+inline float skirtHang(uint8_t code, float size)
+{
+    if (code == 0)
+        return 0.0f;
+    return code >= GroundPatch::kLongestSkirt ? size * 64.0f : size * std::exp2((float(code) - 28.0f) / 3.0f);
+}
+
+// The shortest skirt hanging at least `depth` below a side of a patch `size` across, at least
+// code 1 where `hangs`; the longest where no code reaches.
+uint8_t skirtCodeFor(float depth, float size, bool hangs);
+
+// The fourth word of a patch's record for the patch programs: its quads' power of two along a
+// side plus 8 times its skirts' codes (five bits a side, the side at z0 lowest), negated for a
+// patch that may hold a land-use mark.
 inline float patchRecordWord(const GroundPatch& patch)
 {
-    const float word = float(patch.quads + 128u * patch.skirts);
+    uint32_t power = 0;
+    while ((2u << power) <= patch.quads && power < 7)
+        ++power;
+    uint32_t codes = 0;
+    for (uint32_t side = 0; side < 4; ++side)
+        codes |= uint32_t(patch.skirts[side] & 31u) << (5 * side);
+    const float word = float(power + 8u * codes);
     return patch.marks ? -word : word;
 }
 

@@ -136,7 +136,19 @@ void TerrainStage::buildPatches()
             return a.quads > b.quads;
         return a.distance < b.distance;
     });
-    markPatchSkirts(patches);
+    PatchHeights heights;
+    heights.codes = ground->heights.size() >= size_t(ground->heightsAcross) * ground->heightsDown
+                        ? ground->heights.data()
+                        : nullptr;
+    heights.across = ground->heightsAcross;
+    heights.down = ground->heightsDown;
+    heights.originX = float(set->origin_x) * set->cell;
+    heights.originZ = float(set->origin_z) * set->cell;
+    heights.cell = set->cell;
+    heights.perCell = float(ground->heightsPerCell);
+    heights.base = ground->heightBase;
+    heights.step = ground->heightStep;
+    markPatchSkirts(patches, heights);
 }
 
 void TerrainStage::subdividePatch(float px, float pz, float s, float r)

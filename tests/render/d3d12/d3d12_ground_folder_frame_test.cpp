@@ -102,7 +102,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         gridTriangles += 2ull * p.quads * p.quads;
         skirtTriangles += 8ull * p.quads;
         for (int side = 0; side < 4; ++side)
-            hangingSkirts += 2ull * p.quads * (p.skirts >> side & 1u);
+            hangingSkirts += 2ull * p.quads * (p.skirts[size_t(side)] != 0);
     }
     const uint64_t viewPixels = uint64_t(stage.x1 - stage.x0 + 1) * uint64_t(stage.y1 - stage.y0 + 1);
     EXPECT_LE(gridTriangles, viewPixels / 4) << "of " << stage.patches.size() << " patches";
@@ -602,6 +602,47 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().wavesWithoutWater, 1u);
     EXPECT_NE(renderer->info("").find("      the waves were not transformed in 1 frames whose patches held no water\n"),
               std::string::npos);
+
+    // Low over the coast's steps of ten units, looking east and west across the seams where
+    // grids of two spacings meet: each skirt hangs only as far as its side needs, and the
+    // picture is that of every skirt hanging a sixteenth of its side (to a pixel), where with
+    // none the cracks show at hundreds.
+    {
+        const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+            uint32_t n = 0;
+            for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4)
+                n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+            return n;
+        };
+        struct View {
+            float x, z, height, heading;
+        };
+        for (const View& view : {View{13012, -3136, 25, 1.45f}, View{13612, -3136, 25, -1.45f}}) {
+            SCOPED_TRACE(view.heading);
+            prepareLookingFrame(stage, view.x, view.z, view.height, view.heading, 0.15f);
+            renderer->settle();
+            ++D3D12HubProbe::framesHooked(impl);
+            const std::vector<uint8_t> judged = drawn();
+            const std::vector<GroundPatch> patches = stage.patches;
+            uint32_t shortened = 0;
+            for (const GroundPatch& p : patches)
+                for (const uint8_t code : p.skirts)
+                    shortened += code != 0 && code < GroundPatch::kFullSkirt;
+            EXPECT_GT(shortened, 0u) << "skirts shorter than a sixteenth";
+            const auto hanging = [&](uint8_t code) {
+                for (GroundPatch& p : stage.patches)
+                    p.skirts.fill(code);
+                renderer->settle();
+                ++D3D12HubProbe::framesHooked(impl);
+                std::vector<uint8_t> picture = drawn();
+                stage.patches = patches;
+                return picture;
+            };
+            const std::vector<uint8_t> full = hanging(GroundPatch::kFullSkirt), none = hanging(0);
+            EXPECT_LE(differing(judged, full), 1u);
+            EXPECT_GT(differing(none, full), 100u) << "the view shows its cracks";
+        }
+    }
 }
 
 TEST_F(D3D12GroundFolderFrameTest, TheGroundsUploadAndReadinessSayWhyNot)

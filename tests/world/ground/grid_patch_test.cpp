@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace qv {
 namespace {
 
@@ -19,15 +21,17 @@ TEST(GridPatchTest, AGridOfQuadsWithASkirtOnEachEdge)
                                               1, 3, 10, 10, 3, 11})); // the last column's
     EXPECT_EQ(std::vector<float>(vertices.begin() + 9, vertices.begin() + 15), (std::vector<float>{1, 1, 0, 0, 0, 1}))
         << "the last grid vertex, then the first skirt vertex";
+    for (uint32_t side = 0; side < 4; ++side)
+        EXPECT_EQ(vertices[(4 + 2 * side) * 3 + 2], float(side + 1)) << "a skirt vertex names its side";
     for (uint32_t level : {1u, 3u, 6u}) {
         const uint32_t n = 1u << level;
         buildGridPatch(level, vertices, indices);
         EXPECT_EQ(vertices.size(), size_t((n + 1) * (n + 1) + 4 * (n + 1)) * 3) << level;
         EXPECT_EQ(indices.size(), size_t(6 * n * n + 24 * n)) << level;
-        size_t skirt = 0;
+        std::array<size_t, 5> sides{};
         for (size_t v = 2; v < vertices.size(); v += 3)
-            skirt += vertices[v] == 1.0f;
-        EXPECT_EQ(skirt, 4u * (n + 1)) << level;
+            ++sides[size_t(vertices[v])];
+        EXPECT_EQ(sides, (std::array<size_t, 5>{(n + 1) * (n + 1), n + 1, n + 1, n + 1, n + 1})) << level;
     }
 }
 

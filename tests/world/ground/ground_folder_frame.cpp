@@ -85,6 +85,12 @@ void prepareCoastFrame(TerrainStage& stage, float sunElevation, float height)
                      {0, std::sin(pitch), std::cos(pitch)}, sunElevation);
 }
 
+void prepareLookingFrame(TerrainStage& stage, float x, float z, float height, float heading, float pitch)
+{
+    const float sh = std::sin(heading), ch = std::cos(heading), sp = std::sin(pitch), cp = std::cos(pitch);
+    prepareFrameFrom(stage, {x, -height, z}, {-sh * sp, cp, -ch * sp}, {sh * cp, sp, ch * cp}, 0.698f);
+}
+
 void prepareOverheadFrame(TerrainStage& stage, float x, float z, float height)
 {
     prepareFrameFrom(stage, {x, -height, z}, {0, 0, -1}, {0, 1, 0}, 0.698f);

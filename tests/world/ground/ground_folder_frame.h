@@ -26,6 +26,9 @@ void putBuiltGround(GroundBuild& build, TerrainStage& stage);
 // down across the coast, the ground shaded at 0.8 of its colour and the sun in the east, 40
 // degrees up unless given another elevation (radians); then the stage prepares the frame.
 void prepareCoastFrame(TerrainStage& stage, float sunElevation = 0.698f, float height = 300);
+// The title's camera `height` units over the world point (x, z), looking `heading` radians
+// east of north and `pitch` radians down, lit and prepared as the coast's frame is.
+void prepareLookingFrame(TerrainStage& stage, float x, float z, float height, float heading, float pitch);
 // The title's camera `height` units over the world point (x, z), looking straight down with
 // north up the picture, lit and prepared as the coast's frame is.
 void prepareOverheadFrame(TerrainStage& stage, float x, float z, float height);

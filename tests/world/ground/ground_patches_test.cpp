@@ -148,42 +148,138 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
     EXPECT_GT(totalSeen, 10000u);
 }
 
-// A patch's side drops its skirt only where the patches across it, found by a brute-force
-// search at every quarter of its grid's spacing along it, are all of its ring and lay their
-// vertices at its own spacing: there the two grids share every vertex and no crack opens. In
-// each view many sides drop their skirts.
-TEST(GroundPatchesTest, ASideDropsItsSkirtOnlyWhereTheGridsAcrossItMeetItsOwn)
+// A height field over the rig's ground, four nodes a cell, rough enough that grids of two
+// spacings part along their sides: the cells' rolling heights plus a ripple and steps of
+// noise, all within the cells' ten units.
+void giveHeights(TerrainGround& ground, std::mt19937& random)
+{
+    constexpr uint32_t kPerCell = 4, kNodes = kSide * kPerCell + 1;
+    ground.heightsPerCell = kPerCell;
+    ground.heightsAcross = ground.heightsDown = kNodes;
+    ground.heightBase = 0;
+    ground.heightStep = 0.01f;
+    std::uniform_real_distribution<float> noise(0, 3);
+    ground.heights.resize(size_t(kNodes) * kNodes);
+    for (uint32_t j = 0; j < kNodes; ++j)
+        for (uint32_t i = 0; i < kNodes; ++i) {
+            const uint32_t column = std::min(i / kPerCell, kSide - 1), row = std::min(j / kPerCell, kSide - 1);
+            const float low = ground.cellLow[size_t(row) * kSide + column];
+            const float ripple = 3 + 3 * std::sin(float(i) * 1.3f + float(j) * 0.6f);
+            ground.heights[size_t(j) * kNodes + i] = uint16_t(std::lround((low + ripple + noise(random)) / 0.01f));
+        }
+}
+
+// The height a patch program gives a vertex at x, z: its nearest node's, as the device rounds.
+float programHeight(const TerrainStage& stage, float x, float z)
+{
+    const TerrainGround& g = *stage.ground;
+    const float perCell = float(g.heightsPerCell);
+    const auto node = [&](float w, uint32_t count) {
+        return std::clamp<int64_t>(int64_t(std::nearbyint(w / kCell * perCell)), 0, int64_t(count) - 1);
+    };
+    return float(g.heights[size_t(node(z, g.heightsDown)) * g.heightsAcross + size_t(node(x, g.heightsAcross))]) *
+               g.heightStep +
+           g.heightBase;
+}
+
+// The height of a patch's edge on `side` at `t` along it: straight between its vertices.
+float edgeHeight(const TerrainStage& stage, const GroundPatch& p, int side, float t)
+{
+    const float spacing = p.size / float(p.quads);
+    const float start = side < 2 ? p.x0 : p.z0;
+    const float s = std::clamp((t - start) / spacing, 0.0f, float(p.quads));
+    const float k0 = std::min(std::floor(s), float(p.quads - 1)), f = s - k0;
+    const float line = side == 0 ? p.z0 : side == 1 ? p.z0 + p.size : side == 2 ? p.x0 : p.x0 + p.size;
+    const auto at = [&](float k) {
+        const float u = p.x0 + k / float(p.quads) * p.size, v = p.z0 + k / float(p.quads) * p.size;
+        return side < 2 ? programHeight(stage, u, line) : programHeight(stage, line, v);
+    };
+    return (1 - f) * at(k0) + f * at(k0 + 1);
+}
+
+// Along every side of the patches in random views over a rough field, at every vertex of the
+// finer of the two grids with the patches across found by a brute-force search (a point at
+// half the smallest patch's side along it): where the two grids meet at one spacing in one
+// ring they stand at the same heights and neither hangs a skirt; elsewhere the higher edge's
+// skirt reaches down to the lower edge (no crack), every skirt hangs (its code at least 1),
+// and each is the shortest code that does (the one below it leaves some gap open). A side with
+// no patch across part of it hangs at least a twentieth of its side. Many sides drop their
+// skirts, and most hanging skirts are shorter than a twentieth.
+TEST(GroundPatchesTest, EachSkirtHangsJustFarEnoughToCloseTheGapToTheGridAcrossIt)
 {
     PatchRig rig;
     TerrainStage& stage = *rig.stage;
     std::mt19937 random(99);
+    giveHeights(*stage.ground, random);
     const auto spacing = [](const GroundPatch& p) { return p.size / float(p.quads); };
+    uint32_t sides = 0, dropped = 0, hanging = 0, shorter = 0;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         rig.lookAtRandom(random, {-1000, 3000, 20, 800, 0.0f, 0.6f});
         stage.buildPatches();
-        uint32_t sides = 0, dropped = 0;
+        float smallest = 1e30f;
+        for (const GroundPatch& p : stage.patches)
+            smallest = std::min(smallest, p.size);
         for (const GroundPatch& p : stage.patches)
             for (int side = 0; side < 4; ++side) {
-                const float step = spacing(p) / 4;
-                bool meets = true;
-                for (float t = step / 2; t < p.size && meets; t += step) {
-                    const float outside = 0.01f * step;
+                const uint8_t code = p.skirts[size_t(side)];
+                const float hang = skirtHang(code, p.size);
+                const float start = side < 2 ? p.x0 : p.z0;
+                const int facing = side ^ 1;
+                std::vector<const GroundPatch*> across;
+                bool open = false;
+                for (float t = smallest / 4; t < p.size; t += smallest / 2) {
+                    const float outside = smallest / 1000;
                     const float x = side < 2 ? p.x0 + t : side == 2 ? p.x0 - outside : p.x0 + p.size + outside;
                     const float z = side >= 2 ? p.z0 + t : side == 0 ? p.z0 - outside : p.z0 + p.size + outside;
                     const auto q = std::find_if(stage.patches.begin(), stage.patches.end(), [&](const GroundPatch& o) {
                         return x >= o.x0 && x < o.x0 + o.size && z >= o.z0 && z < o.z0 + o.size;
                     });
-                    meets = q != stage.patches.end() && q->far == p.far && spacing(*q) == spacing(p);
+                    if (q == stage.patches.end())
+                        open = true;
+                    else if (std::find(across.begin(), across.end(), &*q) == across.end())
+                        across.push_back(&*q);
                 }
-                const bool hangs = (p.skirts >> side & 1) != 0;
-                ASSERT_EQ(hangs, !meets) << "patch at " << p.x0 << ", " << p.z0 << " size " << p.size << " side "
-                                         << side;
+                bool meets = !open;
+                float widest = 0; // the most this edge stands over the ones across
+                for (const GroundPatch* q : across) {
+                    const bool alike = q->far == p.far && spacing(*q) == spacing(p);
+                    meets = meets && alike;
+                    const float finer = std::min(spacing(p), spacing(*q));
+                    const float theirStart = side < 2 ? q->x0 : q->z0;
+                    const float from = std::max(start, theirStart);
+                    const float to = std::min(start + p.size, theirStart + q->size);
+                    for (float u = from; u <= to; u += finer) {
+                        const float mine = edgeHeight(stage, p, side, u), theirs = edgeHeight(stage, *q, facing, u);
+                        if (alike) {
+                            ASSERT_EQ(mine, theirs) << "grids of one spacing share their vertices";
+                            continue;
+                        }
+                        widest = std::max(widest, mine - theirs);
+                        const float theirHang = skirtHang(q->skirts[size_t(facing)], q->size);
+                        const float reach = mine >= theirs ? mine - hang : theirs - theirHang;
+                        ASSERT_LE(reach, std::min(mine, theirs) + 1e-3f)
+                            << "a crack at " << u << " along side " << side << " of the patch at " << p.x0 << ", "
+                            << p.z0 << " size " << p.size;
+                    }
+                }
                 ++sides;
-                dropped += !hangs;
+                if (meets) {
+                    ASSERT_EQ(code, 0) << "side " << side << " of the patch at " << p.x0 << ", " << p.z0;
+                    ++dropped;
+                    continue;
+                }
+                ASSERT_GE(code, 1);
+                ++hanging;
+                if (open)
+                    EXPECT_GE(hang, p.size * 0.05f * 0.999f);
+                else if (code > 1)
+                    EXPECT_LT(skirtHang(uint8_t(code - 1), p.size), widest * 1.01f) << "a shorter skirt would do";
+                shorter += hang < p.size * 0.05f * 0.999f;
             }
-        EXPECT_GT(dropped, sides / 4) << dropped << " of " << sides << " sides dropped their skirts";
     }
+    EXPECT_GT(dropped, sides / 4) << dropped << " of " << sides << " sides dropped their skirts";
+    EXPECT_GT(shorter, hanging / 2) << shorter << " of " << hanging << " hanging skirts under a twentieth";
 }
 
 // Whether any of a 3 x 3 x 3 lattice of points through the box (y downward) shows on the
