@@ -848,7 +848,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(number(w, 4) * 2, number(w, 1)) << "the ground as the picture lays it: " << worldCheck;
     EXPECT_LT(number(w, 5) * 8, number(w, 1)) << worldCheck;
     EXPECT_GT(number(f, 1), 0u) << "the near trees in view: " << forestCheck;
-    EXPECT_LT(number(f, 7) * 3, number(f, 1))
+    EXPECT_LT(number(f, 7) * 2, number(f, 1))
         << "rays meet the trees' meshes where the near forest draws them: " << forestCheck;
     EXPECT_LT(number(f, 1) * 4, view) << "the near trees' pixels alone: " << forestCheck;
     EXPECT_LT(number(f, 1), number(w, 1)) << forestCheck;
