@@ -60,8 +60,10 @@ cbuffer TerrainRt : register(b10) {
     float4 trSea; // the sea's reflections by ray: on, the reach, the map's centre (x, z)
 };
 
+// Two rows a forest part: (bucket, index count, first index, 0 or one card's vertices), and
+// (the index count without the twigs, 0, 0, 0).
 cbuffer FoliageArgs : register(b6) {
-    uint4 fSlot[16];
+    uint4 fSlot[32];
 };
 
 cbuffer ForestRt : register(b1) {
@@ -358,6 +360,16 @@ void cullTalliesAdd(uint index)
         InterlockedAdd(uCount[12u + index], cullTallies[index]);
 }
 
+// Whether the twigs of the tree at A (foot x, y down, z, crown radius) are too thin to show in
+// the view: a twig is at its thickest 0.0036 crown radii across (the tree models' twig tubes),
+// and a tree whose crown is under 35 pixels wide each side at its nearest, times `share`, has
+// twigs under an eighth of a pixel thick, which the rasterizer seldom finds a pixel's centre on.
+bool twigsTooThin(float4 A, float share)
+{
+    float z = dot(A.xyz - tCam.xyz, tR2.xyz) - A.w;
+    return z > 0.0 && A.w * tProj.x * viewPx().y < 35.0 * share * z;
+}
+
 // Whether the ground hides a tree whose top stands at `top` (y down), its crown `crown` wide
 // each side: at one of sixteen points on the way from the eye to the top the ground stands
 // over the line by more than the crown and a hundredth of the way (the patches follow the
@@ -450,8 +462,13 @@ CulledTree cullCandidate(uint thread, bool tally)
     return t;
 }
 
+// A kept tree at its slot of its bucket. One whose twigs may show (judged a little wider than
+// the vertex program's test, so that its choice never differs) marks its bucket in uCount's
+// word 4 + bucket, so that the bucket's wood is drawn with its twigs.
 void writeCulledTree(CulledTree t, uint slot)
 {
+    if (!twigsTooThin(t.A, 0.97))
+        InterlockedOr(uCount[4u + t.bucket], 1u);
     uint at = (kTreeBucketBase[t.bucket] + slot) * 4u;
     uTrees[at] = t.A;
     uTrees[at + 1u] = t.B;
@@ -564,17 +581,20 @@ void csFoliageWrite(uint3 id : SV_DispatchThreadID, uint3 group : SV_GroupID, ui
 
 // Each forest part's indirect draw from its slot (bucket, index count, first index, and 0 or
 // one card's vertices): as many instances as its bucket kept, at most the bucket's capacity,
-// or for a flat slot one instance of as many cards.
+// or for a flat slot one instance of as many cards. A bucket none of whose trees shows its
+// twigs draws its wood without them (the twigs are the wood's last indices).
 [numthreads(16, 1, 1)]
 void csFoliageArgs(uint3 id : SV_DispatchThreadID)
 {
-    uint4 slot = fSlot[id.x];
+    uint4 slot = fSlot[id.x * 2u];
+    uint bare = fSlot[id.x * 2u + 1u].x;
     uint base = id.x * 5u;
     uint trees = min(tCount[slot.x], slot.x == 3u ? 393216u : 262144u);
     // A slot whose last word names one card's vertices draws its trees flat, as one
     // instance of the flat card list.
     bool flat = slot.w != 0u;
-    uArgs[base] = flat ? slot.y * trees : slot.y;
+    uint indices = flat || tCount[4u + slot.x] != 0u ? slot.y : bare;
+    uArgs[base] = flat ? slot.y * trees : indices;
     uArgs[base + 1u] = flat ? 1u : trees;
     uArgs[base + 2u] = slot.z;
     uArgs[base + 3u] = 0u;
@@ -1027,17 +1047,12 @@ float4 cardPicture(float4 A, float4 B, float2 turn, float3 corner, uint model, f
 }
 
 // Whether a vertex of part `part` (a twig's is 1) is a twig of the tree at A too thin to
-// show in the picture drawn: a twig is at its thickest 0.0036 crown radii across (the tree
-// models' twig tubes), and a tree whose crown is under 35 pixels wide each side at its
-// nearest has twigs under an eighth of a pixel thick, which the rasterizer seldom finds a
-// pixel's centre on. Such a tree's twig vertices all take one point left of the view, so
-// that its twigs' triangles are dropped before they are set up. The shadow passes keep them.
+// show in the picture drawn (twigsTooThin). Such a tree's twig vertices all take one point
+// left of the view, so that its twigs' triangles are dropped before they are set up. The
+// shadow passes keep them.
 bool twigUnseen(float4 A, float part)
 {
-    if (part != 1.0 || tPass.x == 2.0)
-        return false;
-    float z = dot(A.xyz - tCam.xyz, tR2.xyz) - A.w;
-    return z > 0.0 && A.w * tProj.x * viewPx().y < 35.0 * z;
+    return part == 1.0 && tPass.x != 2.0 && twigsTooThin(A, 1.0);
 }
 
 // A vertex of one of the culled trees. The part's pass block gives the tree's bucket base

@@ -61,13 +61,14 @@ ForestArgSlots forestArgSlots(const ForestMeshInfo& info, uint32_t flatCards)
     for (uint32_t p = 0; p < 8; ++p) {
         const uint32_t bucket = kPairs[p][0];
         const uint32_t level = kPairs[p][1];
+        const uint32_t wood = info[8 + level], second = info[12 + level];
         if (flatCards != 0 && level >= 2) {
-            slots[p * 2] = {bucket, info[8 + level], 0, info[4 + level]};
-            slots[p * 2 + 1] = {bucket, info[12 + level], info[8 + level] * flatCards, info[4 + level]};
+            slots[p * 2] = {bucket, wood, 0, info[4 + level], wood};
+            slots[p * 2 + 1] = {bucket, second, wood * flatCards, info[4 + level], second};
             continue;
         }
-        slots[p * 2] = {bucket, info[8 + level], 0, 0};
-        slots[p * 2 + 1] = {bucket, info[12 + level], info[8 + level], 0};
+        slots[p * 2] = {bucket, wood, 0, 0, info[16 + level]};
+        slots[p * 2 + 1] = {bucket, second, wood, 0, second};
     }
     return slots;
 }

@@ -24,12 +24,13 @@ ForestMeshInfo forestMeshInfo(const TreeAssets& assets);
 // 8, 9, 13, 14; 10, 11, 12 and a zero.
 void packForestVertices(const TreeAssets& assets, std::vector<uint32_t>& out);
 
-// Sixteen rows (bucket, index count, first index, 0): a pair a (bucket, level), its part 0
-// (the first part from index 0) then its part 1 (the second part after the first). With
-// `flatCards`, the rows of the card levels (2 and 3) point into the flat card list of that
-// many trees (flatCardList): a part's first index is its place there, the last word one
-// card's vertices, and the row draws all its trees as one instance.
-using ForestArgSlots = std::array<std::array<uint32_t, 4>, 16>;
+// Sixteen rows (bucket, index count, first index, 0, the index count without the twigs, 0, 0,
+// 0): a pair a (bucket, level), its part 0 (the wood from index 0, its twigs its last indices)
+// then its part 1 (the second part after the first, without twigs). With `flatCards`, the
+// rows of the card levels (2 and 3) point into the flat card list of that many trees
+// (flatCardList): a part's first index is its place there, the fourth word one card's
+// vertices, and the row draws all its trees as one instance.
+using ForestArgSlots = std::array<std::array<uint32_t, 8>, 16>;
 ForestArgSlots forestArgSlots(const ForestMeshInfo& info, uint32_t flatCards);
 
 // The card levels' index list (level 2's, which level 3 shares) for `cards` trees, 32-bit:

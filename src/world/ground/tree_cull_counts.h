@@ -17,7 +17,8 @@ struct TreeCullCounts {
     std::array<uint32_t, 4> gates{};
 
     // The cull's count words as the device writes them: the trees kept in each bucket (words
-    // 0 to 3), those past a full bucket (8 to 11) and the four gates (12 to 15).
+    // 0 to 3), whether a kept tree of a bucket shows its twigs (4 to 7), those past a full
+    // bucket (8 to 11) and the four gates (12 to 15).
     static TreeCullCounts fromWords(const uint32_t* words);
     // The trees placed in a bucket.
     uint32_t placed() const;

@@ -23,6 +23,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/capture/scene_capture.h"
 #include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/ground/d3d12_forest_objects.h"
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/frame_input.h"
@@ -38,6 +39,7 @@
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 #include "world/terrain/title_map_follow.h"
+#include "world/trees/tree_buckets.h"
 
 #include <algorithm>
 #include <array>
@@ -622,6 +624,34 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     }
     EXPECT_EQ(draws.at("city"), city.colourDraws + city.structureDraws) << list;
     EXPECT_EQ(draws.at("forest"), D3D12HubProbe::terrain(impl).counts().frame.foliageColour) << list;
+    // The last cull's draws: a bucket none of whose kept trees shows its twigs draws its wood
+    // without them, one whose tree shows them and every other part its whole index count.
+    // The race's near trees stand tens of metres off, their crowns a few pixels wide.
+    {
+        D3D12ForestObjects& forest = *D3D12HubProbe::terrain(impl).forest();
+        std::vector<uint8_t> argumentBytes, countBytes;
+        std::string failure;
+        ASSERT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), forest.arguments, 0, 320, argumentBytes, failure)) << failure;
+        ASSERT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), forest.counters, 0, 128, countBytes, failure)) << failure;
+        std::array<uint32_t, 80> drawsMade{};
+        std::array<uint32_t, 32> culled{};
+        std::memcpy(drawsMade.data(), argumentBytes.data(), sizeof drawsMade);
+        std::memcpy(culled.data(), countBytes.data(), sizeof culled);
+        uint32_t bare = 0;
+        for (size_t row = 0; row < forest.slots.size(); ++row) {
+            const std::array<uint32_t, 8>& slot = forest.slots[row];
+            const bool flat = slot[3] != 0;
+            const uint32_t trees = std::min(culled[slot[0]], kBucketCap[slot[0]]);
+            const uint32_t indices = flat ? slot[1] * trees : culled[4 + slot[0]] != 0 ? slot[1] : slot[4];
+            EXPECT_EQ(drawsMade[row * 5], indices) << "row " << row;
+            EXPECT_EQ(drawsMade[row * 5 + 1], flat ? 1u : trees) << "row " << row;
+            bare += !flat && slot[4] < slot[1] && drawsMade[row * 5] == slot[4] ? 1 : 0;
+        }
+        EXPECT_LT(forest.slots[0][4], forest.slots[0][1]) << "the near wood has twigs";
+        EXPECT_GT(culled[0], 0u) << "near trees kept";
+        EXPECT_EQ(culled[4], 0u) << "no near tree of the race is wide enough to show its twigs";
+        EXPECT_EQ(bare, 2u) << "the near wood of both mesh levels drawn without its twigs";
+    }
     EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
     EXPECT_GT(draws.at("models"), 0u) << list;
     EXPECT_GT(draws.at("HUD"), 0u) << list;

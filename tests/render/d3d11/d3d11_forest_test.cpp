@@ -82,11 +82,13 @@ TEST_F(D3D11ForestTest, TheWorldProgramsAreMadeOnceTheBatchAndTheForestHaveArriv
     EXPECT_EQ(w.meshTable[7], (std::array<uint32_t, 4>{768, 9, 9u * 5352 + 27, 0}));
 
     // The argument templates: the wood from index 0, the cards after it.
-    const std::array<std::array<uint32_t, 4>, 16> slots = foliageArgTemplates(w.meshTable);
-    EXPECT_EQ(slots[0], (std::array<uint32_t, 4>{0, w.meshTable[2][0], 0, 0}));
-    EXPECT_EQ(slots[1], (std::array<uint32_t, 4>{0, w.meshTable[3][0], w.meshTable[2][0], 0}));
-    EXPECT_EQ(slots[12], (std::array<uint32_t, 4>{3, 0, 0, 0}));
-    EXPECT_EQ(slots[13], (std::array<uint32_t, 4>{3, 3, 0, 0}));
+    // The shadow cascades draw the near wood, so its rows keep their twigs.
+    using Row = std::array<uint32_t, 8>;
+    const std::array<Row, 16> slots = foliageArgTemplates(w.meshTable);
+    EXPECT_EQ(slots[0], (Row{0, w.meshTable[2][0], 0, 0, w.meshTable[2][0]}));
+    EXPECT_EQ(slots[1], (Row{0, w.meshTable[3][0], w.meshTable[2][0], 0, w.meshTable[3][0]}));
+    EXPECT_EQ(slots[12], (Row{3, 0, 0, 0, 0}));
+    EXPECT_EQ(slots[13], (Row{3, 3, 0, 0, 3}));
     EXPECT_EQ(treeBucketBase(3), 786432u);
     EXPECT_EQ(worldBatchThreads(2), 1u);
     EXPECT_EQ(worldBatchThreads(12), 3u);

@@ -92,7 +92,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     ASSERT_TRUE(gpu.updateBuffer(forest.culled, 0, trees.data(), trees.size() * 4));
     std::array<uint32_t, 80> arguments{};
     for (size_t row = 0; row < 16; ++row) {
-        const std::array<uint32_t, 4>& slot = forest.slots[row];
+        const std::array<uint32_t, 8>& slot = forest.slots[row];
         const uint32_t draw[5] = {slot[1], slot[0] == 0 ? 3u : 0u, slot[2], 0, 0};
         std::memcpy(&arguments[row * 5], draw, sizeof draw);
     }
@@ -210,7 +210,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             gpu.updateBuffer(forest.culled, uint64_t(treeBucketBase(1)) * 64, turned.data(), turned.size() * 4));
         std::array<uint32_t, 80> cardArguments{};
         for (size_t row = 0; row < 16; ++row) {
-            const std::array<uint32_t, 4>& slot = forest.slots[row];
+            const std::array<uint32_t, 8>& slot = forest.slots[row];
             // A flat row draws all its trees' corners as one instance, as the argument pass writes it.
             const uint32_t trees = slot[0] == 1 ? 3u : 0u;
             const bool flat = slot[3] != 0;

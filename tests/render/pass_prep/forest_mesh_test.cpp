@@ -57,18 +57,21 @@ TEST(ForestMeshTest, VerticesArePackedInFourGroupsAndTheSlotsPairTheParts)
     info[8 + 3] = 120; // level 3's first part
     info[12 + 3] = 36; // and its second
     info[8] = 600;
-    info[4 + 3] = 4; // a card of four vertices
+    info[16] = 420;     // level 0's twigs from index 420
+    info[16 + 3] = 120; // level 3 has none
+    info[4 + 3] = 4;    // a card of four vertices
+    using Row = std::array<uint32_t, 8>;
     const ForestArgSlots slots = forestArgSlots(info, 0);
-    EXPECT_EQ(slots[8], (std::array<uint32_t, 4>{0, 120, 0, 0}));
-    EXPECT_EQ(slots[9], (std::array<uint32_t, 4>{0, 36, 120, 0}));
+    EXPECT_EQ(slots[8], (Row{0, 120, 0, 0, 120}));
+    EXPECT_EQ(slots[9], (Row{0, 36, 120, 0, 36}));
     EXPECT_EQ(slots[12][0], 3u) << "rows 12 and 13 are bucket 3";
-    EXPECT_EQ(slots[0], (std::array<uint32_t, 4>{0, 600, 0, 0}));
+    EXPECT_EQ(slots[0], (Row{0, 600, 0, 0, 420})) << "the near wood without its twigs stops where they begin";
 
     // Flat, a card level's second part starts after every tree's first, and the rows name
     // the card's vertices; the full levels keep their instanced rows.
     const ForestArgSlots flat = forestArgSlots(info, 1000);
-    EXPECT_EQ(flat[8], (std::array<uint32_t, 4>{0, 120, 0, 4}));
-    EXPECT_EQ(flat[9], (std::array<uint32_t, 4>{0, 36, 120000, 4}));
+    EXPECT_EQ(flat[8], (Row{0, 120, 0, 4, 120}));
+    EXPECT_EQ(flat[9], (Row{0, 36, 120000, 4, 36}));
     EXPECT_EQ(flat[0], slots[0]);
 }
 

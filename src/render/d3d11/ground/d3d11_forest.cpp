@@ -43,13 +43,14 @@ ForestMeshTable forestMeshTable(const TreeAssets& assets)
     return table;
 }
 
-std::array<std::array<uint32_t, 4>, 16> foliageArgTemplates(const ForestMeshTable& table)
+std::array<std::array<uint32_t, 8>, 16> foliageArgTemplates(const ForestMeshTable& table)
 {
-    std::array<std::array<uint32_t, 4>, 16> rows{};
+    std::array<std::array<uint32_t, 8>, 16> rows{};
     for (size_t i = 0; i < kForestSubsets.size(); ++i) {
         const ForestSubset& s = kForestSubsets[i];
         const uint32_t wood = table[2][s.mesh];
-        rows[i] = {s.bucket, s.part == 0 ? wood : table[3][s.mesh], s.part == 0 ? 0 : wood, 0};
+        const uint32_t count = s.part == 0 ? wood : table[3][s.mesh];
+        rows[i] = {s.bucket, count, s.part == 0 ? 0 : wood, 0, count};
     }
     return rows;
 }
@@ -209,8 +210,9 @@ bool D3D11Ground::createForestCullBuffers(const D3D11GroundFace& face)
     if (gfx::failed(face.device->createBuffer(arguments, nullptr, w.arguments)) ||
         gfx::failed(face.device->createUnorderedAccessView(*w.arguments, &argumentView, w.argumentsWrite)))
         return false;
-    const std::array<std::array<uint32_t, 4>, 16> templates = foliageArgTemplates(w.meshTable);
-    const gfx::D3d11BufferDesc slots{256, gfx::D3d11Usage::Immutable, gfx::kBindConstantBuffer, 0, 0, 0};
+    const std::array<std::array<uint32_t, 8>, 16> templates = foliageArgTemplates(w.meshTable);
+    const gfx::D3d11BufferDesc slots{
+        uint32_t(sizeof templates), gfx::D3d11Usage::Immutable, gfx::kBindConstantBuffer, 0, 0, 0};
     const gfx::D3d11InitialData slotData{templates.data(), 0, 0};
     w.foliageArgs = nullptr;
     return gfx::succeeded(face.device->createBuffer(slots, &slotData, w.foliageArgs));

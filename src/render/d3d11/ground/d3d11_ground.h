@@ -98,9 +98,11 @@ inline constexpr uint32_t kCulledTrees = treeBucketBase(4);
 // the cards a model as a float's bits (at least 1), and (768, models, vertices, 0).
 using ForestMeshTable = std::array<std::array<uint32_t, 4>, 8>;
 ForestMeshTable forestMeshTable(const TreeAssets& assets);
-// The FoliageArgs rows, one per subset: (bucket, index count, first index, 0); the leaf
-// cards start after the wood.
-std::array<std::array<uint32_t, 4>, 16> foliageArgTemplates(const ForestMeshTable& table);
+// The FoliageArgs rows, one per subset: (bucket, index count, first index, 0, the count drawn
+// where the bucket's twigs are too thin to show, 0, 0, 0); the leaf cards start after the
+// wood. The shadow cascades draw the near wood, whose twigs they keep, so the second count is
+// the first.
+std::array<std::array<uint32_t, 8>, 16> foliageArgTemplates(const ForestMeshTable& table);
 
 // The console's 15-bit colours as RGBA bytes: five bits a channel times 8, bit 15 opaque.
 std::vector<uint8_t> paletteBytes(const std::vector<uint16_t>& colours);
