@@ -173,6 +173,38 @@ float4 rtRow(uint tree, uint i)
     return tree == kRtWorldTree ? tRtWorldTree[i] : tRtTree[i];
 }
 
+// The reciprocal of a ray's direction for the slab test, a zero axis taken as the smallest.
+float3 rtInverse(float3 d)
+{
+    return 1.0 / float3(d.x != 0.0 ? d.x : 1e-30, d.y != 0.0 ? d.y : 1e-30, d.z != 0.0 ? d.z : 1e-30);
+}
+
+// Where the ray from o along d meets the triangle at a with edges e1 and e2 nearer than reach:
+// the distance t and the barycentric u and v; false when it misses.
+bool rtTriangle(float3 o, float3 d, float3 a, float3 e1, float3 e2, float reach, out float u, out float v,
+                out float t)
+{
+    u = v = t = 0.0;
+    float3 p = cross(d, e2);
+    float det = dot(e1, p);
+    if (abs(det) < 1e-20)
+        return false;
+    float inv = 1.0 / det;
+    float3 s = o - a;
+    u = dot(s, p) * inv;
+    float3 q = cross(s, e1);
+    v = dot(d, q) * inv;
+    t = dot(e2, q) * inv;
+    return !(u < 0.0 || v < 0.0 || u + v > 1.0 || !(t > 0.0) || t >= reach);
+}
+
+// A hit's albedo and roughness from its look word (red, green, blue, roughness bytes).
+void rtTakeLook(inout RtHit h, uint look)
+{
+    h.albedo = float3(look & 255u, (look >> 8) & 255u, (look >> 16) & 255u) / 255.0;
+    h.rough = float(look >> 24) / 255.0;
+}
+
 // The nearest triangle of a packed tree nearer than the hit so far, which it replaces; an
 // unbound tree reads as one without nodes.
 void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
@@ -180,8 +212,7 @@ void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
     uint4 head = asuint(rtRow(tree, 0u));
     uint nodes = head.x;
     uint firstRow = head.y;
-    float3 inverse = 1.0 / float3(direction.x != 0.0 ? direction.x : 1e-30, direction.y != 0.0 ? direction.y : 1e-30,
-                                  direction.z != 0.0 ? direction.z : 1e-30);
+    float3 inverse = rtInverse(direction);
     uint stack[32];
     uint depth = nodes > 0u ? 1u : 0u;
     stack[0] = 0u;
@@ -211,17 +242,8 @@ void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
             float3 e1 = b.xyz - a.xyz;
             float4 c = rtRow(tree, r + 2u);
             float3 e2 = c.xyz - a.xyz;
-            float3 p = cross(direction, e2);
-            float det = dot(e1, p);
-            if (abs(det) < 1e-20)
-                continue;
-            float inv = 1.0 / det;
-            float3 s = origin - a.xyz;
-            float u = dot(s, p) * inv;
-            float3 q = cross(s, e1);
-            float v = dot(direction, q) * inv;
-            float t = dot(e2, q) * inv;
-            if (u < 0.0 || v < 0.0 || u + v > 1.0 || !(t > 0.0) || t >= h.distance)
+            float u, v, t;
+            if (!rtTriangle(origin, direction, a.xyz, e1, e2, h.distance, u, v, t))
                 continue;
             float3 g = normalize(cross(e1, e2));
             h.hit = true;
@@ -229,9 +251,7 @@ void rtWalk(uint tree, float3 origin, float3 direction, inout RtHit h)
             h.normal = dot(g, direction) > 0.0 ? -g : g;
             h.tag = asuint(a.w);
             h.primitive = asuint(b.w);
-            uint look = asuint(c.w);
-            h.albedo = float3(look & 255u, (look >> 8) & 255u, (look >> 16) & 255u) / 255.0;
-            h.rough = float(look >> 24) / 255.0;
+            rtTakeLook(h, asuint(c.w));
         }
     }
 }
@@ -332,7 +352,7 @@ void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, 
     uint nodeRow = entry.x;
     uint nodes = entry.y;
     uint firstRow = entry.z;
-    float3 inverse = 1.0 / float3(d.x != 0.0 ? d.x : 1e-30, d.y != 0.0 ? d.y : 1e-30, d.z != 0.0 ? d.z : 1e-30);
+    float3 inverse = rtInverse(d);
     uint stack[32];
     uint depth = nodes > 0u ? 1u : 0u;
     stack[0] = 0u;
@@ -362,17 +382,8 @@ void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, 
             float4 c = tRtForestTree[r + 2u];
             float3 e1 = b.xyz - a.xyz;
             float3 e2 = c.xyz - a.xyz;
-            float3 p = cross(d, e2);
-            float det = dot(e1, p);
-            if (abs(det) < 1e-20)
-                continue;
-            float inv = 1.0 / det;
-            float3 s = o - a.xyz;
-            float u = dot(s, p) * inv;
-            float3 q = cross(s, e1);
-            float v = dot(d, q) * inv;
-            float t = dot(e2, q) * inv;
-            if (u < 0.0 || v < 0.0 || u + v > 1.0 || !(t > 0.0) || t >= h.distance)
+            float u, v, t;
+            if (!rtTriangle(o, d, a.xyz, e1, e2, h.distance, u, v, t))
                 continue;
             float3 g = cross(e1, e2);
             float3 m = float3(g.x / foot.w, -g.y / shape.x, g.z / foot.w);
@@ -392,9 +403,7 @@ void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, 
             h.normal = dot(w, worldDirection) > 0.0 ? -w : w;
             h.tag = kRtGroundTag;
             h.primitive = i;
-            uint look = wood ? kRtBarkLook : kRtLeafLook;
-            h.albedo = float3(look & 255u, (look >> 8) & 255u, (look >> 16) & 255u) / 255.0;
-            h.rough = float(look >> 24) / 255.0;
+            rtTakeLook(h, wood ? kRtBarkLook : kRtLeafLook);
         }
     }
 }
@@ -408,8 +417,7 @@ void rtWalkForest(float3 origin, float3 direction, inout RtHit h)
     uint instanceRow = head.y;
     uint modelRow = head.w;
     uint2 mask = asuint(tRtForestTree[1u]).xy;
-    float3 inverse = 1.0 / float3(direction.x != 0.0 ? direction.x : 1e-30, direction.y != 0.0 ? direction.y : 1e-30,
-                                  direction.z != 0.0 ? direction.z : 1e-30);
+    float3 inverse = rtInverse(direction);
     uint stack[32];
     uint depth = nodes > 0u ? 1u : 0u;
     stack[0] = 0u;
