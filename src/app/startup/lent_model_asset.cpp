@@ -25,7 +25,7 @@ LentModelAsset::LentModelAsset(std::shared_ptr<const ModelAsset> asset, std::sha
 {
     const ModelAsset& model = *held;
     if (!prepared)
-        prepared = prepareModelTextures(model, "");
+        prepared = prepareModelTextures(model, "", nullptr);
     for (size_t g = 0; g < model.groups.size(); ++g) {
         const ModelAsset::Group& group = model.groups[g];
         ModelPrimitiveView& primitive = primitives.emplace_back();

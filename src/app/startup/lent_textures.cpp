@@ -30,7 +30,8 @@ ImageFile imageFileOf(const gltf::Image& image)
 
 } // namespace
 
-std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model, const std::string& cacheFolder)
+std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model, const std::string& cacheFolder,
+                                                         ZipReaderCache* archives)
 {
     // The asset's pictures, the uses its materials make of them and its livery sheets go
     // through the one pass that makes a package's block textures.
@@ -59,7 +60,7 @@ std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model
         picture.image.height = sheet.height;
         picture.image.bytes = sheet.bytes;
     }
-    prepareBlockTextures(package, cacheFolder);
+    prepareBlockTextures(package, cacheFolder, archives);
 
     auto textures = std::make_shared<LentTextures>();
     textures->uses = std::move(asset.blockTextures);
@@ -92,7 +93,7 @@ std::shared_ptr<const LentTextures> LentTextureStore::of(const ModelAsset& model
     std::weak_ptr<const LentTextures>& kept = made[model.serial];
     std::shared_ptr<const LentTextures> textures = kept.lock();
     if (!textures) {
-        textures = prepareModelTextures(model, folder);
+        textures = prepareModelTextures(model, folder, &archives);
         kept = textures;
     }
     return textures;

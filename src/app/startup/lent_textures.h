@@ -5,6 +5,7 @@
 // from the package's picture and made with its whole mip chain. Shared by the views of one
 // model, made once.
 
+#include "formats/zip_reader_cache.h"
 #include "render/pictures/block_texture.h"
 
 #include <array>
@@ -28,8 +29,10 @@ struct LentTextures {
 };
 
 // Prepares the model's pictures through the texture cache in `cacheFolder` (none when empty)
-// by the package's block texture pass.
-std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model, const std::string& cacheFolder);
+// and its ".maps" archives, opened through `archives` (none looked into without it), by the
+// package's block texture pass.
+std::shared_ptr<const LentTextures> prepareModelTextures(const ModelAsset& model, const std::string& cacheFolder,
+                                                         ZipReaderCache* archives);
 
 // The prepared texture as the passes read it; its levels lent from the texture.
 ModelTextureImage textureViewOf(const BlockTexture& texture);
@@ -44,7 +47,8 @@ public:
 
 private:
     std::string folder;
-    std::mutex lock; // the renderers' uploads may ask from their own thread
+    ZipReaderCache archives; // the folder's ".maps" archives, opened once
+    std::mutex lock;         // the renderers' uploads may ask from their own thread
     std::map<uint64_t, std::weak_ptr<const LentTextures>> made;
 };
 

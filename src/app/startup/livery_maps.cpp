@@ -23,11 +23,11 @@ TextureKind imageUseKind(const ModelAsset::ImageUse& use)
 
 namespace {
 
-bool prepareMap(ImageFile image, const ModelAsset::ImageUse& use, const std::string& cacheFolder, ModelPaint& paint,
-                int32_t index, std::string& reason)
+bool prepareMap(ImageFile image, const ModelAsset::ImageUse& use, const std::string& cacheFolder,
+                ZipReaderCache* archives, ModelPaint& paint, int32_t index, std::string& reason)
 {
     BlockTexture texture;
-    if (!makeBlockTexture(image, imageUseKind(use), cacheFolder, texture, &reason, nullptr))
+    if (!makeBlockTexture(image, imageUseKind(use), cacheFolder, archives, texture, &reason, nullptr))
         return false;
     paint.imageUseIndices.push_back(index);
     paint.textures.push_back(std::move(texture));
@@ -56,7 +56,8 @@ bool isOwnMapsLivery(const AircraftDescription::Livery& livery)
 }
 
 bool loadLiveryMaps(const ModelAsset& model, const AircraftDescription& package,
-                    const AircraftDescription::Livery& livery, const std::string& cacheFolder, ModelPaint& paint)
+                    const AircraftDescription::Livery& livery, const std::string& cacheFolder, ZipReaderCache* archives,
+                    ModelPaint& paint)
 {
     const bool own = isOwnMapsLivery(livery);
     std::string firstError;
@@ -88,7 +89,7 @@ bool loadLiveryMaps(const ModelAsset& model, const AircraftDescription& package,
             continue;
         }
         image.bytes = std::move(bytes);
-        if (prepareMap(std::move(image), use, cacheFolder, paint, int32_t(u), error))
+        if (prepareMap(std::move(image), use, cacheFolder, archives, paint, int32_t(u), error))
             ++made;
         else
             keep(path + ": " + error);
@@ -126,8 +127,8 @@ void addPaintedMap(PaintContext& context, int32_t imageUse, std::vector<uint32_t
     image.pixels.resize(pixels.size() * 4);
     std::memcpy(image.pixels.data(), pixels.data(), image.pixels.size());
     std::vector<uint32_t>().swap(pixels);
-    if (!prepareMap(std::move(image), context.model.imageUses[size_t(imageUse)], context.cacheFolder, context.paint,
-                    imageUse, reason) &&
+    if (!prepareMap(std::move(image), context.model.imageUses[size_t(imageUse)], context.cacheFolder, context.archives,
+                    context.paint, imageUse, reason) &&
         context.firstError.empty())
         context.firstError = reason;
 }

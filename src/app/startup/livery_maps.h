@@ -14,6 +14,8 @@
 
 namespace qv {
 
+class ZipReaderCache;
+
 // The textures that replace some of a model asset's image uses. Whoever makes a paint
 // writes its other fields first and its state last; readers look at the rest only once the
 // state is not 0.
@@ -37,13 +39,16 @@ bool isOwnMapsLivery(const AircraftDescription::Livery& livery);
 // Reads and prepares the livery's maps into paint, going on past a bad map and keeping the
 // first error at the end of the message. True when no map failed.
 bool loadLiveryMaps(const ModelAsset& model, const AircraftDescription& package,
-                    const AircraftDescription::Livery& livery, const std::string& cacheFolder, ModelPaint& paint);
+                    const AircraftDescription::Livery& livery, const std::string& cacheFolder, ZipReaderCache* archives,
+                    ModelPaint& paint);
 
-// What painted maps are added to: the model, the paint, the cache and the first failure.
+// What painted maps are added to: the model, the paint, the cache (and the readers of its
+// ".maps" archives) and the first failure.
 struct PaintContext {
     const ModelAsset& model;
     ModelPaint& paint;
     std::string cacheFolder;
+    ZipReaderCache* archives = nullptr;
     std::string firstError;
 };
 

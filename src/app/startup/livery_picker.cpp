@@ -86,8 +86,8 @@ std::shared_ptr<ModelPaint> LiveryPicker::startRead(const std::shared_ptr<const 
     reads[key] = {paint, now};
     workers_.start(
         paint,
-        [asset, description, livery, paint, folder = cacheFolder_] {
-            return loadLiveryMaps(*asset, description, livery, folder, *paint) || !paint->textures.empty();
+        [asset, description, livery, paint, folder = cacheFolder_, archives = &archives_] {
+            return loadLiveryMaps(*asset, description, livery, folder, archives, *paint) || !paint->textures.empty();
         },
         "the livery " + livery.name + "'s reading");
     return paint;

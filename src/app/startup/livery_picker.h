@@ -6,6 +6,7 @@
 
 #include "app/startup/livery_maps.h"
 #include "app/startup/paint_workers.h"
+#include "formats/zip_reader_cache.h"
 #include "model/palette_sample.h"
 
 #include <cstdint>
@@ -61,7 +62,8 @@ public:
 
 private:
     std::string cacheFolder_;
-    PaintWorkers workers_; // last: its threads are joined before the rest goes
+    ZipReaderCache archives_; // the cache folder's ".maps" archives, opened once
+    PaintWorkers workers_;    // last: its threads are joined before the rest goes
 };
 
 } // namespace qv

@@ -51,9 +51,8 @@ void ModelPaints::startPaint(const std::shared_ptr<const ModelAsset>& asset, con
 {
     workers_.start(
         paint,
-        [asset, paint, palettes = std::move(palettes), folder = cacheFolder_, painter = painter_] {
-            return painter(*asset, palettes, folder, *paint);
-        },
+        [asset, paint, palettes = std::move(palettes), folder = cacheFolder_, archives = &archives_,
+         painter = painter_] { return painter(*asset, palettes, folder, archives, *paint); },
         "its painting");
 }
 

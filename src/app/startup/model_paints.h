@@ -8,6 +8,7 @@
 
 #include "app/startup/livery_maps.h"
 #include "app/startup/paint_workers.h"
+#include "formats/zip_reader_cache.h"
 #include "model/island_search.h"
 #include "model/sampled_palette.h"
 
@@ -46,7 +47,7 @@ public:
 
     // What makes a paint on its worker: paintMaterials unless another is given.
     using Painter = std::function<bool(const ModelAsset& asset, const std::vector<SampledPalette>& palettes,
-                                       const std::string& cacheFolder, ModelPaint& paint)>;
+                                       const std::string& cacheFolder, ZipReaderCache* archives, ModelPaint& paint)>;
 
     explicit ModelPaints(std::string cacheFolder, Painter painter = {});
     ModelPaints(const ModelPaints&) = delete;
@@ -65,6 +66,7 @@ private:
                     std::vector<SampledPalette>&& palettes);
 
     std::string cacheFolder_;
+    ZipReaderCache archives_; // the cache folder's ".maps" archives, opened once
     Painter painter_;
     IslandSearch search_;
     std::vector<uint16_t> scratchWords_;

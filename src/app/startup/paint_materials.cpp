@@ -76,9 +76,9 @@ std::vector<uint32_t> consoleTexelImage(const ModelAsset::ConsolePalette& bindin
 }
 
 bool paintMaterials(const ModelAsset& asset, const std::vector<SampledPalette>& palettes,
-                    const std::string& cacheFolder, ModelPaint& paint)
+                    const std::string& cacheFolder, ZipReaderCache* archives, ModelPaint& paint)
 {
-    PaintContext context{asset, paint, cacheFolder, ""};
+    PaintContext context{asset, paint, cacheFolder, archives, ""};
     for (size_t m = 0; m < asset.materials.size() && m < palettes.size(); ++m) {
         const ModelAsset::MaterialInfo& material = asset.materials[m];
         const SampledPalette& sampled = palettes[m];
@@ -148,7 +148,7 @@ bool paintFromTexels(const ModelAsset& asset, const std::vector<SampledPalette>&
         std::memcpy(image.pixels.data(), texels.data(), image.pixels.size());
         BlockTexture texture;
         if (image.width == 0 || image.height == 0 ||
-            !makeBlockTexture(image, TextureKind::ColourExact, "", texture, nullptr, nullptr))
+            !makeBlockTexture(image, TextureKind::ColourExact, "", nullptr, texture, nullptr, nullptr))
             continue;
         for (int32_t use : {material.slotImage[0], material.consoleImage}) {
             const auto& uses = paint.imageUseIndices;

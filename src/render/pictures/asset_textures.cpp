@@ -45,7 +45,7 @@ TextureKind textureKindOf(const TextureReference& reference)
     return TextureKind::Data;
 }
 
-std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& folder)
+std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& folder, ZipReaderCache* archives)
 {
     const size_t imageCount = asset.images.size();
     const size_t referenceCount = asset.references.size();
@@ -85,7 +85,8 @@ std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& fold
             ++counts.widened;
         ImageFile& image = asset.images[reference.image];
         const ImageFile* normalImage = normal >= 0 ? &asset.images[size_t(normal)] : nullptr;
-        if (makeBlockTexture(image, textureKindOf(reference), folder, asset.blockTextures[i], &reason, normalImage))
+        if (makeBlockTexture(image, textureKindOf(reference), folder, archives, asset.blockTextures[i], &reason,
+                             normalImage))
             counts.add(asset.blockTextures[i], image);
         else
             keep[reference.image] = true;
@@ -94,7 +95,7 @@ std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& fold
             useUp(size_t(normal));
     }
     for (LiveryPicture& picture : asset.liveries) {
-        if (!makeBlockTexture(picture.image, TextureKind::Colour, folder, picture.texture, &reason, nullptr))
+        if (!makeBlockTexture(picture.image, TextureKind::Colour, folder, archives, picture.texture, &reason, nullptr))
             continue;
         counts.add(picture.texture, picture.image);
         releaseImage(picture.image);
@@ -122,11 +123,11 @@ std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& fold
     return text;
 }
 
-void prepareBlockTextures(PackageTextures& package, const std::string& folder)
+void prepareBlockTextures(PackageTextures& package, const std::string& folder, ZipReaderCache* archives)
 {
     if (!package.asset)
         return;
-    std::string text = makeAssetBlockTextures(*package.asset, folder);
+    std::string text = makeAssetBlockTextures(*package.asset, folder, archives);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
         text.pop_back();
     package.notes.push_back(text);

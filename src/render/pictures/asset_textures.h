@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class ZipReaderCache;
+
 // The texture side of a model asset, as the package reader hands it over: its images,
 // the references its materials make to them, the block textures made for those
 // references, and the package's livery pictures.
@@ -45,10 +47,11 @@ struct PackageTextures {
 TextureKind textureKindOf(const TextureReference& reference);
 
 // Makes every reference's and livery picture's block texture through the cache in
-// `folder`, releases the pixels and file bytes nothing needs any more, and gives the
-// statistics line (with the last failure's sentence on a second line).
-std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& folder);
+// `folder` (its ".maps" archives opened through `archives`, none looked into without it),
+// releases the pixels and file bytes nothing needs any more, and gives the statistics line
+// (with the last failure's sentence on a second line).
+std::string makeAssetBlockTextures(AssetTextures& asset, const std::string& folder, ZipReaderCache* archives);
 // Runs the pass on the package's asset and adds its line, trailing blanks removed, to the notes.
-void prepareBlockTextures(PackageTextures& package, const std::string& folder);
+void prepareBlockTextures(PackageTextures& package, const std::string& folder, ZipReaderCache* archives);
 
 } // namespace qv

@@ -153,8 +153,8 @@ uint64_t blockTextureKey(const ImageFile& image, BlockFormat format, TextureKind
     return h;
 }
 
-bool makeBlockTexture(const ImageFile& image, TextureKind kind, const std::string& folder, BlockTexture& out,
-                      std::string* reason, const ImageFile* normal)
+bool makeBlockTexture(const ImageFile& image, TextureKind kind, const std::string& folder, ZipReaderCache* archives,
+                      BlockTexture& out, std::string* reason, const ImageFile* normal)
 {
     if (image.width == 0 || image.height == 0 || (!hasPixels(image) && image.bytes.empty()))
         return false;
@@ -165,7 +165,7 @@ bool makeBlockTexture(const ImageFile& image, TextureKind kind, const std::strin
 
     if (!folder.empty()) {
         BlockTexture cached;
-        if (openMapsArchive(folder, fileName, cached) || readTextureCacheFile(path, cached)) {
+        if ((archives && openMapsArchive(*archives, folder, fileName, cached)) || readTextureCacheFile(path, cached)) {
             if (cached.format == format && cached.width == image.width && cached.height == image.height) {
                 out = std::move(cached);
                 out.name = fileName;

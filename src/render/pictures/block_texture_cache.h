@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class ZipReaderCache;
+
 // The lengths of a normal map's averaged unit normals, level by level down to 1x1: where
 // the normals of a texel's footprint diverge, the averaged length falls below 1.
 struct NormalPyramid {
@@ -27,10 +29,12 @@ void widenRoughness(std::vector<uint8_t>& level, uint32_t width, uint32_t height
 uint64_t blockTextureKey(const ImageFile& image, BlockFormat format, TextureKind kind, const ImageFile* normal);
 
 // Gives the texture of the image made as `kind`: from the cache in `folder` when it holds
-// one under the key, else encoded with its whole mip chain and written there. An empty
-// folder neither reads nor writes the cache. False when the image has no size or no
-// content, or cannot be decoded; `reason` (when given) gets each failure's sentence.
-bool makeBlockTexture(const ImageFile& image, TextureKind kind, const std::string& folder, BlockTexture& out,
-                      std::string* reason, const ImageFile* normal);
+// one under the key (first in the folder's ".maps" archive, opened through `archives`, then
+// as a loose file; no archive is looked into without `archives`), else encoded with its
+// whole mip chain and written there. An empty folder neither reads nor writes the cache.
+// False when the image has no size or no content, or cannot be decoded; `reason` (when
+// given) gets each failure's sentence.
+bool makeBlockTexture(const ImageFile& image, TextureKind kind, const std::string& folder, ZipReaderCache* archives,
+                      BlockTexture& out, std::string* reason, const ImageFile* normal);
 
 } // namespace qv

@@ -73,7 +73,7 @@ TEST_F(LiveryMapsTest, MapsNamedLikeTheImages)
     const std::string cache = temp.path("cache");
 
     ModelPaint paint;
-    EXPECT_FALSE(loadLiveryMaps(model, description, livery("red"), cache, paint));
+    EXPECT_FALSE(loadLiveryMaps(model, description, livery("red"), cache, nullptr, paint));
     EXPECT_EQ(paint.message, "the livery red: 1 maps from red; red/tail.png: not a PNG");
     EXPECT_EQ(paint.imageUseIndices, (std::vector<int32_t>{0}));
     ASSERT_EQ(paint.textures.size(), 1u);
@@ -81,15 +81,15 @@ TEST_F(LiveryMapsTest, MapsNamedLikeTheImages)
     EXPECT_EQ(paint.materialsPainted, 1u);
 
     ModelPaint two;
-    EXPECT_FALSE(loadLiveryMaps(model, description, livery("blue"), cache, two));
+    EXPECT_FALSE(loadLiveryMaps(model, description, livery("blue"), cache, nullptr, two));
     EXPECT_EQ(two.message, "the livery red: 0 maps from blue; blue/wing.png: not a PNG");
 
     ModelPaint none;
-    EXPECT_TRUE(loadLiveryMaps(model, description, livery("green"), cache, none));
+    EXPECT_TRUE(loadLiveryMaps(model, description, livery("green"), cache, nullptr, none));
     EXPECT_EQ(none.message, "the livery red: 0 maps from green");
 
     ModelPaint own;
-    EXPECT_TRUE(loadLiveryMaps(model, description, livery("./"), cache, own));
+    EXPECT_TRUE(loadLiveryMaps(model, description, livery("./"), cache, nullptr, own));
     EXPECT_EQ(own.message, "the livery red: the package's own maps");
     EXPECT_TRUE(own.textures.empty());
 
@@ -97,7 +97,7 @@ TEST_F(LiveryMapsTest, MapsNamedLikeTheImages)
     writePicture("outside/wing.png", 4, 4);
     const std::string outside = temp.path("outside");
     ModelPaint outward;
-    EXPECT_FALSE(loadLiveryMaps(model, description, livery(outside), cache, outward));
+    EXPECT_FALSE(loadLiveryMaps(model, description, livery(outside), cache, nullptr, outward));
     EXPECT_TRUE(outward.textures.empty());
     EXPECT_EQ(outward.message, "the livery red: 0 maps from " + outside + "; cannot read " + outside +
                                    "/wing.png (not in " + temp.path("pk") + ")");
@@ -108,7 +108,7 @@ TEST_F(LiveryMapsTest, PaintedMapsAndReports)
     std::filesystem::create_directories(temp.path("pk"));
     ModelAsset model = twoImageModel();
     ModelPaint paint;
-    PaintContext context{model, paint, "", ""};
+    PaintContext context{model, paint, "", nullptr, ""};
     addPaintedMap(context, 0, std::vector<uint32_t>(16, 0xFF0000FF), 4, 4);
     addPaintedMap(context, 0, std::vector<uint32_t>(16, 0xFF00FF00), 4, 4);
     addPaintedMap(context, 7, std::vector<uint32_t>(16, 0), 4, 4);

@@ -77,11 +77,12 @@ TEST(ModelPaintsTest, AMovedIslandInNewColoursIsPaintedQuicklyThenWhole)
 
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
-    ModelPaints paints(temp.path("cache"), [open](const ModelAsset& a, const std::vector<SampledPalette>& palettes,
-                                                  const std::string& folder, ModelPaint& paint) {
-        open.wait();
-        return paintMaterials(a, palettes, folder, paint);
-    });
+    ModelPaints paints(temp.path("cache"),
+                       [open](const ModelAsset& a, const std::vector<SampledPalette>& palettes,
+                              const std::string& folder, ZipReaderCache* archives, ModelPaint& paint) {
+                           open.wait();
+                           return paintMaterials(a, palettes, folder, archives, paint);
+                       });
     PaletteSample sample;
     sample.page = 384;
     sample.clutX = 64;
@@ -203,7 +204,7 @@ TEST(ModelPaintsTest, MaterialsArePaintedByWhatDiffersFromTheirPackage)
         sampled.clut[2] = c.two;
         sampled.indices = c.indices;
         ModelPaint paint;
-        EXPECT_TRUE(paintMaterials(*asset, {sampled}, temp.path("cache"), paint)) << c.what;
+        EXPECT_TRUE(paintMaterials(*asset, {sampled}, temp.path("cache"), nullptr, paint)) << c.what;
         EXPECT_EQ(paint.imageUseIndices, c.uses) << c.what;
         EXPECT_EQ(paint.message, c.message) << c.what;
     }

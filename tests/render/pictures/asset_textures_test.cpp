@@ -42,7 +42,7 @@ TEST(AssetTexturesTest, KindFollowsTheReferencesFlags)
 TEST(AssetTexturesTest, EmptyAssetStillNotesItsLine)
 {
     PackageTextures package{std::make_shared<AssetTextures>(), {}};
-    prepareBlockTextures(package, "");
+    prepareBlockTextures(package, "", nullptr);
     ASSERT_EQ(package.notes.size(), 1u);
     EXPECT_EQ(package.notes[0], "textures: 0 BC7, 0 BC5, 0 RGBA8 with their mips, 0.0 MB (0.0 MB as RGBA8); 0 from the "
                                 "cache, 0 made; 0 roughness maps widened by their normal maps' variance");
@@ -74,7 +74,7 @@ TEST(AssetTexturesTest, FirstRunMakesAndWritesEverySecondTakesEveryFromTheCache)
     const std::string cache = (folder.root() / "models").string();
 
     AssetTextures first = syntheticAsset();
-    const std::string made = makeAssetBlockTextures(first, cache);
+    const std::string made = makeAssetBlockTextures(first, cache, nullptr);
     EXPECT_EQ(made, "textures: 3 BC7, 1 BC5, 1 RGBA8 with their mips, 0.0 MB (0.0 MB as RGBA8); 0 from the cache, "
                     "5 made; 1 roughness maps widened by their normal maps' variance\n");
     ASSERT_EQ(first.blockTextures.size(), 5u);
@@ -105,7 +105,7 @@ TEST(AssetTexturesTest, FirstRunMakesAndWritesEverySecondTakesEveryFromTheCache)
     EXPECT_TRUE(first.liveries[0].image.bytes.empty());
 
     AssetTextures second = syntheticAsset();
-    const std::string cached = makeAssetBlockTextures(second, cache);
+    const std::string cached = makeAssetBlockTextures(second, cache, nullptr);
     EXPECT_EQ(cached, "textures: 3 BC7, 1 BC5, 1 RGBA8 with their mips, 0.0 MB (0.0 MB as RGBA8); 5 from the cache, "
                       "0 made; 1 roughness maps widened by their normal maps' variance\n");
     for (size_t i = 0; i < 5; ++i) {
@@ -120,7 +120,7 @@ TEST(AssetTexturesTest, SharedImageIsReleasedAfterItsLastUse)
     asset.images = {storedImage(8, 8, 1)};
     asset.references = {{0, true, false, false, false, -1}, {0, false, false, true, false, -1}};
     // The second reference could only be made while the picture was still there.
-    const std::string line = makeAssetBlockTextures(asset, "");
+    const std::string line = makeAssetBlockTextures(asset, "", nullptr);
     EXPECT_EQ(line.substr(0, 21), "textures: 2 BC7, 0 BC");
     ASSERT_FALSE(asset.blockTextures[1].mips.empty());
     EXPECT_TRUE(asset.images[0].bytes.empty());
@@ -139,7 +139,7 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
     asset.images[1].bytes = {1, 2, 3};
     asset.references = {{0, true, false, false, false, -1}, {1, true, false, false, false, -1}};
     PackageTextures package{std::make_shared<AssetTextures>(asset), {"read"}};
-    prepareBlockTextures(package, blocked);
+    prepareBlockTextures(package, blocked, nullptr);
     ASSERT_EQ(package.notes.size(), 2u);
     const std::string& note = package.notes[1];
     // The write failure came first, the broken picture last: only the last shows.
@@ -152,7 +152,7 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
     writeOnly.images = {storedImage(8, 8, 2)};
     writeOnly.references = {{0, true, false, false, false, -1}};
     PackageTextures second{std::make_shared<AssetTextures>(writeOnly), {}};
-    prepareBlockTextures(second, blocked);
+    prepareBlockTextures(second, blocked, nullptr);
     EXPECT_NE(
         second.notes[0].find(" made; 0 roughness maps widened by their normal maps' variance\n  the texture cache "
                              "could not be written in " +

@@ -1,4 +1,5 @@
 #include "fixture_files.h"
+#include "formats/zip_reader_cache.h"
 #include "render/pictures/block_decoder.h"
 #include "render/pictures/block_texture_cache.h"
 #include "render/pictures/picture_fixtures.h"
@@ -59,7 +60,8 @@ TEST(BlockTextureCacheTest, KindAndSizeChooseFormatFlagAndLevels)
     for (const Case& c : cases) {
         BlockTexture texture;
         std::string reason;
-        ASSERT_TRUE(makeBlockTexture(pixelImage(c.w, c.h, 1), c.kind, "", texture, &reason, nullptr)) << c.name;
+        ASSERT_TRUE(makeBlockTexture(pixelImage(c.w, c.h, 1), c.kind, "", nullptr, texture, &reason, nullptr))
+            << c.name;
         EXPECT_EQ(texture.format, c.format) << c.name;
         EXPECT_EQ(texture.srgb, c.srgb) << c.name;
         EXPECT_EQ(levelSizes(texture), c.levels) << c.name;
@@ -73,7 +75,7 @@ TEST(BlockTextureCacheTest, LevelsAreTheEncodedMipChain)
 {
     const ImageFile image = pixelImage(16, 16, 4);
     BlockTexture texture;
-    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, "", texture, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, "", nullptr, texture, nullptr, nullptr));
     ASSERT_EQ(texture.mips.size(), 5u);
     const auto decoded = test::decodeBlocks(texture.mips[0], 16, 16, false);
     // Noise survives as noise, but each block keeps close to its mean.
@@ -92,7 +94,7 @@ TEST(BlockTextureCacheTest, RefusesImagesWithoutSizeOrContent)
     for (const ImageFile* image : {&noSize, &noContent}) {
         BlockTexture texture;
         std::string reason = "untouched";
-        EXPECT_FALSE(makeBlockTexture(*image, TextureKind::Colour, "", texture, &reason, nullptr));
+        EXPECT_FALSE(makeBlockTexture(*image, TextureKind::Colour, "", nullptr, texture, &reason, nullptr));
         EXPECT_EQ(reason, "untouched");
     }
 }
@@ -106,11 +108,11 @@ TEST(BlockTextureCacheTest, UndecodableBytesGiveTheDecodersMessage)
     image.bytes = {1, 2, 3};
     BlockTexture texture;
     std::string reason;
-    EXPECT_FALSE(makeBlockTexture(image, TextureKind::Colour, "", texture, &reason, nullptr));
+    EXPECT_FALSE(makeBlockTexture(image, TextureKind::Colour, "", nullptr, texture, &reason, nullptr));
     EXPECT_EQ(reason.rfind("wheel: ", 0), 0u) << reason;
 
     image.bytes = test::pngBytes(test::noisePixels(8, 4, 2), 8, 4);
-    EXPECT_FALSE(makeBlockTexture(image, TextureKind::Colour, "", texture, &reason, nullptr));
+    EXPECT_FALSE(makeBlockTexture(image, TextureKind::Colour, "", nullptr, texture, &reason, nullptr));
     EXPECT_EQ(reason, "wheel: decoded at a size its header did not give");
 }
 
@@ -134,11 +136,11 @@ TEST(BlockTextureCacheTest, KeysFollowContentKindAndPairedNormalMap)
 
     // Through the cache: a colour texture takes no normal map, a data texture does.
     BlockTexture a, b, c, d;
-    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Colour, folder.root().string(), a, nullptr, nullptr));
-    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Colour, folder.root().string(), b, nullptr, &normal));
+    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Colour, folder.root().string(), nullptr, a, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Colour, folder.root().string(), nullptr, b, nullptr, &normal));
     EXPECT_EQ(a.name, b.name);
-    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Data, folder.root().string(), c, nullptr, nullptr));
-    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Data, folder.root().string(), d, nullptr, &normal));
+    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Data, folder.root().string(), nullptr, c, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(plain, TextureKind::Data, folder.root().string(), nullptr, d, nullptr, &normal));
     EXPECT_NE(a.name, c.name);
     EXPECT_NE(c.name, d.name);
     EXPECT_TRUE(folder.exists(a.name) && folder.exists(c.name) && folder.exists(d.name));
@@ -150,7 +152,7 @@ TEST(BlockTextureCacheTest, SecondMakeComesFromTheFileTheFirstWrote)
     const std::string cache = (folder.root() / "models").string();
     const ImageFile image = pixelImage(16, 8, 5);
     BlockTexture first;
-    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Colour, cache, first, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Colour, cache, nullptr, first, nullptr, nullptr));
     EXPECT_FALSE(first.fromCache);
     ASSERT_EQ(first.name.size(), 22u);
     const std::vector<uint8_t> file = fileOf(cache + "/" + first.name);
@@ -161,7 +163,7 @@ TEST(BlockTextureCacheTest, SecondMakeComesFromTheFileTheFirstWrote)
     EXPECT_FALSE(std::filesystem::exists(cache + "/" + first.name + ".part"));
 
     BlockTexture second;
-    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Colour, cache, second, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Colour, cache, nullptr, second, nullptr, nullptr));
     EXPECT_TRUE(second.fromCache);
     EXPECT_EQ(second.name, first.name);
     EXPECT_EQ(second.mips, first.mips);
@@ -175,7 +177,7 @@ TEST(BlockTextureCacheTest, DamagedOrMismatchedFilesAreBuiltAgain)
     const std::string cache = folder.root().string();
     const ImageFile image = pixelImage(8, 8, 6);
     BlockTexture made;
-    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, made, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, nullptr, made, nullptr, nullptr));
     const std::string path = cache + "/" + made.name;
     const std::vector<uint8_t> good = fileOf(path);
 
@@ -228,7 +230,7 @@ TEST(BlockTextureCacheTest, DamagedOrMismatchedFilesAreBuiltAgain)
     for (const Damage& damage : damages) {
         test::writeBytes(path, damage.apply(good));
         BlockTexture again;
-        ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, again, nullptr, nullptr)) << damage.name;
+        ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, nullptr, again, nullptr, nullptr)) << damage.name;
         EXPECT_FALSE(again.fromCache) << damage.name;
         EXPECT_EQ(again.mips, made.mips) << damage.name;
         EXPECT_EQ(fileOf(path), good) << damage.name;
@@ -241,30 +243,48 @@ TEST(BlockTextureCacheTest, UnwritableCacheStillGivesTheTexture)
     const std::string blocked = folder.write("blocked", "a file where the folder should be");
     BlockTexture texture;
     std::string reason;
-    ASSERT_TRUE(makeBlockTexture(pixelImage(4, 4, 2), TextureKind::Colour, blocked, texture, &reason, nullptr));
+    ASSERT_TRUE(
+        makeBlockTexture(pixelImage(4, 4, 2), TextureKind::Colour, blocked, nullptr, texture, &reason, nullptr));
     EXPECT_FALSE(texture.fromCache);
     EXPECT_EQ(texture.mips.size(), 3u);
     EXPECT_EQ(reason, "the texture cache could not be written in " + blocked);
 }
 
-TEST(BlockTextureCacheTest, MapsArchiveServesItsMembers)
+TEST(BlockTextureCacheTest, MapsArchiveServesItsMembersFromTheReaderOpenedFirst)
 {
     test::TempFolder folder;
     const std::string cache = folder.root().string();
     const ImageFile image = pixelImage(8, 8, 7);
     BlockTexture made;
-    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, made, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, nullptr, made, nullptr, nullptr));
     const std::vector<uint8_t> file = fileOf(cache + "/" + made.name);
     std::filesystem::remove(cache + "/" + made.name);
-    test::writeBytes(cache + "/" + made.name.substr(0, 1) + ".maps", test::storedZip({{made.name, file}}));
+    const std::string archivePath = cache + "/" + made.name.substr(0, 1) + ".maps";
+    test::writeBytes(archivePath, test::storedZip({{made.name, file}}));
 
+    ZipReaderCache archives;
     BlockTexture fromArchive;
-    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, fromArchive, nullptr, nullptr));
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, &archives, fromArchive, nullptr, nullptr));
     EXPECT_TRUE(fromArchive.fromCache);
     EXPECT_EQ(fromArchive.mips, made.mips);
     EXPECT_EQ(fromArchive.name, made.name);
     // Nothing was written beside the archive.
     EXPECT_FALSE(folder.exists(made.name));
+
+    // The archive gone from the disk, the reader opened first still serves it; readers
+    // opened afresh find nothing and make the texture anew.
+    std::filesystem::remove(archivePath);
+    BlockTexture again;
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, &archives, again, nullptr, nullptr));
+    EXPECT_TRUE(again.fromCache);
+    EXPECT_EQ(again.mips, made.mips);
+    EXPECT_FALSE(folder.exists(made.name));
+    ZipReaderCache fresh;
+    BlockTexture remade;
+    ASSERT_TRUE(makeBlockTexture(image, TextureKind::Data, cache, &fresh, remade, nullptr, nullptr));
+    EXPECT_FALSE(remade.fromCache);
+    EXPECT_EQ(remade.mips, made.mips);
+    EXPECT_TRUE(folder.exists(made.name));
 }
 
 TEST(BlockTextureCacheTest, FlatNormalMapLeavesRoughnessAndBumpyOneWidensIt)
@@ -301,8 +321,8 @@ TEST(BlockTextureCacheTest, FlatNormalMapLeavesRoughnessAndBumpyOneWidensIt)
     }
 
     BlockTexture plain, widened;
-    ASSERT_TRUE(makeBlockTexture(roughness, TextureKind::Data, "", plain, nullptr, &flatNormal));
-    ASSERT_TRUE(makeBlockTexture(roughness, TextureKind::Data, "", widened, nullptr, &bumpy));
+    ASSERT_TRUE(makeBlockTexture(roughness, TextureKind::Data, "", nullptr, plain, nullptr, &flatNormal));
+    ASSERT_TRUE(makeBlockTexture(roughness, TextureKind::Data, "", nullptr, widened, nullptr, &bumpy));
     const auto plainSmall = test::decodeBlocks(plain.mips[2], 4, 4, false);
     const auto widenedSmall = test::decodeBlocks(widened.mips[2], 4, 4, false);
     for (size_t i = 0; i < 16; ++i)
@@ -319,8 +339,8 @@ TEST(BlockTextureCacheTest, UndecodableNormalMapIsNotCached)
     broken.bytes = {9, 9, 9};
     BlockTexture texture;
     std::string reason;
-    ASSERT_TRUE(
-        makeBlockTexture(pixelImage(8, 8, 1), TextureKind::Data, folder.root().string(), texture, &reason, &broken));
+    ASSERT_TRUE(makeBlockTexture(pixelImage(8, 8, 1), TextureKind::Data, folder.root().string(), nullptr, texture,
+                                 &reason, &broken));
     EXPECT_EQ(reason.rfind("bumps: ", 0), 0u) << reason;
     EXPECT_FALSE(folder.exists(texture.name));
 }
