@@ -103,9 +103,9 @@ void AudioOut::takeFrame(Spu& unit, double nowMs, double pacedAtMs)
     lastMade = count;
     madeSeen = true;
     if (wayInForce == 1)
-        takeFixed(unit, nowMs, made, pacedAtMs);
+        feedFixed(unit, nowMs, made, pacedAtMs);
     else
-        takeManaged(unit, nowMs, made, pacedAtMs);
+        feedManaged(unit, nowMs, made, pacedAtMs);
 }
 
 bool AudioOut::blockDone(int32_t block) const
@@ -122,7 +122,7 @@ int32_t AudioOut::blocksInState(int32_t state, bool onlyUndone) const
     return found;
 }
 
-void AudioOut::takeFixed(Spu& unit, double nowMs, uint64_t made, double pacedAtMs)
+void AudioOut::feedFixed(Spu& unit, double nowMs, uint64_t made, double pacedAtMs)
 {
     size_t queued = unit.samplesQueued();
     if (queued > fixedBacklog) {
@@ -170,7 +170,7 @@ void AudioOut::takeFixed(Spu& unit, double nowMs, uint64_t made, double pacedAtM
         account.noteHeard((nowMs - pacedAtMs) + std::max(0.0, depth - double(made)) * 1000.0 / 44100.0);
 }
 
-void AudioOut::takeManaged(Spu& unit, double nowMs, uint64_t made, double pacedAtMs)
+void AudioOut::feedManaged(Spu& unit, double nowMs, uint64_t made, double pacedAtMs)
 {
     const size_t queued = unit.samplesQueued();
     double downstream = 0.0;

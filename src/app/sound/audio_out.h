@@ -72,8 +72,8 @@ private:
     friend class WinmmCard;
 
     ManagedBuffer::Tuning defaultTuning() const;
-    void takeFixed(Spu& unit, double nowMs, uint64_t made, double pacedAtMs);
-    void takeManaged(Spu& unit, double nowMs, uint64_t made, double pacedAtMs);
+    void feedFixed(Spu& unit, double nowMs, uint64_t made, double pacedAtMs);
+    void feedManaged(Spu& unit, double nowMs, uint64_t made, double pacedAtMs);
     bool blockDone(int32_t block) const;
     int32_t blocksInState(int32_t state, bool onlyUndone) const;
 
