@@ -11,6 +11,7 @@
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/d3d12/rays/soft_forest_tree.h"
 #include "render/frame/console_batch.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
@@ -97,8 +98,10 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_GT(arena.bucketCounts()[0], 0u) << "the cull kernel made the cells' trees";
     EXPECT_EQ(arena.trees().size(), std::min(arena.bucketCounts()[0], D3D12ForestByRay::arenaTrees));
     // Each tree's second row holds its turn in radians, the angle its third row's cosine and
-    // sine are of.
+    // sine are of, and its species with its life over it: every tree the cull keeps stands,
+    // for the walk and the ray instances' kernel alike.
     for (const ForestTreeRecord& tree : arena.trees()) {
+        EXPECT_GE(standingSpecies(tree), 0) << tree[6];
         EXPECT_GE(tree[5], 0.0f);
         EXPECT_LT(tree[5], 6.2832f);
         EXPECT_NEAR(std::cos(tree[5]), tree[10], 1e-4f);
@@ -107,7 +110,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     ASSERT_NE(frame.world.forestTree, nullptr) << D3D12HubProbe::worldRays(impl).forestReason;
     EXPECT_TRUE(D3D12HubProbe::worldRays(impl).forestTraced);
     EXPECT_GT(frame.world.forestTrees, 0u);
-    EXPECT_LE(frame.world.forestTrees, arena.trees().size()) << "the live trees of those read back";
+    EXPECT_EQ(frame.world.forestTrees, arena.trees().size()) << "every tree read back stands";
     ASSERT_NE(D3D12HubProbe::terrain(impl).forest(), nullptr);
     const uint32_t modelTriangles = D3D12HubProbe::terrain(impl).forest()->rayModels->triangles;
     EXPECT_GT(modelTriangles, 9u * 1000u) << "the nine models' level-0 meshes";
