@@ -408,8 +408,9 @@ public:
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
 
-    // Installs the executor into the device made, when the settings let it.
-    void installExecutor();
+    // Installs the executor into the device made, when the settings let it; `threads` is
+    // what the program named of the software driver's threads, from the factory's adapters.
+    void installExecutor(const plat::gfx::SoftwareRasterThreads& threads);
 
     // Forgets what the last frame input lent of the console machine.
     void forgetFrame();
