@@ -90,7 +90,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         text += "    the folder's look's pictures (world/terrain/ground_look): " + upload_.lookText + "\n";
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
     SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
-                                            waves_.active());
+                                            waves_.active(), waves_.field().side);
     sea.metresPerPixel = waterWaves_.footprint;
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesReport(o, sea);
