@@ -282,7 +282,6 @@ public:
     // A pose between console frames, drawn at the next present: the frame built last with its
     // models as it placed them, shown where the frame drew its world.
     void takePose(const FrameInput& input);
-    void updateTextureCache();
     // Hooks the console texture cache's per-command function on the capture.
     void hookScene(SceneCapture* capture);
     // Runs the frame builder for the input.

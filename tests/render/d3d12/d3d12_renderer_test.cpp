@@ -230,6 +230,13 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     EXPECT_EQ(D3D12HubProbe::gpu(impl).fence()->GetCompletedValue(), D3D12HubProbe::gpu(impl).lastSignaled());
     EXPECT_EQ(D3D12HubProbe::drawsPutOff(impl), 2u);
     EXPECT_EQ(D3D12HubProbe::drawsBeforePresent(impl), 0u) << "the redraw drew its frame at the intake";
+    // The last present's record holds the time of each part of a frame, the draw of the frame
+    // put off after the present before it among them: none is left unmeasured at 0.
+    const PresentTimings::FrameTimes* times = D3D12HubProbe::frameTimes(impl).newest();
+    ASSERT_NE(times, nullptr);
+    using Phase = PresentTimings::Phase;
+    for (const Phase phase : {Phase::Build, Phase::Textures, Phase::Draw, Phase::ScanOut, Phase::Present})
+        EXPECT_GT(times->phases[size_t(phase)], 0.0) << "phase " << size_t(phase);
 
     // The report ends with the surface, the GPU's spans (every one of the 26, timed by the
     // executor's clock of the device's work) and the CPU's times, measured on this machine,
