@@ -116,20 +116,19 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_GT(modelTriangles, 9u * 1000u) << "the nine models' level-0 meshes";
     EXPECT_EQ(D3D12HubProbe::terrain(impl).softForest().triangles(), modelTriangles);
 
-    // The report's line gives the runs, the counts read back and the cells.
+    // The report's line gives the runs, the counts read back and the cells; the rays walked in
+    // software, no instance or structure is on the device, and it says so in place of their zeros.
     const std::string report = renderer->info("");
     const size_t line = report.find("  the near forest by ray (phase 6): ");
     ASSERT_NE(line, std::string::npos) << report;
     const uint32_t cells = arena.rayCells(), candidates = arena.cells().candidates;
     EXPECT_EQ(report.substr(line, report.find('\n', line) - line),
               "  the near forest by ray (phase 6): this frame; " + std::to_string(arena.runs()) +
-                  " frames; 0 instance slots (its arena held " + std::to_string(arena.bucketCounts()[0]) +
-                  " trees two frames ago, " + std::to_string(arena.overflowCounts()[0]) +
-                  " past its 32768); its trees from " + std::to_string(cells) +
-                  " cells about the models toward the sun (of " + std::to_string(candidates) + ")" +
-                  (candidates > cells ? ", the nearest kept" : "") +
-                  "; 0 models' structures in one buffer, 0.0 MB (made in 0 ms on the CPU) - walked in software "
-                  "through " +
+                  " frames; its arena held " + std::to_string(arena.bucketCounts()[0]) + " trees two frames ago, " +
+                  std::to_string(arena.overflowCounts()[0]) + " past its 32768; its trees from " +
+                  std::to_string(cells) + " cells about the models toward the sun (of " + std::to_string(candidates) +
+                  ")" + (candidates > cells ? ", the nearest kept" : "") +
+                  "; no instances nor models' structures on the device - walked in software through " +
                   std::to_string(D3D12HubProbe::terrain(impl).softForest().trees()) +
                   " trees, instances of the nine tree models' " + std::to_string(modelTriangles) +
                   " triangles with their leaves cut out");
