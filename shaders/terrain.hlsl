@@ -314,8 +314,11 @@ RWStructuredBuffer<float4> uRtInst : register(u3);
 // it. A cell's threads are its kind's first placements (tFClusters, through the kind's range
 // in tFKind; the placements are shuffled, so the fewer placements of a far cell are an even
 // share of them) whose share can pass the forest map about the cell. A kept tree goes
-// to a bucket by its distance: (foot x, y (down), z, crown radius), (height, 0, species, variant),
-// (0, 0, turn cos, sin), (its cell's share, kind, placement, 0).
+// to a bucket by its distance: (foot x, y (down), z, crown radius), (height, turn, species and
+// its life, variant), (0, 0, turn cos, sin), (its cell's share, kind, placement, 0). The
+// species is the whole part of B.z, its life 0.98 over it: every tree kept stands, and the ray
+// instances take a tree whose fraction over 0.98 is at least a half.
+static const float kTreeStands = 0.98;
 static const uint kTreeBucketBase[4] = {0u, 262144u, 524288u, 786432u};
 static const uint kTreeBucketSize[4] = {262144u, 262144u, 262144u, 393216u};
 
@@ -456,7 +459,7 @@ CulledTree cullCandidate(uint thread, bool tally)
     t.bucket = distance < near ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
     float turn = cullHash(placement * 1103515245u + 12345u) * 6.2831853;
     t.A = float4(xz.x, y, xz.y, crown);
-    t.B = float4(height, turn, species, frac(p.w * 7.0 + cell.w));
+    t.B = float4(height, turn, species + kTreeStands, frac(p.w * 7.0 + cell.w));
     t.C = float4(0.0, 0.0, cos(turn), sin(turn));
     t.D = float4(cell.w, float(kind), float(placement), 0.0);
     return t;
@@ -645,7 +648,7 @@ void csForestRtInstances(uint3 id : SV_DispatchThreadID)
         float4 B = tTrees[t + 1u];
         float4 C = tTrees[t + 2u];
         float species = floor(B.z);
-        if (species < 3.0 && frac(B.z) / 0.98 >= 0.5 && forestRtNear(A, B)) {
+        if (species < 3.0 && frac(B.z) / kTreeStands >= 0.5 && forestRtNear(A, B)) {
             uint model = uint(species) + 3u * uint(min(2.0, floor(B.w * 3.0)));
             float3 o = float3(A.x, -A.y, A.z) - frEye.xyz;
             uRtInst[base] = float4(C.z * A.w, 0.0, -C.w * A.w, o.x);

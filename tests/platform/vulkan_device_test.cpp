@@ -41,8 +41,9 @@ TEST(VulkanRasterThreadsTest, AQuarterOfTheCoresOrHalfForTheAdvancedModeAndTwoAt
 }
 
 // With none named, the program's choice is named in the environment, where lavapipe reads
-// it, and a device says so and why; a count named already is kept, and said to be the
-// environment's.
+// it, and a device opened with what the program named says so and why; a count the
+// environment names already is kept and told as the environment's, also where it equals the
+// count the program would have named for another mode.
 TEST(VulkanRasterThreadsTest, TheChoiceIsNamedWhereNoneIsAndACountNamedIsKept)
 {
     const uint32_t cores = std::thread::hardware_concurrency();
@@ -51,7 +52,7 @@ TEST(VulkanRasterThreadsTest, TheChoiceIsNamedWhereNoneIsAndACountNamedIsKept)
     const char* before = std::getenv("LP_NUM_THREADS");
     const std::string kept = before ? before : "";
     unsetenv("LP_NUM_THREADS");
-    EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")");
+    EXPECT_EQ(softwareRasterThreadsText({}), "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")");
     const std::string ofCores = " of the machine's " + std::to_string(cores) + " cores";
     struct Case {
         bool advanced;
@@ -69,22 +70,36 @@ TEST(VulkanRasterThreadsTest, TheChoiceIsNamedWhereNoneIsAndACountNamedIsKept)
     };
     for (const Case& c : cases) {
         unsetenv("LP_NUM_THREADS");
-        nameSoftwareRasterThreads(c.advanced);
-        const char* named = std::getenv("LP_NUM_THREADS");
-        ASSERT_NE(named, nullptr);
-        EXPECT_EQ(std::string(named), std::to_string(softwareRasterThreads(cores, c.advanced)));
+        const SoftwareRasterThreads named = nameSoftwareRasterThreads(c.advanced);
+        const char* inEnvironment = std::getenv("LP_NUM_THREADS");
+        ASSERT_NE(inEnvironment, nullptr);
+        EXPECT_EQ(std::string(inEnvironment), std::to_string(softwareRasterThreads(cores, c.advanced)));
+        EXPECT_EQ(named.named, softwareRasterThreads(cores, c.advanced));
+        EXPECT_EQ(named.advancedMode, c.advanced);
         std::unique_ptr<VulkanDevice> device;
         std::string reason;
-        ASSERT_TRUE(VulkanDevice::open(device, reason)) << reason;
+        ASSERT_TRUE(VulkanDevice::open(device, reason, named)) << reason;
         EXPECT_EQ(device->rasterThreads(), c.text);
-        // Once named, another mode's choice leaves the count as it is.
-        nameSoftwareRasterThreads(!c.advanced);
-        EXPECT_EQ(softwareRasterThreadsText(), c.text);
+        // Once named, another mode's choice leaves the count as it is and names nothing.
+        EXPECT_EQ(nameSoftwareRasterThreads(!c.advanced).named, 0u);
+        EXPECT_EQ(std::string(std::getenv("LP_NUM_THREADS")), std::string(inEnvironment));
+        EXPECT_EQ(softwareRasterThreadsText(named), c.text);
     }
-    const std::string given = std::to_string(softwareRasterThreads(cores, true) + 1);
-    setenv("LP_NUM_THREADS", given.c_str(), 1);
-    nameSoftwareRasterThreads(true);
-    EXPECT_EQ(softwareRasterThreadsText(), "lavapipe rasterises on the threads LP_NUM_THREADS names (" + given + ")");
+    // A user's own count, one the program would name for a mode or none: the program names
+    // nothing, whichever mode it starts in, and the text says whose the count is.
+    const std::string quarter = std::to_string(softwareRasterThreads(cores, false));
+    const std::string half = std::to_string(softwareRasterThreads(cores, true));
+    const std::string past = std::to_string(softwareRasterThreads(cores, true) + 1);
+    for (const std::string& given : {quarter, half, past})
+        for (const bool advanced : {true, false}) {
+            setenv("LP_NUM_THREADS", given.c_str(), 1);
+            const SoftwareRasterThreads named = nameSoftwareRasterThreads(advanced);
+            EXPECT_EQ(named.named, 0u) << given << (advanced ? " advanced" : " modern");
+            EXPECT_EQ(std::string(std::getenv("LP_NUM_THREADS")), given);
+            EXPECT_EQ(softwareRasterThreadsText(named),
+                      "lavapipe rasterises on the threads LP_NUM_THREADS names (" + given + ")")
+                << (advanced ? "advanced" : "modern");
+        }
     if (kept.empty())
         unsetenv("LP_NUM_THREADS");
     else

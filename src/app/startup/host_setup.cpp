@@ -150,8 +150,8 @@ bool HostSetup::readSettings(std::string& reason)
     if (!settings.load(mainPath, reason, &created))
         return false;
     // The mode the run starts in names the software driver's threads, before the pads' thread
-    // below or any device starts.
-    plat::gfx::nameSoftwareRasterThreads(settings.modeInForce == "advanced");
+    // below or any device starts; the devices made on the adapters tell what was named.
+    adapters.rasterThreads = plat::gfx::nameSoftwareRasterThreads(settings.modeInForce == "advanced");
     std::printf("%s\n", settingsSummary(settings, created).c_str());
     for (const std::string& note : settings.notes)
         logStatus("settings", "%s", note.c_str());

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/video_memory.h"
+#include "platform/gfx/vk/vulkan_raster_threads.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -60,6 +61,9 @@ struct DxgiSetup {
     bool frameLatency = true;
     // The adapters offer their DXGI 1.4 side (the video memory query); false as an older DXGI.
     bool videoMemoryQuery = true;
+    // What the program named of the software driver's rasterising threads as the run started,
+    // which the devices made on these adapters run with and tell.
+    SoftwareRasterThreads rasterThreads;
 };
 
 enum class DxgiSwapEffect : uint8_t { Discard, Sequential, FlipSequential, FlipDiscard };

@@ -282,7 +282,6 @@ public:
     // A pose between console frames, drawn at the next present: the frame built last with its
     // models as it placed them, shown where the frame drew its world.
     void takePose(const FrameInput& input);
-    void updateTextureCache();
     // Hooks the console texture cache's per-command function on the capture.
     void hookScene(SceneCapture* capture);
     // Runs the frame builder for the input.
@@ -408,8 +407,9 @@ public:
     // The sky state's prepared block, with the transport tables marked absent, into b3.
     void uploadAtmoBlock();
 
-    // Installs the executor into the device made, when the settings let it.
-    void installExecutor();
+    // Installs the executor into the device made, when the settings let it; `threads` is
+    // what the program named of the software driver's threads, from the factory's adapters.
+    void installExecutor(const plat::gfx::SoftwareRasterThreads& threads);
 
     // Forgets what the last frame input lent of the console machine.
     void forgetFrame();

@@ -4,6 +4,9 @@
 #include "world/render_settings/renderer_options.h"
 #include "world/terrain/ground_water.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv {
 
 std::string describeWaterFields(const GroundWater& w)
@@ -30,9 +33,10 @@ std::string describeWaterFields(const GroundWater& w)
 }
 
 SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
-                                  const std::array<bool, kWaveCascades>& advanced)
+                                  const std::array<bool, kWaveCascades>& advanced, uint32_t side)
 {
     SeaSpectrumState sea;
+    sea.side = side;
     sea.built = built;
     sea.note = note;
     sea.buildSeconds = buildSeconds;
@@ -50,15 +54,22 @@ SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double bu
 std::string seaWavesReport(const RendererOptions& o, const SeaSpectrumState& sea)
 {
     const bool asked = o.waterMode == WaterMode::physical && o.spectrumWaves;
-    const char* what = !asked      ? "the analytic trains (modern.water_waves)"
-                       : sea.built ? "a spectrum, three cascades of 256"
-                                   : "asked for a spectrum and drawing trains";
-    std::string text = std::string("    the sea's waves: ") + what + (sea.note.empty() ? "" : " - ") + sea.note + "\n";
+    // A device that draws on the CPU builds fewer cascades of a smaller side than the three
+    // of 256: the line tells those the spectrum was built in.
+    static constexpr const char* counts[] = {"no cascades", "one cascade", "two cascades", "three cascades"};
+    const std::string built = strprintf("a spectrum, %s of %u",
+                                        counts[std::min<size_t>(sea.cascades, std::size(counts) - 1)], sea.side);
+    const std::string what = !asked      ? "the analytic trains (modern.water_waves)"
+                             : sea.built ? built
+                                         : "asked for a spectrum and drawing trains";
+    std::string text = "    the sea's waves: " + what + (sea.note.empty() ? "" : " - ") + sea.note + "\n";
     if (!asked || !sea.built)
         return text;
+    std::string tiles;
+    for (uint32_t i = 0; i < sea.cascades && i < std::size(sea.tiles); ++i)
+        tiles += strprintf("%s%.0f m", i == 0 ? "" : ", ", double(sea.tiles[i]));
+    text += strprintf("      tiles %s; built in %.3f s\n", tiles.empty() ? "none" : tiles.c_str(), sea.buildSeconds);
     const float u = o.windSpeed;
-    text += strprintf("      tiles %.0f m, %.0f m, %.0f m; built in %.3f s\n", double(sea.tiles[0]),
-                      double(sea.tiles[1]), double(sea.tiles[2]), sea.buildSeconds);
     text += formatCut(1024,
                       "      %s: wind %.1f m/s over %.0f km of fetch, peak %.0f m; significant height %.2f m "
                       "(Pierson-Moskowitz would say %.2f); slope variance %.4f of Cox and Munk's %.4f in the textures "

@@ -54,7 +54,8 @@ struct ForestFrame {
     void clear();
 };
 
-// The share of a world cell, fixed by its row and column.
+// The share of a world cell in [0, 1), fixed by its row and column: the hash that thins the
+// forest's cells and turns the order of their placements, here and in the forest by ray.
 float forestCellShare(int64_t column, int64_t row);
 
 // The distance level of an instance d from the camera, with level distance t: the first L

@@ -585,7 +585,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     ASSERT_NE(at, std::string::npos) << main;
     const std::string list = main.substr(at + 3, main.find('\n', at + 1) - at - 3);
     EXPECT_NE(list.find("; none refused"), std::string::npos) << list;
-    EXPECT_NE(main.find("\n    the sea's waves: a spectrum, three cascades of 256\n"), std::string::npos) << main;
+    // The spectrum as the device that draws on the CPU built it: one cascade of 128.
+    EXPECT_NE(main.find("\n    the sea's waves: a spectrum, one cascade of 128\n"), std::string::npos) << main;
     // The device's work on that spectrum as its cascades count it; the folder's look names
     // colours and no picture, so no look's pictures are on the device to tell.
     const D3D12WaveSpectrum& waves = D3D12HubProbe::terrain(impl).waves();

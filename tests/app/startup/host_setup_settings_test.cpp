@@ -265,7 +265,7 @@ TEST(HostSetupSettingsTest, FollowingTheBackendWithNothingToFollowDoesNothing)
 
 // The mode the settings start the run in names the software driver's rasterising threads:
 // the advanced mode half the cores, the others a quarter, the command line's mode over the
-// file's.
+// file's; the adapters keep what was named, and a count the user named is kept as theirs.
 TEST(HostSetupSettingsTest, TheModeTheRunStartsInNamesTheSoftwareDriversThreads)
 {
     const uint32_t cores = std::thread::hardware_concurrency();
@@ -291,7 +291,22 @@ TEST(HostSetupSettingsTest, TheModeTheRunStartsInNamesTheSoftwareDriversThreads)
         ASSERT_NE(named, nullptr) << c.fileMode << " " << c.commandMode;
         EXPECT_EQ(std::string(named), std::to_string(qv::plat::gfx::softwareRasterThreads(cores, c.advanced)))
             << c.fileMode << " " << c.commandMode;
+        // The adapters the devices are made on hold what was named and for which mode.
+        EXPECT_EQ(f.host.adapters.rasterThreads.named, qv::plat::gfx::softwareRasterThreads(cores, c.advanced));
+        EXPECT_EQ(f.host.adapters.rasterThreads.advancedMode, c.advanced) << c.fileMode << " " << c.commandMode;
     }
+    // A user's own count equal to the console and modern modes' quarter, in a run that starts
+    // in the advanced mode: the program names nothing, and says the count is the user's.
+    const std::string quarter = std::to_string(qv::plat::gfx::softwareRasterThreads(cores, false));
+    setenv("LP_NUM_THREADS", quarter.c_str(), 1);
+    HostFixture f("[settings]\nmode = advanced\n");
+    testing::internal::CaptureStdout();
+    std::string reason;
+    EXPECT_TRUE(f.host.readSettings(reason)) << reason;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.host.adapters.rasterThreads.named, 0u);
+    EXPECT_EQ(qv::plat::gfx::softwareRasterThreadsText(f.host.adapters.rasterThreads),
+              "lavapipe rasterises on the threads LP_NUM_THREADS names (" + quarter + ")");
     if (kept.empty())
         unsetenv("LP_NUM_THREADS");
     else

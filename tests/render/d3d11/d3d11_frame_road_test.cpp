@@ -1,6 +1,7 @@
 // The road of one vertical blank through the Direct3D 11 backend: what takeFrame keeps of
-// the frame input, which frames are quiet and when they are drawn, the end of the frame's
-// layer effects, present and prerender, and what the renderer's constructor wires.
+// the frame input, which frames are quiet and when they are drawn (and the CPU times of the
+// frame's parts), the end of the frame's layer effects, present and prerender, and what the
+// renderer's constructor wires.
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
 #include "core/title_module.h"
@@ -14,6 +15,7 @@
 #include "render/display/quiet_frame.h"
 #include "render/frame_input.h"
 #include "render/movie/movie_picture.h"
+#include "render/present/present_timings.h"
 #include "render/scene/object_list.h"
 #include "world/host/resolved_model.h"
 #include "world/render_settings/renderer_options.h"
@@ -273,6 +275,13 @@ TEST_F(D3D11FrameRoadTest, AQuietFrameIsCountedQuietAndDrawnAfterItsPresent)
         const uint64_t marked = D3D11HubProbe::gpuWait(impl).framesMarked;
         renderer->present(PresentAsk{});
         EXPECT_EQ(D3D11HubProbe::gpuWait(impl).framesMarked - marked, c.quiet ? 2u : 1u);
+        // The present's record holds the time of each part of the frame it presented, its
+        // draw before or after the present alike: none is left unmeasured at 0.
+        const PresentTimings::FrameTimes* times = D3D11HubProbe::presentTimings(impl).newest();
+        ASSERT_NE(times, nullptr);
+        using Phase = PresentTimings::Phase;
+        for (const Phase phase : {Phase::Build, Phase::Textures, Phase::Draw, Phase::ScanOut, Phase::Present})
+            EXPECT_GT(times->phases[size_t(phase)], 0.0) << "phase " << size_t(phase);
     }
 }
 

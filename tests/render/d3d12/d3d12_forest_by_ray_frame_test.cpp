@@ -11,6 +11,7 @@
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
+#include "render/d3d12/rays/soft_forest_tree.h"
 #include "render/frame/console_batch.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
@@ -97,8 +98,10 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     EXPECT_GT(arena.bucketCounts()[0], 0u) << "the cull kernel made the cells' trees";
     EXPECT_EQ(arena.trees().size(), std::min(arena.bucketCounts()[0], D3D12ForestByRay::arenaTrees));
     // Each tree's second row holds its turn in radians, the angle its third row's cosine and
-    // sine are of.
+    // sine are of, and its species with its life over it: every tree the cull keeps stands,
+    // for the walk and the ray instances' kernel alike.
     for (const ForestTreeRecord& tree : arena.trees()) {
+        EXPECT_GE(standingSpecies(tree), 0) << tree[6];
         EXPECT_GE(tree[5], 0.0f);
         EXPECT_LT(tree[5], 6.2832f);
         EXPECT_NEAR(std::cos(tree[5]), tree[10], 1e-4f);
@@ -107,26 +110,25 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     ASSERT_NE(frame.world.forestTree, nullptr) << D3D12HubProbe::worldRays(impl).forestReason;
     EXPECT_TRUE(D3D12HubProbe::worldRays(impl).forestTraced);
     EXPECT_GT(frame.world.forestTrees, 0u);
-    EXPECT_LE(frame.world.forestTrees, arena.trees().size()) << "the live trees of those read back";
+    EXPECT_EQ(frame.world.forestTrees, arena.trees().size()) << "every tree read back stands";
     ASSERT_NE(D3D12HubProbe::terrain(impl).forest(), nullptr);
     const uint32_t modelTriangles = D3D12HubProbe::terrain(impl).forest()->rayModels->triangles;
     EXPECT_GT(modelTriangles, 9u * 1000u) << "the nine models' level-0 meshes";
     EXPECT_EQ(D3D12HubProbe::terrain(impl).softForest().triangles(), modelTriangles);
 
-    // The report's line gives the runs, the counts read back and the cells.
+    // The report's line gives the runs, the counts read back and the cells; the rays walked in
+    // software, no instance or structure is on the device, and it says so in place of their zeros.
     const std::string report = renderer->info("");
     const size_t line = report.find("  the near forest by ray (phase 6): ");
     ASSERT_NE(line, std::string::npos) << report;
     const uint32_t cells = arena.rayCells(), candidates = arena.cells().candidates;
     EXPECT_EQ(report.substr(line, report.find('\n', line) - line),
               "  the near forest by ray (phase 6): this frame; " + std::to_string(arena.runs()) +
-                  " frames; 0 instance slots (its arena held " + std::to_string(arena.bucketCounts()[0]) +
-                  " trees two frames ago, " + std::to_string(arena.overflowCounts()[0]) +
-                  " past its 32768); its trees from " + std::to_string(cells) +
-                  " cells about the models toward the sun (of " + std::to_string(candidates) + ")" +
-                  (candidates > cells ? ", the nearest kept" : "") +
-                  "; 0 models' structures in one buffer, 0.0 MB (made in 0 ms on the CPU) - walked in software "
-                  "through " +
+                  " frames; its arena held " + std::to_string(arena.bucketCounts()[0]) + " trees two frames ago, " +
+                  std::to_string(arena.overflowCounts()[0]) + " past its 32768; its trees from " +
+                  std::to_string(cells) + " cells about the models toward the sun (of " + std::to_string(candidates) +
+                  ")" + (candidates > cells ? ", the nearest kept" : "") +
+                  "; no instances nor models' structures on the device - walked in software through " +
                   std::to_string(D3D12HubProbe::terrain(impl).softForest().trees()) +
                   " trees, instances of the nine tree models' " + std::to_string(modelTriangles) +
                   " triangles with their leaves cut out");

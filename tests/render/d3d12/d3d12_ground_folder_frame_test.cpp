@@ -554,11 +554,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     ++D3D12HubProbe::framesHooked(impl);
     static_cast<void>(drawn());
     const WaveConstants& made = waves.constants();
+    // The device draws on the CPU: one cascade, of the side the field was built at.
+    ASSERT_EQ(made.cascadeCount, 1u);
     char tiles[160];
     std::snprintf(tiles, sizeof tiles,
-                  "    the sea's waves: a spectrum, three cascades of 256\n      tiles %.0f m, 0 m, 0 m; built in %.3f "
-                  "s\n",
-                  double(made.cascadeSizes[0]), waves.buildSeconds());
+                  "    the sea's waves: a spectrum, one cascade of %u\n      tiles %.0f m; built in %.3f s\n",
+                  waves.field().side, double(made.cascadeSizes[0]), waves.buildSeconds());
     char cascadeCounts[160];
     const WaterWaveFrame& frameWaves = D3D12HubProbe::terrain(impl).waterWaves();
     std::snprintf(cascadeCounts, sizeof cascadeCounts,

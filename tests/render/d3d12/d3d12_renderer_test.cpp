@@ -230,6 +230,13 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
     EXPECT_EQ(D3D12HubProbe::gpu(impl).fence()->GetCompletedValue(), D3D12HubProbe::gpu(impl).lastSignaled());
     EXPECT_EQ(D3D12HubProbe::drawsPutOff(impl), 2u);
     EXPECT_EQ(D3D12HubProbe::drawsBeforePresent(impl), 0u) << "the redraw drew its frame at the intake";
+    // The last present's record holds the time of each part of a frame, the draw of the frame
+    // put off after the present before it among them: none is left unmeasured at 0.
+    const PresentTimings::FrameTimes* times = D3D12HubProbe::frameTimes(impl).newest();
+    ASSERT_NE(times, nullptr);
+    using Phase = PresentTimings::Phase;
+    for (const Phase phase : {Phase::Build, Phase::Textures, Phase::Draw, Phase::ScanOut, Phase::Present})
+        EXPECT_GT(times->phases[size_t(phase)], 0.0) << "phase " << size_t(phase);
 
     // The report ends with the surface, the GPU's spans (every one of the 26, timed by the
     // executor's clock of the device's work) and the CPU's times, measured on this machine,
@@ -276,7 +283,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   the near ground, the city and the near trees lay their depth in their colour passes on a device that draws on the CPU, with no depth pass of their own: the picture is the same, and their triangles are transformed and set up once a frame in place of twice
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
 )" + std::string("  ") +
-            plat::gfx::softwareRasterThreadsText() + "\n" +
+            plat::gfx::softwareRasterThreadsText({}) + "\n" +
             R"(  output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0
   texels across shared edges: nearest, none needed, from the texture it is drawn with; last frame 0 joins, 0 sides left apart (the neighbour's texture another than its other sides', or none), 0 claimed differently by two neighbours (0 joins over the run)

@@ -71,6 +71,7 @@ TEST(WaterLinesTest, TheSeaWavesByWhatWasAskedAndBuilt)
     sea.buildSeconds = 0.0125;
     sea.tiles[0] = 250, sea.tiles[1] = 37, sea.tiles[2] = 5;
     sea.cascades = 3;
+    sea.side = 256;
     sea.frozen = 1;
     sea.metresPerPixel = 0.5f;
     sea.still[0] = 100, sea.still[1] = 400, sea.still[2] = 1600;
@@ -87,6 +88,16 @@ TEST(WaterLinesTest, TheSeaWavesByWhatWasAskedAndBuilt)
               "height 1.75 m (Pierson-Moskowitz would say 2.14); slope variance 0.0250 of Cox and Munk's 0.0542 in "
               "the textures and the rest in the lobe; 3 cascades, 1 of them frozen this frame (the nearest water on "
               "screen is 0.50 m a pixel, and a band goes still past 100.00, 400.00, 1600.00)\n");
+
+    // A device that draws on the CPU builds one cascade of 128: the lines tell that spectrum,
+    // and only its one tile.
+    sea.cascades = 1;
+    sea.side = 128;
+    sea.tiles[1] = sea.tiles[2] = 0;
+    const std::string one = seaWavesReport(options, sea);
+    EXPECT_EQ(one.substr(0, one.find("      JONSWAP")), "    the sea's waves: a spectrum, one cascade of 128\n"
+                                                        "      tiles 250 m; built in 0.013 s\n");
+    EXPECT_NE(one.find("; 1 cascades, 1 of them frozen this frame"), std::string::npos) << one;
 }
 
 } // namespace

@@ -173,6 +173,11 @@ TEST(ForestInstancesTest, TheShareIsFixedByTheCell)
     v *= 1540483477u;
     v ^= v >> 15;
     EXPECT_EQ(forestCellShare(1, 0), float(v & 0xFFFF) / 65536.0f);
+    // Worked through by hand, and a cell far off in both directions.
+    EXPECT_EQ(forestCellShare(0, 0), 0.0f);
+    EXPECT_EQ(forestCellShare(1, 0), 45147.0f / 65536.0f);
+    EXPECT_EQ(forestCellShare(2, 3), 7815.0f / 65536.0f);
+    EXPECT_LT(forestCellShare(-7, 1 << 30), 1.0f);
     for (int i = -50; i < 50; ++i) {
         const float share = forestCellShare(i, i * 7);
         EXPECT_GE(share, 0.0f);

@@ -129,11 +129,12 @@ void VulkanD3d12Executor::stopWaitsWith(DeviceWaitStop* stop)
     submissions_->stopWith(stop);
 }
 
-bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason)
+bool VulkanD3d12Executor::open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason,
+                               const SoftwareRasterThreads& threads)
 {
     out.reset();
     std::unique_ptr<VulkanD3d12Executor> made(new VulkanD3d12Executor);
-    if (!VulkanDevice::open(made->device_, reason))
+    if (!VulkanDevice::open(made->device_, reason, threads))
         return false;
     made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
     made->watch_ = std::make_unique<VulkanWorkWatch>(*made->submissions_);

@@ -44,6 +44,7 @@
 #include "platform/gfx/vk/vulkan_d3d12_barriers.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 #include "platform/gfx/vk/vulkan_pipelines.h"
+#include "platform/gfx/vk/vulkan_raster_threads.h"
 
 #include <array>
 #include <cstdint>
@@ -88,7 +89,9 @@ struct ImageViewShape {
 class VulkanD3d12Executor final : public D3d12Executor {
 public:
     // False, with the reason, when there is no Vulkan device to run on.
-    [[nodiscard]] static bool open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason);
+    // `threads`: what the program named of the software driver's rasterising threads.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanD3d12Executor>& out, std::string& reason,
+                                   const SoftwareRasterThreads& threads = {});
     ~VulkanD3d12Executor() override;
 
     const VulkanDevice& device() const { return *device_; }

@@ -82,7 +82,7 @@ std::string vulkanResultText(VkResult result)
     }
 }
 
-bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
+bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason, const SoftwareRasterThreads& threads)
 {
     out.reset();
     std::unique_ptr<VulkanDevice> made(new VulkanDevice);
@@ -91,7 +91,7 @@ bool VulkanDevice::open(std::unique_ptr<VulkanDevice>& out, std::string& reason)
         reason = "the Vulkan loader does not offer Vulkan 1.3";
         return false;
     }
-    made->rasterThreads_ = softwareRasterThreadsText();
+    made->rasterThreads_ = softwareRasterThreadsText(threads);
     auto application = vulkanInfo<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
     application.pApplicationName = "quillore";
     application.apiVersion = VK_API_VERSION_1_3;

@@ -6,6 +6,7 @@
 // the device's pipelines share. It counts the memory its buffers and images hold.
 
 #include "platform/gfx/video_memory.h"
+#include "platform/gfx/vk/vulkan_raster_threads.h"
 
 #include <vulkan/vulkan.h>
 
@@ -20,7 +21,10 @@ namespace qv::plat::gfx {
 class VulkanDevice {
 public:
     // False, with the reason, when the loader, an instance or a device of Vulkan 1.3 is missing.
-    [[nodiscard]] static bool open(std::unique_ptr<VulkanDevice>& out, std::string& reason);
+    // `threads`: what the program named of lavapipe's rasterising threads, which the device
+    // tells.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanDevice>& out, std::string& reason,
+                                   const SoftwareRasterThreads& threads = {});
     ~VulkanDevice();
     VulkanDevice(const VulkanDevice&) = delete;
     VulkanDevice& operator=(const VulkanDevice&) = delete;

@@ -34,11 +34,12 @@ void VulkanExecutor::stopWaitsWith(DeviceWaitStop* stop)
     submissions_->stopWith(stop);
 }
 
-bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& reason)
+bool VulkanExecutor::open(std::unique_ptr<VulkanExecutor>& out, std::string& reason,
+                          const SoftwareRasterThreads& threads)
 {
     out.reset();
     std::unique_ptr<VulkanExecutor> made(new VulkanExecutor);
-    if (!VulkanDevice::open(made->device_, reason))
+    if (!VulkanDevice::open(made->device_, reason, threads))
         return false;
     made->submissions_ = std::make_unique<VulkanSubmissions>(*made->device_);
     if (!made->submissions_->start(reason))

@@ -44,7 +44,9 @@ struct VulkanPipeline;
 class VulkanExecutor final : public D3d11Executor {
 public:
     // False, with the reason, when there is no Vulkan device to run on.
-    [[nodiscard]] static bool open(std::unique_ptr<VulkanExecutor>& out, std::string& reason);
+    // `threads`: what the program named of the software driver's rasterising threads.
+    [[nodiscard]] static bool open(std::unique_ptr<VulkanExecutor>& out, std::string& reason,
+                                   const SoftwareRasterThreads& threads = {});
     ~VulkanExecutor() override;
 
     const VulkanDevice& device() const { return *device_; }

@@ -20,36 +20,41 @@ uint32_t softwareRasterThreads(uint32_t cores, bool advancedMode)
     return std::max<uint32_t>(2, share);
 }
 
-void nameSoftwareRasterThreads(bool advancedMode)
+SoftwareRasterThreads nameSoftwareRasterThreads(bool advancedMode)
 {
+    SoftwareRasterThreads named;
     const uint32_t threads = softwareRasterThreads(std::thread::hardware_concurrency(), advancedMode);
-    if (threads > 0)
+    if (threads > 0 && !std::getenv(kThreadsName)) {
         setenv(kThreadsName, std::to_string(threads).c_str(), 0);
+        named.named = threads;
+        named.advancedMode = advancedMode;
+    }
+    return named;
 }
 
-std::string softwareRasterThreadsText()
+std::string softwareRasterThreadsText(const SoftwareRasterThreads& named)
 {
     const uint32_t cores = std::thread::hardware_concurrency();
-    const std::string quarter = std::to_string(softwareRasterThreads(cores, false));
-    const std::string half = std::to_string(softwareRasterThreads(cores, true));
-    const char* given = std::getenv(kThreadsName);
-    if (!given)
-        return "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")";
+    if (named.named == 0) {
+        const char* given = std::getenv(kThreadsName);
+        if (!given)
+            return "lavapipe rasterises on a thread a core (" + std::to_string(cores) + ")";
+        return std::string("lavapipe rasterises on the threads ") + kThreadsName + " names (" + given + ")";
+    }
+    const std::string count = std::to_string(named.named);
     const std::string ofCores = " of the machine's " + std::to_string(cores) + " cores";
-    if (given == quarter && given == half)
-        return "lavapipe rasterises on " + quarter +
+    if (softwareRasterThreads(cores, false) == softwareRasterThreads(cores, true))
+        return "lavapipe rasterises on " + count +
                " threads, the fewest the program names, in every mode on the "
                "machine's " +
                std::to_string(cores) + " cores";
-    if (given == quarter)
-        return "lavapipe rasterises on " + quarter + " threads, a quarter" + ofCores +
-               ", as the program starts in the console or modern mode: each of a picture's passes waits for the "
-               "last of its threads";
-    if (given == half)
-        return "lavapipe rasterises on " + half + " threads, half" + ofCores +
+    if (named.advancedMode)
+        return "lavapipe rasterises on " + count + " threads, half" + ofCores +
                ", as the program starts in the advanced mode, whose passes' pixel work outweighs the wait for the "
                "last of their threads";
-    return std::string("lavapipe rasterises on the threads ") + kThreadsName + " names (" + given + ")";
+    return "lavapipe rasterises on " + count + " threads, a quarter" + ofCores +
+           ", as the program starts in the console or modern mode: each of a picture's passes waits for the "
+           "last of its threads";
 }
 
 } // namespace qv::plat::gfx

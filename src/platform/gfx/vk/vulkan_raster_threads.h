@@ -20,12 +20,21 @@ namespace qv::plat::gfx {
 // another; 0 leaves the count to the driver, as on a machine of two cores or fewer.
 uint32_t softwareRasterThreads(uint32_t cores, bool advancedMode);
 
-// Names the count above in the environment when it names none. The environment is not safe
-// to change beside threads that read it, so the program does this once its settings name the
-// mode it starts in, before it starts a thread or a device.
-void nameSoftwareRasterThreads(bool advancedMode);
+// What the program named of the count as the run started: the count (0 where it named none:
+// the environment held one already, or the machine has two cores or fewer) and the mode it
+// named it for. A record made otherwise says the program named none.
+struct SoftwareRasterThreads {
+    uint32_t named = 0;
+    bool advancedMode = false;
+};
 
-// Which count lavapipe takes and why, for the log and the renderers' reports.
-std::string softwareRasterThreadsText();
+// Names the count above in the environment when it names none, and says what it named. The
+// environment is not safe to change beside threads that read it, so the program does this
+// once its settings name the mode it starts in, before it starts a thread or a device.
+SoftwareRasterThreads nameSoftwareRasterThreads(bool advancedMode);
+
+// Which count lavapipe takes and why, for the log and the renderers' reports: the program's
+// own, for the mode it named it for, or else the environment's.
+std::string softwareRasterThreadsText(const SoftwareRasterThreads& named);
 
 } // namespace qv::plat::gfx

@@ -56,8 +56,8 @@ std::string D3D11Ground::terrainLines(const RendererOptions& o, const TerrainSta
         text += "  city upload: " + w.cityUploadError + "\n";
     if (!w.cityError.empty())
         text += "  city shaders: " + w.cityError + "\n";
-    text += seaWavesReport(o,
-                           seaSpectrumState(spectrumBuilt, spectrumError, spectrumSeconds, waveConstants, waveUpdates));
+    text += seaWavesReport(
+        o, seaSpectrumState(spectrumBuilt, spectrumError, spectrumSeconds, waveConstants, waveUpdates, waveField.side));
     if (o.foliageStable)
         text += "    the forest's arena was asked to be filled by identity and was not: " +
                 (w.arenaError.empty() ? std::string("no table could be made for this frame's groups") : w.arenaError) +

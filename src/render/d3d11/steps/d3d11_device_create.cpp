@@ -105,7 +105,7 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     logStatus("d3d11", "adapter %s (%llu MB), %s", adapterText.c_str(), static_cast<unsigned long long>(adapterMb),
               adapterAsked ? "asked for by performance" : "the default");
 
-    installExecutor();
+    installExecutor(factory->setup().rasterThreads);
     if (!makeBackBufferView(error))
         return false;
     gfx::Ref<gfx::ShaderBlob> consoleVertex;

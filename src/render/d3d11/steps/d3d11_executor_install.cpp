@@ -11,7 +11,7 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-void D3D11Renderer::Impl::installExecutor()
+void D3D11Renderer::Impl::installExecutor(const gfx::SoftwareRasterThreads& threads)
 {
     executorScope.reset();
     executorDevice = nullptr;
@@ -21,7 +21,7 @@ void D3D11Renderer::Impl::installExecutor()
     }
     if (!executor) {
         std::string reason;
-        if (!gfx::VulkanExecutor::open(executor, reason)) {
+        if (!gfx::VulkanExecutor::open(executor, reason, threads)) {
             logStatus("d3d11", "the device's work is recorded, not run: %s", reason.c_str());
             return;
         }

@@ -92,10 +92,8 @@ void D3D11Renderer::Impl::takeFrame(const FrameInput& input)
     if (input.gpu && input.capture)
         frameRecord.takeNumber(input.frame);
 
-    if (takeScene(input) == 3) {
+    if (takeScene(input) == 3)
         frameRecord.setQuiet(isQuietFrame(input.gpu, displayRect(), worldRect));
-        updateTextureCache();
-    }
 }
 
 void D3D11Renderer::Impl::forgetFrame()
@@ -134,10 +132,14 @@ void D3D11Renderer::Impl::endFrame()
 
     if (frameRecord.takeWaiting()) {
         const double drawStart = monotonicMs();
+        presentTimings.startPhase(PresentTimings::Phase::Draw);
         drawFrame();
+        presentTimings.stopPhase(PresentTimings::Phase::Draw);
         frameRecord.drew(monotonicMs() - drawStart);
     }
+    presentTimings.startPhase(PresentTimings::Phase::ScanOut);
     scanOut();
+    presentTimings.stopPhase(PresentTimings::Phase::ScanOut);
 
     if (gpuTiming.frameOpen())
         gpuTiming.endFrame();

@@ -56,6 +56,7 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
     if (!input.gpu->publishedDraws.empty())
         textureCache.swapDrawIds();
 
+    presentTimings.startPhase(PresentTimings::Phase::Textures);
     textureCache.update(
         replacements, frameSerial,
         [this](const uint32_t* pixels, int width, int height) {
@@ -68,6 +69,7 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         },
         // A draw that reads a film's frame as its texture gets the decoded frame over its texels.
         std::bind_front(&MoviePacks::makeMovieTexture, &scene.movies));
+    presentTimings.stopPhase(PresentTimings::Phase::Textures);
 
     if (input.movie) {
         planes.owesReseed();
@@ -79,7 +81,9 @@ int D3D11Renderer::Impl::takeScene(const FrameInput& input)
         buildFrame(input);
         return 3;
     }
+    presentTimings.startPhase(PresentTimings::Phase::Textures);
     reseedMirror(*input.gpu);
+    presentTimings.stopPhase(PresentTimings::Phase::Textures);
     planes.reseeded();
     if (inSequence) {
         buildFrame(input);
@@ -123,6 +127,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
 {
     lastConsoleFrame = input.frame;
     const double start = monotonicMs();
+    presentTimings.startPhase(PresentTimings::Phase::Build);
     consoleDraw.clearImages();
     builder.build(input, consoleDisplay(), frameSerial, scene, options, nullptr, *this);
     takeObjectModels();
@@ -136,6 +141,7 @@ void D3D11Renderer::Impl::buildFrame(const FrameInput& input)
     const MainView& view = builder.mainView;
     worldRect = view.found && view.count > 0 ? LedgerRect{view.rect[0], view.rect[1], view.rect[2], view.rect[3]}
                                              : LedgerRect{};
+    presentTimings.stopPhase(PresentTimings::Phase::Build);
     frameRecord.built(monotonicMs() - start);
     if (!input.inBetween)
         static_cast<void>(scene.updateWorldFlags());
@@ -184,9 +190,6 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
     consoleDraw.clearImages();
     ++reseeds;
 }
-
-// The console textures are made by the scene step's cache update.
-void D3D11Renderer::Impl::updateTextureCache() {}
 
 // Without the frame composition no frame is marked.
 bool D3D11Renderer::Impl::markedForBloom() const

@@ -69,7 +69,9 @@ void D3D11Renderer::Impl::presentFrame(const PresentAsk& ask, bool drawAfter)
     if (drawAfter) {
         // A quiet frame is drawn here, after its present.
         const double drawStart = monotonicMs();
+        presentTimings.startPhase(PresentTimings::Phase::Draw);
         drawFrame();
+        presentTimings.stopPhase(PresentTimings::Phase::Draw);
         frameRecord.drew(monotonicMs() - drawStart);
         if (gpuTiming.frameOpen())
             gpuTiming.endFrame();
@@ -94,7 +96,9 @@ bool D3D11Renderer::Impl::waitForGpu(double milliseconds)
     if (!waitForRoom(milliseconds))
         return false;
     const double left = milliseconds > 0 ? std::max(0.0, milliseconds - (monotonicMs() - start)) : 0.0;
+    presentTimings.startPhase(PresentTimings::Phase::GpuWait);
     const bool done = gpuWait.waitForGpuFrames(*context, 2, left);
+    presentTimings.stopPhase(PresentTimings::Phase::GpuWait);
     if (gpuWait.takeReport())
         chain.noteStall("the GPU's frames");
     return done;

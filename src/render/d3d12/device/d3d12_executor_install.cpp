@@ -41,7 +41,7 @@ void D3D12DeviceMaker::installExecutor(ID3D12Device10* device)
     }
     if (!seat_.executor) {
         std::string reason;
-        if (!gfx::VulkanD3d12Executor::open(seat_.executor, reason)) {
+        if (!gfx::VulkanD3d12Executor::open(seat_.executor, reason, entry_.setup().rasterThreads)) {
             logStatus("d3d12", "the device's work is recorded, not run: %s", reason.c_str());
             return;
         }

@@ -43,15 +43,25 @@ std::string D3D12Terrain::nearForestLine() const
     }
     const ForestRayPick& pick = forestByRay_.cells();
     const uint32_t used = forestByRay_.rayCells();
-    return strprintf(
-        "  the near forest by ray (phase 6): %s; %llu frames; %u instance slots (its arena held %u trees "
-        "two frames ago, %u past its %u); its trees from %u cells about the models toward the sun (of "
-        "%u)%s; %u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)%s%s\n",
-        forestTraced_ ? "this frame" : "not this frame", (unsigned long long)forestByRay_.runs(),
-        forestRt_.instanceSlots(), forestByRay_.bucketCounts()[0], forestByRay_.overflowCounts()[0],
-        D3D12ForestByRay::arenaTrees, used, pick.candidates, pick.candidates > used ? ", the nearest kept" : "",
-        forestRt_.levelsReady() ? D3D12ForestRt::treeModels : 0u, double(forestRt_.poolBytes()) / 1048576.0,
-        forestRt_.levelsMs(), note.empty() ? "" : " - ", note.c_str());
+    // The arena's trees become the device's instances and the tree models its structures only
+    // where the forest's top level is built on the device; where the rays are walked in
+    // software neither is ever made, and the line says so in place of their empty counts.
+    const bool onDevice = forestRt_.levelsAttempted();
+    const std::string arena = strprintf("its arena held %u trees two frames ago, %u past its %u",
+                                        forestByRay_.bucketCounts()[0], forestByRay_.overflowCounts()[0],
+                                        D3D12ForestByRay::arenaTrees);
+    const std::string slots = onDevice ? strprintf("%u instance slots (%s)", forestRt_.instanceSlots(), arena.c_str())
+                                       : arena;
+    const std::string structures =
+        onDevice ? strprintf("%u models' structures in one buffer, %.1f MB (made in %.0f ms on the CPU)",
+                             forestRt_.levelsReady() ? D3D12ForestRt::treeModels : 0u,
+                             double(forestRt_.poolBytes()) / 1048576.0, forestRt_.levelsMs())
+                 : std::string("no instances nor models' structures on the device");
+    return strprintf("  the near forest by ray (phase 6): %s; %llu frames; %s; its trees from %u cells about the "
+                     "models toward the sun (of %u)%s; %s%s%s\n",
+                     forestTraced_ ? "this frame" : "not this frame", (unsigned long long)forestByRay_.runs(),
+                     slots.c_str(), used, pick.candidates, pick.candidates > used ? ", the nearest kept" : "",
+                     structures.c_str(), note.empty() ? "" : " - ", note.c_str());
 }
 
 std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& note, double lastUploadMs,
@@ -90,7 +100,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         text += "    the folder's look's pictures (world/terrain/ground_look): " + upload_.lookText + "\n";
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
     SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
-                                            waves_.active());
+                                            waves_.active(), waves_.field().side);
     sea.metresPerPixel = waterWaves_.footprint;
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesReport(o, sea);

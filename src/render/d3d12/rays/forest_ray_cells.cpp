@@ -1,5 +1,6 @@
 #include "render/d3d12/rays/forest_ray_cells.h"
 
+#include "world/ground/forest_instances.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
@@ -18,15 +19,6 @@ struct Taken {
 };
 
 } // namespace
-
-float forestCellHash(int32_t column, int32_t row)
-{
-    uint32_t h = (uint32_t(row) * 19349663u) ^ (uint32_t(column) * 73856093u);
-    h ^= h >> 13;
-    h *= 1540483477u;
-    h ^= h >> 15;
-    return float(h & 0xFFFFu) / 65536.0f;
-}
 
 void forestCellTop(const TerrainSet& grid, const TerrainGround& forest, int32_t column, int32_t row, uint32_t record,
                    float& lowest, float& highest)
@@ -145,7 +137,7 @@ void pickForestRayCells(const ForestRayWorld& world, const std::array<float, 4>*
     for (size_t i = 0; i < kept; ++i) {
         const Taken& t = taken[i];
         out.cells.insert(out.cells.end(), {(float(t.column) + 0.5f) * size, (float(t.row) + 0.5f) * size, float(t.kind),
-                                           forestCellHash(t.column, t.row)});
+                                           forestCellShare(t.column, t.row)});
     }
 }
 

@@ -25,15 +25,12 @@ struct ForestRayWorld {
 };
 
 struct ForestRayPick {
-    std::vector<float> cells; // four floats a cell: centre x, centre z, kind, hash
+    std::vector<float> cells; // four floats a cell: centre x, centre z, kind, share (forestCellShare)
     uint32_t candidates = 0;  // cells taken before the limit
     uint32_t near = 0;        // cells taken by the near test
 };
 
 inline constexpr uint32_t kForestRayCellLimit = 512;
-
-// The cell's hash in [0, 1) from its absolute column and row.
-float forestCellHash(int32_t column, int32_t row);
 
 // The cell's lowest and highest ground from its record (its kind's lowest and highest
 // vertex), widened by the ground's per-cell grids when they have the grid's size.

@@ -16,6 +16,8 @@ using ForestRow = std::array<float, 4>;
 
 constexpr uint32_t kForestSpecies = 3;
 constexpr uint32_t kForestVariants = 3;
+// A standing tree's life over its species, as the foliage kernel writes it.
+constexpr float kForestTreeStands = 0.98f;
 constexpr uint32_t kWoodCorner = 0xFFFFFFFFu;
 
 float wordAsFloat(uint32_t bits)
@@ -133,6 +135,14 @@ SoftTreeModels softTreeModels(const TreeAssets& assets)
     return out;
 }
 
+int32_t standingSpecies(const ForestTreeRecord& tree)
+{
+    const float species = std::floor(tree[6]);
+    if (!(species >= 0.0f) || species >= float(kForestSpecies))
+        return -1;
+    return (tree[6] - species) / kForestTreeStands >= 0.5f ? int32_t(species) : -1;
+}
+
 uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTreeRecord> trees,
                          std::vector<ForestRow>& rows)
 {
@@ -144,9 +154,8 @@ uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTre
     std::vector<std::array<float, 6>> boxes;
     std::vector<std::array<float, 3>> keys;
     for (const ForestTreeRecord& t : trees) {
-        // The species, whole, as the forest's cull writes it: one of the three.
-        const float species = std::floor(t[6]);
-        if (!(species >= 0.0f) || species >= float(kForestSpecies) || !(t[3] > 0.0f) || !(t[4] > 0.0f))
+        const int32_t species = standingSpecies(t);
+        if (species < 0 || !(t[3] > 0.0f) || !(t[4] > 0.0f))
             continue;
         const uint32_t variant = uint32_t(
             std::fmin(float(kForestVariants - 1), std::floor(std::fmax(t[7], 0.0f) * 3.0f)));

@@ -32,8 +32,8 @@ namespace qv {
 struct TreeAssets;
 
 // One tree of the arena, as the foliage kernel writes it: (foot x, y down, z, crown
-// radius), (height, turn, species, the variant's share), (bend x, bend z, cosine and sine of
-// the turn), (the cell's hash, kind, placement, -).
+// radius), (height, turn, species plus 0.98 of its life, the variant's share), (bend x,
+// bend z, cosine and sine of the turn), (the cell's hash, kind, placement, -).
 using ForestTreeRecord = std::array<float, 16>;
 
 // The nine models' trees and the leaves' alpha, made once from the forest's assets.
@@ -55,8 +55,13 @@ struct SoftTreeModels {
 // atlas; a model whose vertices or indices fall outside the assets has no triangles.
 SoftTreeModels softTreeModels(const TreeAssets& assets);
 
-// Packs the trees of the three species (others are left out) as instances over the models
-// into `rows`; the trees placed.
+// The species of an arena tree that stands (the whole part of its species word under 3, the
+// fraction over it at least half of 0.98), as the ray instances' kernel takes it; -1 for a
+// tree that does not stand or is of none of the three species.
+int32_t standingSpecies(const ForestTreeRecord& tree);
+
+// Packs the standing trees of the three species (others are left out) as instances over the
+// models into `rows`; the trees placed.
 uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTreeRecord> trees,
                          std::vector<std::array<float, 4>>& rows);
 

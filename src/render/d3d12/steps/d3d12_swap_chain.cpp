@@ -109,7 +109,9 @@ void D3D12Renderer::Impl::endFrame()
         frameFlow.countDraw(putOff);
         if (!putOff) {
             timing.beginSpan(GpuTiming::Span::Scene);
+            frameTimes.startPhase(PresentTimings::Phase::Draw);
             drawFrame();
+            frameTimes.stopPhase(PresentTimings::Phase::Draw);
             timing.endSpan(GpuTiming::Span::Scene);
         }
     }
@@ -180,7 +182,9 @@ void D3D12Renderer::Impl::drawPutOffFrame()
     gpu.openCommandList();
     frameSteps.mark("the frame's list opened");
     timing.beginSpan(GpuTiming::Span::Scene);
+    frameTimes.startPhase(PresentTimings::Phase::Draw);
     drawFrame();
+    frameTimes.stopPhase(PresentTimings::Phase::Draw);
     timing.endSpan(GpuTiming::Span::Scene);
     resolveMirror();
     frameSteps.mark("the mirror resolved");

@@ -29,7 +29,7 @@ std::shared_ptr<const SoftTreeModels> boxModels(bool cutLeft = false)
     return std::make_shared<const SoftTreeModels>(softTreeModels(test::boxTreeAssets(cutLeft)));
 }
 
-// A beech on flat ground at 0 by (96, 96): its crown 5 units about its axis, 20 tall.
+// A standing beech on flat ground at 0 by (96, 96): its crown 5 units about its axis, 20 tall.
 ForestTreeRecord beech(float species = 0.0f, float x = 96, float angle = 0)
 {
     ForestTreeRecord t{};
@@ -37,7 +37,7 @@ ForestTreeRecord beech(float species = 0.0f, float x = 96, float angle = 0)
     t[2] = 96;
     t[3] = 5;
     t[4] = 20;
-    t[6] = species;
+    t[6] = species + 0.98f;
     t[10] = std::cos(angle);
     t[11] = std::sin(angle);
     return t;

@@ -2,6 +2,7 @@
 // forest kind, the order and the limit, overrides, and the cells' hashes.
 #include "render/d3d12/rays/forest_ray_cells.h"
 
+#include "world/ground/forest_instances.h"
 #include "world/terrain/terrain_ground.h"
 #include "world/terrain/terrain_set.h"
 
@@ -96,7 +97,7 @@ TEST(ForestRayCellsTest, BelowTheHorizonOnlyTheNearCellsAreTaken)
     EXPECT_EQ(p.cells[0], 315.0f);
     EXPECT_EQ(p.cells[1], 315.0f);
     EXPECT_EQ(p.cells[2], 1.0f) << "the kind";
-    EXPECT_EQ(p.cells[3], forestCellHash(31, 31));
+    EXPECT_EQ(p.cells[3], forestCellShare(31, 31));
 
     // A sphere far above the trees: no sun test, and the near test refuses it by height.
     f.world.sun = {0.6f, -0.8f, 0};
@@ -201,14 +202,6 @@ TEST(ForestRayCellsTest, TheCellTopTakesTheGroundsGridsWhenTheyFit)
     f.forest.cellHigh.resize(10);
     forestCellTop(f.grid, f.forest, 3, 4, 1, low, high);
     EXPECT_EQ(high, 2.0f) << "grids of another size are not read";
-}
-
-TEST(ForestRayCellsTest, CellHashes)
-{
-    EXPECT_EQ(forestCellHash(0, 0), 0.0f);
-    EXPECT_EQ(forestCellHash(1, 0), 45147.0f / 65536.0f);
-    EXPECT_EQ(forestCellHash(2, 3), 7815.0f / 65536.0f);
-    EXPECT_LT(forestCellHash(-7, 1 << 30), 1.0f);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The arena's trees as instances of the tree models in the software walk's rows: each
 // model's mesh taken whole from level 0, the leaf atlas's alpha down its chain, and the
-// trees past the three species left out.
+// trees that do not stand or are past the three species left out.
 #include "render/d3d12/rays/soft_forest_tree.h"
 
 #include "render/d3d12/rays/forest_models_fixture.h"
@@ -56,15 +56,32 @@ TEST(SoftForestTreeTest, TheModelsTakeLevelZerosMeshAndTheAtlasAlphaDownItsChain
     EXPECT_EQ(word(levelsBefore2x2 + 1), 128u) << "the one texel: the mean of both halves";
 }
 
-TEST(SoftForestTreeTest, TreesPastTheThreeSpeciesAreLeftOut)
+// A tree stands whose species word holds one of the three species with at least half of its
+// life (0.98) over it, as the foliage kernel writes the trees it keeps and the ray instances'
+// kernel reads them; the walk takes those alone.
+TEST(SoftForestTreeTest, OnlyStandingTreesOfTheThreeSpeciesAreWalked)
 {
+    struct Case {
+        float word;
+        int32_t species;
+    };
+    const Case cases[] = {
+        {0.98f, 0},  {1.98f, 1},   {2.98f, 2}, {1.5f, 1}, // standing
+        {2.0f, -1},  {0.0f, -1},                          // a species with no life over it
+        {1.45f, -1}, {0.2f, -1},                          // under half of its life
+        {3.98f, -1}, {-0.02f, -1}, {NAN, -1},             // no species of the three
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(standingSpecies(arenaTree(0, c.word)), c.species) << c.word;
+
     const SoftTreeModels models = softTreeModels(test::boxTreeAssets(false));
-    const std::array<ForestTreeRecord, 5> trees = {
-        arenaTree(0, 3.0f),  // no such species
-        arenaTree(0, -1.0f), // none
-        arenaTree(0, NAN),   // nor this
-        arenaTree(20, 2.0f), // a spruce
-        arenaTree(40, 0.0f), // a beech
+    const std::array<ForestTreeRecord, 6> trees = {
+        arenaTree(0, 3.98f),  // no such species
+        arenaTree(0, -0.02f), // none
+        arenaTree(0, NAN),    // nor this
+        arenaTree(60, 1.0f),  // a fir that does not stand
+        arenaTree(20, 2.98f), // a spruce
+        arenaTree(40, 0.98f), // a beech
     };
     std::vector<std::array<float, 4>> rows;
     ASSERT_EQ(packForestTrees(models, trees, rows), 2u);
