@@ -252,6 +252,43 @@ TEST_F(PictureLoopTest, TheFirstWarmupPresentsChangeNeitherSmoothedValue)
     }
 }
 
+// The game asks the renderer back at its next vblank, about a frame after the lend began, and
+// waits for the picture being built. A picture that would outlast the lend begins only in the
+// lend's first moments; a game later than a frame to ask leaves pictures to begin at once.
+TEST_F(PictureLoopTest, APictureThatWouldOutlastTheLendWaitsForTheNextUnlessTheGameIsLateToAsk)
+{
+    struct Case {
+        const char* what;
+        double pictureMs;  // each present's time, and so a picture's measured cost
+        int32_t warmup;    // presents before the cost is measured: none known while it lasts
+        double askAfterMs; // the recall, after the lend began
+        uint64_t presented;
+        uint64_t putOff;
+        double heldPastAskMs; // how long the game waited for the renderer, at most
+    };
+    const Case cases[] = {
+        {"a dear picture after the first waits for the next lend", 15.0, 0, 16.5, 1, 1, 0.0},
+        {"cheap pictures fill the lend, the last that would cross it left", 2.0, 0, 16.5, 7, 1, 0.0},
+        {"with no cost measured yet every picture begins", 15.0, 10, 16.5, 2, 0, 13.7},
+        {"a game late to ask: past the lend's frame pictures begin at once", 15.0, 0, 40.0, 3, 1, 7.0},
+    };
+    for (const Case& c : cases) {
+        env = VirtualEnv{};
+        renderer.asks.clear();
+        renderer.presentCostNs = int64_t(c.pictureMs * 1e6);
+        plan.state.warmup = c.warmup;
+        const double began = double(env.t) / 1e6;
+        env.askAtMs = began + c.askAfterMs;
+        const PictureLoop::Record record = runLoop();
+        EXPECT_EQ(record.presented, c.presented) << c.what;
+        EXPECT_EQ(record.putOff, c.putOff) << c.what;
+        const double held = double(env.t) / 1e6 - env.askAtMs;
+        EXPECT_LE(held, c.heldPastAskMs + 0.5) << c.what;
+        EXPECT_GE(held, c.heldPastAskMs - 0.5) << c.what;
+    }
+    EXPECT_EQ(loop.totals().putOff, 3u);
+}
+
 TEST_F(PictureLoopTest, ALostDeviceEndsTheLoopAfterThePresentThatSaidSo)
 {
     renderer.loseAfter = 3;
@@ -365,7 +402,8 @@ TEST(PictureLoopWordsTest, TotalsLineCountsWhatTheRecordsHandedBack)
 {
     PictureLoop loop;
     EXPECT_EQ(loop.totalsLine(), "the pictures' loop: 0 lends run, 0 pictures presented in them (0 posed again), 0 "
-                                 "looks with nothing new to show\n");
+                                 "looks with nothing new to show, 0 pictures put off to the next lend (they would "
+                                 "have run into the game's next vblank)\n");
 }
 
 } // namespace
