@@ -219,13 +219,14 @@ bool PictureLoop::turn(PictureEnv& env)
     // The game's next vblank asks the renderer back about a frame after the lend began, and
     // waits for a picture still being built. One that would outlast the lend is begun only in
     // its first moments, where it has the whole frame; later it waits for the next lend. A
-    // game later than that to ask has a long frame, and the picture begins at once.
+    // game that has not asked half a frame past that has a long frame: the picture begins.
     const double pictureMs = s.cost.meanOrZero();
     const double lendEndMs = lendBeganMs_ + FrameClock::frameMs;
-    if (pictureMs > 0 && tMs > lendBeganMs_ + beginSlackMs && tMs < lendEndMs && tMs + pictureMs > lendEndMs) {
+    const double lateAskMs = lendEndMs + FrameClock::frameMs / 2;
+    if (pictureMs > 0 && tMs > lendBeganMs_ + beginSlackMs && tMs < lateAskMs && tMs + pictureMs > lendEndMs) {
         ++record_.putOff;
         setPhase(9, env);
-        return !env.waitUntil(lendEndMs, false);
+        return !env.waitUntil(lateAskMs, false);
     }
 
     setPhase(6, env);

@@ -233,9 +233,10 @@ TEST_F(PictureLoopTest, TheFirstWarmupPresentsChangeNeitherSmoothedValue)
 {
     renderer.stats.gpuMs = 3.0;
     plan.state.warmup = 6;
-    for (const int presents : {6, 9}) {
+    for (const int presents : {6, 7}) {
         env = VirtualEnv{};
-        // Each turn takes 0.1 ms and each present 2 ms: asked back just after the count is presented.
+        // Each turn takes 0.1 ms and each present 2 ms: asked back just after the count is presented, within
+        // the lend's frame.
         env.askAtMs = double(startNs) / 1e6 + presents * 2.1 - 0.05;
         const PictureLoop::Record record = runLoop();
         ASSERT_EQ(record.presented, uint64_t(presents));
@@ -254,7 +255,8 @@ TEST_F(PictureLoopTest, TheFirstWarmupPresentsChangeNeitherSmoothedValue)
 
 // The game asks the renderer back at its next vblank, about a frame after the lend began, and
 // waits for the picture being built. A picture that would outlast the lend begins only in the
-// lend's first moments; a game later than a frame to ask leaves pictures to begin at once.
+// lend's first moments; a game that has not asked half a frame past the lend's end has a long
+// frame, and pictures begin again.
 TEST_F(PictureLoopTest, APictureThatWouldOutlastTheLendWaitsForTheNextUnlessTheGameIsLateToAsk)
 {
     struct Case {
@@ -270,7 +272,7 @@ TEST_F(PictureLoopTest, APictureThatWouldOutlastTheLendWaitsForTheNextUnlessTheG
         {"a dear picture after the first waits for the next lend", 15.0, 0, 16.5, 1, 1, 0.0},
         {"cheap pictures fill the lend, the last that would cross it left", 2.0, 0, 16.5, 7, 1, 0.0},
         {"with no cost measured yet every picture begins", 15.0, 10, 16.5, 2, 0, 13.7},
-        {"a game late to ask: past the lend's frame pictures begin at once", 15.0, 0, 40.0, 3, 1, 7.0},
+        {"a game half a frame late to ask: its frame is long, and pictures begin", 15.0, 0, 50.0, 3, 1, 5.2},
     };
     for (const Case& c : cases) {
         env = VirtualEnv{};
