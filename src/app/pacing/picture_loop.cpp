@@ -79,7 +79,7 @@ std::string PictureLoop::describeState(int64_t nowNs) const
 
 std::string PictureLoop::totalsLine() const
 {
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
                   "the pictures' loop: %llu lends run, %llu pictures presented in them (%llu posed again), %llu looks "
                   "with nothing new to show, %llu pictures put off to the next lend (they would have run into the "
