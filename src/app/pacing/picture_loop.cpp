@@ -18,6 +18,7 @@ constexpr double nudge = 0.03125;     // a pose drawn after the game moved on, m
 constexpr int32_t runToWait = 60;     // cheap presents in a row before the screen is waited for
 constexpr int32_t runToChange = 8;    // late presents in a row before the hold changes
 constexpr double retryAfter = 5000.0; // ms before waiting for the screen is tried again
+constexpr double beginSlackMs = 2.0;  // a lend's first moments, in which any picture may begin
 
 double msAt(int64_t ns)
 {
@@ -58,6 +59,7 @@ PictureLoop::Record PictureLoop::takeRecord()
     totals_.presented += out.presented;
     totals_.posedAgain += out.posed;
     totals_.idleLooks += out.idleLooks;
+    totals_.putOff += out.putOff;
     return out;
 }
 
@@ -77,13 +79,14 @@ std::string PictureLoop::describeState(int64_t nowNs) const
 
 std::string PictureLoop::totalsLine() const
 {
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
                   "the pictures' loop: %llu lends run, %llu pictures presented in them (%llu posed again), %llu looks "
-                  "with nothing new to show\n",
+                  "with nothing new to show, %llu pictures put off to the next lend (they would have run into the "
+                  "game's next vblank)\n",
                   static_cast<unsigned long long>(totals_.lends), static_cast<unsigned long long>(totals_.presented),
                   static_cast<unsigned long long>(totals_.posedAgain),
-                  static_cast<unsigned long long>(totals_.idleLooks));
+                  static_cast<unsigned long long>(totals_.idleLooks), static_cast<unsigned long long>(totals_.putOff));
     return line;
 }
 
@@ -127,6 +130,7 @@ void PictureLoop::run(PictureEnv& env)
     }
     record_.ran = true;
     presentedSinceLend_ = 0;
+    lendBeganMs_ = msAt(env.now());
     PhaseReset reset(*this, env);
     while (!env.askedBack() && turn(env)) {
     }
@@ -210,6 +214,19 @@ bool PictureLoop::turn(PictureEnv& env)
         ++record_.idleLooks;
         setPhase(5, env);
         return !env.waitUntil(tMs + 0.25, false);
+    }
+
+    // The game's next vblank asks the renderer back about a frame after the lend began, and
+    // waits for a picture still being built. One that would outlast the lend is begun only in
+    // its first moments, where it has the whole frame; later it waits for the next lend. A
+    // game that has not asked half a frame past that has a long frame: the picture begins.
+    const double pictureMs = s.cost.meanOrZero();
+    const double lendEndMs = lendBeganMs_ + FrameClock::frameMs;
+    const double lateAskMs = lendEndMs + FrameClock::frameMs / 2;
+    if (pictureMs > 0 && tMs > lendBeganMs_ + beginSlackMs && tMs < lateAskMs && tMs + pictureMs > lendEndMs) {
+        ++record_.putOff;
+        setPhase(9, env);
+        return !env.waitUntil(lateAskMs, false);
     }
 
     setPhase(6, env);

@@ -91,6 +91,7 @@ public:
         uint64_t atDataEnd = 0;
         uint64_t driverBegun = 0;
         uint64_t idleLooks = 0;
+        uint64_t putOff = 0; // pictures left to the next lend, as they would have outlasted this one
         bool anyPresented = false;
         int64_t firstPresent = 0; // ns on the steady clock
         double costSumMs = 0.0;
@@ -110,6 +111,7 @@ public:
         uint64_t presented = 0;
         uint64_t posedAgain = 0;
         uint64_t idleLooks = 0;
+        uint64_t putOff = 0;
     };
 
     // Main thread, before the lend's wake.
@@ -147,6 +149,7 @@ private:
     Totals totals_;
     bool posePending_ = false;
     bool lastFresh_ = false; // the present before showed a fresh pose
+    double lendBeganMs_ = 0.0;
     std::atomic<int32_t> phase_{0};
     std::atomic<int64_t> phaseSinceUs_{0};
     std::atomic<uint64_t> presentedSinceLend_{0};

@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::array<const char*, 9> phases = {
+constexpr std::array<const char*, 10> phases = {
     "not in its loop (the loop has ended, or not begun)",
     "between two pictures",
     "asleep until the frame rate limit's next picture is due",
@@ -21,6 +21,8 @@ constexpr std::array<const char*, 9> phases = {
     "posing the world and building a picture",
     "inside a picture's present (composing it, or in the swap chain's Present)",
     "drawing a vblank's scheduled poses",
+    "waiting for the next lend: a picture begun now would still be building when the game's vblank asks for the "
+    "renderer",
 };
 
 constexpr size_t watchdogLimit = 519;

@@ -233,9 +233,10 @@ TEST_F(PictureLoopTest, TheFirstWarmupPresentsChangeNeitherSmoothedValue)
 {
     renderer.stats.gpuMs = 3.0;
     plan.state.warmup = 6;
-    for (const int presents : {6, 9}) {
+    for (const int presents : {6, 7}) {
         env = VirtualEnv{};
-        // Each turn takes 0.1 ms and each present 2 ms: asked back just after the count is presented.
+        // Each turn takes 0.1 ms and each present 2 ms: asked back just after the count is presented, within
+        // the lend's frame.
         env.askAtMs = double(startNs) / 1e6 + presents * 2.1 - 0.05;
         const PictureLoop::Record record = runLoop();
         ASSERT_EQ(record.presented, uint64_t(presents));
@@ -250,6 +251,44 @@ TEST_F(PictureLoopTest, TheFirstWarmupPresentsChangeNeitherSmoothedValue)
             EXPECT_NEAR(record.costSumMs, 2.0 * double(measured), 1e-9);
         }
     }
+}
+
+// The game asks the renderer back at its next vblank, about a frame after the lend began, and
+// waits for the picture being built. A picture that would outlast the lend begins only in the
+// lend's first moments; a game that has not asked half a frame past the lend's end has a long
+// frame, and pictures begin again.
+TEST_F(PictureLoopTest, APictureThatWouldOutlastTheLendWaitsForTheNextUnlessTheGameIsLateToAsk)
+{
+    struct Case {
+        const char* what;
+        double pictureMs;  // each present's time, and so a picture's measured cost
+        int32_t warmup;    // presents before the cost is measured: none known while it lasts
+        double askAfterMs; // the recall, after the lend began
+        uint64_t presented;
+        uint64_t putOff;
+        double heldPastAskMs; // how long the game waited for the renderer, at most
+    };
+    const Case cases[] = {
+        {"a dear picture after the first waits for the next lend", 15.0, 0, 16.5, 1, 1, 0.0},
+        {"cheap pictures fill the lend, the last that would cross it left", 2.0, 0, 16.5, 7, 1, 0.0},
+        {"with no cost measured yet every picture begins", 15.0, 10, 16.5, 2, 0, 13.7},
+        {"a game half a frame late to ask: its frame is long, and pictures begin", 15.0, 0, 50.0, 3, 1, 5.2},
+    };
+    for (const Case& c : cases) {
+        env = VirtualEnv{};
+        renderer.asks.clear();
+        renderer.presentCostNs = int64_t(c.pictureMs * 1e6);
+        plan.state.warmup = c.warmup;
+        const double began = double(env.t) / 1e6;
+        env.askAtMs = began + c.askAfterMs;
+        const PictureLoop::Record record = runLoop();
+        EXPECT_EQ(record.presented, c.presented) << c.what;
+        EXPECT_EQ(record.putOff, c.putOff) << c.what;
+        const double held = double(env.t) / 1e6 - env.askAtMs;
+        EXPECT_LE(held, c.heldPastAskMs + 0.5) << c.what;
+        EXPECT_GE(held, c.heldPastAskMs - 0.5) << c.what;
+    }
+    EXPECT_EQ(loop.totals().putOff, 3u);
 }
 
 TEST_F(PictureLoopTest, ALostDeviceEndsTheLoopAfterThePresentThatSaidSo)
@@ -365,7 +404,8 @@ TEST(PictureLoopWordsTest, TotalsLineCountsWhatTheRecordsHandedBack)
 {
     PictureLoop loop;
     EXPECT_EQ(loop.totalsLine(), "the pictures' loop: 0 lends run, 0 pictures presented in them (0 posed again), 0 "
-                                 "looks with nothing new to show\n");
+                                 "looks with nothing new to show, 0 pictures put off to the next lend (they would "
+                                 "have run into the game's next vblank)\n");
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(HostPicturesTest, NotStartedReportSaysTheMainThreadMakesEveryPicture)
               "renderer.thread: off\n"
               "the pictures' thread: not started (the main thread makes every picture)\n"
               "the pictures' loop: 0 lends run, 0 pictures presented in them (0 posed again), 0 looks with nothing "
-              "new to show\n"
+              "new to show, 0 pictures put off to the next lend (they would have run into the game's next vblank)\n"
               "ownership: not checked in this build (a distribution)\n");
 }
 

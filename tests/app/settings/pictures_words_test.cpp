@@ -30,7 +30,7 @@ TEST(PicturesWordsTest, PhaseZeroAndUnknownPhasesGiveTheWordsAlone)
 {
     const std::string idle = "not in its loop (the loop has ended, or not begun)";
     EXPECT_EQ(describePhase(0, 12.0, 3), idle);
-    EXPECT_EQ(describePhase(9, 12.0, 3), idle);
+    EXPECT_EQ(describePhase(10, 12.0, 3), idle);
     EXPECT_EQ(describePhase(-1, 12.0, 3), idle);
     EXPECT_EQ(describePhase(4, 12.34, 3),
               "waiting for the picture before to be on the screen, for 12.3 ms; 3 picture(s) presented since it "
