@@ -871,6 +871,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.raster.CullMode = underside == GroundUnderside::clockwise          ? D3D12_CULL_MODE_FRONT
                                  : underside == GroundUnderside::counterClockwise ? D3D12_CULL_MODE_BACK
                                                                                   : keptCull;
+    if (colour && !far)
+        counts_.frame.undersideLeftOut = underside != GroundUnderside::shown;
     for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
         const bool entryMade =
             programs_ &&
