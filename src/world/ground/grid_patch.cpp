@@ -32,9 +32,16 @@ void buildGridPatch(uint32_t level, std::vector<float>& vertices, std::vector<ui
             const uint32_t e = edge(side, j);
             vertices.insert(vertices.end(), {vertices[e * 3], vertices[e * 3 + 1], float(side + 1)});
         }
-        for (uint32_t j = 0; j < n; ++j)
-            indices.insert(indices.end(),
-                           {edge(side, j), edge(side, j + 1), s + j, s + j, edge(side, j + 1), s + j + 1});
+        // Each skirt turns its face outward, as the grid turns its face up: the sides at v 1 and
+        // at u 0 run their edge one way, those at v 0 and u 1 the other.
+        const bool outward = side == 1 || side == 2;
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t a = edge(side, j), b = edge(side, j + 1);
+            if (outward)
+                indices.insert(indices.end(), {a, b, s + j, s + j, b, s + j + 1});
+            else
+                indices.insert(indices.end(), {a, s + j, b, s + j, s + j + 1, b});
+        }
     }
 }
 

@@ -37,6 +37,11 @@ struct RendererOptions;
 
 // What the fog band gives the tile ground: the depth at which it is full (0 when it does not
 // apply), the title's ground reach (0 without one) and whether it counts distance along the ray.
+// Which way the ground's underside turns on the screen: shown while the eye may be under the
+// ground (every face may be seen), else clockwise for the title's own view (its top turns
+// counter-clockwise) and counter-clockwise for a mirrored one.
+enum class GroundUnderside { shown, clockwise, counterClockwise };
+
 struct TileFrameFog {
     float fullDepth = 0;
     float reach = 0;
@@ -167,6 +172,10 @@ public:
     void smoothLevel();
     // The view as the Terrain block takes it.
     [[nodiscard]] TerrainView terrainView() const;
+    // How the ground's underside turns this frame. Seen from above its surface, a face of the
+    // ground that turns its underside to the eye lies behind a face turned to it along the
+    // same ray, so the passes that draw the ground for the picture may leave it out.
+    [[nodiscard]] GroundUnderside groundUnderside() const;
 
     // The frame preparation: once the ground can be drawn, its structures stood, the sun, sky
     // and exposure derived, the Terrain block filled and the frame's patches, buildings,

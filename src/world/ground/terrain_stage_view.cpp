@@ -155,6 +155,26 @@ void TerrainStage::smoothLevel()
     level = smoothed;
 }
 
+GroundUnderside TerrainStage::groundUnderside() const
+{
+    if (!set || !ground || !(set->cell > 0))
+        return GroundUnderside::shown;
+    // The eye over the highest ground of the cells round it (a tunnel's or a cave's eye is
+    // under it and may look at the ground from below).
+    const float cell = set->cell;
+    float low = 0, high = 0, rawHigh = 0;
+    heightRange(int32_t(std::floor(camera.position[0] / cell)) - 1, int32_t(std::floor(camera.position[2] / cell)) - 1,
+                3, low, high, &rawHigh);
+    if (!(-camera.position[1] > rawHigh))
+        return GroundUnderside::shown;
+    const float* r = camera.rotation;
+    const float turn = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                       r[2] * (r[3] * r[7] - r[4] * r[6]);
+    if (!(turn != 0) || h == 0 || !std::isfinite(turn))
+        return GroundUnderside::shown;
+    return turn > 0 ? GroundUnderside::clockwise : GroundUnderside::counterClockwise;
+}
+
 TerrainView TerrainStage::terrainView() const
 {
     TerrainView view;

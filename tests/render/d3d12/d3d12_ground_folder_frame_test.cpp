@@ -159,6 +159,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_EQ(D3D12HubProbe::sceneDepth(impl).refusals + D3D12HubProbe::sceneDepth(impl).failures, 0u);
     EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDraws, 0u) << D3D12HubProbe::drawState(impl).failure;
     EXPECT_GT(D3D12HubProbe::terrain(impl).counts().frame.colourGroups, 0u);
+    EXPECT_TRUE(D3D12HubProbe::terrain(impl).counts().frame.undersideLeftOut) << "the eye over the ground";
     EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().frame.failedDispatches, 0u);
     EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().forestCulls, 1u);
 
@@ -177,7 +178,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                           "the last in ") +
                   ms +
                   " ms); last frame 7 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
-                  "land, 0 with no water, 0 far without holes), 1 building draws, 18 foliage draws indirect (" +
+                  "land, 0 with no water, 0 far without holes; the near faces turning the ground's underside to the "
+                  "eye left out), 1 building draws, 18 foliage draws indirect (" +
                   std::to_string(D3D12HubProbe::terrain(impl).forestCull().cells) + " cells, " +
                   std::to_string(trees.placed()) + " trees kept, " + std::to_string(trees.culled()) +
                   " candidates culled, arena by arrival), 17 mask-bit draws; 1 frames drawn, 3 cascades drawn");
@@ -337,13 +339,15 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The main report reads the variants' frame's own counts; a frame drawn with the
     // programs off counts no shading parts, since every group then reads as needing all.
     const std::string variedReport = renderer->info("");
-    char shadedText[200];
+    char shadedText[320];
     std::snprintf(shadedText, sizeof shadedText,
                   "patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u with no "
-                  "water, %u far without holes%s)",
+                  "water, %u far without holes%s%s)",
                   unsigned(shaded.beyondGroups), unsigned(shaded.noMadeGroups), unsigned(shaded.noBareGroups),
                   unsigned(shaded.noWaterGroups), unsigned(shaded.holelessGroups),
-                  shaded.withoutCity ? "; all without the city's branches" : "");
+                  shaded.withoutCity ? "; all without the city's branches" : "",
+                  shaded.undersideLeftOut ? "; the near faces turning the ground's underside to the eye left out"
+                                          : "; every near face drawn, the eye not over the ground round it");
     EXPECT_NE(variedReport.find(shadedText), std::string::npos) << variedReport;
     options.terrainPatchPrograms = false;
     D3D12HubProbe::planes(impl).setOptions(options);

@@ -1,5 +1,8 @@
 #include "world/ground/terrain_stage.h"
 
+#include "world/ground/drawable_stage.h"
+#include "world/ground/look_from.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -149,6 +152,45 @@ TEST(GroundFollowTest, TheLevelIsSmoothedAndCountsItsSteadyFrames)
     stage.smoothLevel();
     stage.smoothLevel();
     EXPECT_EQ(stage.levelSteady, 2u);
+}
+
+// The ground's underside may be left out only while the eye is over the ground round it; a
+// mirrored view turns it the other way on the screen.
+TEST(GroundFollowTest, TheGroundsUndersideTurnsClockwiseForTheTitlesViewOverTheGround)
+{
+    struct Case {
+        const char* name;
+        float eye;         // height of the eye over the zero, in cell (1, 1) of 4 x 4
+        uint32_t hillCell; // the column in row 1 of a cell whose ground rises to `hill`
+        float hill;
+        bool mirrored; // the view's right row turned round
+        bool ground;   // a built ground is held
+        GroundUnderside underside;
+    };
+    const Case cases[] = {
+        {"over the ground", 150, 2, 100, false, true, GroundUnderside::clockwise},
+        {"mirrored", 150, 2, 100, true, true, GroundUnderside::counterClockwise},
+        {"under the ground's top in its cell", 90, 2, 100, false, true, GroundUnderside::shown},
+        {"under a hill in the next cell", 150, 2, 180, false, true, GroundUnderside::shown},
+        {"over the ground, a hill two cells off", 150, 3, 400, false, true, GroundUnderside::clockwise},
+        {"no ground held", 150, 2, 100, false, false, GroundUnderside::shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_unique<TerrainStage>(TerrainStageTasks{});
+        if (c.ground) {
+            test::holdDrawableGround(*stage);
+            stage->ground->cellLow.assign(16, 0.0f);
+            stage->ground->cellHigh.assign(16, 100.0f);
+            stage->ground->cellHigh[4 + c.hillCell] = c.hill;
+            stage->ground->altitudeMax = 400;
+        }
+        test::lookFrom(stage->camera, 96, c.eye, 96, 0.4f, 0.3f);
+        if (c.mirrored)
+            for (int i = 0; i < 3; ++i)
+                stage->camera.rotation[i] = -stage->camera.rotation[i];
+        EXPECT_EQ(stage->groundUnderside(), c.underside);
+    }
 }
 
 } // namespace

@@ -863,6 +863,16 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     }
     const D3D12Program* bound = base;
     state.pixelAsked = base;
+    // The picture's passes leave out the faces that turn the ground's underside to the eye
+    // (clockwise is the rasteriser's front); a cascade draws every face, the sun's depth of
+    // a slope turned from it being the slope's own.
+    const D3D12_CULL_MODE keptCull = state.desc.raster.CullMode;
+    const GroundUnderside underside = shadow ? GroundUnderside::shown : stage.groundUnderside();
+    state.desc.raster.CullMode = underside == GroundUnderside::clockwise          ? D3D12_CULL_MODE_FRONT
+                                 : underside == GroundUnderside::counterClockwise ? D3D12_CULL_MODE_BACK
+                                                                                  : keptCull;
+    if (colour && !far)
+        counts_.frame.undersideLeftOut = underside != GroundUnderside::shown;
     for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
         const bool entryMade =
             programs_ &&
@@ -901,6 +911,7 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             ++counts_.frame.maskGroups;
         passProbe(frame, pass, depth ? "patches depth" : "patches", int(group.level));
     }
+    state.desc.raster.CullMode = keptCull;
 }
 
 void D3D12Terrain::drawBuildings(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass)

@@ -181,6 +181,8 @@ public:
         uint64_t holelessGroups = 0, beyondGroups = 0;
         uint64_t noMadeGroups = 0, noBareGroups = 0, noWaterGroups = 0;
         bool withoutCity = false;
+        // The near colour pass left out the faces turning the ground's underside to the eye.
+        bool undersideLeftOut = false;
         uint64_t foliageColour = 0, foliageMask = 0;
         uint64_t cityDepthDraws = 0;
         uint64_t failedDispatches = 0;
