@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "console/draw_cmd.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
@@ -18,7 +19,10 @@
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/game_camera.h"
+#include "core/hud_canvas.h"
+#include "core/hud_state.h"
 #include "core/title_frame_answers.h"
+#include "core/title_memory.h"
 #include "core/title_modules.h"
 #include "core/title_object.h"
 #include "core/title_profile.h"
@@ -486,6 +490,135 @@ TEST(DemoTitleTest, OnlyTheSunsSquaresAreClassedAsItsSunsBody)
         EXPECT_EQ(title.partOfDraw(command), c.part) << c.name;
         EXPECT_EQ(title.sunKindOf(command), c.part) << c.name << ": the sun's body is its first kind";
     }
+}
+
+// The demo's state as its race holds it (struct DemoState of tests/guest/demo/demo.h).
+struct DemoRace {
+    void word(uint32_t index, uint32_t value) { putLe32(ram.data() + 0x100000 + 4 * index, value); }
+
+    bool replaced(HudRead& read, bool engineDrawsWorld = true)
+    {
+        read.engineDrawsWorld = engineDrawsWorld;
+        return title.hudReplaced(TitleMemory{ram.data(), scratchpad.data()}, read, nullptr, 0);
+    }
+
+    DemoTitle title;
+    std::vector<uint8_t> ram = std::vector<uint8_t>(0x200000, 0);
+    std::vector<uint8_t> scratchpad = std::vector<uint8_t>(0x400, 0);
+};
+
+TEST(DemoHudTest, TheRacesLapTimesAndSpeedAreItsState)
+{
+    DemoRace race;
+    HudRead read;
+    EXPECT_FALSE(race.replaced(read));
+    EXPECT_EQ(read.reason, "no race: the demo shows no HUD before it");
+
+    race.word(17, 0x80088000); // the car's record: the race is on
+    race.word(11, 2);          // two laps done
+    race.word(12, 3723);       // the last in 62.05 s
+    race.word(13, 3600);       // the best in a minute
+    race.word(14, 1280);       // 5 units a frame, shown as 20
+    race.word(27, 125);        // 2.08 s into the third
+    EXPECT_FALSE(race.replaced(read, false));
+    EXPECT_EQ(read.reason, "the race's own HUD on the race's frames; the engine's is for the frames it draws");
+
+    read = HudRead{};
+    ASSERT_TRUE(race.replaced(read)) << read.reason;
+    EXPECT_TRUE(race.title.ownsHudRecord(read.state.data(), read.state.size()));
+    HudState state;
+    ASSERT_TRUE(readHudState(read.state.data(), read.state.size(), state));
+    EXPECT_EQ(state.lap, 3);
+    EXPECT_EQ(state.lapTimes[0], 2083);
+    EXPECT_EQ(state.lapTimes[1], 62050);
+    EXPECT_EQ(state.bestTime, 60000);
+    EXPECT_EQ(state.speed, 20);
+    EXPECT_EQ(race.title.hudReadName(read),
+              "lap 3, its time 0:02.08; the last lap 1:02.05, the best 1:00.00; speed 20 of 128\n");
+
+    // Before the first lap is done there is no last or best lap.
+    race.word(11, 0);
+    race.word(12, 0);
+    race.word(13, 0);
+    ASSERT_TRUE(race.replaced(read));
+    EXPECT_EQ(race.title.hudReadName(read),
+              "lap 1, its time 0:02.08; the last lap -:--.--, the best -:--.--; speed 20 of 128\n");
+    const std::vector<uint8_t> other(200, 0);
+    EXPECT_FALSE(race.title.ownsHudRecord(other.data(), other.size()));
+    EXPECT_EQ(race.title.hudStateName(other.data(), other.size()), "not a state of this title's HUD\n");
+}
+
+// The box the canvas's filled contours take between two shape indices.
+struct ReadoutBox {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+
+// The HUD drawn from a state: its readouts where the race prints its words (the lap at 8,8,
+// the time at 200,8, the best lap under it, the speed at the bottom left), 16 units tall but
+// for the best lap's 8, each segment outlined. Nothing is drawn from a record that is not the
+// HUD's.
+TEST(DemoHudTest, TheReadoutsStandWhereTheRacePrintsItsWords)
+{
+    DemoRace race;
+    race.word(17, 0x80088000);
+    race.word(11, 2);
+    race.word(13, 3600);
+    race.word(27, 125);
+    const auto draw = [&race](uint32_t speed, HudCanvas& canvas) {
+        race.word(14, speed);
+        HudRead read;
+        EXPECT_TRUE(race.replaced(read));
+        HudDraw draw;
+        draw.state = read.state.data();
+        draw.stateSize = read.state.size();
+        return race.title.hudNumbers(draw, canvas);
+    };
+    HudCanvas moving(320.0f, 1.0f, 0.0f, 0.0f, 4.0f);
+    ASSERT_TRUE(draw(1280, moving));
+    // "LAP 3", "0:02.08", "BEST", "1:00.00" and "020": 19, 33, 19, 29 and 17 segments and
+    // points, each outlined, under each readout's shadow and its fill.
+    const auto outlines = std::count_if(moving.shapes().begin(), moving.shapes().end(),
+                                        [](const HudShape& s) { return s.kind == HudShape::strokedPath && s.closed; });
+    EXPECT_EQ(outlines, 19 + 33 + 19 + 29 + 17);
+    EXPECT_EQ(moving.shapes().size(), size_t(outlines) + 2 * 5);
+
+    // Each readout's box, from the points of its filled contours.
+    std::vector<ReadoutBox> boxes;
+    for (const HudShape& shape : moving.shapes()) {
+        if (shape.kind != HudShape::filledContours)
+            continue;
+        ReadoutBox box;
+        for (uint32_t i = 0; i < shape.pointCount; ++i) {
+            const HudPoint& p = moving.points()[shape.firstPoint + i];
+            box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+        }
+        if (boxes.empty() || box.x0 != boxes.back().x0 || box.y0 != boxes.back().y0)
+            boxes.push_back(box);
+    }
+    const auto near = [](const ReadoutBox& box, float x, float y, float height) {
+        return std::abs(box.x0 - x) < 1.5f && std::abs(box.y0 - y) < 1.5f && std::abs(box.y1 - y - height) < 1.5f;
+    };
+    const auto found = [&](float x, float y, float height) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const ReadoutBox& b) { return near(b, x, y, height); });
+    };
+    EXPECT_TRUE(found(8.0f, 8.0f, 16.0f)) << "LAP 3";
+    EXPECT_TRUE(found(200.0f, 8.0f, 16.0f)) << "the lap's time";
+    EXPECT_TRUE(found(200.0f, 28.0f, 8.0f)) << "BEST";
+    EXPECT_TRUE(found(20.0f, 212.0f, 16.0f)) << "the speed";
+    for (const HudPoint& p : moving.points()) {
+        EXPECT_GE(p.x, 0.0f);
+        EXPECT_LE(p.x, 320.0f);
+        EXPECT_GE(p.y, 0.0f);
+        EXPECT_LE(p.y, 240.0f);
+    }
+
+    HudCanvas none(320.0f, 1.0f, 0.0f, 0.0f, 4.0f);
+    const std::vector<uint8_t> other(200, 0);
+    HudDraw notOurs;
+    notOurs.state = other.data();
+    notOurs.stateSize = other.size();
+    EXPECT_FALSE(race.title.hudNumbers(notOurs, none));
+    EXPECT_TRUE(none.shapes().empty());
 }
 
 } // namespace

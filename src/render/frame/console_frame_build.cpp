@@ -187,6 +187,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             if (scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
                 scene.hud.overlayStatus = backend.startHudOverlay();
             const TitleMemory memory{input.ram, input.scratchpad};
+            // The title's HUD is the engine's to draw on the frames whose world the engine
+            // draws: the title's state it draws, or a console frame a pose of its world follows.
+            scene.hud.engineFrame = titleWorld || input.worldPosed;
             scene.hud.readTitleHud(input.ram ? &memory : nullptr, titleWorld ? noDraws() : *draws, input.frame,
                                    displayRect, nullptr, false);
         }

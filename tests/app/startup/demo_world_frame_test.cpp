@@ -736,8 +736,10 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(lap.textWhite * 10, lap.text * 9) << "the HUD's lap counter in the picture";
     EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
     // That HUD is the console's: the backend offers its overlay, and the demo's title reads
-    // no HUD state to redraw it from.
-    EXPECT_EQ(renderer->info("hud"), "hud: no state (the title reads no HUD)\n");
+    // its HUD for the engine only on the frames whose world the engine draws, which the
+    // console frames handed in here, no pose of the world following them, are not.
+    EXPECT_EQ(renderer->info("hud"),
+              "hud: no state (the race's own HUD on the race's frames; the engine's is for the frames it draws)\n");
 
     // Where the console leaves its own backdrop (its sky) the picture shows the world: the
     // atmosphere's sky or what the ground puts before it, never the console's backdrop. The
