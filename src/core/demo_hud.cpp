@@ -108,8 +108,11 @@ float drawReadout(HudCanvas& canvas, const std::string& text, float x, float top
                        boxes[size_t(s)][3]);
         x = right + gap;
     }
-    if (!lengths.empty())
+    if (!lengths.empty()) {
         canvas.fillOutlined(points, lengths, colour, 1.0f, true);
+        // The lit segments glow, as a lit readout's do, where the HUD's style draws a glow.
+        canvas.shapeList().shapes.back().style.glow = 1;
+    }
     return x;
 }
 

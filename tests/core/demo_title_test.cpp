@@ -581,6 +581,9 @@ TEST(DemoHudTest, TheReadoutsStandWhereTheRacePrintsItsWords)
                                         [](const HudShape& s) { return s.kind == HudShape::strokedPath && s.closed; });
     EXPECT_EQ(outlines, 19 + 33 + 19 + 29 + 17);
     EXPECT_EQ(moving.shapes().size(), size_t(outlines) + 2 * 5);
+    // The lit segments glow, their outlines and shadows not.
+    for (const HudShape& shape : moving.shapes())
+        EXPECT_EQ(shape.style.glow, shape.kind == HudShape::filledContours && shape.style.red == 0xFF ? 1 : 0);
 
     // Each readout's box, from the points of its filled contours.
     std::vector<ReadoutBox> boxes;
