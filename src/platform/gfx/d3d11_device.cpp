@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_deferred.h"
+#include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/transfer.h"
 
@@ -483,6 +484,10 @@ Result D3d11Device::checkMultisampleQualityLevels(Format format, uint32_t sample
     const bool drawable = !info.compressed() && info.packing != Packing::Other;
     if (sampleCount == 1 || (drawable && (sampleCount == 2 || sampleCount == 4 || sampleCount == 8)))
         levels = 1;
+    // The executor's device may draw with fewer counts than the device takes.
+    if (const D3d11Executor* executor = shared()->executor();
+        sampleCount > 1 && executor && !executor->drawsWithSamples(info, sampleCount))
+        levels = 0;
     return Result::Ok;
 }
 
