@@ -1,6 +1,7 @@
 // The demo race's HUD as the engine draws it over its own frames: the lap, the lap's time and
 // the best lap, and the speed, read from the race's state, set as a segment readout where the
 // race prints them.
+#include "console/draw_cmd.h"
 #include "core/demo_title.h"
 #include "core/hud_canvas.h"
 #include "core/hud_state.h"
@@ -45,6 +46,14 @@ constexpr uint32_t shownColour(uint32_t word)
 constexpr uint32_t lapColour = shownColour(0x808080);
 constexpr uint32_t bestColour = shownColour(0x80C0C0);
 constexpr uint32_t speedColour = shownColour(0x40A0A0);
+
+// The race prints its words in its font (font.c): 4-bit texels of the page at 704,0 through
+// the palette at 640,32. Nothing else of a race's frame samples that page.
+bool printedInFont(const DrawCmd& command)
+{
+    return command.kind != DrawCmd::vramWrite && command.depth == 1 && command.pageX == 704 && command.pageY == 0 &&
+           command.clutX == 640 && command.clutY == 32;
+}
 
 int32_t milliseconds(uint32_t frames)
 {
@@ -128,7 +137,8 @@ std::string raceTime(int32_t ms)
 
 } // namespace
 
-bool DemoTitle::hudReplaced(const TitleMemory& memory, HudRead& read, const void*, uint32_t)
+bool DemoTitle::hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>& draws, const std::vector<uint8_t>*,
+                            HudRead& read)
 {
     if (!read.engineDrawsWorld) {
         read.reason = "the race's own HUD on the race's frames; the engine's is for the frames it draws";
@@ -149,6 +159,10 @@ bool DemoTitle::hudReplaced(const TitleMemory& memory, HudRead& read, const void
     state.speed = uint16_t(std::min<uint32_t>(readTitleWord(memory, speedWord) >> shownSpeedShift, 0xFFFF));
     state.elements = hudRecordBit | hudEngineBit;
     read.state = hudStateBytes(state);
+    // The race's own words are left out of the frame: the recreated HUD draws them.
+    read.marks.assign(draws.size(), 0);
+    for (size_t i = 0; i < draws.size(); ++i)
+        read.marks[i] = printedInFont(draws[i]) ? 1 : 0;
     read.firstFlag = 0;
     read.secondFlag = 1;
     return true;
@@ -168,7 +182,7 @@ bool DemoTitle::hudNumbers(const HudDraw& draw, HudCanvas& canvas)
     }
     char speed[8];
     std::snprintf(speed, sizeof speed, "%03u", unsigned(std::min<uint32_t>(state.speed, 999)));
-    drawReadout(canvas, speed, 20.0f, 212.0f, 16.0f, speedColour);
+    drawReadout(canvas, speed, 8.0f, 216.0f, 16.0f, speedColour);
     return true;
 }
 

@@ -97,7 +97,9 @@ public:
     // The race's HUD on the frames the engine draws (demo_hud.cpp): its lap, the lap's time,
     // the best lap and the speed, read from the race's state, drawn as a segment readout
     // where the race prints them; none before the race.
-    bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* unusedA, uint32_t unusedB) override;
+    // The race's words in its font are the draws it marks as its own HUD.
+    bool hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>& draws, const std::vector<uint8_t>* newest,
+                     HudRead& read) override;
     bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override;
     bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const override;
     std::string hudStatus() const override;

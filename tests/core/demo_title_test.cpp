@@ -496,10 +496,10 @@ TEST(DemoTitleTest, OnlyTheSunsSquaresAreClassedAsItsSunsBody)
 struct DemoRace {
     void word(uint32_t index, uint32_t value) { putLe32(ram.data() + 0x100000 + 4 * index, value); }
 
-    bool replaced(HudRead& read, bool engineDrawsWorld = true)
+    bool replaced(HudRead& read, bool engineDrawsWorld = true, const std::vector<DrawCmd>& draws = {})
     {
         read.engineDrawsWorld = engineDrawsWorld;
-        return title.hudReplaced(TitleMemory{ram.data(), scratchpad.data()}, read, nullptr, 0);
+        return title.hudReplaced(TitleMemory{ram.data(), scratchpad.data()}, draws, nullptr, read);
     }
 
     DemoTitle title;
@@ -607,7 +607,7 @@ TEST(DemoHudTest, TheReadoutsStandWhereTheRacePrintsItsWords)
     EXPECT_TRUE(found(8.0f, 8.0f, 16.0f)) << "LAP 3";
     EXPECT_TRUE(found(200.0f, 8.0f, 16.0f)) << "the lap's time";
     EXPECT_TRUE(found(200.0f, 28.0f, 8.0f)) << "BEST";
-    EXPECT_TRUE(found(20.0f, 212.0f, 16.0f)) << "the speed";
+    EXPECT_TRUE(found(8.0f, 216.0f, 16.0f)) << "the speed";
     for (const HudPoint& p : moving.points()) {
         EXPECT_GE(p.x, 0.0f);
         EXPECT_LE(p.x, 320.0f);
