@@ -548,6 +548,49 @@ TEST(DemoHudTest, TheRacesLapTimesAndSpeedAreItsState)
     EXPECT_EQ(race.title.hudStateName(other.data(), other.size()), "not a state of this title's HUD\n");
 }
 
+// The race's words, printed in its font, are the draws it marks as its own HUD, which the
+// frame leaves out while the recreated HUD draws them; nothing is marked when it reads none.
+TEST(DemoHudTest, TheRacesWordsInItsFontAreMarkedAsItsHud)
+{
+    const auto textured = [](uint8_t kind, uint8_t depth, uint16_t pageX, uint16_t clutX, uint16_t clutY) {
+        DrawCmd command;
+        command.kind = kind;
+        command.depth = depth;
+        command.pageX = pageX;
+        command.clutX = clutX;
+        command.clutY = clutY;
+        return command;
+    };
+    struct Case {
+        const char* name;
+        DrawCmd command;
+        uint8_t mark;
+    };
+    const Case cases[] = {
+        {"a letter of the race's words", textured(DrawCmd::quad, 1, 704, 640, 32), 1},
+        {"a wall of the course", textured(DrawCmd::quad, 1, 768, 0, 480), 0},
+        {"the font's page through another palette", textured(DrawCmd::quad, 1, 704, 640, 33), 0},
+        {"the font's page as 8-bit texels", textured(DrawCmd::quad, 2, 704, 640, 32), 0},
+        {"an untextured quad", textured(DrawCmd::quad, 0, 704, 640, 32), 0},
+        {"the font's upload", textured(DrawCmd::vramWrite, 1, 704, 640, 32), 0},
+    };
+    std::vector<DrawCmd> draws;
+    for (const Case& c : cases)
+        draws.push_back(c.command);
+    DemoRace race;
+    race.word(17, 0x80088000);
+    HudRead read;
+    ASSERT_TRUE(race.replaced(read, true, draws)) << read.reason;
+    ASSERT_EQ(read.marks.size(), draws.size());
+    for (size_t i = 0; i < draws.size(); ++i)
+        EXPECT_EQ(read.marks[i], cases[i].mark) << cases[i].name;
+
+    HudRead before;
+    race.word(17, 0);
+    EXPECT_FALSE(race.replaced(before, true, draws));
+    EXPECT_TRUE(before.marks.empty()) << "no race, nothing marked";
+}
+
 // The box the canvas's filled contours take between two shape indices.
 struct ReadoutBox {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
