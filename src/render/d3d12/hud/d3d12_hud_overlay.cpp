@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -100,6 +101,73 @@ D3D12_SAMPLER_DESC clampedSampler(D3D12_FILTER filter)
     desc.MinLOD = 0;
     desc.MaxLOD = FLT_MAX;
     return desc;
+}
+
+// The glow's blur reaches this many pixels past a glowing shape: the chain's coarsest level
+// is an eighth of the HUD's size, and its down and up taps each reach a texel of it and more.
+constexpr int32_t kGlowReach = 48;
+// The area is rounded out to whole texels of the chain's coarsest level.
+constexpr int32_t kCoarsestTexel = 8;
+
+// The pixels of the target the mesh's shapes reach inside their scissors, and with a glow the
+// blur round them, rounded out to the chain's coarsest texel: the planes are cleared, blurred
+// and composited there only. Empty when no shape reaches the target.
+D3D12_RECT shapesArea(const HudMesh& mesh, uint32_t width, uint32_t height, bool glowing)
+{
+    float x0 = float(width), y0 = float(height), x1 = 0.0f, y1 = 0.0f;
+    for (const HudBatch& batch : mesh.batches) {
+        plat::gfx::D3d11Rect cut;
+        if (batch.vertexCount == 0 || !hudScissor(batch, mesh, width, height, cut))
+            continue;
+        float bx0 = float(cut.right), by0 = float(cut.bottom), bx1 = float(cut.left), by1 = float(cut.top);
+        const size_t end = std::min(mesh.vertices.size(), size_t(batch.firstVertex) + batch.vertexCount);
+        for (size_t i = batch.firstVertex; i < end; ++i) {
+            bx0 = std::min(bx0, mesh.vertices[i].x);
+            by0 = std::min(by0, mesh.vertices[i].y);
+            bx1 = std::max(bx1, mesh.vertices[i].x);
+            by1 = std::max(by1, mesh.vertices[i].y);
+        }
+        x0 = std::min(x0, std::max(bx0, float(cut.left)));
+        y0 = std::min(y0, std::max(by0, float(cut.top)));
+        x1 = std::max(x1, std::min(bx1, float(cut.right)));
+        y1 = std::max(y1, std::min(by1, float(cut.bottom)));
+    }
+    if (x1 <= x0 || y1 <= y0)
+        return {0, 0, 0, 0};
+    const int32_t reach = glowing ? kGlowReach : 1;
+    const auto down = [](float v, int32_t reach) {
+        return std::max<int32_t>(0, (int32_t(std::floor(v)) - reach) / kCoarsestTexel * kCoarsestTexel);
+    };
+    const auto up = [](float v, int32_t reach, uint32_t side) {
+        const int32_t out = (int32_t(std::ceil(v)) + reach + kCoarsestTexel - 1) / kCoarsestTexel * kCoarsestTexel;
+        return std::min<int32_t>(int32_t(side), out);
+    };
+    return {down(x0, reach), down(y0, reach), up(x1, reach, width), up(y1, reach, height)};
+}
+
+// The area grown by the pixels on each side, kept on the target.
+D3D12_RECT grown(const D3D12_RECT& area, LONG by, uint32_t width, uint32_t height)
+{
+    return {std::max<LONG>(0, area.left - by), std::max<LONG>(0, area.top - by),
+            std::min<LONG>(LONG(width), area.right + by), std::min<LONG>(LONG(height), area.bottom + by)};
+}
+
+// How far past the area each level of the glow chain is made, in the HUD's pixels: each pass
+// reads a texel and a half of its source past what it writes (the up passes of the coarser
+// level), so every level holds this frame's glow wherever a later pass reads it.
+constexpr std::array<LONG, 4> kChainMargin{40, 32, 24, 16};
+// How far past the area the up passes write into levels 2 and 1.
+constexpr std::array<LONG, 4> kUpMargin{0, 0, 8, 0};
+
+// The area at a level of the glow chain of that size.
+D3D12_RECT areaAt(const D3D12_RECT& area, uint32_t width, uint32_t height, const D3D12Texture& level)
+{
+    const auto scaled = [](LONG v, uint32_t from, uint32_t to, bool out) {
+        const uint64_t n = uint64_t(v) * to;
+        return LONG(out ? (n + from - 1) / from : n / from);
+    };
+    return {scaled(area.left, width, level.width, false), scaled(area.top, height, level.height, false),
+            scaled(area.right, width, level.width, true), scaled(area.bottom, height, level.height, true)};
 }
 
 HudOverlayBlock targetBlock(uint32_t width, uint32_t height)
@@ -240,12 +308,13 @@ void D3D12HudOverlay::bindFullScreen(D3D12DrawState& state, const D3D12Program* 
 }
 
 bool D3D12HudOverlay::drawChainStep(D3D12DrawState& state, const D3D12Program* pixel, D3D12Texture& source,
-                                    D3D12Texture& target, const D3D12_BLEND_DESC& blend)
+                                    D3D12Texture& target, const D3D12_BLEND_DESC& blend, const D3D12_RECT& area)
 {
     HudOverlayBlock block = targetBlock(target.width, target.height);
     block.texel = {float(source.width), float(source.height), 1.0f / float(source.width), 1.0f / float(source.height)};
     bindBlock(state, block);
     bindFullScreen(state, pixel, target, target.width, target.height, blend);
+    state.scissor = area;
     state.textures[kGlowSlot] = &source;
     return state.draw(3, 0);
 }
@@ -268,6 +337,9 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
                                      [](const HudBatch& b) { return b.glow != 0; }) &&
                          ensureHalfChain(width, height);
 
+    const D3D12_RECT area = shapesArea(mesh, width, height, glowing);
+    if (area.right <= area.left || area.bottom <= area.top)
+        return false;
     const uint64_t bytes = uint64_t(mesh.vertices.size()) * vertexBytes;
     gpu_.openCommandList();
     const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes
@@ -278,10 +350,10 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     std::memcpy(span.cpu, mesh.vertices.data(), size_t(bytes));
 
     const float clear[4] = {0, 0, 0, 0};
-    clearColourTarget(gpu_, paintDrawn, clear);
-    clearColourTarget(gpu_, lightDrawn, clear);
+    clearColourRect(gpu_, paintDrawn, clear, area);
+    clearColourRect(gpu_, lightDrawn, clear, area);
     if (glowing)
-        clearColourTarget(gpu_, glow_[0], clear);
+        clearColourRect(gpu_, glow_[0], clear, grown(area, kChainMargin[0], width, height));
 
     state.clearBindings();
     state.samplers[0] = linear_;
@@ -324,9 +396,13 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
         // Down the chain with plain writes, then back up to level 1, each level adding the
         // blurred smaller one to what it holds.
         for (uint32_t i = 1; i < glowLevels; ++i)
-            drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain())) && drawn;
+            drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain()),
+                                  areaAt(grown(area, kChainMargin[i], width, height), width, height, glow_[i])) &&
+                    drawn;
         for (uint32_t i = glowLevels - 1; i > 1; --i)
-            drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added())) && drawn;
+            drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added()),
+                                  areaAt(grown(area, kUpMargin[i - 1], width, height), width, height, glow_[i - 1])) &&
+                    drawn;
     }
 
     HudOverlayBlock composite = targetBlock(width, height);
@@ -335,6 +411,7 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     // The picture's alpha is kept.
     bindFullScreen(state, programs_[kCompositePS], target, width, height,
                    single(written(D3D12_BLEND_ONE, D3D12_BLEND_INV_SRC_ALPHA, D3D12_BLEND_ZERO, D3D12_BLEND_ONE)));
+    state.scissor = area;
     state.textures[kPaintSlot] = &paint;
     state.textures[kLightSlot] = &light;
     if (glowing)
