@@ -30,9 +30,7 @@ using D3D11LayerPlanesTest = D3D11RendererFixture;
 
 TEST_F(D3D11LayerPlanesTest, MadeAtTheBloomBaseAndKeptWhileItStays)
 {
-    // The device that records its work takes two samples (lavapipe, which runs it, draws with
-    // one or four).
-    auto renderer = make({{"renderer.executor", "off"}});
+    auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
     D3D11HubProbe::options(impl).internalScale = 2;

@@ -171,14 +171,16 @@ TEST_F(D3D12HudOverlayTest, AHudDrawnElsewhereLeavesNothingOfTheOneBefore)
 {
     constexpr uint32_t wide = 256, tall = 64;
     D3D12Texture target = r.rig.committed(wide, tall, 1, true);
-    const auto drawAt = [&](float x0, float x1) {
+    const auto drawAt = [&](std::initializer_list<float> lefts) {
         const float blue[4] = {0, 0, 1, 1};
         clearColourTarget(r.rig.gpu, target, blue);
         HudMesh mesh;
         mesh.canvasX1 = int32_t(wide);
         mesh.canvasY1 = int32_t(tall);
-        addRect(mesh, x0, 24, x1, 40, kWhite, 0, 1);
-        addRect(mesh, x0, 44, x1, 48, 0xFF0000FFu, 2, 1);
+        for (const float x0 : lefts) {
+            addRect(mesh, x0, 24, x0 + 16, 40, kWhite, 0, 1);
+            addRect(mesh, x0, 44, x0 + 16, 48, 0xFF0000FFu, 2, 1);
+        }
         EXPECT_TRUE(overlay.drawMesh(state, mesh, target, wide, tall, 1, 1.0f, {}));
         std::vector<uint8_t> bytes;
         EXPECT_EQ(readRect(r.rig.gpu, target, 0, 0, wide, tall, 4, bytes), "");
@@ -186,15 +188,23 @@ TEST_F(D3D12HudOverlayTest, AHudDrawnElsewhereLeavesNothingOfTheOneBefore)
         std::memcpy(out.data(), bytes.data(), out.size() * 4);
         return out;
     };
-    const std::vector<uint32_t> left = drawAt(8, 24);
+    const std::vector<uint32_t> left = drawAt({8});
     EXPECT_EQ(left[32 * wide + 16], kWhite);
     EXPECT_NE(left[32 * wide + 28], kBlue) << "the glow round the square";
-    const std::vector<uint32_t> right = drawAt(224, 240);
+    const std::vector<uint32_t> right = drawAt({224});
     EXPECT_EQ(right[32 * wide + 232], kWhite);
     EXPECT_NE(right[32 * wide + 220], kBlue) << "the glow round the square";
     for (uint32_t y = 0; y < tall; ++y)
         for (uint32_t x = 0; x < 120; ++x)
             ASSERT_EQ(right[y * wide + x], kBlue) << x << "," << y;
+    // Both at once, each in a rectangle of its own: each as it was alone, glow and all, and
+    // nothing between them.
+    const std::vector<uint32_t> both = drawAt({8, 224});
+    for (uint32_t y = 0; y < tall; ++y)
+        for (uint32_t x = 0; x < wide; ++x) {
+            const size_t at = y * wide + x;
+            ASSERT_EQ(both[at], x < wide / 2 ? left[at] : right[at]) << x << "," << y;
+        }
 }
 
 // The executor draws into single-sampled targets only, so the multisampled planes' picture
