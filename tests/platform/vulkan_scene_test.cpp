@@ -375,6 +375,37 @@ TEST_F(VulkanSceneTest, AMultisampledTargetsSamplesGoBackToItsMemoryAndComeInAga
     context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
 }
 
+// Every sample count the device says it draws a colour target with is one the executor's
+// device draws with: a quad drawn into a target of that many samples and resolved covers the
+// target. lavapipe takes an image of eight samples without a word, then draws nothing into
+// it; a device that took eight from it would leave the target black.
+TEST_F(VulkanSceneTest, EverySampleCountTheDeviceTakesDrawsAndResolves)
+{
+    uint32_t taken = 0;
+    for (const uint32_t count : {2u, 4u, 8u, 16u}) {
+        uint32_t levels = 0;
+        ASSERT_EQ(device->checkMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, count, levels), Result::Ok);
+        if (levels == 0)
+            continue;
+        ++taken;
+        D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+        desc.sampleCount = count;
+        Ref<D3d11Texture2D> samples;
+        ASSERT_EQ(device->createTexture2D(desc, nullptr, samples), Result::Ok) << count;
+        Ref<D3d11RenderTargetView> samplesView;
+        ASSERT_EQ(device->createRenderTargetView(*samples, nullptr, samplesView), Result::Ok);
+        context->setRenderTargets(1, std::array{samplesView.get()}.data(), nullptr);
+        const float black[4] = {0, 0, 0, 1};
+        context->clearRenderTargetView(*samplesView, black);
+        drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+        context->setRenderTargets(0, nullptr, nullptr);
+        context->resolveSubresource(*target, 0, *samples, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+        EXPECT_EQ(pixels(*target), std::vector<uint32_t>(64, rgba(0, 255, 0, 255))) << count << " samples";
+    }
+    EXPECT_GT(taken, 0u) << "some count above one is drawn with";
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+}
+
 TEST_F(VulkanSceneTest, BlendingMixesBySourceAlpha)
 {
     D3d11BlendDesc desc;

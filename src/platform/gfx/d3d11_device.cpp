@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_deferred.h"
+#include "platform/gfx/d3d11_executor.h"
 #include "platform/gfx/dxgi_adapter.h"
 #include "platform/gfx/transfer.h"
 
@@ -199,7 +200,7 @@ Result D3d11Device::createTexture2D(const D3d11Texture2DDesc& asked, const D3d11
     const bool shaped = Resource::checkShape(shape, reason);
     if (shaped && desc.sampleCount > 1) {
         uint32_t levels = 0;
-        if (failed(checkMultisampleQualityLevels(desc.format, desc.sampleCount, levels)) || levels == 0)
+        if (failed(takesSamples(desc.format, desc.sampleCount, levels)) || levels == 0)
             reason = formatName(desc.format) + " cannot be drawn with " + std::to_string(desc.sampleCount) + " samples";
         else if (desc.sampleQuality >= levels)
             reason = "sample quality " + std::to_string(desc.sampleQuality) + " is past the " + std::to_string(levels) +
@@ -472,6 +473,17 @@ Result D3d11Device::createDeferredContext(Ref<D3d11DeferredContext>& out)
 }
 
 Result D3d11Device::checkMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t& levels)
+{
+    const Result taken = takesSamples(format, sampleCount, levels);
+    // The executor's device may draw with fewer counts than the device takes: the answer is
+    // what it draws with, while a texture of another count is still made as it asks.
+    if (const D3d11Executor* executor = shared()->executor();
+        levels != 0 && sampleCount > 1 && executor && !executor->drawsWithSamples(formatInfo(format), sampleCount))
+        levels = 0;
+    return taken;
+}
+
+Result D3d11Device::takesSamples(Format format, uint32_t sampleCount, uint32_t& levels)
 {
     levels = 0;
     const FormatInfo& info = formatInfo(format);

@@ -51,7 +51,8 @@ public:
     // A context whose calls are kept for the immediate context to execute.
     Result createDeferredContext(Ref<D3d11DeferredContext>& out);
 
-    // Quality levels at a sample count: 1 for the counts the format can be drawn with, else 0.
+    // Quality levels at a sample count: 1 for the counts the format can be drawn with (by the
+    // executor's device, when one is installed), else 0.
     Result checkMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t& levels);
     uint32_t featureLevel() const { return kFeatureLevel11; }
     // Ok until a test removes the device.
@@ -65,6 +66,8 @@ public:
     std::vector<std::string> messages() const { return shared()->messages(); }
 
 private:
+    // The device's own answer: the counts it makes textures of.
+    Result takesSamples(Format format, uint32_t sampleCount, uint32_t& levels);
     // Asks the script, and fails a removed device; Ok or the refusal, noted.
     Result admit(const CreationAsk& ask);
     Result refuse(Result code, const std::string& message);

@@ -9,6 +9,7 @@
 // memory with what it holds.
 
 #include "platform/gfx/d3d11_context.h"
+#include "platform/gfx/format.h"
 #include "platform/gfx/video_memory.h"
 
 #include <cstdint>
@@ -64,6 +65,9 @@ public:
     // The hidden counter of the read-write view's buffer starts at `count` for the work after.
     virtual void startCounter(D3d11View& view, uint32_t count) = 0;
     virtual void work(const WorkArgs& args, const D3d11BoundState& state) = 0;
+    // Whether the device draws into targets of the format (a colour or a depth one) with that
+    // many samples.
+    virtual bool drawsWithSamples(const FormatInfo& format, uint32_t sampleCount) const = 0;
     // Ticks a second of the device's clock of its work; 0 when it keeps none.
     virtual uint64_t timestampFrequency() const = 0;
     // Records a timestamp at this place in the work: the ticket that reads it, 0 when none

@@ -405,7 +405,10 @@ HRESULT D3d12Device::CheckFeatureSupport(D3D12_FEATURE feature, void* data, UINT
             const uint32_t n = d->SampleCount;
             const bool drawable = info.known() && !info.compressed() && n >= 1 && n <= 8 && (n & (n - 1)) == 0;
             const bool refused = script().refusesQuietly({"CheckFeatureSupport", d->Format, n, 0});
-            d->NumQualityLevels = drawable && !refused ? 1 : 0;
+            // The executor's device may draw with fewer counts than the device takes.
+            const D3d12Executor* runs = executor();
+            const bool run = n == 1 || !runs || runs->drawsWithSamples(info, n);
+            d->NumQualityLevels = drawable && !refused && run ? 1 : 0;
             return S_OK;
         }
         break;

@@ -12,6 +12,7 @@
 // device's adapter memory with what it holds.
 
 #include "platform/gfx/d3d12_work.h"
+#include "platform/gfx/format.h"
 #include "platform/gfx/transfer.h"
 #include "platform/gfx/video_memory.h"
 
@@ -90,6 +91,9 @@ public:
     // Fills `size` bytes of a buffer from `offset` on with a 32-bit word on the device, in the
     // work's order, the memory left alone. False, with nothing recorded, when the host has to.
     [[nodiscard]] virtual bool fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word) = 0;
+    // Whether the device draws into targets of the format (a colour or a depth one) with that
+    // many samples.
+    virtual bool drawsWithSamples(const FormatInfo& format, uint32_t sampleCount) const = 0;
     // Ticks a second of the device's clock of its work; 0 when it keeps none.
     virtual uint64_t timestampFrequency() const = 0;
     // Records a timestamp at this place in the work: the ticket that reads it, 0 when none

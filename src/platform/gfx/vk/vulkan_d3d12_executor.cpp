@@ -123,6 +123,11 @@ const D3d12Descriptor* VulkanD3d12Executor::tableDescriptor(const D3d12Snapshot&
     return nullptr;
 }
 
+bool VulkanD3d12Executor::drawsWithSamples(const FormatInfo& format, uint32_t sampleCount) const
+{
+    return device_->drawsWithSamples(format.depth, sampleCount);
+}
+
 void VulkanD3d12Executor::stopWaitsWith(DeviceWaitStop* stop)
 {
     std::lock_guard hold(lock_);

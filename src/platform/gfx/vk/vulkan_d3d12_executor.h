@@ -133,6 +133,7 @@ public:
     [[nodiscard]] bool resolve(D3d12Resource& to, uint32_t toSub, D3d12Resource& from, uint32_t fromSub,
                                Format format) override;
     [[nodiscard]] bool fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word) override;
+    bool drawsWithSamples(const FormatInfo& format, uint32_t sampleCount) const override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
     [[nodiscard]] bool resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,

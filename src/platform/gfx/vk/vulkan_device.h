@@ -38,6 +38,14 @@ public:
     // Whether the device draws on the host's CPU (lavapipe): its work costs the host's cores.
     bool cpu() const { return properties_.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU; }
     const VkPhysicalDeviceLimits& limits() const { return properties_.limits; }
+    // Whether the device draws into colour (or depth) targets with that many samples: lavapipe
+    // draws with 1 and 4 only, and takes an image of 8 without a word, then draws nothing into it.
+    bool drawsWithSamples(bool depth, uint32_t sampleCount) const
+    {
+        const VkSampleCountFlags counts = depth ? properties_.limits.framebufferDepthSampleCounts
+                                                : properties_.limits.framebufferColorSampleCounts;
+        return sampleCount != 0 && (sampleCount & (sampleCount - 1)) == 0 && (counts & sampleCount) != 0;
+    }
     const VkPhysicalDeviceFeatures& features() const { return features_; }
     // Ticks a second of the queue's timestamps (1e9 over the device's nanoseconds a tick);
     // 0 when the queue keeps none or its queries cannot be reset from the host.

@@ -704,6 +704,11 @@ void VulkanExecutor::endFrame()
         fail(reason);
 }
 
+bool VulkanExecutor::drawsWithSamples(const FormatInfo& format, uint32_t sampleCount) const
+{
+    return device_->drawsWithSamples(format.depth, sampleCount);
+}
+
 uint64_t VulkanExecutor::timestampFrequency() const
 {
     return timestamps_->frequency();

@@ -70,6 +70,7 @@ public:
     void clear(D3d11View& view, const D3d11Clear& clear) override;
     void startCounter(D3d11View& view, uint32_t count) override;
     void work(const WorkArgs& args, const D3d11BoundState& state) override;
+    bool drawsWithSamples(const FormatInfo& format, uint32_t sampleCount) const override;
     uint64_t timestampFrequency() const override;
     uint64_t writeTimestamp() override;
     Result readTimestamp(uint64_t ticket, bool flush, uint64_t& ticks) override;

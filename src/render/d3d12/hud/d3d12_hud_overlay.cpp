@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -100,6 +101,91 @@ D3D12_SAMPLER_DESC clampedSampler(D3D12_FILTER filter)
     desc.MinLOD = 0;
     desc.MaxLOD = FLT_MAX;
     return desc;
+}
+
+// The glow's blur reaches this many pixels past a glowing shape: the chain's coarsest level
+// is an eighth of the HUD's size, and its down and up taps each reach a texel of it and more.
+constexpr int32_t kGlowReach = 48;
+// The area is rounded out to whole texels of the chain's coarsest level.
+constexpr int32_t kCoarsestTexel = 8;
+
+// How far past the area each level of the glow chain is made, in the HUD's pixels: each pass
+// reads a texel and a half of its source past what it writes (the up passes of the coarser
+// level), so every level holds this frame's glow wherever a later pass reads it.
+constexpr std::array<LONG, 4> kChainMargin{40, 32, 24, 16};
+// How far past the area the up passes write into levels 2 and 1.
+constexpr std::array<LONG, 4> kUpMargin{0, 0, 8, 0};
+
+// The rectangles of the target the mesh's shapes reach inside their scissors, and with a
+// glow the blur round them, rounded out to the chain's coarsest texel: the planes are cleared,
+// blurred and composited there only. Rectangles whose chains would meet are one, so that no
+// pixel is blurred or composited twice. None when no shape reaches the target.
+std::vector<D3D12_RECT> shapeAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool glowing)
+{
+    const int32_t reach = glowing ? kGlowReach : 1;
+    const auto down = [reach](float v) {
+        return std::max<int32_t>(0, (int32_t(std::floor(v)) - reach) / kCoarsestTexel * kCoarsestTexel);
+    };
+    const auto up = [reach](float v, uint32_t side) {
+        const int32_t out = (int32_t(std::ceil(v)) + reach + kCoarsestTexel - 1) / kCoarsestTexel * kCoarsestTexel;
+        return std::min<int32_t>(int32_t(side), out);
+    };
+    std::vector<D3D12_RECT> areas;
+    for (const HudBatch& batch : mesh.batches) {
+        plat::gfx::D3d11Rect cut;
+        const size_t end = std::min(mesh.vertices.size(), size_t(batch.firstVertex) + batch.vertexCount);
+        if (end <= batch.firstVertex || !hudScissor(batch, mesh, width, height, cut))
+            continue;
+        float x0 = float(cut.right), y0 = float(cut.bottom), x1 = float(cut.left), y1 = float(cut.top);
+        for (size_t i = batch.firstVertex; i < end; ++i) {
+            x0 = std::min(x0, mesh.vertices[i].x);
+            y0 = std::min(y0, mesh.vertices[i].y);
+            x1 = std::max(x1, mesh.vertices[i].x);
+            y1 = std::max(y1, mesh.vertices[i].y);
+        }
+        x0 = std::max(x0, float(cut.left));
+        y0 = std::max(y0, float(cut.top));
+        x1 = std::min(x1, float(cut.right));
+        y1 = std::min(y1, float(cut.bottom));
+        if (x1 > x0 && y1 > y0)
+            areas.push_back({down(x0), down(y0), up(x1, width), up(y1, height)});
+    }
+    // Joined while two of them, grown by the chain's widest margin, meet.
+    const LONG apart = 2 * kChainMargin[0] + kCoarsestTexel;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < areas.size() && !joined; ++i)
+            for (size_t j = i + 1; j < areas.size() && !joined; ++j) {
+                D3D12_RECT& a = areas[i];
+                const D3D12_RECT& b = areas[j];
+                if (a.left < b.right + apart && b.left < a.right + apart && a.top < b.bottom + apart &&
+                    b.top < a.bottom + apart) {
+                    a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                         std::max(a.bottom, b.bottom)};
+                    areas.erase(areas.begin() + std::ptrdiff_t(j));
+                    joined = true;
+                }
+            }
+    }
+    return areas;
+}
+
+// The area grown by the pixels on each side, kept on the target.
+D3D12_RECT grown(const D3D12_RECT& area, LONG by, uint32_t width, uint32_t height)
+{
+    return {std::max<LONG>(0, area.left - by), std::max<LONG>(0, area.top - by),
+            std::min<LONG>(LONG(width), area.right + by), std::min<LONG>(LONG(height), area.bottom + by)};
+}
+
+// The area at a level of the glow chain of that size.
+D3D12_RECT areaAt(const D3D12_RECT& area, uint32_t width, uint32_t height, const D3D12Texture& level)
+{
+    const auto scaled = [](LONG v, uint32_t from, uint32_t to, bool out) {
+        const uint64_t n = uint64_t(v) * to;
+        return LONG(out ? (n + from - 1) / from : n / from);
+    };
+    return {scaled(area.left, width, level.width, false), scaled(area.top, height, level.height, false),
+            scaled(area.right, width, level.width, true), scaled(area.bottom, height, level.height, true)};
 }
 
 HudOverlayBlock targetBlock(uint32_t width, uint32_t height)
@@ -240,12 +326,13 @@ void D3D12HudOverlay::bindFullScreen(D3D12DrawState& state, const D3D12Program* 
 }
 
 bool D3D12HudOverlay::drawChainStep(D3D12DrawState& state, const D3D12Program* pixel, D3D12Texture& source,
-                                    D3D12Texture& target, const D3D12_BLEND_DESC& blend)
+                                    D3D12Texture& target, const D3D12_BLEND_DESC& blend, const D3D12_RECT& area)
 {
     HudOverlayBlock block = targetBlock(target.width, target.height);
     block.texel = {float(source.width), float(source.height), 1.0f / float(source.width), 1.0f / float(source.height)};
     bindBlock(state, block);
     bindFullScreen(state, pixel, target, target.width, target.height, blend);
+    state.scissor = area;
     state.textures[kGlowSlot] = &source;
     return state.draw(3, 0);
 }
@@ -268,6 +355,9 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
                                      [](const HudBatch& b) { return b.glow != 0; }) &&
                          ensureHalfChain(width, height);
 
+    const std::vector<D3D12_RECT> areas = shapeAreas(mesh, width, height, glowing);
+    if (areas.empty())
+        return false;
     const uint64_t bytes = uint64_t(mesh.vertices.size()) * vertexBytes;
     gpu_.openCommandList();
     const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes
@@ -278,10 +368,12 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     std::memcpy(span.cpu, mesh.vertices.data(), size_t(bytes));
 
     const float clear[4] = {0, 0, 0, 0};
-    clearColourTarget(gpu_, paintDrawn, clear);
-    clearColourTarget(gpu_, lightDrawn, clear);
-    if (glowing)
-        clearColourTarget(gpu_, glow_[0], clear);
+    for (const D3D12_RECT& area : areas) {
+        clearColourRect(gpu_, paintDrawn, clear, area);
+        clearColourRect(gpu_, lightDrawn, clear, area);
+        if (glowing)
+            clearColourRect(gpu_, glow_[0], clear, grown(area, kChainMargin[0], width, height));
+    }
 
     state.clearBindings();
     state.samplers[0] = linear_;
@@ -324,9 +416,16 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
         // Down the chain with plain writes, then back up to level 1, each level adding the
         // blurred smaller one to what it holds.
         for (uint32_t i = 1; i < glowLevels; ++i)
-            drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain())) && drawn;
+            for (const D3D12_RECT& area : areas)
+                drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain()),
+                                      areaAt(grown(area, kChainMargin[i], width, height), width, height, glow_[i])) &&
+                        drawn;
         for (uint32_t i = glowLevels - 1; i > 1; --i)
-            drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added())) && drawn;
+            for (const D3D12_RECT& area : areas)
+                drawn = drawChainStep(
+                            state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added()),
+                            areaAt(grown(area, kUpMargin[i - 1], width, height), width, height, glow_[i - 1])) &&
+                        drawn;
     }
 
     HudOverlayBlock composite = targetBlock(width, height);
@@ -339,7 +438,10 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     state.textures[kLightSlot] = &light;
     if (glowing)
         state.textures[kGlowSlot] = &glow_[1];
-    drawn = state.draw(3, 0) && drawn;
+    for (const D3D12_RECT& area : areas) {
+        state.scissor = area;
+        drawn = state.draw(3, 0) && drawn;
+    }
     std::fill(std::begin(state.textures), std::begin(state.textures) + 4, nullptr);
     state.targets[0] = nullptr;
     state.texturesChanged = state.targetsChanged = true;

@@ -58,10 +58,10 @@ public:
     // light, 1 the glowing shapes into the glow plane.
     void drawGroups(D3D12DrawState& state, const HudMesh& mesh, uint32_t width, uint32_t height, int pass,
                     const ImageLookup& image);
-    // One full-screen step of the glow chain: the program over the target, sampling the
-    // source.
+    // One full-screen step of the glow chain: the program over the target inside the area (in
+    // the target's pixels), sampling the source.
     bool drawChainStep(D3D12DrawState& state, const D3D12Program* pixel, D3D12Texture& source, D3D12Texture& target,
-                       const D3D12_BLEND_DESC& blend);
+                       const D3D12_BLEND_DESC& blend, const D3D12_RECT& area);
 
     // The glow plane's sides by level: the HUD's size (at least 1), then each side halved
     // while above 3, else 1.

@@ -136,7 +136,9 @@ TEST_F(D3D11TargetsTest, LargestSampleCountIsProbedOnce)
 
 TEST_F(D3D11TargetsTest, ANewDeviceGetsTargetsOfItsOwn)
 {
-    D3D11Renderer::Impl& impl = startWith();
+    // The device that records its work takes eight samples (lavapipe, which runs it, draws with
+    // four at most).
+    D3D11Renderer::Impl& impl = startWith({{"renderer.executor", "off"}});
     source->options.msaa = 8;
     setUp(impl);
     ASSERT_TRUE(D3D11HubProbe::planes(impl).made().mirror);

@@ -164,6 +164,49 @@ TEST_F(D3D12HudOverlayTest, AGlowingSquareLightsItsSurroundings)
     EXPECT_LT(got[0] & 0xFFu, beside & 0xFFu) << "the glow fades with distance";
 }
 
+// The planes are cleared, blurred and composited only where the shapes and their glow reach:
+// a HUD drawn at the right of a wide picture after one drawn at its left leaves nothing of
+// the first there, paint, light or glow, and its own glow reaches past its square.
+TEST_F(D3D12HudOverlayTest, AHudDrawnElsewhereLeavesNothingOfTheOneBefore)
+{
+    constexpr uint32_t wide = 256, tall = 64;
+    D3D12Texture target = r.rig.committed(wide, tall, 1, true);
+    const auto drawAt = [&](std::initializer_list<float> lefts) {
+        const float blue[4] = {0, 0, 1, 1};
+        clearColourTarget(r.rig.gpu, target, blue);
+        HudMesh mesh;
+        mesh.canvasX1 = int32_t(wide);
+        mesh.canvasY1 = int32_t(tall);
+        for (const float x0 : lefts) {
+            addRect(mesh, x0, 24, x0 + 16, 40, kWhite, 0, 1);
+            addRect(mesh, x0, 44, x0 + 16, 48, 0xFF0000FFu, 2, 1);
+        }
+        EXPECT_TRUE(overlay.drawMesh(state, mesh, target, wide, tall, 1, 1.0f, {}));
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(readRect(r.rig.gpu, target, 0, 0, wide, tall, 4, bytes), "");
+        std::vector<uint32_t> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    };
+    const std::vector<uint32_t> left = drawAt({8});
+    EXPECT_EQ(left[32 * wide + 16], kWhite);
+    EXPECT_NE(left[32 * wide + 28], kBlue) << "the glow round the square";
+    const std::vector<uint32_t> right = drawAt({224});
+    EXPECT_EQ(right[32 * wide + 232], kWhite);
+    EXPECT_NE(right[32 * wide + 220], kBlue) << "the glow round the square";
+    for (uint32_t y = 0; y < tall; ++y)
+        for (uint32_t x = 0; x < 120; ++x)
+            ASSERT_EQ(right[y * wide + x], kBlue) << x << "," << y;
+    // Both at once, each in a rectangle of its own: each as it was alone, glow and all, and
+    // nothing between them.
+    const std::vector<uint32_t> both = drawAt({8, 224});
+    for (uint32_t y = 0; y < tall; ++y)
+        for (uint32_t x = 0; x < wide; ++x) {
+            const size_t at = y * wide + x;
+            ASSERT_EQ(both[at], x < wide / 2 ? left[at] : right[at]) << x << "," << y;
+        }
+}
+
 // The executor draws into single-sampled targets only, so the multisampled planes' picture
 // is not read here; the count they are made with is.
 TEST_F(D3D12HudOverlayTest, ASampleCountOfSixIsUsedAsFour)
