@@ -35,7 +35,9 @@ TEST(D3D11InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         std::string words;
         std::string start; // the reply begins with it
     } topics[] = {
-        {"presentation", "presentation: FAIL (context/shader)\n"},
+        // The composite's programs are made with the device, so the check draws in the modern
+        // mode too.
+        {"presentation", "presentation: PASS; actual GPU composite: "},
         {"hud", "hud: "},
         {"overlay", "    2D: "},
         // The backend takes the title's pack when the setting asks for it: its first textured

@@ -31,7 +31,10 @@ TEST_F(D3D11InfoTest, EachTopicWordGivesItsAnswer)
         const char* words;
         const char* answer; // the whole answer, or with a trailing '*' its start
     } cases[] = {
-        {"presentation", "presentation: FAIL (context/shader)\n"},
+        // The composite's programs are the device's own: the check draws before any frame.
+        {"presentation", "presentation: PASS; actual GPU composite: HUD independent of exposure and curve, finite "
+                         "world tone map, exposure response, visible/occluded sun, the three film curves against the "
+                         "CPU and painted texels through each and back; failures 0 (0 in the film curves)\n"},
         {"overlay", "*    2D: "},
         {"models", "model pass: not yet asked to draw anything\n  smoke and flames: nothing to draw\n"},
         {"model", "model pass: not yet asked to draw anything\n  smoke and flames: nothing to draw\n"},

@@ -36,11 +36,6 @@ bool D3D11Renderer::Impl::applySunShow()
         return false;
     if (!makeLayerPlanes())
         return false;
-    if (!show.tried) {
-        show.tried = true;
-        if (!device || !show.passes.create(*device, shaders, show.error))
-            return false;
-    }
     gfx::D3d11Buffer* atmosphere = states.blocks[size_t(ConsoleBlock::Atmo)].get();
     if (!show.passes.ready() || !atmosphere)
         return false;

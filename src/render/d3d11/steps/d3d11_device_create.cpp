@@ -114,6 +114,12 @@ bool D3D11Renderer::Impl::createDevice(std::string* error)
     std::string mipError;
     if (!states.mipChain.create(*device, shaders, mipError))
         return fail(mipError);
+    // The sun chain's post programs are made with the device: the advanced sun's passes and
+    // the presentation check draw with them. Without them the device still draws the console
+    // and modern modes, so a refusal is said and the start goes on.
+    sunShow.error.clear();
+    if (!sunShow.passes.create(*device, shaders, sunShow.error))
+        logStatus("d3d11", "the sun chain's post programs were not made: %s", sunShow.error.c_str());
     logStatus("d3d11", "%s", shaders.summary(0).c_str());
     states.consoleLayout.reset();
     if (gfx::failed(device->createInputLayout(consoleVertexLayout(), consoleVertex->data(), consoleVertex->size(),

@@ -105,12 +105,10 @@ private:
     uint64_t shaftPasses_ = 0;
 };
 
-// The backend's record of the advanced sun: its passes, made at the first frame that asks
-// for them, the ghosts' normaliser, the counters since the backend was made, and what this
-// frame's composite reads.
+// The backend's record of the advanced sun: its passes, made with the device, the ghosts'
+// normaliser, the counters since the backend was made, and what this frame's composite reads.
 struct D3D11SunShowState {
     D3D11SunShow passes;
-    bool tried = false;
     std::string error; // why the passes could not be made
     GhostNormCache ghosts;
     uint64_t skipped = 0;    // frames with nothing to add
