@@ -472,6 +472,18 @@ TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)
     EXPECT_EQ(channel(middle, 8), channel(middle, 0));
     EXPECT_EQ(channel(middle, 16), channel(middle, 0));
     EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+
+    // The sun gone from view, the next refresh draws no shafts: their buffer, drawn last, is
+    // cleared black once, and not again while no shafts are drawn.
+    D3D12HubProbe::resolve(impl).sunBodies.keep(D3D12HubProbe::resolve(impl).ledger.currentPicture,
+                                                {false, 160.0f, 120.0f, 1.0f});
+    const uint64_t clears = D3D12HubProbe::sunPost(impl).blackClears;
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        EXPECT_EQ(presented()[size_t(120) * 320 + 160] & 0xFFFFFF, 0x000000u) << "no sun: no shafts";
+        EXPECT_FALSE(D3D12HubProbe::sunPost(impl).stages.shafts);
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).shaftFrames, 1u);
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).blackClears, clears + 1) << "refresh " << refresh;
+    }
 }
 
 TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollectedLayer)
