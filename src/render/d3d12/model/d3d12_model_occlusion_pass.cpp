@@ -67,7 +67,8 @@ bool D3D12ModelPass::markModelPixels(const D3D12ModelFrame& frame, const std::ve
 {
     ModelOcclusion& o = occlusion_;
     o.marked = false;
-    if (!occlusionSearched(frame) || !glass_.empty())
+    // The mask is single-sampled, as a multisampled depth's pass cannot take it.
+    if (!occlusionSearched(frame) || !glass_.empty() || frame.depth->samples > 1)
         return false;
     for (size_t i = 0; i < kModelSlots && i < placed.size(); ++i)
         if (state_.drawn[i] && placed[i].fadeLevel >= 0)

@@ -216,8 +216,8 @@ public:
     // Whether the occlusion by the horizon search over the screen's depth is wanted this run.
     bool occlusionSearched(const D3D12ModelFrame& frame) const;
     // Readies and clears the mask the depth pass marks the models' pixels in, when the
-    // occlusion is searched and only the pixels the depth pass lays are shaded (no glass, no
-    // level fading in): true when the depth pass is to mark them.
+    // occlusion is searched over a single-sampled depth and only the pixels the depth pass
+    // lays are shaded (no glass, no level fading in): true when the depth pass is to mark them.
     [[nodiscard]] bool markModelPixels(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);
     // The rectangles of the screen's width × height the frame's placed models may cover (the
     // whole screen for a frame without its list of them).
