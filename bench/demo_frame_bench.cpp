@@ -432,6 +432,11 @@ void BM_D3D12AdvancedWorldFrame(benchmark::State& state)
             const size_t gates = world.find("      the cull's gates: ", trees);
             if (trees != std::string::npos && gates != std::string::npos)
                 std::printf("%s", world.substr(trees, world.find('\n', gates) + 1 - trees).c_str());
+            // What the models' occlusion was drawn over, as the model pass's report says it.
+            const std::string models = backend.info("models");
+            const size_t screen = models.find("  screen: ");
+            if (screen != std::string::npos)
+                std::printf("%s", models.substr(screen, models.find('\n', screen) + 1 - screen).c_str());
             for (const qv::bench::PassTime& pass : passes)
                 if (pass.label == "top-level total")
                     state.counters["gpu_ms"] = pass.mean;

@@ -120,6 +120,8 @@ Texture2D<float> tSceneDepth1 : register(t121);
 Texture2D<float2> tMotionPlane : register(t121);
 Texture2D<float2> tAoRaw : register(t122);
 Texture2D tBlurSrc : register(t123);
+Texture2D<float> tAoTiles : register(t123);
+Texture2D<float> tModelMask : register(t126);
 StructuredBuffer<float4> tGi : register(t124);
 Texture2D tGiBox : register(t125);
 #ifdef QV_D3D12_DXIL
@@ -976,6 +978,19 @@ void psModelDepthCut(ModelPixel p)
         discard;
 }
 
+// The depth pass's pixels marked as the models' own, for the occlusion to skip the others.
+float4 psModelMark(ModelPixel p) : SV_Target
+{
+    return float4(1.0, 1.0, 1.0, 1.0);
+}
+
+float4 psModelDepthCutMark(ModelPixel p) : SV_Target
+{
+    if (cutsOutAt(p.uv, p.uv1))
+        discard;
+    return float4(1.0, 1.0, 1.0, 1.0);
+}
+
 void psModelShadow(ShadowPixel p)
 {
     if (fadedOut(p.pos.xy))
@@ -1201,6 +1216,51 @@ float2 aoAt(int2 q)
     return float2(ao, aoContact(p, n, j));
 }
 
+// The depth pass's marks of the models' pixels (t126, at the depth's own pixels, the
+// viewport's corner at mfViewport.xy), and which tiles of kAoTile × kAoTile pixels hold any
+// (t123, psAoTiles): the marked programs make the occlusion only where a model's pixel reads it.
+static const int kAoTile = 8;
+
+bool aoModelAt(int2 q)
+{
+    return tModelMask.Load(int3(q + int2(mfViewport.xy), 0)) > 0.5;
+}
+
+// Whether a tile of whole-size pixels from..to (inclusive) may hold a model's pixel.
+bool aoTilesHold(int2 from, int2 to)
+{
+    int2 last = int2(ceil(mfViewport.zw / float(kAoTile))) - 1;
+    int2 a = clamp(from / kAoTile, int2(0, 0), last);
+    int2 b = clamp(to / kAoTile, int2(0, 0), last);
+    for (int y = a.y; y <= b.y; ++y)
+        for (int x = a.x; x <= b.x; ++x)
+            if (tAoTiles.Load(int3(x, y, 0)) > 0.5)
+                return true;
+    return false;
+}
+
+// A tile is 1 where any of its pixels is a model's.
+float4 psAoTiles(FullPixel p) : SV_Target
+{
+    int2 first = int2(p.pos.xy) * kAoTile;
+    int2 size = int2(mfViewport.zw);
+    float any = 0.0;
+    for (int y = 0; y < kAoTile; ++y)
+        for (int x = 0; x < kAoTile; ++x) {
+            int2 q = first + int2(x, y);
+            if (all(q < size) && aoModelAt(q))
+                any = 1.0;
+        }
+    return float4(any, any, any, any);
+}
+
+// The raw texel t of a target `scale` times smaller is read by the blur of the pixels whose
+// texel lies within one before and two after it (aoBlurred reads -2..1 about its own).
+bool aoRawRead(int2 t, int scale)
+{
+    return aoTilesHold((t - 1) * scale, (t + 3) * scale - 1);
+}
+
 float4 psAo(FullPixel p) : SV_Target
 {
     float2 o = aoAt(int2(p.pos.xy));
@@ -1212,6 +1272,20 @@ float4 psAoHalf(FullPixel p) : SV_Target
 {
     float2 o = aoAt(int2(p.pos.xy) * 2);
     return float4(o, o.x, 1.0);
+}
+
+float4 psAoMarked(FullPixel p) : SV_Target
+{
+    if (!aoRawRead(int2(p.pos.xy), 1))
+        discard;
+    return psAo(p);
+}
+
+float4 psAoHalfMarked(FullPixel p) : SV_Target
+{
+    if (!aoRawRead(int2(p.pos.xy), 2))
+        discard;
+    return psAoHalf(p);
 }
 
 // A 4 x 4 blur of the raw occlusion (offsets -2..1) weighted by how near each texel's depth
@@ -1259,6 +1333,21 @@ float4 psAoBlur(FullPixel p) : SV_Target
 float4 psAoUpsample(FullPixel p) : SV_Target
 {
     return aoBlurred(int2(p.pos.xy), 2);
+}
+
+// The blur at the models' marked pixels alone.
+float4 psAoBlurMarked(FullPixel p) : SV_Target
+{
+    if (!aoModelAt(int2(p.pos.xy)))
+        discard;
+    return psAoBlur(p);
+}
+
+float4 psAoUpsampleMarked(FullPixel p) : SV_Target
+{
+    if (!aoModelAt(int2(p.pos.xy)))
+        discard;
+    return psAoUpsample(p);
 }
 
 // The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).

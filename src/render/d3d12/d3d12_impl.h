@@ -135,6 +135,8 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // it. The picture's height in target lines the plan snaps to, and the height the host
     // interface's HUD is laid out for.
     void scanOut(D3D12Texture& target, bool intoPicture);
+    // The scan-out's target cleared to black, under what the scan-out leaves uncovered.
+    void clearScanOutTarget(D3D12Texture& target);
     uint32_t snapHeight(bool intoPicture) const;
     // The sampler the picture is scaled out through: as display.output_filter says, or
     // when automatic, the point sampler for whole multiples of the console's picture.
@@ -143,7 +145,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // The film shown in place of the console's picture over the region (offset, size) of
     // the target, with the HUD over it, when the movie packs plan one for this refresh;
     // false, drawing nothing, otherwise. The film's planes and the game's pixels kept over
-    // it are written into their textures first.
+    // it are written into their textures first, and the target cleared under the film.
     bool drawMovieScanOut(D3D12Texture& target, const D3D12_RECT& region, bool placed, uint32_t width, uint32_t height);
     // Keeps the plan's film planes and kept pixels on the device and draws its items into the
     // target; false when a plane was refused (the film is dropped for this refresh).
@@ -707,6 +709,7 @@ private:
     D3D12GpuClock gpuClock; // made ready at a frame's end, once a device exists
     PresentTimings frameTimes;
     uint64_t scanOutDraws = 0;    // pictures the scan-out drew onto its target
+    uint64_t scanOutClears = 0;   // targets it cleared first, where its picture left some uncovered
     DisplayFit::Rect shownRect{}; // where the last scan-out put the display's picture
 
     bool worldDrawn = false;

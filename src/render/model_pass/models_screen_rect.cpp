@@ -14,10 +14,11 @@ constexpr double kNearest = 0.0625;
 
 } // namespace
 
-std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models, const ModelsView& view)
+std::vector<std::array<int32_t, 4>> modelsScreenRects(std::span<const PlacedModelView> models, const ModelsView& view)
 {
     const std::array<int32_t, 4> whole = {0, 0, view.width, view.height};
-    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    std::vector<std::array<int32_t, 4>> rects;
+    double left = 0, top = 0, right = 0, bottom = 0;
     const auto project = [&](const std::array<double, 3>& v) {
         const double x = (double(view.projection[0]) * v[0] + double(view.projection[2]) * v[2]) / v[2];
         const double y = (double(view.projection[3]) * v[2] - double(view.projection[1]) * v[1]) / v[2];
@@ -28,11 +29,14 @@ std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models,
         top = std::min(top, py);
         bottom = std::max(bottom, py);
     };
+    const auto clampTo = [](double value, int32_t limit) { return int32_t(std::clamp(value, 0.0, double(limit))); };
     for (const PlacedModelView& model : models) {
         if (!model.asset)
             continue;
         if (!model.boxed)
-            return whole;
+            return {whole};
+        left = top = 1e30;
+        right = bottom = -1e30;
         // The box's corners from the eye in the view's axes.
         std::array<std::array<double, 3>, 8> corners{};
         for (int corner = 0; corner < 8; ++corner) {
@@ -66,16 +70,53 @@ std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models,
                 project({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), kNearest});
             }
         }
+        if (!(left <= right))
+            continue;
+        const std::array<int32_t, 4> rect = {
+            clampTo(std::floor(left) - 1.0, view.width), clampTo(std::floor(top) - 1.0, view.height),
+            clampTo(std::ceil(right) + 1.0, view.width), clampTo(std::ceil(bottom) + 1.0, view.height)};
+        if (rect[0] < rect[2] && rect[1] < rect[3])
+            rects.push_back(rect);
     }
-    if (!(left <= right))
+    joinRects(rects);
+    return rects;
+}
+
+std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models, const ModelsView& view)
+{
+    const std::vector<std::array<int32_t, 4>> rects = modelsScreenRects(models, view);
+    if (rects.empty())
         return {};
-    const auto clampTo = [](double value, int32_t limit) { return int32_t(std::clamp(value, 0.0, double(limit))); };
-    const std::array<int32_t, 4> rect = {
-        clampTo(std::floor(left) - 1.0, view.width), clampTo(std::floor(top) - 1.0, view.height),
-        clampTo(std::ceil(right) + 1.0, view.width), clampTo(std::ceil(bottom) + 1.0, view.height)};
-    if (rect[0] >= rect[2] || rect[1] >= rect[3])
-        return {};
-    return rect;
+    std::array<int32_t, 4> all = rects[0];
+    for (const std::array<int32_t, 4>& rect : rects)
+        all = joinedRect(all, rect);
+    return all;
+}
+
+void joinRects(std::vector<std::array<int32_t, 4>>& rects)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i)
+            for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
+                const std::array<int32_t, 4> both = joinedRect(rects[i], rects[j]);
+                if (rectPixels(both) <= rectPixels(rects[i]) + rectPixels(rects[j])) {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    joined = true;
+                }
+            }
+    }
+}
+
+int64_t rectPixels(const std::array<int32_t, 4>& rect)
+{
+    return rect[2] > rect[0] && rect[3] > rect[1] ? int64_t(rect[2] - rect[0]) * int64_t(rect[3] - rect[1]) : 0;
+}
+
+std::array<int32_t, 4> joinedRect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b)
+{
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
 
 } // namespace qv

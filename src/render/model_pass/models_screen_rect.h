@@ -1,11 +1,12 @@
 #pragma once
-// The rectangle of a view's pixels the placed models may cover: each model's box carried by
-// its place and projected through the view, the boxes joined. A pass that only the models'
-// shading reads (their occlusion and its blur) draws inside it alone.
+// The rectangles of a view's pixels the placed models may cover: each model's box carried by
+// its place and projected through the view. A pass that only the models' shading reads
+// (their occlusion and its blur) draws inside them alone.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qv {
 
@@ -22,10 +23,22 @@ struct ModelsView {
     int32_t height = 0;
 };
 
-// Left, top, right, bottom in the view's pixels, inside 0..width and 0..height, a pixel
-// wider on every side than the projected boxes, each cut where it reaches behind the nearest
-// distance the model programs draw; the whole view where a model has no box, and an empty
-// rectangle (all zero) where no model is in view.
+// Each model's rectangle, left, top, right, bottom in the view's pixels, inside 0..width and
+// 0..height, a pixel wider on every side than its projected box, cut where the box reaches
+// behind the nearest distance the model programs draw; two rectangles are one where that
+// one holds no more pixels than the two. The whole view alone where a model has no box, and
+// none where no model is in view.
+std::vector<std::array<int32_t, 4>> modelsScreenRects(std::span<const PlacedModelView> models, const ModelsView& view);
+
+// The one rectangle holding all of them (all zero where there is none).
 std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models, const ModelsView& view);
+
+// Joins two rectangles into the one holding both wherever it holds no more pixels than the
+// two, until no two join.
+void joinRects(std::vector<std::array<int32_t, 4>>& rects);
+
+// The pixels a rectangle holds (0 when empty), and the one rectangle holding two.
+int64_t rectPixels(const std::array<int32_t, 4>& rect);
+std::array<int32_t, 4> joinedRect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b);
 
 } // namespace qv

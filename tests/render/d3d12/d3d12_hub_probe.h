@@ -154,6 +154,7 @@ struct D3D12HubProbe {
     static const auto& rrPrograms(const Hub& hub) { return hub.rrPrograms; }
     static auto& scanOutDraws(Hub& hub) { return hub.scanOutDraws; }
     static const auto& scanOutDraws(const Hub& hub) { return hub.scanOutDraws; }
+    static const auto& scanOutClears(const Hub& hub) { return hub.scanOutClears; }
     static auto& sceneDepth(Hub& hub) { return hub.sceneDepth; }
     static const auto& sceneDepth(const Hub& hub) { return hub.sceneDepth; }
     static auto& shadingRates(Hub& hub) { return hub.shadingRates; }

@@ -521,16 +521,47 @@ protected:
     std::unique_ptr<D3D12Renderer> renderer;
 };
 
+// The depth pass marks the square's and the fin's pixels; the occlusion is then searched and
+// blurred where they read it and nowhere else of their rectangle: every pixel of the square
+// holds its open share (the fin edge on, nothing occludes it), and no other pixel was drawn.
+// A raw texel left out where a model's pixel blurs it would bring the target's zero in.
+TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryPixelOfTheModelsAndNoOtherOfTheirRectangle)
+{
+    RendererOptions options;
+    const D3D12ModelPass& pass = drawSquare(options, false, false);
+    EXPECT_TRUE(pass.occlusion().marked);
+    std::vector<uint8_t> bytes;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(
+        D3D12HubProbe::gpu(renderer->impl())
+            .readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 136, 96, 48, 48, bytes, pitch));
+    // The square covers columns 140 to 179 and rows 100 to 139; the fin stands edge on inside.
+    size_t drawn = 0;
+    for (uint32_t y = 96; y < 144; ++y)
+        for (uint32_t x = 136; x < 184; ++x) {
+            const uint8_t share = bytes[size_t(y - 96) * pitch + size_t(x - 136) * 4];
+            drawn += share != 0;
+            if (x >= 140 && x < 180 && y >= 100 && y < 140)
+                EXPECT_GE(share, 254) << "a model's pixel at " << x << ", " << y;
+            else
+                EXPECT_EQ(share, 0) << "no model's pixel at " << x << ", " << y;
+        }
+    EXPECT_EQ(drawn, 1600u);
+}
+
 TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
 {
     // The occlusion is drawn over the square's and the fin's rectangle alone (columns 139 to
-    // 180 of the row read), which their shading reads.
+    // 180 of the row read), and in it only at their own pixels (140 to 179), which their
+    // shading reads: the rectangle's margin is left as the target was made.
     const OcclusionRun screen = occlusion(false);
     EXPECT_EQ(screen.screen, "occlusion (GTAO, at half the size) and contact shadows over 320x240, the occlusion "
-                             "drawn over the models' 42x42 at 139,99");
+                             "drawn over the models' 42x42 at 139,99, only where the models' pixels read it");
     ASSERT_EQ(screen.shares.size(), 60u);
-    for (size_t i = 9; i < 51; ++i)
+    for (size_t i = 10; i < 50; ++i)
         EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
+    for (size_t i : {9u, 50u})
+        EXPECT_EQ(screen.shares[i], 0) << "column " << 130 + i << ": no model's pixel";
 
     const OcclusionRun rays = occlusion(true);
     // The occlusion's reach is how far about the models the rays wish the forest's trees.
@@ -821,8 +852,10 @@ TEST_F(D3D12ModelsByRayTest, TheLightsGuidesHoldTheSquaresDepthNormalAndSlotWher
 {
     const LightRun run = lightEachPixel(false);
     ASSERT_EQ(run.depth.size(), size_t(kPicture[0]) * kPicture[1]);
-    EXPECT_EQ(run.screen, "occlusion (GTAO, at half the size) and contact shadows, the light at each pixel by ray "
-                          "over 320x240, the occlusion drawn over the models' 42x42 at 139,99");
+    EXPECT_EQ(run.screen,
+              "occlusion (GTAO, at half the size) and contact shadows, the light at each pixel by ray "
+              "over 320x240, the occlusion drawn over the models' 42x42 at 139,99, only where the models' pixels "
+              "read it");
     ASSERT_GT(run.metres, 0.0f);
     int square = 0;
     for (uint32_t y = 105; y < 135; ++y)

@@ -370,6 +370,36 @@ TEST_F(D3D12ScanOutPostTest, AConsoleDisplaySwitchedOffShowsBlackUntilItIsOnAgai
     EXPECT_FALSE(D3D12HubProbe::display(impl).off);
 }
 
+// The scan-out clears its target only where the picture leaves some of it uncovered: a
+// window of the picture's shape takes the picture over all of it, uncleared; a wider one
+// shows the picture between black bars cleared first.
+TEST_F(D3D12ScanOutPostTest, TheTargetIsClearedOnlyWhereThePictureLeavesSomeOfItUncovered)
+{
+    struct Case {
+        int32_t width;
+        bool cleared;
+    };
+    for (const Case c : {Case{320, false}, Case{400, true}}) {
+        window.clientWidth = c.width;
+        window.clientHeight = 240;
+        D3D12Renderer::Impl& impl = startDrawing({}, RendererOptions{});
+        const std::vector<uint32_t> pixels = greyFrame(impl, 0x40);
+        ASSERT_EQ(pixels.size(), size_t(c.width) * 240);
+        const uint64_t draws = D3D12HubProbe::scanOutDraws(impl);
+        EXPECT_GT(draws, 0u);
+        EXPECT_EQ(D3D12HubProbe::scanOutClears(impl), c.cleared ? draws : 0u) << c.width;
+        const int32_t left = (c.width - 320) / 2;
+        EXPECT_EQ(D3D12HubProbe::shownRect(impl), (DisplayFit::Rect{left, 0, 320, 240})) << c.width;
+        for (const int32_t x : {left, left + 160, left + 319})
+            EXPECT_EQ(pixels[size_t(120) * size_t(c.width) + size_t(x)] & 0xFFFFFF, 0x404040u) << c.width << ", " << x;
+        for (int32_t x = 0; x < left; ++x)
+            for (const int32_t at : {x, c.width - 1 - x})
+                EXPECT_EQ(pixels[size_t(120) * size_t(c.width) + size_t(at)] & 0xFFFFFF, 0u) << "the bar at " << at;
+        scope.reset();
+        renderer.reset();
+    }
+}
+
 // The main report's lines between two named lines of it.
 std::string reportSpan(const std::string& report, const std::string& from, const std::string& to)
 {
@@ -442,6 +472,18 @@ TEST_F(D3D12ScanOutPostTest, TheSunInViewDrawsItsShaftsFromTheLayersSun)
     EXPECT_EQ(channel(middle, 8), channel(middle, 0));
     EXPECT_EQ(channel(middle, 16), channel(middle, 0));
     EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
+
+    // The sun gone from view, the next refresh draws no shafts: their buffer, drawn last, is
+    // cleared black once, and not again while no shafts are drawn.
+    D3D12HubProbe::resolve(impl).sunBodies.keep(D3D12HubProbe::resolve(impl).ledger.currentPicture,
+                                                {false, 160.0f, 120.0f, 1.0f});
+    const uint64_t clears = D3D12HubProbe::sunPost(impl).blackClears;
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        EXPECT_EQ(presented()[size_t(120) * 320 + 160] & 0xFFFFFF, 0x000000u) << "no sun: no shafts";
+        EXPECT_FALSE(D3D12HubProbe::sunPost(impl).stages.shafts);
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).shaftFrames, 1u);
+        EXPECT_EQ(D3D12HubProbe::sunPost(impl).blackClears, clears + 1) << "refresh " << refresh;
+    }
 }
 
 TEST_F(D3D12ScanOutPostTest, ThePostChainRunsOnlyForTheAdvancedSunOverACollectedLayer)

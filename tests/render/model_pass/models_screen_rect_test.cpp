@@ -34,6 +34,25 @@ struct RectCase {
     std::array<int32_t, 4> rect;
 };
 
+// The placed views of the models, each with its one part's box, over the assets and parts held.
+struct PlacedViews {
+    explicit PlacedViews(const std::vector<Placed>& models) : assets(models.size()), views(models.size())
+    {
+        for (const Placed& model : models)
+            parts.push_back({{.morphTargets = model.morphTargets, .box = model.box}});
+        for (size_t i = 0; i < models.size(); ++i) {
+            assets[i].primitives = parts[i];
+            views[i].asset = &assets[i];
+            views[i].position = models[i].position;
+            views[i].basis = models[i].basis;
+            boundingSphere(views[i], {});
+        }
+    }
+    std::vector<std::vector<ModelPrimitiveView>> parts;
+    std::vector<ModelAssetView> assets;
+    std::vector<PlacedModelView> views;
+};
+
 TEST(ModelsScreenRectTest, TheModelsBoxesProjectedAndJoinedAPixelWider)
 {
     const std::array<int32_t, 4> whole = {0, 0, 100, 100};
@@ -53,21 +72,48 @@ TEST(ModelsScreenRectTest, TheModelsBoxesProjectedAndJoinedAPixelWider)
         {"a part that morphs", {{{20, 0, 10}, {-1, -1, -1, 1, 1, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2}}, whole},
         {"no model", {}, {}},
     };
-    for (const RectCase& c : cases) {
-        std::vector<std::vector<ModelPrimitiveView>> parts;
-        std::vector<ModelAssetView> assets(c.models.size());
-        std::vector<PlacedModelView> views(c.models.size());
-        for (const Placed& model : c.models)
-            parts.push_back({{.morphTargets = model.morphTargets, .box = model.box}});
-        for (size_t i = 0; i < c.models.size(); ++i) {
-            assets[i].primitives = parts[i];
-            views[i].asset = &assets[i];
-            views[i].position = c.models[i].position;
-            views[i].basis = c.models[i].basis;
-            boundingSphere(views[i], {});
-        }
-        EXPECT_EQ(modelsScreenRect(views, hundredSquare()), c.rect) << c.name;
+    for (const RectCase& c : cases)
+        EXPECT_EQ(modelsScreenRect(PlacedViews(c.models).views, hundredSquare()), c.rect) << c.name;
+}
+
+// Each model keeps its own rectangle, but where one rectangle over two would hold no more
+// pixels than the two apart: the occlusion then draws the models' pixels and not the room
+// between them.
+TEST(ModelsScreenRectTest, EachModelKeepsItsOwnRectangleUnlessOneOverTwoHoldsNoMorePixels)
+{
+    struct Case {
+        const char* name;
+        std::vector<Placed> models;
+        std::vector<std::array<int32_t, 4>> rects;
+    };
+    const std::array<int32_t, 4> whole = {0, 0, 100, 100};
+    const std::vector<Case> cases = {
+        {"two boxes apart", {{{-3, -3, 10}}, {{3, 3, 10}}}, {{26, 26, 42, 42}, {58, 58, 74, 74}}},
+        // Side by side in one row, one rectangle would also hold the room between them.
+        {"two boxes in a row, apart", {{{-3, 0, 10}}, {{3, 0, 10}}}, {{26, 43, 42, 57}, {58, 43, 74, 57}}},
+        // Overlapping by most of their pixels: one rectangle holds fewer than the two.
+        {"two boxes overlapping", {{{0, 0, 10}}, {{0.5, 0.5, 10}}}, {{43, 43, 60, 60}}},
+        // Two overlapping a little: apart, the pixels they share are drawn twice, fewer than
+        // one rectangle would add.
+        {"two boxes overlapping a little", {{{0, 0, 10}}, {{1.5, 1.5, 10}}}, {{43, 43, 57, 57}, {51, 51, 65, 65}}},
+        {"one out of view", {{{-3, -3, 10}}, {{20, 0, 10}}}, {{26, 26, 42, 42}}},
+        {"one behind the eye", {{{3, 3, 10}}, {{0, 0, -10}}}, {{58, 58, 74, 74}}},
+        {"one that morphs",
+         {{{3, 3, 10}}, {{20, 0, 10}, {-1, -1, -1, 1, 1, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2}},
+         {whole}},
+        {"no model", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const PlacedViews placed(c.models);
+        EXPECT_EQ(modelsScreenRects(placed.views, hundredSquare()), c.rects) << c.name;
+        // The one rectangle holds them all.
+        std::array<int32_t, 4> all{};
+        for (size_t i = 0; i < c.rects.size(); ++i)
+            all = i == 0 ? c.rects[0] : joinedRect(all, c.rects[i]);
+        EXPECT_EQ(modelsScreenRect(placed.views, hundredSquare()), all) << c.name;
     }
+    EXPECT_EQ(rectPixels({26, 26, 42, 42}), 256);
+    EXPECT_EQ(rectPixels({40, 26, 26, 40}), 0);
 }
 
 TEST(ModelsScreenRectTest, AModelWithoutItsAssetIsNotDrawnAndTakesNoRoom)

@@ -28,7 +28,14 @@ std::string screenLineText(const ModelScreenLine& l)
             std::snprintf(text, sizeof text, ", the occlusion drawn over the models' %ldx%ld at %ld,%ld",
                           long(l.modelsWidth), long(l.modelsHeight), long(l.modelsLeft), long(l.modelsTop));
             line += text;
+            if (l.modelsRects > 1) {
+                std::snprintf(text, sizeof text, " in %lu rectangles of %lld pixels",
+                              static_cast<unsigned long>(l.modelsRects), static_cast<long long>(l.modelsPixels));
+                line += text;
+            }
         }
+        if (l.occlusionMade && l.modelsMarked)
+            line += ", only where the models' pixels read it";
         return line;
     }
     if (l.pathLights)

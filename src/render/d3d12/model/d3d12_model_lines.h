@@ -32,10 +32,16 @@ struct ModelScreenLine {
     int64_t modelsTop = 0;
     int64_t modelsWidth = 0;
     int64_t modelsHeight = 0;
+    // The models' own rectangles within it it was drawn over, and their pixels.
+    uint32_t modelsRects = 0;
+    int64_t modelsPixels = 0;
+    bool modelsMarked = false; // made only at the pixels the models' depth marked and about them
 };
 
 // "off" when nothing of the screen was made or wanted; where the occlusion was drawn over
-// less than the scissor, ", the occlusion drawn over the models' WxH at X,Y" follows.
+// less than the scissor, ", the occlusion drawn over the models' WxH at X,Y" follows, with
+// " in N rectangles of P pixels" after it where it was drawn over more than one, and
+// ", only where the models' pixels read it" where their depth marked them.
 std::string screenLineText(const ModelScreenLine& line);
 // The photograph's name and " behind", then what is drawn over the model and the edges.
 std::string photographLineText(const std::string& name, float modelOpacity, bool edges);

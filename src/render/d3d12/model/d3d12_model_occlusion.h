@@ -56,6 +56,9 @@ struct ModelLampShadows {
     std::string refusal;
 };
 
+// The side of a tile of the screen's pixels the marked occlusion takes or leaves whole.
+inline constexpr uint32_t kOcclusionTile = 8;
+
 struct ModelOcclusion {
     D3D12KeptTarget screenDepth;        // the screen's depth as R32 (t118)
     std::array<D3D12KeptTarget, 2> raw; // whole, half
@@ -70,6 +73,15 @@ struct ModelOcclusion {
     // The rectangle the placed models may cover (left, top, right, bottom), which the
     // occlusion was drawn over this run (all zero: no model in view, nothing drawn).
     std::array<int32_t, 4> modelsArea{};
+    // The models' rectangles inside it it was drawn over, and their pixels.
+    uint32_t modelsRects = 0;
+    uint64_t modelsPixels = 0;
+    // The models' pixels as their depth pass marked them (R8_UNORM at the depth's size, t126),
+    // and which tiles of 8 × 8 of the screen's pixels hold any (R8_UNORM, t123): marked this
+    // run, the occlusion is searched and blurred only where the models' pixels read it.
+    D3D12KeptTarget mask;
+    D3D12KeptTarget tiles;
+    bool marked = false;
     ModelLightEachPixel light;
     ModelLampShadows lamps;
 };

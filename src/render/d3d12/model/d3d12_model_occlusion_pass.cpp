@@ -2,8 +2,9 @@
 // are shaded: the raw occlusion (by the horizon search, at the whole or half size, or by
 // ray), then blurred (or blurred while upsampled) to the picture's size; then the light at
 // each pixel. Only the models' shading reads the blurred occlusion, so both are drawn
-// inside the rectangle the placed models may cover: the blur at the models' pixels, the raw
+// inside the rectangles the placed models may cover: the blur at the models' pixels, the raw
 // occlusion two of its texels wider on every side, as far as the blur reads around a pixel.
+// A texel two rectangles' widened sides share is drawn by both alike.
 // The horizon search reads the whole screen's depth, which is copied whole.
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
@@ -33,11 +34,12 @@ std::array<int32_t, 4> cut(const std::array<int32_t, 4>& rect, const std::array<
 
 } // namespace
 
-std::array<int32_t, 4> D3D12ModelPass::modelsRect(const D3D12ModelFrame& frame, uint32_t width, uint32_t height) const
+std::vector<std::array<int32_t, 4>> D3D12ModelPass::modelsRects(const D3D12ModelFrame& frame, uint32_t width,
+                                                                uint32_t height) const
 {
     const std::array<int32_t, 4> whole = {0, 0, int32_t(width), int32_t(height)};
     if (!frame.placedModels)
-        return whole;
+        return {whole};
     const ModelFrame& block = state_.frameBlock;
     ModelsView view;
     view.eye = frame.eye;
@@ -49,7 +51,36 @@ std::array<int32_t, 4> D3D12ModelPass::modelsRect(const D3D12ModelFrame& frame, 
     view.projection = block.mfProj;
     view.width = int32_t(width);
     view.height = int32_t(height);
-    return modelsScreenRect(*frame.placedModels, view);
+    return modelsScreenRects(*frame.placedModels, view);
+}
+
+bool D3D12ModelPass::occlusionSearched(const D3D12ModelFrame& frame) const
+{
+    const ModelFrame& block = state_.frameBlock;
+    const bool light = rays_.history.lightEachPixel() && !insetRunning_;
+    const bool shadowsByRay = block.mfRt[0] >= 0.5f;
+    const bool wanted = state_.lookFlags[1] && (!light || !shadowsByRay) && !state_.world.pathShaded;
+    return wanted && state_.lookFlags[0] && !(block.mfRt[2] > 0) && frame.hasDepth && frame.depth;
+}
+
+bool D3D12ModelPass::markModelPixels(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed)
+{
+    ModelOcclusion& o = occlusion_;
+    o.marked = false;
+    // The mask is single-sampled, as a multisampled depth's pass cannot take it.
+    if (!occlusionSearched(frame) || !glass_.empty() || frame.depth->samples > 1)
+        return false;
+    for (size_t i = 0; i < kModelSlots && i < placed.size(); ++i)
+        if (state_.drawn[i] && placed[i].fadeLevel >= 0)
+            return false;
+    const float zero[4] = {};
+    if (!ensureTarget(*gpu_, frame.depth->width, frame.depth->height, DXGI_FORMAT_R8_UNORM, o.mask, false, zero)) {
+        notes_.noteOnce("the device would not give the models' marked pixels their target");
+        return false;
+    }
+    clearTarget(o.mask.texture, zero, 0);
+    o.marked = true;
+    return true;
 }
 
 bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
@@ -83,6 +114,10 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
         if (raw.width != rawWidth || raw.height != rawHeight)
             o.regions[k] = {};
         const float zero[4] = {};
+        const uint32_t tilesWide = (width + kOcclusionTile - 1) / kOcclusionTile;
+        const uint32_t tilesHigh = (height + kOcclusionTile - 1) / kOcclusionTile;
+        o.marked = o.marked && !(rays > 0) &&
+                   ensureTarget(*gpu_, tilesWide, tilesHigh, DXGI_FORMAT_R8_UNORM, o.tiles, false, zero);
         if (!ensureTarget(*gpu_, rawWidth, rawHeight, DXGI_FORMAT_R8G8_UNORM, raw, false, zero) ||
             !ensureTarget(*gpu_, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, o.blurred, false, nullptr)) {
             notes_.noteOnce("the device would not give the occlusion its targets");
@@ -90,35 +125,70 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
             beginScope("models occlusion");
             const std::array<int32_t, 4> view = {int32_t(screenScissor_.left), int32_t(screenScissor_.top),
                                                  int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
-            const std::array<int32_t, 4> models = cut(modelsRect(frame, width, height), view);
+            // Each model's rectangle within the view; those the view's edge leaves empty go.
+            std::vector<std::array<int32_t, 4>> rects;
+            std::array<int32_t, 4> models{};
+            for (const std::array<int32_t, 4>& rect : modelsRects(frame, width, height))
+                if (const std::array<int32_t, 4> in = cut(rect, view); in[2] > in[0]) {
+                    models = rects.empty() ? in : joinedRect(models, in);
+                    rects.push_back(in);
+                }
+            // Cut to the view, two may now hold fewer pixels as one.
+            joinRects(rects);
             o.modelsArea = models;
+            o.modelsRects = uint32_t(rects.size());
+            o.modelsPixels = 0;
             o.halfThisFrame = half;
             drawn = true;
-            if (models[2] > models[0]) {
+            if (!rects.empty()) {
                 const std::array<int32_t, 4> rawView = half ? halfRect(view) : view;
-                const std::array<int32_t, 4> rect = widened(half ? halfRect(models) : models, kBlurReach, rawView);
-                if (occlusionClears(o.regions[k], rect, frame.pictureKey, half, o.regionNote)) {
+                const auto rawRect = [&](const std::array<int32_t, 4>& rect) {
+                    return widened(half ? halfRect(rect) : rect, kBlurReach, rawView);
+                };
+                if (occlusionClears(o.regions[k], rawRect(models), frame.pictureKey, half, o.regionNote)) {
                     clearTarget(raw.texture, zero, 0);
                     ++o.clears;
                 }
-                const D3D12_RECT area{rect[0], rect[1], rect[2], rect[3]};
-                const D3D12Program* program = half       ? programs_.model("psAoHalf")
+                if (o.marked) {
+                    // The tiles over the models' rectangles found; the marked programs then skip
+                    // what no model's pixel reads.
+                    const int32_t t = int32_t(kOcclusionTile);
+                    const D3D12_RECT tileArea{models[0] / t, models[1] / t, (models[2] + t - 1) / t,
+                                              (models[3] + t - 1) / t};
+                    setTexture(126, &o.mask.texture);
+                    drawFullScreen(o.tiles.texture, 0, tilesWide, tilesHigh, programs_.model("psAoTiles"), &tileArea,
+                                   nullptr, nullptr);
+                    setTexture(123, &o.tiles.texture);
+                }
+                const D3D12Program* program = half       ? programs_.model(o.marked ? "psAoHalfMarked" : "psAoHalf")
                                               : rays > 0 ? programs_.ray("psAoRt")
+                                              : o.marked ? programs_.model("psAoMarked")
                                                          : programs_.model("psAo");
-                drawFullScreen(raw.texture, 0, rawWidth, rawHeight, program, &area, nullptr, nullptr);
+                for (const std::array<int32_t, 4>& rect : rects) {
+                    const std::array<int32_t, 4> r = rawRect(rect);
+                    const D3D12_RECT area{r[0], r[1], r[2], r[3]};
+                    drawFullScreen(raw.texture, 0, rawWidth, rawHeight, program, &area, nullptr, nullptr);
+                }
 
                 beginScope("models occlusion blur");
                 setTexture(122, &raw.texture);
-                const D3D12_RECT blurArea{models[0], models[1], models[2], models[3]};
-                drawFullScreen(o.blurred.texture, 0, width, height, programs_.model(half ? "psAoUpsample" : "psAoBlur"),
-                               &blurArea, nullptr, nullptr);
+                const D3D12Program* blur = programs_.model(half ? (o.marked ? "psAoUpsampleMarked" : "psAoUpsample")
+                                                           : o.marked ? "psAoBlurMarked"
+                                                                      : "psAoBlur");
+                for (const std::array<int32_t, 4>& rect : rects) {
+                    const D3D12_RECT blurArea{rect[0], rect[1], rect[2], rect[3]};
+                    drawFullScreen(o.blurred.texture, 0, width, height, blur, &blurArea, nullptr, nullptr);
+                    o.modelsPixels += uint64_t(rectPixels(rect));
+                }
             }
         }
     }
     if (light)
         drawLightEachPixel(frame, width, height);
-    for (size_t slot = 118; slot <= 122; ++slot)
+    for (size_t slot = 118; slot <= 123; ++slot)
         setTexture(slot, nullptr);
+    setTexture(126, nullptr);
+    o.marked = o.marked && drawn;
     return drawn;
 }
 

@@ -213,9 +213,16 @@ public:
     // The occlusion of the models' pixels (red) and their contact shadows (green), from the
     // screen's depth; true when it was drawn this run.
     [[nodiscard]] bool drawModelOcclusion(const D3D12ModelFrame& frame);
-    // The rectangle of the screen's width × height the frame's placed models may cover (the
+    // Whether the occlusion by the horizon search over the screen's depth is wanted this run.
+    bool occlusionSearched(const D3D12ModelFrame& frame) const;
+    // Readies and clears the mask the depth pass marks the models' pixels in, when the
+    // occlusion is searched over a single-sampled depth and only the pixels the depth pass
+    // lays are shaded (no glass, no level fading in): true when the depth pass is to mark them.
+    [[nodiscard]] bool markModelPixels(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);
+    // The rectangles of the screen's width × height the frame's placed models may cover (the
     // whole screen for a frame without its list of them).
-    std::array<int32_t, 4> modelsRect(const D3D12ModelFrame& frame, uint32_t width, uint32_t height) const;
+    std::vector<std::array<int32_t, 4>> modelsRects(const D3D12ModelFrame& frame, uint32_t width,
+                                                    uint32_t height) const;
     // The light at each pixel over width × height (the screen depth's): its guides, the
     // radiance cache, the lamps' shadows, the traced light and its denoiser.
     void drawLightEachPixel(const D3D12ModelFrame& frame, uint32_t width, uint32_t height);

@@ -137,7 +137,6 @@ void D3D12ModelPass::drawFloor()
 
 void D3D12ModelPass::drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed)
 {
-    glass_ = buildGlassList(placed, state_.drawn, frame.eye, state_.frameBlock.mfRt[0] < 0.5f);
     if (glass_.empty())
         return;
     D3D12DrawState& s = *drawState_;
@@ -224,6 +223,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     static const std::vector<PlacedModelView> none;
     const std::vector<PlacedModelView>& placed = frame.placedModels ? *frame.placedModels : none;
     state_.drawn = drawnModels(placed, runCopies_, state_.slots.nodesReady);
+    glass_ = buildGlassList(placed, state_.drawn, frame.eye, state_.frameBlock.mfRt[0] < 0.5f);
     state_.worldDepthBound = false;
     state_.overDepthBound = false;
     state_.overDepthTried = false;
@@ -267,13 +267,19 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     // laid too when the occlusion or the light by ray reads the depth.
     beginScope("models depth");
     const bool cutOutsToo = frame.rays.gi || state_.lookFlags[kOcclusionWanted] || pathLights;
-    s.targets[0] = s.targets[1] = s.targets[2] = nullptr;
+    // Where the occlusion is searched over the screen's depth, the depth pass marks the
+    // models' pixels, and the occlusion is made only where they read it.
+    const bool marked = cutOutsToo && markModelPixels(frame, placed);
+    s.targets[0] = marked ? &occlusion_.mask.texture : nullptr;
+    s.targets[1] = s.targets[2] = nullptr;
     s.depthTarget = frame.depth;
     s.targetsChanged = true;
     setViewport(frame);
     s.depthStencil = presets_.lay;
     for (int32_t sweep = 0; sweep < 2; ++sweep) {
-        usePrograms("vsModel", sweep == 0 ? nullptr : "psModelDepthCut");
+        usePrograms("vsModel", sweep == 0 ? (marked ? "psModelMark" : nullptr)
+                               : marked   ? "psModelDepthCutMark"
+                                          : "psModelDepthCut");
         eachDrawn([&](const PlacedModelView& model, const D3D12ModelGpu& copy, uint32_t slot) {
             drawModelDepth(model, copy, slot, options(model, &report.depthFirstCalls, oneSided, false), cutOutsToo,
                            sweep);
@@ -334,6 +340,9 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         screen.modelsTop = area[1];
         screen.modelsWidth = area[2] - area[0];
         screen.modelsHeight = area[3] - area[1];
+        screen.modelsRects = occlusion_.modelsRects;
+        screen.modelsMarked = occlusion_.marked;
+        screen.modelsPixels = int64_t(occlusion_.modelsPixels);
         screen.cutToModels = screen.modelsWidth < screen.width || screen.modelsHeight < screen.height;
     }
     report.screen = screenLineText(screen);

@@ -117,6 +117,13 @@ const std::array<ModelProgramRow, D3D12ModelPrograms::modelCount> D3D12ModelProg
     row("psDepthResolveOne", "ps_5_0"),
     row("psEnvCaptureSky", "ps_5_0"),
     row("psModelOneSampler", "ps_5_0"),
+    row("psModelMark", "ps_5_0"),
+    row("psModelDepthCutMark", "ps_5_0"),
+    row("psAoTiles", "ps_5_0"),
+    row("psAoMarked", "ps_5_0"),
+    row("psAoHalfMarked", "ps_5_0"),
+    row("psAoBlurMarked", "ps_5_0"),
+    row("psAoUpsampleMarked", "ps_5_0"),
 };
 
 const std::array<ModelProgramRow, 3> D3D12ModelPrograms::micromapRows = {

@@ -83,7 +83,10 @@ bool D3D12Renderer::Impl::drawMovieScanOut(D3D12Texture& target, const D3D12_REC
     showConsoleDisplay(resolve.movies, const_cast<SceneCapture*>(hookedCapture), publishedFrame);
     const MoviePlan movie = resolve.movies.planDisplay(region.right - region.left, region.bottom - region.top);
     ScanOutPlan& plan = movieTextures.prepare(movie, placed ? region.left : 0, placed ? region.top : 0);
-    if (!plan.shown || !drawScanOutPlan(target, plan))
+    if (!plan.shown)
+        return false;
+    clearScanOutTarget(target);
+    if (!drawScanOutPlan(target, plan))
         return false;
     shownRect = {plan.pictureRect[0], plan.pictureRect[1], plan.pictureRect[2], plan.pictureRect[3]};
     drawHud(resolve.hud, hudCanvasLayout(plan), target, width, height, true);

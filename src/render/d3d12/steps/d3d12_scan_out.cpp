@@ -51,6 +51,13 @@ uint32_t D3D12Renderer::Impl::scanOutSampler(const DisplayFit::Rect& rect) const
     return whole ? fixedStates.pointClampSampler : fixedStates.linearClampSampler;
 }
 
+void D3D12Renderer::Impl::clearScanOutTarget(D3D12Texture& target)
+{
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
+    ++scanOutClears;
+}
+
 void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
 {
     // Each timed step adds its milliseconds to the frame's named times.
@@ -71,9 +78,6 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
 
     gpu.transition(target, d3d12_state::renderTarget);
     gpu.flushBarriers();
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    gpu.list()->ClearRenderTargetView(gpu.targetHandle(target.targetViewSlot), black, 0, nullptr);
-    timing.probe("composite: the window cleared");
 
     const uint32_t width = intoPicture ? target.width : chain.buffers().width();
     const uint32_t height = intoPicture ? target.height : chain.buffers().height();
@@ -109,8 +113,13 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     }
     const DisplayFit::Rect& out = plan.chosen;
     // While the console's display is switched off it shows nothing: the target stays black
-    // under the HUD.
-    if (!display.off && picture->resource && out.width > 0 && out.height > 0) {
+    // under the HUD. A picture drawn over the whole target leaves nothing of it to clear.
+    const bool shown = !display.off && picture->resource && out.width > 0 && out.height > 0;
+    if (!shown || out.x > 0 || out.y > 0 || int64_t(out.x) + out.width < int64_t(width) ||
+        int64_t(out.y) + out.height < int64_t(height))
+        clearScanOutTarget(target);
+    timing.probe("composite: the window cleared");
+    if (shown) {
         const uint32_t sampler = scanOutSampler(out);
         // A 24-bit display is read from the console's raw words beside the picture.
         const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;

@@ -112,6 +112,7 @@ bool D3D12Renderer::Impl::makeLayerPlanes()
 
 bool D3D12Renderer::Impl::makeShaftBuffer(uint32_t width, uint32_t height)
 {
+    sunPost.planes.shaftsBlack = false;
     return makeTargetOfFormat(gpu, width, height, sunPost.planes.shafts, DXGI_FORMAT_R11G11B10_FLOAT, kBlack);
 }
 
@@ -210,9 +211,12 @@ bool D3D12Renderer::Impl::drawSunPost()
         static_cast<void>(drawPostPass("psShaft", planesOf.shafts, post.source, post.layer, post.sourceWidth,
                                        post.sourceHeight, false));
         ++post.shaftFrames;
+        planesOf.shaftsBlack = false;
         closePass();
-    } else {
+    } else if (!planesOf.shaftsBlack) {
         clearColourTarget(gpu, planesOf.shafts, kBlack);
+        planesOf.shaftsBlack = true;
+        ++post.blackClears;
     }
     timing.endSpan(GpuTiming::Span::Shafts);
 
@@ -233,9 +237,12 @@ bool D3D12Renderer::Impl::drawSunPost()
             static_cast<void>(
                 drawPostPass("psUp", levels[i - 1], &levels[i], nullptr, levels[i].width, levels[i].height, true));
         }
+        planesOf.bloomBlack = false;
         closePass();
-    } else {
+    } else if (!planesOf.bloomBlack) {
         clearColourTarget(gpu, levels[0], kBlack);
+        planesOf.bloomBlack = true;
+        ++post.blackClears;
     }
     timing.endSpan(GpuTiming::Span::SunChain);
 

@@ -12,6 +12,7 @@ void D3D12LayerPlanes::drop()
     shafts.reset();
     atPictureSize.reset();
     baseWidth = baseHeight = scale = samples = 0;
+    shaftsBlack = bloomBlack = false;
 }
 
 } // namespace qv

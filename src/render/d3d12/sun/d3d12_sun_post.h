@@ -26,6 +26,10 @@ struct D3D12LayerPlanes {
     // What they were made for: they are kept while all four stay the same.
     uint32_t baseWidth = 0, baseHeight = 0, scale = 0, samples = 0;
     std::string note; // why they could not be made last; empty once made
+    // The shaft buffer and the bloom's level 0 cleared black and not drawn since: a frame
+    // that draws neither need not clear them again.
+    bool shaftsBlack = false;
+    bool bloomBlack = false;
 
     // Every plane to the device's deferred release; the note stays.
     void drop();
@@ -53,6 +57,7 @@ struct D3D12SunPost {
     uint64_t composited = 0;          // frames the chain ran
     uint64_t skipped = 0;             // frames with nothing to add
     uint64_t shaftFrames = 0;         // frames that drew shafts
+    uint64_t blackClears = 0;         // clears of the shafts or the bloom, each once it is not drawn
 
     // The main report's lines: the stages and what ran, then the layer plane beside the
     // scene's batches (their count and the last one's submission index).

@@ -1618,7 +1618,15 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.blurred.width, 1281u);
     EXPECT_EQ(o.blurred.texture.format, DXGI_FORMAT_R8G8B8A8_UNORM);
     EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 7.0f) << "both kinds, and the texture present";
-    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4");
+    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4, only "
+                                           "where the models' pixels read it");
+    // The depth pass marked the models' pixels at the depth's size; the tiles of 8 x 8 cover
+    // the screen.
+    EXPECT_TRUE(o.marked);
+    EXPECT_EQ(o.mask.texture.format, DXGI_FORMAT_R8_UNORM);
+    EXPECT_EQ(o.mask.width, frame.depth->width);
+    EXPECT_EQ(o.tiles.width, 161u);
+    EXPECT_EQ(o.tiles.height, 1u);
     for (const char* scope : {"models occlusion", "models occlusion blur"})
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
 
@@ -1637,7 +1645,8 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     drawAt(8, {0, 0, 1281, 4});
     EXPECT_EQ(o.raw[0].width, 1281u);
     EXPECT_EQ(o.regionNote, "picture 8, the whole: new");
-    EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO) and contact shadows over 1281x4");
+    EXPECT_EQ(d.pass.state().world.screen,
+              "occlusion (GTAO) and contact shadows over 1281x4, only where the models' pixels read it");
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 
     // Not wanted: nothing drawn, the texture slot empty.
