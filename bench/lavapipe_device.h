@@ -4,6 +4,7 @@
 
 #include "platform/gfx/d3d11_device.h"
 #include "platform/gfx/dxgi_adapter.h"
+#include "platform/gfx/glslang_compiler.h"
 #include "platform/gfx/vk/vulkan_executor.h"
 
 #include <cstdlib>
@@ -32,6 +33,21 @@ struct LavapipeDevice {
             return false;
         }
         return true;
+    }
+
+    // The program `entry` of the HLSL `source` at `profile`, made on the device; null when it
+    // does not compile or the device will not take it.
+    plat::gfx::Ref<plat::gfx::D3d11Shader> shader(const char* source, plat::gfx::ShaderStage stage, const char* entry,
+                                                  const char* profile) const
+    {
+        namespace gfx = plat::gfx;
+        gfx::GlslangCompiler compiler;
+        gfx::CompiledShader compiled;
+        std::string reason;
+        gfx::Ref<gfx::D3d11Shader> out;
+        if (compiler.compile({source, entry, profile, {}, 0}, compiled, reason))
+            static_cast<void>(device->createShader(stage, compiled.blob.data(), compiled.blob.size(), out));
+        return out;
     }
 };
 

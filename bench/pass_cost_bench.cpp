@@ -8,7 +8,6 @@
 #include "lavapipe_device.h"
 
 #include "platform/gfx/d3d11_executor.h"
-#include "platform/gfx/glslang_compiler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,18 +41,6 @@ float4 psQuad(float4 at : SV_Position) : SV_Target
 
 constexpr uint32_t kPasses = 64;
 
-gfx::Ref<gfx::D3d11Shader> compile(gfx::D3d11Device& device, gfx::ShaderStage stage, const char* entry,
-                                   const char* profile)
-{
-    gfx::GlslangCompiler compiler;
-    gfx::CompiledShader compiled;
-    std::string reason;
-    gfx::Ref<gfx::D3d11Shader> out;
-    if (compiler.compile({kQuad, entry, profile, {}, 0}, compiled, reason))
-        static_cast<void>(device.createShader(stage, compiled.blob.data(), compiled.blob.size(), out));
-    return out;
-}
-
 struct Target {
     gfx::Ref<gfx::D3d11Texture2D> texture;
     gfx::Ref<gfx::D3d11RenderTargetView> view;
@@ -86,8 +73,8 @@ void BM_LavapipePassCost(benchmark::State& state)
     const gfx::Ref<gfx::D3d11Device>& device = lavapipe.device;
     const gfx::Ref<gfx::D3d11Context>& context = lavapipe.context;
     gfx::D3d11ExecutorScope scope(*device, *executor);
-    const auto vs = compile(*device, gfx::ShaderStage::Vertex, "vsQuad", "vs_5_0");
-    const auto ps = compile(*device, gfx::ShaderStage::Pixel, "psQuad", "ps_5_0");
+    const auto vs = lavapipe.shader(kQuad, gfx::ShaderStage::Vertex, "vsQuad", "vs_5_0");
+    const auto ps = lavapipe.shader(kQuad, gfx::ShaderStage::Pixel, "psQuad", "ps_5_0");
     std::array<Target, 3> targets; // two taking turns, and one only ever read
     gfx::Ref<gfx::D3d11Buffer> block;
     for (Target& target : targets)

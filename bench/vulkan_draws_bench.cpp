@@ -5,7 +5,6 @@
 #include "lavapipe_device.h"
 
 #include "platform/gfx/d3d11_executor.h"
-#include "platform/gfx/glslang_compiler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,18 +35,6 @@ float4 psQuad() : SV_Target
 }
 )";
 
-gfx::Ref<gfx::D3d11Shader> compile(gfx::D3d11Device& device, gfx::ShaderStage stage, const char* entry,
-                                   const char* profile)
-{
-    gfx::GlslangCompiler compiler;
-    gfx::CompiledShader compiled;
-    std::string reason;
-    gfx::Ref<gfx::D3d11Shader> out;
-    if (compiler.compile({kQuad, entry, profile, {}, 0}, compiled, reason))
-        static_cast<void>(device.createShader(stage, compiled.blob.data(), compiled.blob.size(), out));
-    return out;
-}
-
 void BM_ExecutedDraws(benchmark::State& state)
 {
     qv::bench::LavapipeDevice lavapipe;
@@ -61,8 +48,8 @@ void BM_ExecutedDraws(benchmark::State& state)
     const gfx::Ref<gfx::D3d11Context>& context = lavapipe.context;
     {
         gfx::D3d11ExecutorScope scope(*device, *executor);
-        const auto vs = compile(*device, gfx::ShaderStage::Vertex, "vsQuad", "vs_5_0");
-        const auto ps = compile(*device, gfx::ShaderStage::Pixel, "psQuad", "ps_5_0");
+        const auto vs = lavapipe.shader(kQuad, gfx::ShaderStage::Vertex, "vsQuad", "vs_5_0");
+        const auto ps = lavapipe.shader(kQuad, gfx::ShaderStage::Pixel, "psQuad", "ps_5_0");
         gfx::D3d11Texture2DDesc desc;
         desc.width = desc.height = 256;
         desc.format = DXGI_FORMAT_R8G8B8A8_UNORM;
