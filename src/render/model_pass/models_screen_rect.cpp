@@ -82,9 +82,8 @@ std::vector<std::array<int32_t, 4>> modelsScreenRects(std::span<const PlacedMode
     return rects;
 }
 
-std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models, const ModelsView& view)
+std::array<int32_t, 4> boundingRect(std::span<const std::array<int32_t, 4>> rects)
 {
-    const std::vector<std::array<int32_t, 4>> rects = modelsScreenRects(models, view);
     if (rects.empty())
         return {};
     std::array<int32_t, 4> all = rects[0];

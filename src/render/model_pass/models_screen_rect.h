@@ -30,8 +30,8 @@ struct ModelsView {
 // none where no model is in view.
 std::vector<std::array<int32_t, 4>> modelsScreenRects(std::span<const PlacedModelView> models, const ModelsView& view);
 
-// The one rectangle holding all of them (all zero where there is none).
-std::array<int32_t, 4> modelsScreenRect(std::span<const PlacedModelView> models, const ModelsView& view);
+// The one rectangle holding all the rectangles (all zero where there is none).
+std::array<int32_t, 4> boundingRect(std::span<const std::array<int32_t, 4>> rects);
 
 // Joins two rectangles into the one holding both wherever it holds no more pixels than the
 // two, until no two join.

@@ -73,7 +73,7 @@ TEST(ModelsScreenRectTest, TheModelsBoxesProjectedAndJoinedAPixelWider)
         {"no model", {}, {}},
     };
     for (const RectCase& c : cases)
-        EXPECT_EQ(modelsScreenRect(PlacedViews(c.models).views, hundredSquare()), c.rect) << c.name;
+        EXPECT_EQ(boundingRect(modelsScreenRects(PlacedViews(c.models).views, hundredSquare())), c.rect) << c.name;
 }
 
 // Each model keeps its own rectangle, but where one rectangle over two would hold no more
@@ -110,7 +110,7 @@ TEST(ModelsScreenRectTest, EachModelKeepsItsOwnRectangleUnlessOneOverTwoHoldsNoM
         std::array<int32_t, 4> all{};
         for (size_t i = 0; i < c.rects.size(); ++i)
             all = i == 0 ? c.rects[0] : joinedRect(all, c.rects[i]);
-        EXPECT_EQ(modelsScreenRect(placed.views, hundredSquare()), all) << c.name;
+        EXPECT_EQ(boundingRect(modelsScreenRects(placed.views, hundredSquare())), all) << c.name;
     }
     EXPECT_EQ(rectPixels({26, 26, 42, 42}), 256);
     EXPECT_EQ(rectPixels({40, 26, 26, 40}), 0);
@@ -126,12 +126,12 @@ TEST(ModelsScreenRectTest, AModelWithoutItsAssetIsNotDrawnAndTakesNoRoom)
     views[1].asset = &asset;
     views[1].position = {0, 0, 10};
     boundingSphere(views[1], {});
-    EXPECT_EQ(modelsScreenRect(views, hundredSquare()), (std::array<int32_t, 4>{43, 43, 57, 57}));
+    EXPECT_EQ(boundingRect(modelsScreenRects(views, hundredSquare())), (std::array<int32_t, 4>{43, 43, 57, 57}));
     // An asset without parts has no box to hold it.
     asset.primitives = {};
     boundingSphere(views[1], {});
     EXPECT_FALSE(views[1].boxed);
-    EXPECT_EQ(modelsScreenRect(views, hundredSquare()), (std::array<int32_t, 4>{0, 0, 100, 100}));
+    EXPECT_EQ(boundingRect(modelsScreenRects(views, hundredSquare())), (std::array<int32_t, 4>{0, 0, 100, 100}));
 }
 
 } // namespace

@@ -127,14 +127,12 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
                                                  int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
             // Each model's rectangle within the view; those the view's edge leaves empty go.
             std::vector<std::array<int32_t, 4>> rects;
-            std::array<int32_t, 4> models{};
             for (const std::array<int32_t, 4>& rect : modelsRects(frame, width, height))
-                if (const std::array<int32_t, 4> in = cut(rect, view); in[2] > in[0]) {
-                    models = rects.empty() ? in : joinedRect(models, in);
+                if (const std::array<int32_t, 4> in = cut(rect, view); in[2] > in[0])
                     rects.push_back(in);
-                }
             // Cut to the view, two may now hold fewer pixels as one.
             joinRects(rects);
+            const std::array<int32_t, 4> models = boundingRect(rects);
             o.modelsArea = models;
             o.modelsRects = uint32_t(rects.size());
             o.modelsPixels = 0;
