@@ -627,12 +627,15 @@ TEST_F(D3D12ModelsByRayTest, TheDepthCheckTracesTheSquareWhereTheRasteriserDrewI
         RendererOptions options;
         options.rtAo = true; // the models' tree is made for the occlusion's rays
         drawSquare(options, false, false);
-        // The models' report tells the walk: its frame, the occlusion, the one model's instance.
+        // The models' report tells the walk: its frame, the occlusion, the one model's instance,
+        // and its own structures: the models' tree packed once on the CPU, no world beside it.
         const std::string models = renderer->info("models");
-        EXPECT_TRUE(std::regex_search(models, std::regex("\n  by ray \\(phase 6\\): this frame, the occlusion "
-                                                         "\\(renderer.rt_ao\\); 1 frames \\(the ground took the "
-                                                         "models' shadow in 0\\); 1 instances in the models' top "
-                                                         "level \\(1 spheres about them")))
+        EXPECT_TRUE(std::regex_search(
+            models, std::regex("\n  by ray \\(phase 6\\): this frame, the occlusion \\(renderer.rt_ao\\); 1 frames "
+                               "\\(the ground took the models' shadow in 0\\); 1 instances in the models' top level "
+                               "\\(1 spheres about them for the ground's rays\\), and 0 of the world's with them in a "
+                               "second \\(less the eye [-0-9. ]+\\), 1 structures \\(made in \\d+ ms on the CPU in "
+                               "all, the last asset's \\d+\\); 1 structures built, 0 of them over one in place\n")))
             << models;
         unsigned long squarePixels = 0;
         for (const Case& c : {Case{"rtdepth", "  ray-traced depth of the models (phase 6): ", 0.0f},

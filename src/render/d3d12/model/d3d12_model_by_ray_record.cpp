@@ -50,6 +50,18 @@ ModelByRayRecord modelByRayRecord(const D3D12ModelPass& pass, const D3D12RtCount
     r.lastStructureMs = rays.lastStructureMs;
     r.built = builds.structuresBuilt;
     r.builtInPlace = builds.reusedBuilds;
+    if (rays.softwareRays) {
+        // Walked in software, the structures are the trees the walk takes: the models' own,
+        // packed here each frame, and the world's buildings' and the forest's beside it; the
+        // world's tree is the second structure's one instance. None is built over another.
+        r.structures = uint32_t(rays.softTreeStaged) + uint32_t(rays.softWorld != nullptr) +
+                       uint32_t(rays.softForest != nullptr);
+        r.worldInstances = uint32_t(rays.softWorld != nullptr);
+        r.structureMs = rays.softPackMs;
+        r.lastStructureMs = rays.lastSoftPackMs;
+        r.built = rays.softPacks;
+        r.builtInPlace = 0;
+    }
     r.programs = pass.programs().rayFailure();
     r.tableBuilt = rays.rows.tableReady();
     r.geometries = rays.rows.rows().size() / kRowsAGeometry;

@@ -39,6 +39,10 @@ struct D3D12ModelRays {
     // trees it holds, while the forest's rays are on.
     D3D12Texture* softForest = nullptr;
     uint32_t softForestTrees = 0;
+    // The walk's own builds: the models' trees packed on the CPU over the run, and the time
+    // their packing took, in all and the last one's.
+    uint64_t softPacks = 0;
+    double softPackMs = 0, lastSoftPackMs = 0;
     D3D12ModelRows rows;
     D3D12ModelHistory history;
     ModelPhoto photo;

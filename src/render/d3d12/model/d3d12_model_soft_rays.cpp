@@ -7,6 +7,7 @@
 #include "render/d3d12/rays/soft_ray_models.h"
 
 #include <bitset>
+#include <chrono>
 
 namespace qv {
 
@@ -26,7 +27,12 @@ void D3D12ModelPass::buildSoftRays(const D3D12ModelFrame& frame)
     if (rays_.softTriangles == 0) {
         reason = "no placed model has a triangle to trace";
     } else {
+        const auto began = std::chrono::steady_clock::now();
         const std::vector<std::array<float, 4>> rows = tree.pack();
+        rays_.lastSoftPackMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        rays_.softPackMs += rays_.lastSoftPackMs;
+        ++rays_.softPacks;
         rays_.softTreeStaged = stageArray(rays_.softTree, rows.data(), uint32_t(rows.size()));
         if (!rays_.softTreeStaged)
             reason = "its ray tree could not be staged";
