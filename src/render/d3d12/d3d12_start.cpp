@@ -149,7 +149,7 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
     }
     if (maker.reflexRunning())
         reflex.start(&streamline, maker.reflexMode());
-    return chain.make(maker.factory(), surface, error);
+    return chain.make(streamline.upgradeFactoryForStreamline(maker.factory()), surface, error);
 }
 
 void D3D12Renderer::Impl::stop()

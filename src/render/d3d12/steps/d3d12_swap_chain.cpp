@@ -53,7 +53,7 @@ void D3D12Renderer::Impl::releaseBackBuffers()
 
 void D3D12Renderer::Impl::applyChainKind()
 {
-    if (chain.remake(maker.factory(), surface))
+    if (chain.remake(streamline.upgradeFactoryForStreamline(maker.factory()), surface))
         pictureReads.forget();
 }
 

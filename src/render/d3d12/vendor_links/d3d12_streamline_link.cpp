@@ -1,6 +1,7 @@
 #include "render/d3d12/vendor_links/d3d12_streamline_link.h"
 
 #include "base/format_text.h"
+#include "render/d3d12/vendor_links/d3d12_factory_face.h"
 
 #include <atomic>
 
@@ -112,6 +113,30 @@ ID3D12Device10* StreamlineLink::upgradeDeviceForStreamline(ID3D12Device10* devic
     return device;
 }
 
+plat::gfx::DxgiFactory* StreamlineLink::upgradeFactoryForStreamline(plat::gfx::DxgiFactory* factory)
+{
+    if (!loaded_ || !factory)
+        return factory;
+    if (factory == factoryAsked_)
+        return upgradedFactory_ ? upgradedFactory_.get() : factory;
+    factoryAsked_ = factory;
+    upgradedFactory_.reset();
+    // Streamline takes interfaces: it is handed the factory's COM face, and what it hands
+    // back is used only when it answers as a face of ours.
+    D3D12FactoryFace* face = D3D12FactoryFace::make(factory);
+    void* object = static_cast<IUnknown*>(face);
+    if (module_.entry.upgradeInterface(&object) == 0 && object) {
+        IUnknown* given = static_cast<IUnknown*>(object);
+        upgradedFactory_ = D3D12FactoryFace::factoryOf(given);
+        given->Release();
+    }
+    face->Release();
+    if (upgradedFactory_)
+        return upgradedFactory_.get();
+    deviceText_ = "slUpgradeInterface refused the factory";
+    return factory;
+}
+
 sl::AdapterInfo StreamlineLink::adapterOf(ID3D12Device10* device)
 {
     luid_ = device ? device->GetAdapterLuid() : LUID{};
@@ -211,6 +236,8 @@ void StreamlineLink::shutdown()
     reflexGetState_ = nullptr;
     pclSetMarker_ = nullptr;
     upgradedDevice_.Reset();
+    upgradedFactory_.reset();
+    factoryAsked_ = nullptr;
     StreamlineLink* self = this;
     gLoadedLink.compare_exchange_strong(self, nullptr);
     module_ = {};

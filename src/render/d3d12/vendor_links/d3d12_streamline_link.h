@@ -6,6 +6,7 @@
 // platform the interposer is never there: the link says so and everything else is driven
 // by tests through a fake interposer.
 
+#include "platform/gfx/dxgi_adapter.h"
 #include "platform/streamline.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 
@@ -37,6 +38,10 @@ public:
     [[nodiscard]] bool loadStreamline(std::string& reason, bool dlss, bool reflex);
     // The device to make the direct queue on: the upgraded one when Streamline took it.
     ID3D12Device10* upgradeDeviceForStreamline(ID3D12Device10* device);
+    // The factory to make the window's swap chain with: once loaded, the one Streamline hands
+    // back for the factory given (asked once a factory, and held); else, or when it hands back
+    // none, the factory given, the refusal in the device text.
+    plat::gfx::DxgiFactory* upgradeFactoryForStreamline(plat::gfx::DxgiFactory* factory);
     [[nodiscard]] bool startDlssOn(ID3D12Device10* device, std::string& reason);
     [[nodiscard]] bool startReflexOn(ID3D12Device10* device, std::string& reason);
     void shutdown();
@@ -99,6 +104,8 @@ private:
     bool deviceSet_ = false;
     std::string deviceText_;
     D3D12Held<ID3D12Device10> upgradedDevice_;
+    plat::gfx::DxgiFactory* factoryAsked_ = nullptr; // the plain factory last upgraded
+    plat::gfx::Ref<plat::gfx::DxgiFactory> upgradedFactory_;
     uint64_t evaluates_ = 0;
     uint64_t skipped_ = 0;
     uint64_t dlssMemory_ = 0;

@@ -90,6 +90,47 @@ TEST(StreamlineLinkTest, LoadingStartsStreamlineWithTheAskedFeatures)
     StreamlineLink::streamlineLogMessage(2, "after the end"); // no link: dropped
 }
 
+// The window's factory is handed to Streamline as an interface and what comes back is used
+// only when it answers as the factory's own face: once a factory, the answer held for the
+// chains made again; a refusal, no interface, or another object in its place leaves the plain
+// factory, and the report's device text says so.
+TEST(StreamlineLinkTest, TheFactoryIsUpgradedOnceAndARefusalLeavesThePlainOne)
+{
+    struct Case {
+        const char* name;
+        sl::Result result;
+        const char* missing;
+        bool wraps;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"taken", 0, nullptr, false, ""},
+          Case{"refused", 7, nullptr, false, "slUpgradeInterface refused the factory"},
+          Case{"none handed back", 0, "upgradeFactory", false, "slUpgradeInterface refused the factory"},
+          Case{"another object", 0, nullptr, true, "slUpgradeInterface refused the factory"}}) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        rig.fake.results["slUpgradeInterface"] = c.result;
+        if (c.missing)
+            rig.fake.missing.insert(c.missing);
+        rig.fake.wrapsTheFactory = c.wraps;
+        rig.install();
+        plat::gfx::Ref<plat::gfx::DxgiFactory> factory = plat::gfx::DxgiFactory::create();
+        // Not loaded, the factory is the one given and Streamline is not asked.
+        EXPECT_EQ(rig.link->upgradeFactoryForStreamline(factory.get()), factory.get());
+        std::string reason;
+        ASSERT_TRUE(rig.load(reason)) << reason;
+        rig.fake.calls.clear();
+        EXPECT_EQ(rig.link->upgradeFactoryForStreamline(factory.get()), factory.get());
+        EXPECT_EQ(rig.link->upgradeFactoryForStreamline(factory.get()), factory.get());
+        EXPECT_EQ(rig.fake.calls, (std::vector<std::string>{"slUpgradeInterface"}));
+        EXPECT_EQ(rig.link->deviceText(), c.text);
+        // The face and the factory are let go with the link's hold on them.
+        rig.link->shutdown();
+        EXPECT_EQ(factory->refCount(), 1u);
+    }
+}
+
 TEST(StreamlineLinkTest, StartFailuresInWords)
 {
     {

@@ -47,14 +47,50 @@ sl::Result slSetD3DDevice(void*)
 {
     return current().result("slSetD3DDevice");
 }
+// An interface of the fake's own, answering only as IUnknown, gone at its last release.
+class Stranger final : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out || !(iid == __uuidof(IUnknown)))
+            return E_NOINTERFACE;
+        AddRef();
+        *out = static_cast<IUnknown*>(this);
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --count_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    ULONG count_ = 1;
+};
+
 sl::Result slUpgradeInterface(void** object)
 {
     const sl::Result result = current().result("slUpgradeInterface");
-    // The device comes back as itself, with a reference for the link to hold.
-    if (result == 0 && object && *object && current().missing.count("upgradeDevice") == 0)
-        static_cast<IUnknown*>(*object)->AddRef();
-    else if (object)
+    // Whatever is handed over is an interface; asked, the device answers as one.
+    ID3D12Device* device = nullptr;
+    const bool isDevice = object && *object &&
+                          SUCCEEDED(static_cast<IUnknown*>(*object)->QueryInterface(__uuidof(ID3D12Device),
+                                                                                    reinterpret_cast<void**>(&device)));
+    if (device)
+        device->Release();
+    // Each comes back as itself (or the other wrapped), with a reference for the link to hold.
+    if (result == 0 && object && *object &&
+        current().missing.count(isDevice ? "upgradeDevice" : "upgradeFactory") == 0) {
+        if (!isDevice && current().wrapsTheFactory)
+            *object = static_cast<IUnknown*>(new Stranger);
+        else
+            static_cast<IUnknown*>(*object)->AddRef();
+    } else if (object) {
         *object = nullptr;
+    }
     return result;
 }
 sl::Result slGetNativeInterface(void*, void**)

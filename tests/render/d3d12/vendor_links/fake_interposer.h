@@ -26,8 +26,12 @@ struct FakeInterposer {
     std::map<std::string, plat::sl::Result> results;
     // Feature support by feature number; supported unless set.
     std::map<uint32_t, plat::sl::Result> support;
-    // Entry points and feature functions left out.
+    // Entry points and feature functions left out; "upgradeDevice" and "upgradeFactory" make
+    // slUpgradeInterface hand back none for the device or for anything else.
     std::set<std::string> missing;
+    // slUpgradeInterface hands back an object of its own for anything but the device, as a
+    // layer wrapping it would, which answers only as IUnknown.
+    bool wrapsTheFactory = false;
     bool lowLatency = true;
     plat::sl::ReflexState reflex;
 
