@@ -176,6 +176,15 @@ std::string D3D11Renderer::Impl::mainReport()
     // A quiet frame is drawn after its present; every other frame before, under the picture.
     text += presentsThatDrewReport(frameRecord.quietFrames(), frameRecord.drawnFrames());
     text += scaleLine();
+    // The 2D batches a frame's own picture moved to the mirror, or drew in both, while it was
+    // drawing into its picture, and the held worlds other writes replaced.
+    const D3D11ConsoleDraw::Counts& drawn2d = consoleDraw.counts();
+    const uint64_t worldsReplaced = scene.ledger.counts.worldsReplaced;
+    if (drawn2d.movedToMirror != 0 || drawn2d.drawnInBoth != 0 || worldsReplaced != 0)
+        text += formatCut(512,
+                          "  the world's own target (a wide frame's): writes outside it while drawing it %llu, across "
+                          "its edge %llu\n  worlds replaced by a write outside a world: %llu\n",
+                          ull(drawn2d.movedToMirror), ull(drawn2d.drawnInBoth), ull(worldsReplaced));
     text += frameLedgerStatus(scene.ledger, displayRect());
     text += picturesStatus(scene.pictures.counts);
     const bool nativeOnDisplay = scene.pictures.classifyRect(displayRect()) >= 0;

@@ -186,6 +186,9 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
     D3D11HubProbe::ownPicture(impl) = true;
     D3D11HubProbe::ownMap(impl) = D3D11HubProbe::picturePlan(impl).plan.map;
     ConsoleFrameBuilder& builder = D3D11HubProbe::builder(impl);
+    // The report tells the world's own target only once a batch left it.
+    const char* const ownTarget = "  the world's own target (a wide frame's): ";
+    EXPECT_EQ(renderer->info("").find(ownTarget), std::string::npos);
     struct Case {
         const char* name;
         LedgerRect rect;
@@ -220,6 +223,14 @@ TEST_F(D3D11SceneStepTest, ABatchBesideTheFramesOwnPictureIsDrawnWhereItLies)
         EXPECT_EQ(D3D11HubProbe::consoleDraw(impl).counts().drawnInBoth - before.drawnInBoth, c.both);
         EXPECT_TRUE(D3D11HubProbe::inOwnTarget(impl)) << "the own target is bound again";
     }
+    const std::string report = renderer->info("");
+    const size_t line = report.find(ownTarget);
+    ASSERT_NE(line, std::string::npos) << report;
+    EXPECT_EQ(report.substr(line, report.find('\n', report.find('\n', line) + 1) + 1 - line),
+              std::string(ownTarget) +
+                  "writes outside it while drawing it 1, across its edge 1\n  worlds replaced by a write outside a "
+                  "world: " +
+                  std::to_string(D3D11HubProbe::scene(impl).ledger.counts.worldsReplaced) + "\n");
     impl.leaveOwnTarget();
     // Only the batches drawn in the mirror are there; the one inside the world is the own
     // picture's and reaches the mirror by its blit.
