@@ -361,8 +361,8 @@ public:
     std::string queuesLine() const;
     // The clock both drains measure by; the steady clock's milliseconds unless given.
     void setQueueClock(ModelQueue::Clock clock) { queueClock_ = std::move(clock); }
-    // The photograph the look may show behind and over the models.
-    D3D12Texture& photograph() { return photograph_; }
+    // The photograph the look may show behind and over the models: the frame's photo's texture.
+    D3D12Texture& photograph() { return rays_.photo.texture; }
     // This run's see-through draws.
     const std::vector<ModelGlassItem>& glass() const { return glass_; }
     // This run's GPU copies, one a placed model (null without an asset or a copy).
@@ -432,7 +432,6 @@ private:
     std::vector<const D3D12ModelGpu*> runCopies_;
     D3D12ModelRays rays_;
     std::vector<ModelGlassItem> glass_;
-    D3D12Texture photograph_;
     D3D12Gpu* gpu_ = nullptr;
     D3D12DrawState* drawState_ = nullptr;
     D3D12Texture colourCopy_;

@@ -104,7 +104,7 @@ void D3D12ModelPass::drawBackdrop(const D3D12ModelFrame& frame)
 {
     const ModelLighting& look = lookOf(frame);
     if (state_.lookFlags[kPhotographBehind]) {
-        setTexture(115, &photograph_);
+        setTexture(115, &rays_.photo.texture);
         drawFullScreenBlock(programs_.model("psPhotoBackdrop"), presets_.always, programs_.model("vsModelBackdrop"));
         state_.world.photograph = photographLineText(look.photographName, look.photoValue, look.photoSwitch);
     } else if (state_.lookFlags[kModelBackdrop]) {
@@ -191,7 +191,7 @@ void D3D12ModelPass::drawOver(const D3D12ModelFrame& frame)
             bindFrameTargets(frame, false);
             const float opacity = std::clamp(look.photoValue, 0.0f, 1.0f);
             const float factor[4] = {opacity, opacity, opacity, opacity};
-            setTexture(115, &photograph_);
+            setTexture(115, &rays_.photo.texture);
             s.setBlend(presets_.factorMix, factor);
             drawFullScreenBlock(programs_.model("psPhotoOver"), presets_.over, programs_.model("vsModelFull"));
             s.setBlend(presets_.opaque, kOne);
@@ -351,7 +351,7 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     bindFrameTargets(frame, true);
     bindSharedTextures();
     if (state_.lookFlags[kPhotographBehind])
-        setTexture(115, &photograph_);
+        setTexture(115, &rays_.photo.texture);
     const bool pathShades = pathLights && ensurePathTargets(frame);
     const bool direct = !pathShades && frame.indirectOff && programs_.path("psModelDirect");
     report.pathShaded = pathShades;
