@@ -883,6 +883,14 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         << "rays meet the trees' meshes where the near forest draws them: " << forestCheck;
     EXPECT_LT(number(f, 1) * 4, view) << "the near trees' pixels alone: " << forestCheck;
     EXPECT_LT(number(f, 1), number(w, 1)) << forestCheck;
+    // The models' by-ray line tells the walk's own structures: the models' tree packed each
+    // frame, the world's and the near forest's beside it, the world's the second's instance.
+    const std::string models = renderer->info("models");
+    EXPECT_TRUE(std::regex_search(
+        models, std::regex("\n  by ray \\(phase 6\\): this frame, .*, and 1 of the world's with them in a second "
+                           "\\(less the eye [-0-9. ]+\\), 3 structures \\(made in \\d+ ms on the CPU in all, the "
+                           "last asset's \\d+\\); [1-9]\\d* structures built, 0 of them over one in place\n")))
+        << models;
 }
 
 // The ground is drawn once it is on the device, while the forest's trees are still made on
