@@ -38,4 +38,9 @@ void PosedDrawFiller::fillDraw(const ModelDrawContext& context, ModelDrawBlock& 
     block = std::bit_cast<ModelDrawBlock>(draw);
 }
 
+uint32_t PosedDrawFiller::fillNodes(const std::array<double, 3>& origin, std::vector<float>& rows) const
+{
+    return posed.nodeMatrices(origin.data(), rows);
+}
+
 } // namespace qv
