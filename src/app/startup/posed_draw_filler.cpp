@@ -1,5 +1,6 @@
 #include "app/startup/posed_draw_filler.h"
 
+#include "model/model_asset.h"
 #include "model/model_draw.h"
 
 #include <algorithm>
@@ -40,6 +41,11 @@ void PosedDrawFiller::fillDraw(const ModelDrawContext& context, ModelDrawBlock& 
 
 uint32_t PosedDrawFiller::fillNodes(const std::array<double, 3>& origin, std::vector<float>& rows) const
 {
+    // An asset without nodes has no place of its own for its mesh: the pass's place is it.
+    if (!posed.asset || posed.asset->nodes.empty()) {
+        rows.clear();
+        return 0;
+    }
     return posed.nodeMatrices(origin.data(), rows);
 }
 

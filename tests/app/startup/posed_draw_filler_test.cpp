@@ -53,6 +53,14 @@ TEST(PosedDrawFillerTest, TheTitlesObjectsTakeEachPosedNodesRowsFromTheEye)
     EXPECT_FLOAT_EQ(second[25], 2) << "the drive's parameter";
     EXPECT_FLOAT_EQ(views[0].nodeRows[25], 1);
     ASSERT_EQ(views[1].nodeRows.size(), 28u) << "no filler: one node at the model's place";
+    // Nor does an asset without nodes hand any: it is one node at its place.
+    PlacedModel bare;
+    bare.asset = std::make_shared<ModelAsset>();
+    const PosedDrawFiller noNodes(std::move(bare));
+    objects.placed[1].filler = &noNodes;
+    objects.changed();
+    EXPECT_EQ(objects.viewsFrom({4, 1, 0})[1].nodeRows.size(), 28u);
+    EXPECT_FLOAT_EQ(objects.viewsFrom({4, 1, 0})[1].nodeRows[0], 2);
     EXPECT_FLOAT_EQ(views[1].nodeRows[3], 10 - 4);
     EXPECT_FLOAT_EQ(views[1].nodeRows[0], 2);
 }
