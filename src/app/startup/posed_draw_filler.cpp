@@ -1,5 +1,6 @@
 #include "app/startup/posed_draw_filler.h"
 
+#include "model/model_asset.h"
 #include "model/model_draw.h"
 
 #include <algorithm>
@@ -36,6 +37,16 @@ void PosedDrawFiller::fillDraw(const ModelDrawContext& context, ModelDrawBlock& 
             std::copy_n(context.shadow->begin() + ptrdiff_t(r * 4), 4, rows[r]->begin());
     }
     block = std::bit_cast<ModelDrawBlock>(draw);
+}
+
+uint32_t PosedDrawFiller::fillNodes(const std::array<double, 3>& origin, std::vector<float>& rows) const
+{
+    // An asset without nodes has no place of its own for its mesh: the pass's place is it.
+    if (!posed.asset || posed.asset->nodes.empty()) {
+        rows.clear();
+        return 0;
+    }
+    return posed.nodeMatrices(origin.data(), rows);
 }
 
 } // namespace qv

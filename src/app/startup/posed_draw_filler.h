@@ -4,7 +4,8 @@
 // weights and rows, its level and fade, its texel sizes, colour scale and material tint,
 // the self-shadow slice's matrix the pass hands over and the nozzles' cavities from the
 // pass's origin, over the block the pass set up; the rows the pose has no say in keep the
-// pass's values.
+// pass's values. Its node rows are the posed nodes' through the model's place; an asset
+// without nodes hands none.
 
 #include "model/placed_model.h"
 #include "render/model_pass/model_frame_views.h"
@@ -17,6 +18,7 @@ public:
     explicit PosedDrawFiller(PlacedModel posed);
 
     void fillDraw(const ModelDrawContext& context, ModelDrawBlock& block) const override;
+    uint32_t fillNodes(const std::array<double, 3>& origin, std::vector<float>& rows) const override;
 
     const PlacedModel& model() const { return posed; }
 

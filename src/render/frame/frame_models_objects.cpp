@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -124,6 +125,19 @@ FramePlacedModel placedView(const FrameModel& model, const ModelAssetView* asset
     view.bodyKind = identityKind(model.identity);
     placed.filler = model.filler;
     view.filler = placed.filler.get();
+    // A model its package posed stands on its own nodes: their places in the world, which
+    // its sphere and its box are taken through (its node rows taken from its place, so that
+    // their floats stay small, and moved back out in doubles).
+    if (placed.filler) {
+        constexpr size_t nodeFloats = 28; // a node's seven rows of four
+        std::vector<float> rows;
+        const uint32_t count = placed.filler->fillNodes(view.position, rows);
+        for (size_t n = 0; n < count && (n + 1) * nodeFloats <= rows.size(); ++n) {
+            std::array<double, 12>& node = placed.nodes.emplace_back();
+            for (size_t k = 0; k < 12; ++k)
+                node[k] = double(rows[n * nodeFloats + k]) + (k % 4 == 3 ? view.position[k / 4] : 0.0);
+        }
+    }
     return placed;
 }
 

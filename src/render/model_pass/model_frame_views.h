@@ -115,12 +115,22 @@ struct ModelDrawContext {
     bool flames = false;
 };
 
-// Fills a primitive's per-draw block from the placed model it belongs to; lent by the
-// model packages for the frame.
+// Fills a primitive's per-draw block, and the node rows the pass hands the GPU, from the
+// placed model it belongs to; lent by the model packages for the frame.
 class ModelDrawFiller {
 public:
     virtual ~ModelDrawFiller() = default;
     virtual void fillDraw(const ModelDrawContext& context, ModelDrawBlock& block) const = 0;
+    // Replaces rows with every node's seven rows of four floats from origin (its world
+    // matrix, its normal matrix, its parameters) and gives the node count; 0, rows emptied,
+    // for a filler that holds no nodes (the pass then draws the model as one node at its
+    // place).
+    virtual uint32_t fillNodes(const std::array<double, 3>& origin, std::vector<float>& rows) const
+    {
+        static_cast<void>(origin);
+        rows.clear();
+        return 0;
+    }
 };
 
 // What the pass reads of a model asset, lent by the model packages for the frame.

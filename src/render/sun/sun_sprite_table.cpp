@@ -1,5 +1,7 @@
 #include "render/sun/sun_sprite_table.h"
 
+#include "render/pictures/sprite_profile.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -27,6 +29,24 @@ float outlineAt(const SunSpriteFit& fit, int count, int angle, float g)
 }
 
 } // namespace
+
+SunSpriteFit sunSpriteFitOf(const SpriteProfile& profile)
+{
+    static_assert(kProfileRings == SunSpriteFit::levelCount && kProfileOutlines == SunSpriteFit::maxOutlines &&
+                  kOutlineDirections == SunSpriteFit::angles);
+    SunSpriteFit fit;
+    for (size_t i = 0; i < fit.levels.size(); ++i) {
+        const ProfileRing& ring = profile.rings[i];
+        fit.levels[i] = {ring.r, ring.g, ring.b, ring.coverage};
+        fit.weights[i] = ring.coverage;
+    }
+    fit.radius = profile.radiusScale;
+    fit.outlineCount = std::min<uint8_t>(profile.outlineCount, uint8_t(SunSpriteFit::maxOutlines));
+    fit.outlines = fit.outlineCount > 0;
+    fit.outlinePositions = profile.outlineRadii;
+    fit.outlineValues = profile.outlineShapes;
+    return fit;
+}
 
 size_t packSunSpriteTable(const SunSpriteFit& fit, bool scaled, std::vector<Float4>& rows)
 {

@@ -12,6 +12,8 @@
 
 namespace qv {
 
+struct SpriteProfile;
+
 struct SunSpriteFit {
     static constexpr int levelCount = 48;
     static constexpr int maxOutlines = 15;
@@ -25,6 +27,11 @@ struct SunSpriteFit {
     std::array<float, maxOutlines> outlinePositions{};
     std::array<std::array<float, angles>, maxOutlines> outlineValues{};
 };
+
+// A fitted sprite profile as the table's fit: its rings' colours and coverage as the levels,
+// weighted by their coverage, the rings' scale as the radius, and its outlines (each one's
+// mean radius as its position, its radius in each direction as its values).
+SunSpriteFit sunSpriteFitOf(const SpriteProfile& profile);
 
 // Fills rows with 48 entries a row and returns the row count: 1, or 65 with the outline.
 // scaled: the colour levels are weighted and the outline is left out.

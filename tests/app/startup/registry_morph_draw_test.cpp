@@ -100,6 +100,35 @@ TEST_F(RegistryMorphDrawTest, ThePosesMorphWeightMovesTheLentModelInTheProgram)
     EXPECT_FALSE(model(half, 172, 110));
 }
 
+TEST_F(RegistryMorphDrawTest, ThePosedModelsNodesPlaceItsPartsInTheProgram)
+{
+    // The square's node stands 1.5 units along x of the model, and its package's drive halves
+    // the node's first parameter: the filler's node rows carry both to the vertex program.
+    asset->nodes[0].local[12] = 1.5f;
+    PlacedModel posed;
+    posed.asset = asset;
+    posed.morphWeights = {0.0f};
+    posed.nodeFactors = {0.5f, 1.0f, 1.0f, 1.0f};
+    const PosedDrawFiller filler(std::move(posed));
+    std::vector<float> rows;
+    ASSERT_EQ(filler.fillNodes({0.0, 0.0, 0.0}, rows), 1u);
+    ASSERT_EQ(rows.size(), 28u);
+    EXPECT_FLOAT_EQ(rows[3], 1.5f) << "the node's place along x, from the eye";
+    EXPECT_FLOAT_EQ(rows[24], 0.5f) << "the node's parameter row";
+
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = &filler;
+    const std::vector<uint8_t> placed = draw();
+    D3D11HubProbe::modelViews(*impl).handed().placed[0].view.filler = nullptr;
+    ASSERT_TRUE(D3D11HubProbe::modelPass(*impl).worldStatus.drawn)
+        << D3D11HubProbe::modelPass(*impl).worldStatus.reason;
+    // 1.5 units at distance 3 are 60 console pixels: the square moves as its morph target
+    // of the same length moves it (the model's x runs to the picture's left here).
+    EXPECT_FALSE(model(placed, 160, 110)) << "the node's place is not the model's";
+    EXPECT_TRUE(model(placed, 100, 110));
+    // Without a filler the model is one node at its place, as before.
+    EXPECT_TRUE(model(draw(), 160, 110));
+}
+
 // The posed filler, keeping the last block it filled for the pass.
 class KeptBlockFiller final : public ModelDrawFiller {
 public:

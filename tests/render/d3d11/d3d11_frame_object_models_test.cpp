@@ -35,6 +35,24 @@ public:
     mutable int filled = 0;
 };
 
+// Hands the square's one node 1.5 units along the model's y, as a package's pose places a
+// node off the model's origin; fills no block.
+class RaisedNodeFiller final : public ModelDrawFiller {
+public:
+    void fillDraw(const ModelDrawContext&, ModelDrawBlock&) const override {}
+    uint32_t fillNodes(const std::array<double, 3>& origin, std::vector<float>& rows) const override
+    {
+        rows.assign(28, 0.0f);
+        for (size_t r = 0; r < 3; ++r) {
+            rows[r * 4 + r] = 1.0f;
+            rows[(3 + r) * 4 + r] = 1.0f;
+            rows[r * 4 + 3] = float((r == 1 ? 1.5 : 0.0) - origin[r]);
+        }
+        std::fill_n(rows.begin() + 24, 4, 1.0f);
+        return 1;
+    }
+};
+
 // The smoking body's frame built through a renderer on modern objects with a depth: the
 // body turned a quarter turn about the world's z (its x along the world's y).
 void buildSmokingFrame(D3D11Renderer::Impl& impl, ModelCatalogue& catalogue)
@@ -325,6 +343,47 @@ TEST_F(D3D11FrameObjectModelsTest, ASmokingMotorsFlameIsDrawnAlongItsDirectionFr
     EXPECT_EQ(at(160, 120 + 36), (std::array<int, 3>{64, 128, 191}));
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{64, 128, 191}));
     EXPECT_EQ(at(260, 120), (std::array<int, 3>{64, 128, 191}));
+}
+
+TEST_F(D3D11FrameObjectModelsTest, APosedModelIsPlacedAndDrawnByTheNodesItsPoseGives)
+{
+    auto renderer = make();
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    D3D11HubProbe::options(impl).depth = true;
+    D3D11HubProbe::options(impl).objectsMode = LayerMode::modern;
+    impl.setupTargets();
+    SquareCatalogue catalogue;
+    catalogue.filler = std::make_shared<RaisedNodeFiller>();
+    D3D11HubProbe::scene(impl).objectModels = std::make_unique<SceneModels>();
+    D3D11HubProbe::scene(impl).objectModels->catalogue = &catalogue;
+    auto capture = std::make_unique<SceneCapture>();
+    Gpu gpu;
+    test::keepSquareObject(*capture, gpu);
+    FrameInput input;
+    input.frame = 1;
+    input.gpu = &gpu;
+    input.capture = capture.get();
+    impl.buildFrame(input);
+
+    // The model stands at the world's origin; its node, and so its sphere, 1.5 units up its y.
+    ASSERT_EQ(D3D11HubProbe::modelViews(impl).handed().placed.size(), 1u);
+    const D3D11FramePlacedModel& placed = D3D11HubProbe::modelViews(impl).handed().placed[0];
+    ASSERT_EQ(placed.nodes.size(), 1u);
+    EXPECT_NEAR(placed.nodes[0][7], 1.5, 1e-6);
+    EXPECT_NEAR(placed.view.sphereCentre[1], 1.5, 1e-6);
+    EXPECT_NEAR(placed.view.sphereCentre[2], -3.0, 1e-6);
+
+    // 1.5 units at distance 3 are 60 console pixels at the lens of 120: the square is drawn
+    // there, not at the display's centre.
+    const auto at = drawOverConsole(impl);
+    ASSERT_TRUE(D3D11HubProbe::modelPass(impl).worldStatus.drawn) << D3D11HubProbe::modelPass(impl).worldStatus.reason;
+    const auto red = [&](uint32_t x, uint32_t y) {
+        const std::array<int, 3> c = at(x, y);
+        return c[0] > 40 && c[0] > 2 * c[1];
+    };
+    EXPECT_FALSE(red(160, 120));
+    EXPECT_TRUE(red(160, 60) || red(160, 180));
 }
 
 } // namespace

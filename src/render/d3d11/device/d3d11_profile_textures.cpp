@@ -3,7 +3,7 @@
 // a form, and bound back by handle when a batch is drawn.
 #include "render/d3d11/device/d3d11_profile_textures.h"
 
-#include "render/pictures/sprite_profile_pack.h"
+#include "render/sun/sun_sprite_table.h"
 
 namespace qv {
 
@@ -18,17 +18,17 @@ gfx::D3d11ShaderResourceView* D3D11ProfileTextures::profileTexture(gfx::D3d11Dev
     gfx::Ref<gfx::D3d11ShaderResourceView>& view = textures[profile];
     if (!profile || !device)
         return nullptr;
-    std::vector<float> rows;
-    const uint32_t count = packSpriteProfile(*profile, !premultiplied, rows);
+    std::vector<Float4> rows;
+    const size_t count = packSunSpriteTable(sunSpriteFitOf(*profile), premultiplied, rows);
     gfx::D3d11Texture2DDesc desc;
-    desc.width = kProfileRowTexels;
-    desc.height = count;
+    desc.width = SunSpriteFit::levelCount;
+    desc.height = uint32_t(count);
     desc.format = DXGI_FORMAT_R32G32B32A32_FLOAT;
     desc.usage = gfx::D3d11Usage::Immutable;
     desc.bindFlags = gfx::kBindShaderResource;
     gfx::D3d11InitialData initial;
     initial.data = rows.data();
-    initial.rowPitch = kProfileRowTexels * 4 * sizeof(float);
+    initial.rowPitch = SunSpriteFit::levelCount * sizeof(Float4);
     gfx::Ref<gfx::D3d11Texture2D> texture;
     if (gfx::failed(device->createTexture2D(desc, &initial, texture)) ||
         gfx::failed(device->createShaderResourceView(*texture, nullptr, view)))

@@ -192,7 +192,7 @@ void D3D11ModelViews::place(D3D11ModelPass& modelPass, const std::vector<D3D11Fr
     out.materials.resize(count);
     out.views.resize(count);
     out.partCentres.resize(count);
-    std::vector<float> poses;
+    std::vector<float> poses, nodeFloats;
     for (size_t i = 0; i < count; ++i) {
         const D3D11FramePlacedModel& placed = list[i];
         const PlacedModelView& view = placed.view;
@@ -200,10 +200,17 @@ void D3D11ModelViews::place(D3D11ModelPass& modelPass, const std::vector<D3D11Fr
         std::vector<Float4>& rows = out.nodeRows[i];
         rows.clear();
         const Transform place = placeTransform(view);
-        if (placed.nodes.empty())
+        // A model its package posed hands its own nodes' rows; any other is drawn by the
+        // nodes it was placed with, else as one node at its place.
+        if (view.filler && view.filler->fillNodes(eye, nodeFloats) != 0) {
+            for (size_t at = 0; at + 4 <= nodeFloats.size(); at += 4)
+                rows.push_back({nodeFloats[at], nodeFloats[at + 1], nodeFloats[at + 2], nodeFloats[at + 3]});
+        } else if (placed.nodes.empty()) {
             appendNodeRows(place, eye, rows);
-        for (const Transform& node : placed.nodes)
-            appendNodeRows(node, eye, rows);
+        } else {
+            for (const Transform& node : placed.nodes)
+                appendNodeRows(node, eye, rows);
+        }
         model.nodeRows = rows;
         model.mirrored = view.mirrored || mirrors(place);
         model.level = view.level;

@@ -26,11 +26,15 @@ const std::vector<PlacedModelView>& D3D12ObjectModels::viewsFrom(const std::arra
                 rows.insert(rows.end(), row.begin(), row.end());
         };
         const std::vector<NodeTransform>* own = i < nodes.size() ? &nodes[i] : nullptr;
-        if (!own || own->empty())
-            append(placeTransform(placed[i]));
-        else
+        // A model its package posed hands its own nodes' rows; any other is drawn by the
+        // nodes it was placed with, else as one node at its place.
+        const bool posed = placed[i].filler && placed[i].filler->fillNodes(eye, rows) != 0;
+        if (!posed && own && !own->empty()) {
             for (const NodeTransform& node : *own)
                 append(node);
+        } else if (!posed) {
+            append(placeTransform(placed[i]));
+        }
         views_[i] = placed[i];
         views_[i].nodeRows = rows;
     }

@@ -6,11 +6,12 @@
 #include "render/d3d11/renderer_fixture.h"
 #include "render/pictures/glow_profile.h"
 #include "render/pictures/sprite_profile.h"
-#include "render/pictures/sprite_profile_pack.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -24,7 +25,11 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     auto renderer = make();
     start(*renderer);
     D3D11Renderer::Impl& impl = renderer->impl();
-    const SpriteProfile first = test::glow(2), second = test::glow(0);
+    SpriteProfile first = test::glow(2);
+    const SpriteProfile second = test::glow(0);
+    // Ring j lies at j / (47 x the scale) = j / 2 texels from the centre: between the two
+    // outlines' mean radii (1 and 2 texels) from ring 2 to ring 4.
+    first.radiusScale = 2.0f / 47.0f;
 
     const int plain = impl.textureHandle(&first, 0);
     EXPECT_EQ(plain, 1);
@@ -45,10 +50,26 @@ TEST_F(D3D11ProfileTexturesTest, HandlesAreStablePerProfileAndFormAndBoundByTheB
     EXPECT_EQ(texture->desc().height, 65u);
     const std::vector<uint8_t> bytes = test::readBackLevel0(*D3D11HubProbe::device(impl), *D3D11HubProbe::context(impl),
                                                             *texture, 16);
-    float texel[4];
-    std::memcpy(texel, bytes.data() + (33 * 48 + 1) * 16, sizeof texel);
-    EXPECT_FLOAT_EQ(texel[0], 2.5f);
-    EXPECT_EQ(textureOf(D3D11HubProbe::profileTextures(impl).texture(uint64_t(premultiplied)))->desc().height, 1u);
+    const auto texelAt = [](const std::vector<uint8_t>& from, size_t row, size_t entry) {
+        std::array<float, 4> texel{};
+        std::memcpy(texel.data(), from.data() + (row * 48 + entry) * 16, sizeof texel);
+        return texel;
+    };
+    EXPECT_EQ(texelAt(bytes, 0, 24), (std::array<float, 4>{1.0f, 0.5f, 0.25f, 0.5f})) << "the plain ring's colour";
+    // Direction 32 (row 33): the first outline's radius there to ring 2, the second's from
+    // ring 4, half of each at ring 3.
+    for (const auto& [entry, radius] :
+         {std::pair<size_t, float>{0, 1.5f}, {2, 1.5f}, {3, 2.0f}, {4, 2.5f}, {47, 2.5f}}) {
+        const std::array<float, 4> texel = texelAt(bytes, 33, entry);
+        EXPECT_NEAR(texel[0], radius, 1e-5f) << "ring " << entry;
+        EXPECT_EQ(texel[3], 1.0f);
+    }
+    gfx::D3d11Texture2D* scaled = textureOf(D3D11HubProbe::profileTextures(impl).texture(uint64_t(premultiplied)));
+    EXPECT_EQ(scaled->desc().height, 1u) << "the premultiplied form has no outline rows";
+    const std::vector<uint8_t> scaledBytes = test::readBackLevel0(*D3D11HubProbe::device(impl),
+                                                                  *D3D11HubProbe::context(impl), *scaled, 16);
+    EXPECT_EQ(texelAt(scaledBytes, 0, 24), (std::array<float, 4>{0.5f, 0.25f, 0.125f, 0.5f}))
+        << "the colour weighted by the coverage";
     EXPECT_EQ(D3D11HubProbe::profileTextures(impl).texture(0), nullptr);
     EXPECT_EQ(D3D11HubProbe::profileTextures(impl).texture(9), nullptr);
 
