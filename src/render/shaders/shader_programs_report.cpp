@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace qv {
 
@@ -53,22 +54,33 @@ size_t batchRows(uint8_t batch)
 
 void appendBatchLine(std::string& text, const ShaderLog& log, uint8_t batch)
 {
-    unsigned asked = 0, failed = 0, fromStore = 0, compiled = 0, notStored = 0, replaced = 0;
+    // A program made again (a second device, a second holder of the same pass) is one of the
+    // batch's programs still: each row counts once, as its latest compile left it.
+    std::vector<const ShaderLog::Entry*> latest;
     double ms = 0;
     for (const ShaderLog::Entry& entry : log.programs) {
         if (!entry.row || entry.row->batch != batch)
             continue;
-        ++asked;
         ms += entry.ms;
-        if (!entry.ok) {
+        const auto same = std::find_if(latest.begin(), latest.end(),
+                                       [&entry](const ShaderLog::Entry* kept) { return kept->row == entry.row; });
+        if (same == latest.end())
+            latest.push_back(&entry);
+        else
+            *same = &entry;
+    }
+    const auto asked = unsigned(latest.size());
+    unsigned failed = 0, fromStore = 0, compiled = 0, notStored = 0, replaced = 0;
+    for (const ShaderLog::Entry* entry : latest) {
+        if (!entry->ok) {
             ++failed;
-        } else if (entry.fromStore) {
+        } else if (entry->fromStore) {
             ++fromStore;
         } else {
             ++compiled;
-            notStored += entry.stored ? 0 : 1;
+            notStored += entry->stored ? 0 : 1;
         }
-        replaced += entry.replaced ? 1 : 0;
+        replaced += entry->replaced ? 1 : 0;
     }
     char replacedText[80] = "";
     if (replaced != 0)
