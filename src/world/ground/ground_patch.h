@@ -24,6 +24,9 @@ struct GroundPatch {
     float low = 0;      // with margins
     float high = 0;
     bool refined = false; // refined near water
+    // Height nodes along a side where its corners sit on the nodes, its first on an even node
+    // across and down, and the programs place them exactly (0 otherwise).
+    uint32_t nodes = 0;
     // How far each side's skirt hangs in the picture's passes (skirtHang): 0 the side at z0,
     // 1 the side at z0 + size, 2 the side at x0, 3 the side at x0 + size.
     std::array<uint8_t, 4> skirts = {kFullSkirt, kFullSkirt, kFullSkirt, kFullSkirt};
@@ -60,6 +63,16 @@ inline float patchRecordWord(const GroundPatch& patch)
         codes |= uint32_t(patch.skirts[side] & 31u) << (5 * side);
     const float word = float(power + 8u * codes);
     return patch.marks ? -word : word;
+}
+
+// The doublings from a node to a quad of a patch of `nodes` drawn at `quads` a side: how far
+// its mesh may join the quads that take one node's height (0 where none may).
+inline uint32_t patchNodeShift(uint32_t quads, uint32_t nodes)
+{
+    uint32_t shift = 0;
+    while (nodes != 0 && (nodes << (shift + 1)) <= quads && shift < 6)
+        ++shift;
+    return shift;
 }
 
 // The parts of first..last inside 0..count-1 once the map's edge repeat (a power of two, or 0

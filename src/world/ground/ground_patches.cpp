@@ -64,6 +64,28 @@ bool tableFlag(const CoverageSum& sum, double x0, double x1, double z0, double z
     return sum.count(uint32_t(ax), uint32_t(az), uint32_t(bx + 1), uint32_t(bz + 1)) != 0;
 }
 
+bool powerOfTwo(double value)
+{
+    return value > 0 && std::exp2(std::round(std::log2(value))) == value;
+}
+
+// The height nodes along a side of the square px, pz, s when its corners sit on them, its
+// first on an even node both ways, with the node spacing a power of two (so that the
+// programs' placing of a corner among the nodes is exact); 0 otherwise.
+uint32_t nodesAlong(double px, double pz, double s, double cell, double perCell, double originX, double originZ)
+{
+    // Past 2^24 units a float no longer holds every corner the programs place.
+    constexpr double kExact = 16777216;
+    const double spacing = cell / perCell;
+    if (std::max(std::fabs(px), std::fabs(pz)) + s > kExact || !powerOfTwo(cell) || !powerOfTwo(perCell) ||
+        !powerOfTwo(s / spacing) || s < spacing)
+        return 0;
+    const double across = (px - originX) / spacing, down = (pz - originZ) / spacing;
+    if (std::fmod(across, 2.0) != 0 || std::fmod(down, 2.0) != 0)
+        return 0;
+    return uint32_t(s / spacing);
+}
+
 } // namespace
 
 uint32_t TerrainStage::pictureQuads(float px, float pz, float s, float rawLow, float rawHigh) const
@@ -201,6 +223,8 @@ void TerrainStage::subdividePatch(float px, float pz, float s, float r)
     patch.water = waterSum.table.empty() || tableFlag(waterSum, gx0, gx1, gz0, gz1, double(ground->texelsPerCell), 2);
     patch.buildings = mayHoldBuildings(px, pz, s);
     patch.refined = refined;
+    patch.nodes = nodesAlong(px, pz, s, cell, double(ground->heightsPerCell), double(set->origin_x) * cell,
+                             double(set->origin_z) * cell);
     if (refined) {
         ++detailPatches;
         detailTriangles += 2 * patch.quads * (patch.quads + 4);

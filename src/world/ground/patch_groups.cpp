@@ -38,8 +38,8 @@ struct RunKey {
 bool sameRun(const RunKey& a, const RunKey& b)
 {
     const PatchGroup &x = a.group, &y = b.group;
-    return a.far == b.far && x.level == y.level && x.beyond == y.beyond && x.city == y.city && x.made == y.made &&
-           x.bare == y.bare && x.water == y.water && x.holes == y.holes;
+    return a.far == b.far && x.level == y.level && x.nodeShift == y.nodeShift && x.beyond == y.beyond &&
+           x.city == y.city && x.made == y.made && x.bare == y.bare && x.water == y.water && x.holes == y.holes;
 }
 
 } // namespace
@@ -69,6 +69,10 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
             quads = std::min(quads, passQuadsCap(passKind, patch.refined));
         PatchGroup& run = key.group;
         run.level = levelOf(quads);
+        // A cascade's depth is the sun's, affine over a plane, so its patches may take the mesh
+        // that joins the quads lying in one plane. The picture's passes push each corner's depth
+        // back by its own height under the eye, which a larger triangle would spread otherwise.
+        run.nodeShift = restricted ? patchNodeShift(1u << run.level, patch.nodes) : 0;
         run.first = i;
         run.count = 1;
         run.beyond = !useFlags || (limit > 0.0f && patch.nearDepth > limit);

@@ -11,10 +11,12 @@ namespace qv {
 struct GroundPatch;
 
 // One run: its level (2 to the power of it quads a side), its first patch in the frame's
-// patch list and its length, and what its patches need: beyond (they lie past the shading
-// distance), city ground, made ground, bare ground, water, holes.
+// patch list and its length, the doublings from a height node to its quads in a cascade's
+// pass (patchNodeShift: the mesh that joins the quads taking one node's height; 0 in the
+// picture's passes), and what its patches need: beyond (they lie past the shading distance),
+// city ground, made ground, bare ground, water, holes.
 struct PatchGroup {
-    uint32_t level = 0, first = 0, count = 0;
+    uint32_t level = 0, first = 0, count = 0, nodeShift = 0;
     bool beyond = false, city = false, made = false, bare = false, water = false, holes = false;
 };
 

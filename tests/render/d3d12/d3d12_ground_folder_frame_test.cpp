@@ -20,6 +20,7 @@
 #include "test_paths.h"
 #include "world/atmosphere/atmo_stage.h"
 #include "world/ground/ground_folder_frame.h"
+#include "world/ground/patch_groups.h"
 #include "world/ground/terrain_stage.h"
 #include "world/ground/tree_cull_counts.h"
 #include "world/render_settings/renderer_options.h"
@@ -309,6 +310,29 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         EXPECT_EQ(preparedAndDrawn(0.698f), first);
         EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascadesKept + 6);
     }
+
+    // The patches nearer the eye have quads finer than the heights' nodes: in the shadow
+    // cascades their meshes join the quads that take one node's height, and the shadows are
+    // those of every quad drawn. Each is drawn after the sun moved, so every cascade is drawn
+    // again for it.
+    const auto afterTheSunMoved = [&](bool everyQuad) {
+        static_cast<void>(preparedAndDrawn(0.6f));
+        prepareCoastFrame(stage, 0.698f);
+        for (GroundPatch& p : stage.patches)
+            p.nodes = everyQuad ? 0 : p.nodes;
+        uint32_t joined = 0;
+        for (int cascade = 0; cascade < 3; ++cascade)
+            for (const PatchGroup& group : stage.selectPatches(false, cascade, 0, false))
+                joined += group.nodeShift != 0;
+        EXPECT_EQ(joined != 0, !everyQuad) << "cascade groups of quads finer than the nodes";
+        const uint64_t cascades = D3D12HubProbe::terrain(impl).counts().cascadesDrawn;
+        renderer->settle();
+        ++D3D12HubProbe::framesHooked(impl);
+        std::vector<uint8_t> shown = drawn();
+        EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, cascades + 3);
+        return shown;
+    };
+    EXPECT_EQ(afterTheSunMoved(false), afterTheSunMoved(true));
 
     // The frame started the ground once, and its draws read the cascades' shadow map.
     EXPECT_EQ(D3D12HubProbe::terrain(impl).frameStarted(), D3D12HubProbe::framesHooked(impl));

@@ -114,5 +114,36 @@ TEST(PatchGroupsTest, RunsSplitByLevelRingAndTheShadingTheirPatchesNeed)
         << "a side of 48 quads takes the level of 64";
 }
 
+// A cascade's runs take the mesh joining the quads that take one node's height, by the
+// doublings from a node to a quad at the quads the pass draws; the picture's passes never do,
+// and a patch off the nodes takes none.
+TEST(PatchGroupsTest, ACascadesRunsSplitByHowMuchFinerThanTheNodesTheirQuadsAre)
+{
+    std::vector<GroundPatch> patches = {patchOf(64, 100, "w"), patchOf(64, 200, "w"), patchOf(64, 300, "w"),
+                                        patchOf(64, 400, "w")};
+    for (GroundPatch& p : patches)
+        p.nodes = 16;
+    patches[1].refined = true;
+    patches[2].nodes = 32;
+    patches[3].nodes = 0;
+    const std::vector<uint8_t> casters(patches.size(), 7);
+    const auto shifts = [&](bool restricted, int kind) {
+        std::vector<std::pair<uint32_t, uint32_t>> out; // (level, shift) a run
+        for (const PatchGroup& g : patchRuns(patches, casters, false, restricted, kind, 0, false))
+            for (uint32_t n = 0; n < g.count; ++n)
+                out.emplace_back(g.level, g.nodeShift);
+        return out;
+    };
+    using Shifts = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(shifts(false, 0), (Shifts{{6, 0}, {6, 0}, {6, 0}, {6, 0}})) << "the picture's passes";
+    EXPECT_EQ(shifts(true, 0), (Shifts{{5, 1}, {6, 2}, {5, 0}, {5, 0}})) << "the first cascade";
+    EXPECT_EQ(shifts(true, 1), (Shifts{{4, 0}, {5, 1}, {4, 0}, {4, 0}})) << "the second";
+    EXPECT_EQ(patchRuns(patches, casters, false, true, 0, 0, false).size(), 3u) << "a run a shift";
+    EXPECT_EQ(patchNodeShift(64, 16), 2u);
+    EXPECT_EQ(patchNodeShift(16, 16), 0u);
+    EXPECT_EQ(patchNodeShift(8, 16), 0u);
+    EXPECT_EQ(patchNodeShift(64, 1), 6u);
+}
+
 } // namespace
 } // namespace qv

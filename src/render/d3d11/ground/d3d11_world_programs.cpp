@@ -102,7 +102,7 @@ bool D3D11Ground::makePatchMesh(const D3D11GroundFace& face, uint32_t level)
     D3D11Ground::PatchMesh& mesh = patchMeshes[level];
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
-    buildGridPatch(level, vertices, indices);
+    buildGridPatch(level, 0, vertices, indices);
     mesh = {};
     const gfx::D3d11BufferDesc vertexDesc{
         uint32_t(vertices.size() * 4), gfx::D3d11Usage::Immutable, gfx::kBindVertexBuffer, 0, 0, 0};

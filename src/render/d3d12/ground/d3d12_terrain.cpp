@@ -219,24 +219,25 @@ void D3D12Terrain::askForestRays(uint64_t serial, std::vector<std::array<float, 
 bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
 {
     deviceObjectsMade_ = false;
-    for (uint32_t level = 0; level < kPatchLevels; ++level) {
-        std::vector<float> vertices;
-        std::vector<uint32_t> indices;
-        buildGridPatch(level, vertices, indices);
-        PatchMesh& mesh = patchMeshes_[level];
-        std::string why;
-        if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
-            !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
-            !gpu.updateBuffer(mesh.vertices, 0, vertices.data(), vertices.size() * 4) ||
-            !gpu.updateBuffer(mesh.indices, 0, indices.data(), indices.size() * 4)) {
-            error = "the patch meshes were refused: " + why;
-            return false;
+    for (uint32_t level = 0; level < kPatchLevels; ++level)
+        for (uint32_t shift = 0; shift <= level; ++shift) {
+            std::vector<float> vertices;
+            std::vector<uint32_t> indices;
+            buildGridPatch(level, shift, vertices, indices);
+            PatchMesh& mesh = patchMeshes_[level][shift];
+            std::string why;
+            if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
+                !gpu.createGpuBuffer(mesh.indices, indices.size() * 4, 4, false, &why) ||
+                !gpu.updateBuffer(mesh.vertices, 0, vertices.data(), vertices.size() * 4) ||
+                !gpu.updateBuffer(mesh.indices, 0, indices.data(), indices.size() * 4)) {
+                error = "the patch meshes were refused: " + why;
+                return false;
+            }
+            mesh.indexCount = uint32_t(indices.size());
+            mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
+            mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
+                              DXGI_FORMAT_R32_UINT};
         }
-        mesh.indexCount = uint32_t(indices.size());
-        mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
-        mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
-                          DXGI_FORMAT_R32_UINT};
-    }
     if (!makeCascades(gpu, kCascadeSide, error))
         return false;
     createCityIndexLists(gpu);
@@ -898,7 +899,8 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             counts_.frame.noBareGroups += group.bare ? 0 : 1;
             counts_.frame.noWaterGroups += group.water ? 0 : 1;
         }
-        const PatchMesh& mesh = patchMeshes_[std::min(group.level, kPatchLevels - 1)];
+        const uint32_t level = std::min(group.level, kPatchLevels - 1);
+        const PatchMesh& mesh = patchMeshes_[level][std::min(group.nodeShift, level)];
         passBlock(gpu, state,
                   {passCode(shadow, far), mask ? -1.0f : float(shadow ? cascade : 0), 0, float(group.first), 0, 0, 0, 0,
                    0, 0, 0, 0, 1, 0, 0, 0});

@@ -347,10 +347,12 @@ public:
         D3D12_VERTEX_BUFFER_VIEW vertexView{};
         D3D12_INDEX_BUFFER_VIEW indexView{};
     };
-    // The patch meshes by level, the cascades' map (3 slices of 32-bit depth at the side the
+    // The patch meshes by level and by the doublings from a height node to a quad (those past
+    // the level unmade), the cascades' map (3 slices of 32-bit depth at the side the
     // frame's options give), the frame serial the per-frame arrays were staged for, the
     // water's wave field and the cascades it runs this frame.
-    const std::array<PatchMesh, kPatchLevels>& patchMeshes() const { return patchMeshes_; }
+    using PatchMeshes = std::array<std::array<PatchMesh, kPatchLevels>, kPatchLevels>;
+    const PatchMeshes& patchMeshes() const { return patchMeshes_; }
     D3D12Texture& cascades() { return cascades_; }
     const D3D12Texture& cascades() const { return cascades_; }
     uint64_t arraysSerial() const { return arraysSerial_; }
@@ -410,7 +412,7 @@ private:
     D3D12HazeGrid haze_;
     D3D12_RASTERIZER_DESC raster = plainRaster();
     FixedRecords records_;
-    std::array<PatchMesh, kPatchLevels> patchMeshes_;
+    PatchMeshes patchMeshes_;
     D3D12Texture cascades_;
     D3D12Texture noWater; // one dry texel for a ground without water
     std::array<uint32_t, 3> cascadeViews{};

@@ -174,7 +174,7 @@ void D3D12Terrain::testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         patchTests.reserve(tested);
         for (uint32_t i = 0; i < tested; ++i) {
             const GroundPatch& p = patches[i];
-            const PatchMesh& mesh = patchMeshes_[patchSizeClass(p.quads)];
+            const PatchMesh& mesh = patchMeshes_[patchSizeClass(p.quads)][0];
             const std::array<float, 16> block = {p.far ? 1.0f : 0.0f, 0, 0, float(i), 0, 0, 0, 0, 0, 0, 0, 0, 1};
             state.constants[kPassSlot] = gpu.uploadConstants(block.data(), sizeof block, 256);
             state.vertexBuffer = mesh.vertexView;

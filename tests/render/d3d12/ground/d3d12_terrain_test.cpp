@@ -116,7 +116,7 @@ TEST_F(D3D12TerrainTest, TheCascadesThatChangedAreDrawnInFourPassesEach)
 {
     std::string error;
     ASSERT_TRUE(terrain.createDeviceObjects(rig.gpu, error)) << error;
-    EXPECT_EQ(terrain.patchMeshes()[6].indexCount, 64u * 64u * 6u + 4u * 64u * 6u) << "the grid and its skirts";
+    EXPECT_EQ(terrain.patchMeshes()[6][0].indexCount, 64u * 64u * 6u + 4u * 64u * 6u) << "the grid and its skirts";
     const Names perCascade = {" patches", " buildings", " city", " foliage"};
     const auto cascadeNames = [&](std::initializer_list<int> cascades) {
         Names out;
