@@ -523,8 +523,9 @@ private:
     void uploadSkyTable();
     // The frame's part in the layer plane: collected when the frame draws in radiance or
     // the sun's stages want the layer, cleared at the frame's start (whole unless collected
-    // the frame before) and resolved after the picture is finished.
-    void prepareLayerPlane();
+    // the frame before) and resolved after the picture is finished. A clear not whole covers
+    // only the rectangle this frame draws into.
+    void clearLayerPlane(bool whole);
     void startLayerCollection(bool radiance, bool drawsAnything);
     void endLayerCollection(bool drawsAnything);
     // The ground frame record's share of the sea's reflections by ray: while wished, the
