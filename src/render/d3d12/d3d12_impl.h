@@ -210,7 +210,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
     // 3 built continuing the previous frame.
     int hookScene(const FrameInput& input);
-    void buildFrame(const FrameInput& input);
+    void buildTakenFrame(const FrameInput& input);
     // The console's display area the frame is built for.
     ConsoleDisplay consoleDisplay() const;
     // A pose of the host's world between console frames: its stage taken by the scene.
