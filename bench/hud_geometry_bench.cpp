@@ -19,7 +19,7 @@ void buildRaceHud(benchmark::State& state, bool cached)
     qv::HudShapeCache cache;
     qv::HudGeometry geometry;
     for (auto _ : state) {
-        qv::tessellateHudShapes(canvas.shapeList(), 0.0f, 0.0f, 4.5f, geometry, cached ? &cache : nullptr);
+        qv::buildHudGeometry(canvas.shapeList(), 0.0f, 0.0f, 4.5f, geometry, cached ? &cache : nullptr);
         benchmark::DoNotOptimize(geometry.vertices.data());
     }
     state.counters["frames"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     qv::HudShapeCache cache;
     qv::HudGeometry geometry;
-    qv::tessellateHudShapes(list, 3.5f, 2.0f, 2.0f, geometry, &cache);
-    qv::tessellateHudShapes(list, 3.5f, 2.0f, 2.0f, geometry, &cache);
+    qv::buildHudGeometry(list, 3.5f, 2.0f, 2.0f, geometry, &cache);
+    qv::buildHudGeometry(list, 3.5f, 2.0f, 2.0f, geometry, &cache);
     return 0;
 }

@@ -186,7 +186,7 @@ bool wantsRayReconstruction(const GraphicsSettings* settings)
     return settings->isAdvanced() && settings->getBool(setting::rendererPathTracing);
 }
 
-bool wantsDlss(const GraphicsSettings* settings)
+bool upscalerWantsDlss(const GraphicsSettings* settings)
 {
     return settings && (settings->getString(setting::rendererUpscaler) == "dlss" || wantsRayReconstruction(settings));
 }

@@ -34,7 +34,7 @@ float readBounded(const GraphicsSettings& settings, const char* key, float fallb
 // Ray tracing is on, renderer.dlss_rr asks for ray reconstruction and something is traced.
 bool wantsRayReconstruction(const GraphicsSettings* settings);
 // renderer.upscaler is "dlss", or ray reconstruction is wanted; false without a store.
-bool wantsDlss(const GraphicsSettings* settings);
+bool upscalerWantsDlss(const GraphicsSettings* settings);
 // renderer.reflex: exactly "on" 1, "boost" 2, anything else 0.
 int32_t readReflexSetting(const GraphicsSettings* settings, bool* known);
 // Below one third gives one third, above 1 gives 1.

@@ -18,13 +18,13 @@ bool RendererSettingsSource::wantsRayReconstruction() const
 
 DlssWish RendererSettingsSource::dlssWish() const
 {
-    if (wantsDlss(&settings))
+    if (upscalerWantsDlss(&settings))
         return DlssWish::InForce;
     if (settings.modeInForce.empty())
         return DlssWish::None;
     for (const char* mode : {"console", "modern", "advanced"}) {
         GraphicsSettings inMode;
-        if (settings.readWithMode(mode, inMode) && wantsDlss(&inMode))
+        if (settings.readWithMode(mode, inMode) && upscalerWantsDlss(&inMode))
             return DlssWish::InAnotherMode;
     }
     return DlssWish::None;

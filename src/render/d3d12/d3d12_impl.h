@@ -210,7 +210,7 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
     // 3 built continuing the previous frame.
     int hookScene(const FrameInput& input);
-    void buildFrame(const FrameInput& input);
+    void buildTakenFrame(const FrameInput& input);
     // The console's display area the frame is built for.
     ConsoleDisplay consoleDisplay() const;
     // A pose of the host's world between console frames: its stage taken by the scene.
@@ -523,8 +523,9 @@ private:
     void uploadSkyTable();
     // The frame's part in the layer plane: collected when the frame draws in radiance or
     // the sun's stages want the layer, cleared at the frame's start (whole unless collected
-    // the frame before) and resolved after the picture is finished.
-    void prepareLayerPlane();
+    // the frame before) and resolved after the picture is finished. A clear not whole covers
+    // only the rectangle this frame draws into.
+    void clearLayerPlane(bool whole);
     void startLayerCollection(bool radiance, bool drawsAnything);
     void endLayerCollection(bool drawsAnything);
     // The ground frame record's share of the sea's reflections by ray: while wished, the

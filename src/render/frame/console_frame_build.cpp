@@ -156,7 +156,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
         scene.takeGroundOwnership(nullptr);
         scene.askTitleFrame(input.capture, input.gpu, input.frame, displayRect, display.depth24 != 0);
     }
-    updateFogBands(scene);
+    updateFromDepthCue(scene);
     if (stage) {
         scene.takeStageFrame(*stage, options.depth);
         // The title's state counts its own refreshes; a folder's frame is numbered as drawn.
@@ -331,7 +331,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     if (!edgeRecords.empty()) {
         uint32_t conflicts = 0;
         joins = joinSharedEdges(edgeRecords, conflicts);
-        claimedDifferently = resolveEdgeNeighbours(edgeRecords, edgeOffsets, batches);
+        claimedDifferently = linkSeamTextures(edgeRecords, edgeOffsets, batches);
         joinsTotal += joins;
         for (size_t i = 0; i < edgeRecords.size(); ++i) {
             const uint32_t batch = edgeRecords[i].batch;

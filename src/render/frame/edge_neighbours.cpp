@@ -4,8 +4,8 @@
 
 namespace qv {
 
-uint32_t resolveEdgeNeighbours(const std::vector<EdgeRecord>& records, std::vector<EdgeOffset>& offsets,
-                               const std::vector<ConsoleBatch>& batches)
+uint32_t linkSeamTextures(const std::vector<EdgeRecord>& records, std::vector<EdgeOffset>& offsets,
+                          const std::vector<ConsoleBatch>& batches)
 {
     offsets.assign(records.size(), EdgeOffset{});
     uint32_t dropped = 0;

@@ -20,7 +20,7 @@ struct EdgeOffset {
 // Sizes offsets to the records and fills them; gives the count of sides dropped (a batch
 // without a texture, a second neighbour texture, or a move outside -4096..4095 by
 // -1024..1023).
-uint32_t resolveEdgeNeighbours(const std::vector<EdgeRecord>& records, std::vector<EdgeOffset>& offsets,
-                               const std::vector<ConsoleBatch>& batches);
+uint32_t linkSeamTextures(const std::vector<EdgeRecord>& records, std::vector<EdgeOffset>& offsets,
+                          const std::vector<ConsoleBatch>& batches);
 
 } // namespace qv

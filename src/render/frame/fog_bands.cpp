@@ -19,7 +19,7 @@ void takeInto(FogBand& band, const SceneResolve& scene, const StageFrame& stage,
 
 } // namespace
 
-void updateFogBands(SceneResolve& scene)
+void updateFromDepthCue(SceneResolve& scene)
 {
     scene.skyMarks = {};
     scene.washed = false;

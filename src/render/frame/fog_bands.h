@@ -9,6 +9,6 @@ class SceneResolve;
 // the title band while the scene resolve takes bands, takes the record into the frame's
 // band, and does the same for the stage folder that stands for the title's world when its
 // ground was taken. Clears the frame's sky marks.
-void updateFogBands(SceneResolve& scene);
+void updateFromDepthCue(SceneResolve& scene);
 
 } // namespace qv

@@ -106,8 +106,8 @@ HudBatch& hudBatchFor(HudGeometry& geometry, const HudDrawState& state, const Hu
     return geometry.batches.back();
 }
 
-void tessellateHudShapes(const HudShapeList& list, float originX, float originY, float scale, HudGeometry& geometry,
-                         HudShapeCache* cache)
+void buildHudGeometry(const HudShapeList& list, float originX, float originY, float scale, HudGeometry& geometry,
+                      HudShapeCache* cache)
 {
     geometry.vertices.clear();
     geometry.batches.clear();

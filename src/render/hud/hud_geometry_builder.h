@@ -22,7 +22,7 @@ HudBatch& hudBatchFor(HudGeometry& geometry, const HudDrawState& state, const Hu
 
 // Rebuilds the geometry from the shapes, a canvas point (x, y) landing on the output pixel
 // (scale x + originX, scale y + originY). The cache may be null.
-void tessellateHudShapes(const HudShapeList& shapes, float originX, float originY, float scale, HudGeometry& geometry,
-                         HudShapeCache* cache);
+void buildHudGeometry(const HudShapeList& shapes, float originX, float originY, float scale, HudGeometry& geometry,
+                      HudShapeCache* cache);
 
 } // namespace qv

@@ -77,7 +77,7 @@ bool HudStage::prepare(const CanvasLayout& layout, int32_t outputWidth, HudShape
         countBarePresent();
         return false;
     }
-    tessellateHudShapes(shapes, float(x), float(layout.topY), scale, mesh, &shapeCache);
+    buildHudGeometry(shapes, float(x), float(layout.topY), scale, mesh, &shapeCache);
     const bool advanced = settings && settings->hudMode == LayerMode::advanced;
     result.samples = settings ? settings->hudSamples : 0;
     result.glow = advanced ? settings->hudGlow : 0.0f;

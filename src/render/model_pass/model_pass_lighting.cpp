@@ -12,8 +12,8 @@ const ModelStudio& ModelLighting::studio() const
     return frameStudio.boxes.empty() ? defaultStudio() : frameStudio;
 }
 
-ModelPassFeatures ModelLighting::passFlags(bool depth, bool photograph, LightingKind backdrop,
-                                           bool floorReflection) const
+ModelPassFeatures ModelLighting::modelPassFeatures(bool depth, bool photograph, LightingKind backdrop,
+                                                   bool floorReflection) const
 {
     ModelPassFeatures f{};
     const bool normalView = viewMode == 0;

@@ -33,7 +33,7 @@ struct ModelLighting {
     // The look flags of a frame: whether it has a depth target with a shader view, whether
     // the pass holds the photograph's texture, the backdrop kind the frame's lighting chose
     // and whether the lighting environment reflects the floor.
-    ModelPassFeatures passFlags(bool depth, bool photograph, LightingKind backdrop, bool floorReflection) const;
+    ModelPassFeatures modelPassFeatures(bool depth, bool photograph, LightingKind backdrop, bool floorReflection) const;
     // The occlusion the stage's look of the models asks for: whether it and the contact
     // shadows are asked, their reaches and the occlusion's weight.
     void takeOcclusion(const ModelLook& look);
@@ -73,7 +73,7 @@ struct ModelLighting {
     // marked for that.
     bool consoleLightSkipsWithAtmosphere = true;
 
-    // Feature switches read by passFlags.
+    // Feature switches read by modelPassFeatures.
     bool switchC = false;
     const void* sourceHandle = nullptr;
     std::string photographName; // the photograph the handle names, for the reports

@@ -26,7 +26,7 @@ bool MoviePacks::refresh()
     return true;
 }
 
-void MoviePacks::noteNoMovie()
+void MoviePacks::noteIdle()
 {
     const uint32_t limit = !display.captured ? 1 : display.pal ? 50 : 60;
     if (idleVsyncs.load() >= limit)

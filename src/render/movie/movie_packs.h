@@ -50,7 +50,7 @@ public:
 
     bool refresh();
     // A refresh without a film on display; after a second of them the decoder rests.
-    void noteNoMovie();
+    void noteIdle();
     // A film is on display: the count of idle vsyncs starts again.
     void noteShown() { idleVsyncs.store(0); }
     std::string status();

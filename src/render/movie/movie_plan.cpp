@@ -44,12 +44,12 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
     MoviePlan plan;
     const SceneCapture* capture = display.capture;
     if (!options || !options->modernMovies || !drawsMovies || !capture || display.width == 0 || display.height == 0) {
-        noteNoMovie();
+        noteIdle();
         return plan;
     }
     if (capture->movieState.mode == 2) {
         ++replayWithoutMovies;
-        noteNoMovie();
+        noteIdle();
         return plan;
     }
     if (!refresh())
@@ -83,7 +83,7 @@ MoviePlan MoviePacks::planDisplay(int width, int height)
     if (recognition.state >= 2) {
         if (recognition.state == 3 || recognition.state == 4)
             ++vsyncsNotWhole;
-        noteNoMovie();
+        noteIdle();
         return plan;
     }
     noteShown();

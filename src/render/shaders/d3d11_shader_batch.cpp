@@ -103,7 +103,7 @@ bool D3D11ShaderBatch::program(uint8_t group, const char* entry, const char* tar
             std::strcmp(job.spec->target, target) != 0)
             continue;
         if (job.result.ok)
-            return blobFromText(job.result.code, out, reason);
+            return blobFromBytes(job.result.code, out, reason);
         if (reason)
             *reason = std::string("shader ") + entry + ": " + job.result.error;
         return false;

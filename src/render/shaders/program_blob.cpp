@@ -2,7 +2,7 @@
 
 namespace qv {
 
-bool blobFromText(const std::vector<uint8_t>& code, plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason)
+bool blobFromBytes(const std::vector<uint8_t>& code, plat::gfx::Ref<plat::gfx::ShaderBlob>& out, std::string* reason)
 {
     out.reset();
     if (plat::gfx::createShaderBlob(code.data(), code.size(), out))

@@ -10,7 +10,7 @@ namespace qv {
 
 // Puts a copy of the program's bytes into `out`, releasing what it held; false with
 // "D3DCreateBlob failed" when the blob cannot be made.
-[[nodiscard]] bool blobFromText(const std::vector<uint8_t>& code, plat::gfx::Ref<plat::gfx::ShaderBlob>& out,
-                                std::string* reason);
+[[nodiscard]] bool blobFromBytes(const std::vector<uint8_t>& code, plat::gfx::Ref<plat::gfx::ShaderBlob>& out,
+                                 std::string* reason);
 
 } // namespace qv

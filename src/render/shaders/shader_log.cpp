@@ -82,7 +82,7 @@ bool ShaderLogHandle::compileShader(uint8_t group, const std::string& entry, con
 {
     const CompileResult result = compile(group, entry, target);
     if (result.ok)
-        return blobFromText(result.code, out, reason);
+        return blobFromBytes(result.code, out, reason);
     if (reason)
         *reason = "shader " + entry + ": " + result.error;
     return false;

@@ -60,7 +60,7 @@ PrimAtlas::BoxKey PrimAtlas::keyOf(uint16_t page, uint16_t palette, const uint8_
     return key;
 }
 
-void PrimAtlas::sampleBox(const uint16_t* video, const BoxKey& key, std::vector<uint8_t>& out)
+void sampleAtlasBox(const uint16_t* video, const PrimAtlas::BoxKey& key, std::vector<uint8_t>& out)
 {
     out.clear();
     out.reserve(size_t(key.width()) * key.height() * 4);
@@ -209,7 +209,7 @@ std::shared_ptr<const PrimAtlasImage> PrimAtlas::image()
             if (found == boxes_.end())
                 continue;
             Box& box = found->second;
-            sampleBox(video_, key, texels);
+            sampleAtlasBox(video_, key, texels);
             if (box.isNew || texels != box.texels) {
                 box.texels.swap(texels);
                 box.isNew = false;

@@ -53,8 +53,6 @@ public:
     // The key of a primitive's texels: the page with its page and colour-mode bits alone,
     // the palette (none for 15-bit texels) and the bounds of its corners' u and v.
     static BoxKey keyOf(uint16_t page, uint16_t palette, const uint8_t* u, const uint8_t* v, size_t corners);
-    // The box's texels, read from the console's video memory (videoWords words).
-    static void sampleBox(const uint16_t* video, const BoxKey& key, std::vector<uint8_t>& out);
     // "page X,Y clut X,Y": where a page and a palette lie in video memory.
     static std::string describePage(uint16_t page, uint16_t palette);
 
@@ -98,5 +96,8 @@ private:
     uint32_t missesOverRun_ = 0;
     std::shared_ptr<const PrimAtlasImage> image_;
 };
+
+// The box's texels, read from the console's video memory (PrimAtlas::videoWords words).
+void sampleAtlasBox(const uint16_t* video, const PrimAtlas::BoxKey& key, std::vector<uint8_t>& out);
 
 } // namespace qv

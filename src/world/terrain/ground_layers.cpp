@@ -313,7 +313,7 @@ private:
     const std::atomic<bool>* cancel_;
     const unsigned tasks_;
     float sign_ = -1;
-    std::vector<KindTriangles> triangles_;
+    std::vector<TileKindTriangles> triangles_;
     std::vector<uint8_t> nodeHoles_, texelHoles_, structureNodes_;
     std::vector<float> structureBases_;
     std::atomic<uint32_t> uncoveredNodes_{0}, uncoveredTexels_{0};

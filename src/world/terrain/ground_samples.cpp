@@ -9,8 +9,8 @@
 
 namespace qv {
 
-bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& triangles, uint32_t n, uint32_t column,
-                      uint32_t row, float& height, bool* structure, float* base)
+bool sampleNodeHeight(const TerrainSet& set, const std::vector<TileKindTriangles>& triangles, uint32_t n,
+                      uint32_t column, uint32_t row, float& height, bool* structure, float* base)
 {
     const uint32_t cellColumn = std::min(set.grid_width - 1, column / n);
     const uint32_t cellRow = std::min(set.grid_height - 1, row / n);
@@ -68,7 +68,7 @@ bool sampleNodeHeight(const TerrainSet& set, const std::vector<KindTriangles>& t
     return found;
 }
 
-bool TerrainSet::sampleTexel(const std::vector<KindTriangles>& triangles, uint32_t m, uint32_t column, uint32_t row,
+bool TerrainSet::sampleTexel(const std::vector<TileKindTriangles>& triangles, uint32_t m, uint32_t column, uint32_t row,
                              uint32_t& colour, uint8_t& cover) const
 {
     colour = 0xFF000000u;

@@ -58,13 +58,13 @@ void putColourBits(float& slot, uint32_t bits)
 
 } // namespace
 
-void buildKindTables(const TerrainSet& set, const std::vector<KindTriangles>& triangles, TerrainGround& ground)
+void buildKindTables(const TerrainSet& set, const std::vector<TileKindTriangles>& triangles, TerrainGround& ground)
 {
     const float sign = set.ydown ? -1.0f : 1.0f;
     ground.kindTriangles.clear();
     ground.kindSummary.clear();
     for (size_t k = 0; k < triangles.size(); ++k) {
-        const KindTriangles& kind = triangles[k];
+        const TileKindTriangles& kind = triangles[k];
         const float first = float(ground.kindTriangles.size() / 20);
         float level = ground.seaLevel;
         uint32_t flags = 0;

@@ -35,7 +35,7 @@ bool triangleWeights(const std::array<float, 3>& x, const std::array<float, 3>& 
     return weights[0] >= -1e-4f && weights[1] >= -1e-4f && weights[2] >= -1e-4f;
 }
 
-void KindTriangles::build(const TerrainSet& set, const TerrainKind& kind)
+void TileKindTriangles::build(const TerrainSet& set, const TerrainKind& kind)
 {
     ground.clear();
     structure.clear();
@@ -59,7 +59,7 @@ void KindTriangles::build(const TerrainSet& set, const TerrainKind& kind)
     }
 }
 
-bool KindTriangles::heightAt(float x, float z, float& height, bool& structureHit) const
+bool TileKindTriangles::heightAt(float x, float z, float& height, bool& structureHit) const
 {
     bool found = false, skipped = false;
     float best = 0;
@@ -83,7 +83,7 @@ bool KindTriangles::heightAt(float x, float z, float& height, bool& structureHit
     return found;
 }
 
-const GroundTriangle* KindTriangles::lowestAt(float x, float z, std::array<float, 3>& weights) const
+const GroundTriangle* TileKindTriangles::lowestAt(float x, float z, std::array<float, 3>& weights) const
 {
     const GroundTriangle* best = nullptr;
     float bestY = 0;

@@ -33,7 +33,7 @@ bool triangleWeights(const std::array<float, 3>& x, const std::array<float, 3>& 
                      std::array<float, 3>& weights);
 
 // A tile kind's triangles as the ground's samplers read them.
-struct KindTriangles {
+struct TileKindTriangles {
     std::vector<GroundTriangle> ground; // two a plain quad, corners (0, 1, 2) and (2, 1, 3)
     bool structured = false;            // structure ground is asked for and the kind is marked
     std::vector<StructureTriangle> structure;

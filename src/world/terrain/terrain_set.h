@@ -7,7 +7,7 @@
 
 namespace qv {
 
-struct KindTriangles;
+struct TileKindTriangles;
 struct TerrainGround;
 struct TileRegion;
 
@@ -135,7 +135,7 @@ struct TerrainSet {
     bool validKind(uint32_t kind) const { return kind >= 1 && kind <= kinds.size(); }
     // The colour (R, G, B, A bytes; 0xFF000000 none) and cover class of texel (column, row)
     // of a grid of m texels a cell, from the kinds' triangles; false where no triangle is.
-    bool sampleTexel(const std::vector<KindTriangles>& triangles, uint32_t m, uint32_t column, uint32_t row,
+    bool sampleTexel(const std::vector<TileKindTriangles>& triangles, uint32_t m, uint32_t column, uint32_t row,
                      uint32_t& colour, uint8_t& cover) const;
     // The map's cells whose kind has building vertices, row by row, into the ground.
     void listBuildingCells(TerrainGround& ground) const;

@@ -41,9 +41,9 @@ struct ChangedGround {
 };
 
 struct TitleMapFollow {
-    std::map<uint32_t, SavedCell> savedCells; // by cell number
-    std::vector<KindTriangles> kindTriangles; // one a kind of the set, made on first use
-    std::vector<uint16_t> folderMap;          // the set's map as the folder gave it
+    std::map<uint32_t, SavedCell> savedCells;     // by cell number
+    std::vector<TileKindTriangles> kindTriangles; // one a kind of the set, made on first use
+    std::vector<uint16_t> folderMap;              // the set's map as the folder gave it
     std::vector<uint16_t> lastTitleMap;
     std::map<uint32_t, uint32_t> overrides; // cell number -> the title's kind drawn there
     uint32_t cellsDiffering = 0;

@@ -18,7 +18,7 @@ bool grows(uint8_t cover)
     return cover == kCoverBare || cover == kCoverVegetation;
 }
 
-void placeKind(const TerrainSet& set, const KindTriangles& kind, uint32_t index, TerrainGround& ground)
+void placeKind(const TerrainSet& set, const TileKindTriangles& kind, uint32_t index, TerrainGround& ground)
 {
     const size_t first = ground.placements.size();
     const uint32_t s0 = index * 7919u;
@@ -73,7 +73,7 @@ void coverColours(const TerrainSet& set, TerrainGround& ground)
 
 } // namespace
 
-void placeTrees(const TerrainSet& set, const std::vector<KindTriangles>& triangles, TerrainGround& ground)
+void placeTrees(const TerrainSet& set, const std::vector<TileKindTriangles>& triangles, TerrainGround& ground)
 {
     ground.placements.clear();
     ground.placementRanges.clear();

@@ -160,7 +160,7 @@ TEST_F(D3D12FrameObjectModelsTest, TheModelsAreDrawnAtTheirMarkerUnderTheTitlesL
     input.frame = 1;
     input.gpu = &square.gpu;
     input.capture = square.capture.get();
-    impl.buildFrame(input);
+    impl.buildTakenFrame(input);
 
     std::vector<std::pair<BatchKind, uint32_t>> markers;
     for (const ConsoleBatch& batch : D3D12HubProbe::builder(impl).batches)
@@ -327,7 +327,7 @@ TEST_F(D3D12FrameObjectModelsTest, AnObjectPartsSpriteIsLiftedIntoViewSpaceAtIts
     input.frame = 1;
     input.gpu = &square.gpu;
     input.capture = square.capture.get();
-    impl.buildFrame(input);
+    impl.buildTakenFrame(input);
 
     const ConsoleFrameBuilder& builder = D3D12HubProbe::builder(impl);
     const auto batchOf = [&](uint32_t sequence) -> const ConsoleBatch* {

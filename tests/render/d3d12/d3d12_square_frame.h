@@ -33,7 +33,7 @@ struct SquareFrame {
         input.frame = 1;
         input.gpu = &gpu;
         input.capture = capture.get();
-        renderer.impl().buildFrame(input);
+        renderer.impl().buildTakenFrame(input);
     }
 };
 

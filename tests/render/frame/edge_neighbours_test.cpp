@@ -48,7 +48,7 @@ TEST(EdgeNeighboursTest, ClaimsOneNeighbourTextureWithinTheMoveRange)
         records[0].sides[0] = {1, 7, {3, -2}, 1};
         records[0].sides[2] = {1, 9, {0, 4}, c.topNeighbour};
         std::vector<EdgeOffset> offsets(7);
-        EXPECT_EQ(resolveEdgeNeighbours(records, offsets, batches), c.dropped) << c.name;
+        EXPECT_EQ(linkSeamTextures(records, offsets, batches), c.dropped) << c.name;
         ASSERT_EQ(offsets.size(), 3u) << c.name;
         const SharedEdge& left = offsets[0].sides[0];
         EXPECT_EQ(bool(left.present), c.leftKept) << c.name;

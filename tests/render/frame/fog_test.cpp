@@ -227,7 +227,7 @@ TEST(FogBandTest, ARepeatedCueIsTakenOnceAndAStoppedOneFallsBackToTheTitlesDefau
         SCOPED_TRACE(step.what);
         stage.hasRamp = step.ramp;
         stage.ramp[0] = step.dqa;
-        updateFogBands(*scene);
+        updateFromDepthCue(*scene);
         EXPECT_EQ(scene->fog.cueTakes, step.takes);
         EXPECT_EQ(scene->fog.cue.depthAt(4096), step.full);
         EXPECT_EQ(scene->fog.cue.dqa, step.ramp ? step.dqa : -128);
@@ -238,7 +238,7 @@ TEST(FogBandTest, ARepeatedCueIsTakenOnceAndAStoppedOneFallsBackToTheTitlesDefau
     auto folder = std::make_shared<StageFrame>();
     scene->folderLookup.stage = folder;
     scene->folderGround = true;
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     ASSERT_TRUE(scene->folderBand);
     EXPECT_EQ(scene->folderFog.cue.dqa, -128);
     EXPECT_EQ(scene->folderFog.cue.farColour[1], 160);
@@ -255,7 +255,7 @@ TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)
     scene->stage.groundReach = 640.0f;
     scene->washed = true;
 
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     EXPECT_EQ(scene->fog.options, &options);
     EXPECT_TRUE(scene->fog.canComposite);
     EXPECT_FALSE(scene->fog.titleBand) << "the scene resolve takes no bands";
@@ -263,13 +263,13 @@ TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)
     EXPECT_EQ(&scene->bandInForce(), &scene->fog);
 
     scene->takesStageBand = true;
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     EXPECT_TRUE(scene->fog.titleBand);
     EXPECT_EQ(scene->fog.titleEnd, 200.0f);
     EXPECT_EQ(scene->fog.titleReach, 640.0f);
     EXPECT_TRUE(scene->fog.radial());
     scene->stage.hasFogBand = false;
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     EXPECT_FALSE(scene->fog.titleBand) << "the band stopped";
 
     // The folder standing for the title's world gives its own band.
@@ -277,10 +277,10 @@ TEST(FogBandTest, UpdateTakesTheTitleBandAndTheFoldersBand)
     folder->hasFogBand = true;
     folder->fogBand.end = 900.0f;
     scene->folderLookup.stage = folder;
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     EXPECT_FALSE(scene->folderBand) << "its ground was not taken";
     scene->folderGround = true;
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     EXPECT_TRUE(scene->folderBand);
     EXPECT_EQ(&scene->bandInForce(), &scene->folderFog);
     EXPECT_EQ(scene->folderFog.titleEnd, 900.0f);
@@ -423,7 +423,7 @@ TEST(FogBandTest, ComposeChoosesTheHaze)
         scene->atmosphere.environmentPresent = true;
         scene->caps.fogComposite = c.canComposite;
         scene->skyMarksAtGround.ownGradient = c.backdrop;
-        updateFogBands(*scene);
+        updateFromDepthCue(*scene);
         scene->fog.cue = farLaw();
 
         const FogPass pass = FogBand::compose(*scene, options, c.askSkyHaze, false, 0.0f);
@@ -467,7 +467,7 @@ TEST(FogBandTest, ComposeFillsTheBlockInOrder)
     scene->options = &options;
     scene->folderLookup.stage = folder;
     scene->folderGround = true;
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
     pass = FogBand::compose(*scene, options, false, false, 0.0f);
     EXPECT_FLOAT_EQ(pass.batch.fogA[0], 10.0f);
     EXPECT_FLOAT_EQ(pass.batch.fogA[1], 0.1f);

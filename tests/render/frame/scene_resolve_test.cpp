@@ -251,7 +251,7 @@ TEST(SceneResolveTest, ClassifiedDrawsFindTheirPicturesAndWashTheGround)
     int sunPicture = 0;
     scene->textureIds.add(capture->uploads[draws[1].textureUpload].hash, 0, 15, {21, &sunPicture});
     scene->beginFrame();
-    updateFogBands(*scene);
+    updateFromDepthCue(*scene);
 
     ConsoleFrameBuilder builder;
     std::vector<DrawRoute> routes;

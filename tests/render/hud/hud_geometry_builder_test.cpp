@@ -56,7 +56,7 @@ TEST(HudGeometryBuilderTest, CanvasRectangleInPixels)
 {
     Shapes shapes;
     HudGeometry g;
-    tessellateHudShapes(shapes.list, 10.5f, 20.25f, 2.0f, g, nullptr);
+    buildHudGeometry(shapes.list, 10.5f, 20.25f, 2.0f, g, nullptr);
     EXPECT_EQ(g.canvasX0, 10);
     EXPECT_EQ(g.canvasY0, 20);
     EXPECT_EQ(g.canvasX1, 651);
@@ -141,7 +141,7 @@ TEST(HudGeometryBuilderTest, BatchesFollowTheDrawingState)
         Shapes shapes;
         c.build(shapes, added, glowing, otherColour);
         HudGeometry g;
-        tessellateHudShapes(shapes.list, 0.0f, 0.0f, 1.0f, g, nullptr);
+        buildHudGeometry(shapes.list, 0.0f, 0.0f, 1.0f, g, nullptr);
         std::vector<uint32_t> counts;
         uint32_t next = 0;
         for (const HudBatch& batch : g.batches) {
@@ -164,7 +164,7 @@ TEST(HudGeometryBuilderTest, ClipAndMaskLandInPixels)
     std::copy(std::begin(area), std::end(area), mask.area);
     shapes.stroke(0);
     HudGeometry g;
-    tessellateHudShapes(shapes.list, 0.5f, 1.0f, 2.0f, g, nullptr);
+    buildHudGeometry(shapes.list, 0.5f, 1.0f, 2.0f, g, nullptr);
     ASSERT_EQ(g.batches.size(), 1u);
     const HudBatch& batch = g.batches[0];
     EXPECT_TRUE(batch.clipOn);
@@ -182,7 +182,7 @@ TEST(HudGeometryBuilderTest, AMaskOfNotANumberNeverSharesABatch)
     shapes.stroke(0);
     shapes.stroke(5);
     HudGeometry g;
-    tessellateHudShapes(shapes.list, 0.0f, 0.0f, 1.0f, g, nullptr);
+    buildHudGeometry(shapes.list, 0.0f, 0.0f, 1.0f, g, nullptr);
     EXPECT_EQ(g.batches.size(), 2u);
 }
 
@@ -204,7 +204,7 @@ TEST(HudGeometryBuilderTest, ImageQuadsCarryTheirCoordinatesAndPicture)
         quad.image.detail = int16_t(i); // not compared
     }
     HudGeometry g;
-    tessellateHudShapes(shapes.list, 1.0f, 0.0f, 2.0f, g, nullptr);
+    buildHudGeometry(shapes.list, 1.0f, 0.0f, 2.0f, g, nullptr);
     EXPECT_EQ(g.images, 3);
     ASSERT_EQ(g.vertices.size(), 18u);
     ASSERT_EQ(g.batches.size(), 2u);
@@ -240,7 +240,7 @@ TEST(HudGeometryBuilderTest, CountsAndStrokeWidths)
     contours.contourCount = 1;
     shapes.list.contourCounts.push_back(4);
     HudGeometry g;
-    tessellateHudShapes(shapes.list, 0.0f, 0.0f, 2.0f, g, nullptr);
+    buildHudGeometry(shapes.list, 0.0f, 0.0f, 2.0f, g, nullptr);
     EXPECT_EQ(g.strokes, 2);
     EXPECT_EQ(g.fills, 2);
     EXPECT_NEAR(test::totalArea(g.vertices), 20.0 * 2.0 + 20.0 * 6.0 + 2.0 + 64.0, 1e-3)
@@ -257,7 +257,7 @@ TEST(HudGeometryBuilderTest, ShapesRunningPastTheirListsDrawNothing)
     contours.contourCount = 0xFFFFFFFFu;
     HudShapeCache cache;
     HudGeometry g;
-    tessellateHudShapes(shapes.list, 0.0f, 0.0f, 1.0f, g, &cache);
+    buildHudGeometry(shapes.list, 0.0f, 0.0f, 1.0f, g, &cache);
     EXPECT_TRUE(g.vertices.empty());
     EXPECT_TRUE(g.batches.empty());
 }
@@ -269,11 +269,11 @@ TEST(HudShapeCacheTest, HitsOnTheSameKeyAndMissesWhenMoved)
     shapes.triangle(3);
     HudShapeCache cache;
     HudGeometry first, second, moved;
-    tessellateHudShapes(shapes.list, 0.0f, 0.0f, 1.0f, first, &cache);
+    buildHudGeometry(shapes.list, 0.0f, 0.0f, 1.0f, first, &cache);
     EXPECT_EQ(cache.misses, 2u);
     EXPECT_EQ(cache.hits, 0u);
     EXPECT_EQ(cache.vertexTotal, 9u);
-    tessellateHudShapes(shapes.list, 0.0f, 0.0f, 1.0f, second, &cache);
+    buildHudGeometry(shapes.list, 0.0f, 0.0f, 1.0f, second, &cache);
     EXPECT_EQ(cache.misses, 2u);
     EXPECT_EQ(cache.hits, 2u);
     ASSERT_EQ(second.vertices.size(), first.vertices.size());
@@ -283,7 +283,7 @@ TEST(HudShapeCacheTest, HitsOnTheSameKeyAndMissesWhenMoved)
     }
     EXPECT_EQ(second.strokes, 1) << "hits are counted as strokes and fills too";
     EXPECT_EQ(second.fills, 1);
-    tessellateHudShapes(shapes.list, 1.0f, 0.0f, 1.0f, moved, &cache);
+    buildHudGeometry(shapes.list, 1.0f, 0.0f, 1.0f, moved, &cache);
     EXPECT_EQ(cache.misses, 4u) << "a pixel's move makes every shape miss once";
     EXPECT_EQ(moved.vertices[0].x, first.vertices[0].x + 1.0f);
     EXPECT_EQ(cache.frame, 3u);
@@ -347,7 +347,7 @@ TEST(HudShapeCacheTest, AgesOutShapesUnusedForMoreThan240Frames)
         cache.store({1, 2}, std::vector<HudVertex>(3));
         cache.frame = 64 * 10 - 1;
         HudGeometry g;
-        tessellateHudShapes(Shapes().list, 0.0f, 0.0f, 1.0f, g, &cache);
+        buildHudGeometry(Shapes().list, 0.0f, 0.0f, 1.0f, g, &cache);
         EXPECT_EQ(cache.frame, now);
         EXPECT_EQ(cache.entries.size(), c.kept ? 1u : 0u) << "idle " << c.idle;
         EXPECT_EQ(cache.vertexTotal, c.kept ? 3u : 0u) << "idle " << c.idle;
@@ -357,7 +357,7 @@ TEST(HudShapeCacheTest, AgesOutShapesUnusedForMoreThan240Frames)
     cache.store({1, 2}, std::vector<HudVertex>(3));
     cache.frame = 1000;
     HudGeometry g;
-    tessellateHudShapes(Shapes().list, 0.0f, 0.0f, 1.0f, g, &cache);
+    buildHudGeometry(Shapes().list, 0.0f, 0.0f, 1.0f, g, &cache);
     EXPECT_EQ(cache.entries.size(), 1u);
 }
 
@@ -369,7 +369,7 @@ TEST(HudShapeCacheTest, EmptiedWhenItPassesItsVertexLimit)
         Shapes shapes;
         shapes.triangle(0);
         HudGeometry g;
-        tessellateHudShapes(shapes.list, 0.0f, 0.0f, 1.0f, g, &cache);
+        buildHudGeometry(shapes.list, 0.0f, 0.0f, 1.0f, g, &cache);
         const bool over = held + 3 > HudShapeCache::maxVertices;
         EXPECT_EQ(cache.entries.size(), over ? 0u : 2u) << held + 3 << " vertices";
         EXPECT_EQ(cache.vertexTotal, over ? 0u : held + 3);
@@ -405,7 +405,7 @@ TEST(HudGeometryBuilderTest, TheRaceHudTessellatesToItsShapesArea)
         const float scale = 3.0f;
         HudShapeCache cache;
         HudGeometry whole;
-        tessellateHudShapes(list, originX, originY, scale, whole, &cache);
+        buildHudGeometry(list, originX, originY, scale, whole, &cache);
         EXPECT_GT(whole.strokes, 0);
         EXPECT_GT(whole.fills, 10);
         EXPECT_EQ(cache.misses, uint64_t(whole.strokes + whole.fills));
@@ -415,7 +415,7 @@ TEST(HudGeometryBuilderTest, TheRaceHudTessellatesToItsShapesArea)
             HudShapeList one = list;
             one.shapes = {shape};
             HudGeometry g;
-            tessellateHudShapes(one, originX, originY, scale, g, nullptr);
+            buildHudGeometry(one, originX, originY, scale, g, nullptr);
             for (const HudVertex& v : g.vertices) {
                 ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
                 EXPECT_GE(v.x, float(whole.canvasX0) - 8.0f);

@@ -354,7 +354,8 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
     for (const Case& c : cases) {
         ModelLighting lighting;
         c.set(lighting);
-        const ModelPassFeatures f = lighting.passFlags(c.modelsOn, c.sourceFlag, c.kind, lighting.studio().secondFlag);
+        const ModelPassFeatures f = lighting.modelPassFeatures(c.modelsOn, c.sourceFlag, c.kind,
+                                                               lighting.studio().secondFlag);
         std::string got;
         for (bool flag : f)
             got += flag ? '1' : '0';
@@ -371,12 +372,12 @@ TEST(ModelFrameConstantsTest, FeatureFlags)
             text += flag ? '1' : '0';
         return text;
     };
-    EXPECT_EQ(flags(lighting.passFlags(true, true, LightingKind::studio, true)), "10001000100");
-    EXPECT_EQ(flags(lighting.passFlags(true, false, LightingKind::studio, true)), "10000100000");
+    EXPECT_EQ(flags(lighting.modelPassFeatures(true, true, LightingKind::studio, true)), "10001000100");
+    EXPECT_EQ(flags(lighting.modelPassFeatures(true, false, LightingKind::studio, true)), "10000100000");
     // The floor is reflected only when the lighting environment reflects it.
     lighting = ModelLighting{};
     lighting.switchC = true;
-    EXPECT_EQ(flags(lighting.passFlags(false, false, LightingKind::studio, false)), "00100000000");
+    EXPECT_EQ(flags(lighting.modelPassFeatures(false, false, LightingKind::studio, false)), "00100000000");
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST(MoviePacksTest, RestsAfterASecondWithoutFilm)
         packs.display.captured = c.captured;
         packs.display.pal = c.pal;
         for (uint32_t n = 1; n <= c.limit + 3; ++n) {
-            packs.noteNoMovie();
+            packs.noteIdle();
             EXPECT_EQ(packs.idleVsyncs.load(), std::min(n, c.limit));
         }
         packs.noteShown();

@@ -36,15 +36,15 @@ TEST(PrimAtlasTest, KeysAndTexelsAreTheConsolesPagesAndPalettes)
     // Page 0x11 lies at 64,256: 4-bit indices 1, 2, 0, 2 in the first word of row 256 + 3.
     video[(256 + 3) * 1024 + 64] = 0x2021;
     std::vector<uint8_t> texels;
-    PrimAtlas::sampleBox(video.data(), boxOf(0x11, palette, 0, 3, 3, 3), texels);
+    sampleAtlasBox(video.data(), boxOf(0x11, palette, 0, 3, 3, 3), texels);
     EXPECT_EQ(texels, (std::vector<uint8_t>{255, 0, 0, 128, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255}));
     // 8-bit indices 2 then 1 at the page's third word, u 4 and 5.
     video[(256 + 3) * 1024 + 64 + 2] = 0x0102;
-    PrimAtlas::sampleBox(video.data(), boxOf(0x91, palette, 4, 3, 5, 3), texels);
+    sampleAtlasBox(video.data(), boxOf(0x91, palette, 4, 3, 5, 3), texels);
     EXPECT_EQ(texels, (std::vector<uint8_t>{255, 255, 255, 255, 255, 0, 0, 128}));
     // 15-bit texels are their own colour: blue at 8,0 of page 0.
     video[8] = 0x7C00;
-    PrimAtlas::sampleBox(video.data(), boxOf(0x100, 0, 8, 0, 8, 0), texels);
+    sampleAtlasBox(video.data(), boxOf(0x100, 0, 8, 0, 8, 0), texels);
     EXPECT_EQ(texels, (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 

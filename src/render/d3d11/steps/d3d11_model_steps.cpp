@@ -84,8 +84,8 @@ void D3D11Renderer::Impl::prepareSettings(D3D11ModelFrame& frame, const CameraSo
                                               ? modelPass.photoTexture(*frameModels.photo, frameModels.photoIdentity)
                                               : nullptr;
     const LightingChoice choice = LightingChoice::choose(lighting.kind, false, 0.0f, 0.0f);
-    const ModelPassFeatures features = lighting.passFlags(frame.depth != nullptr, photo != nullptr, choice.kind,
-                                                          lighting.studio().secondFlag);
+    const ModelPassFeatures features = lighting.modelPassFeatures(frame.depth != nullptr, photo != nullptr, choice.kind,
+                                                                  lighting.studio().secondFlag);
     ModelFrameState state;
     state.lighting = &lighting;
     for (size_t r = 0; r < 3; ++r)

@@ -299,7 +299,7 @@ public:
     [[nodiscard]] bool makeViewTable(const D3D12Texture* const* textures, uint32_t count, uint32_t* first);
     // Before a draw that takes n ring positions: submits the list mid-frame when n would
     // pass its share of the ring.
-    void ensureRingRoom(uint32_t count);
+    void reserveRingViews(uint32_t count);
     D3D12_CPU_DESCRIPTOR_HANDLE viewHandle(uint32_t slot) const { return cpuHandle(Heap::Views, slot); }
     D3D12_CPU_DESCRIPTOR_HANDLE targetHandle(uint32_t slot) const { return cpuHandle(Heap::Targets, slot); }
     D3D12_CPU_DESCRIPTOR_HANDLE depthHandle(uint32_t slot) const { return cpuHandle(Heap::Depth, slot); }

@@ -232,7 +232,7 @@ bool D3D12Gpu::allocRingViews(uint32_t n, D3D12_CPU_DESCRIPTOR_HANDLE* cpu, D3D1
     return true;
 }
 
-void D3D12Gpu::ensureRingRoom(uint32_t n)
+void D3D12Gpu::reserveRingViews(uint32_t n)
 {
     if (listOpen_ && ringListUse_ != 0 && uint64_t(ringListUse_) + n > ringListBudget) {
         submit(true);

@@ -23,8 +23,8 @@ const ModelPaintSet* ModelPaintCache::paintTextures(D3D12Gpu& gpu, const std::sh
         ModelTextureCounts unused;
         for (size_t i = 0; i < paint->pictures.size(); ++i)
             entry.set.ready[i] = paint->pictures[i].ready() &&
-                                 uploadTexture(gpu, paint->pictures[i], entry.set.textures[i], unused,
-                                               entry.use.firstBytes) &&
+                                 uploadImageTexture(gpu, paint->pictures[i], entry.set.textures[i], unused,
+                                                    entry.use.firstBytes) &&
                                  entry.set.textures[i].shaderViewSlot != 0;
         builds_++;
         buildMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -132,7 +132,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (const std::string note = tooManyModelsNote(placed); !note.empty())
         notes_.noteOnce(note);
     uploadPlaced(frame);
-    copies_.evictIdleModels(state_.passFrames);
+    copies_.trimModels(state_.passFrames);
     paints_.trim(state_.passFrames);
     if (rays_.topLevels.lastFrame() != frame.frameNumber)
         rays_.topLevels.beginFrame();
@@ -178,7 +178,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
         state_.topLevelReason = "not asked (renderer.rt_shadows and renderer.rt_ao off, or DXBC, or no DXR 1.1)";
     }
     gatePathTracer(frame);
-    beginRayFrame(frame);
+    beginFrameHistory(frame);
     beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);

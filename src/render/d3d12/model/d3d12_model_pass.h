@@ -177,7 +177,7 @@ public:
     // The ray frame's start, once a world's run before the passes: the history carried from
     // the frame before (the light at each pixel's switch in mfRt10.w, the slot, the previous
     // view and the denoiser's words), the radiance cache readied, the frame's lights numbered.
-    void beginRayFrame(const D3D12ModelFrame& frame);
+    void beginFrameHistory(const D3D12ModelFrame& frame);
     // The radiance cache readied once a frame: whether it serves (else the reason), its
     // emptying and its constants in the frame block.
     void prepareRadianceCache(const D3D12ModelFrame& frame);

@@ -89,8 +89,8 @@ void D3D12ModelPass::takeLook(const D3D12ModelFrame& frame)
     const ModelLighting& look = preparedLook(frame);
     state_.backdropKind = frame.backdropKind;
     state_.lookMode = look.viewMode;
-    state_.lookFlags = look.passFlags(frame.hasDepth, rays_.photo.texture.shaderViewSlot != 0, lightingChoice().kind,
-                                      look.studio().secondFlag);
+    state_.lookFlags = look.modelPassFeatures(frame.hasDepth, rays_.photo.texture.shaderViewSlot != 0,
+                                              lightingChoice().kind, look.studio().secondFlag);
 }
 
 LightingChoice D3D12ModelPass::lightingChoice() const

@@ -82,7 +82,7 @@ void D3D12ModelPass::gatePathTracer(const D3D12ModelFrame& frame)
     state_.world.pathShaded = pathGate_.on();
 }
 
-void D3D12ModelPass::beginRayFrame(const D3D12ModelFrame& frame)
+void D3D12ModelPass::beginFrameHistory(const D3D12ModelFrame& frame)
 {
     ModelHistoryFrame history;
     history.block = &state_.frameBlock;

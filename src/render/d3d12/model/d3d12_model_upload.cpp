@@ -10,7 +10,7 @@
 
 namespace qv {
 
-bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer& out)
+bool fillUploadBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer& out)
 {
     if (bytes == 0)
         return false;
@@ -25,8 +25,8 @@ bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer
     return true;
 }
 
-bool uploadTexture(D3D12Gpu& gpu, const ModelTextureImage& prepared, D3D12Texture& out, ModelTextureCounts& counts,
-                   uint64_t& bytes)
+bool uploadImageTexture(D3D12Gpu& gpu, const ModelTextureImage& prepared, D3D12Texture& out, ModelTextureCounts& counts,
+                        uint64_t& bytes)
 {
     static constexpr DXGI_FORMAT formats[3][2] = {
         {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB},
@@ -94,8 +94,8 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     copy.nodeBoxes = vertexBoxesByNode(asset);
     const uint64_t vertexBytes = asset.vertices.size() / ModelAssetView::vertexBytes * ModelAssetView::vertexBytes;
     const uint64_t indexBytes = asset.indices.size_bytes();
-    if (!keepBuffer(gpu, asset.vertices.data(), vertexBytes, copy.vertexBuffer) ||
-        !keepBuffer(gpu, asset.indices.data(), indexBytes, copy.indexBuffer)) {
+    if (!fillUploadBuffer(gpu, asset.vertices.data(), vertexBytes, copy.vertexBuffer) ||
+        !fillUploadBuffer(gpu, asset.indices.data(), indexBytes, copy.indexBuffer)) {
         notes.noteOnce(asset.name + ": the device would not take its buffers");
         countAttempt();
         return nullptr;
@@ -106,7 +106,8 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     (void)gpu.makeRawView(copy.indexView, copy.indexBuffer.host.resource.Get(), uint32_t(indexBytes / 4));
 
     const uint32_t streamItems = uint32_t(asset.streamRows.size() / 4);
-    if (streamItems > 0 && keepBuffer(gpu, asset.streamRows.data(), uint64_t(streamItems) * 16, copy.streamBuffer)) {
+    if (streamItems > 0 &&
+        fillUploadBuffer(gpu, asset.streamRows.data(), uint64_t(streamItems) * 16, copy.streamBuffer)) {
         (void)gpu.makeBufferView(copy.streamView, copy.streamBuffer.host.resource.Get(), 0, streamItems, 16);
         copy.use.firstBytes += copy.streamBuffer.bytes;
     }
@@ -118,7 +119,7 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     for (size_t i = 0; i < asset.textures.size(); ++i) {
         const ModelTextureRefView& ref = asset.textures[i];
         if (ref.prepared.ready()) {
-            if (uploadTexture(gpu, ref.prepared, copy.materialTextures[i], textures, copy.use.secondBytes)) {
+            if (uploadImageTexture(gpu, ref.prepared, copy.materialTextures[i], textures, copy.use.secondBytes)) {
                 copy.textureWidths[i] = ref.prepared.width;
                 copy.textureHeights[i] = ref.prepared.height;
             }
@@ -130,7 +131,7 @@ D3D12ModelGpu* D3D12ModelCopies::uploadModel(D3D12Gpu& gpu, const ModelAssetView
     for (size_t i = 0; i < asset.liveries.size(); ++i) {
         const ModelLiveryView& livery = asset.liveries[i];
         if (livery.sheet.ready())
-            (void)uploadTexture(gpu, livery.sheet, copy.liveryTextures[i], textures, copy.use.secondBytes);
+            (void)uploadImageTexture(gpu, livery.sheet, copy.liveryTextures[i], textures, copy.use.secondBytes);
         else
             notes.noteOnce(textureNotReadyNote(asset.name, "livery " + livery.name + "'s sheet", livery.image));
     }

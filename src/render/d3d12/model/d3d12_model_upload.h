@@ -65,12 +65,12 @@ struct ModelTextureCounts {
 // One prepared texture made with all its levels and its shader view, its bytes counted
 // under its kind and added to `bytes`. False, counting nothing, for an unknown kind, more
 // levels than its size has, a level shorter than its size needs, or a refused texture.
-[[nodiscard]] bool uploadTexture(D3D12Gpu& gpu, const ModelTextureImage& prepared, D3D12Texture& out,
-                                 ModelTextureCounts& counts, uint64_t& bytes);
+[[nodiscard]] bool uploadImageTexture(D3D12Gpu& gpu, const ModelTextureImage& prepared, D3D12Texture& out,
+                                      ModelTextureCounts& counts, uint64_t& bytes);
 
 // An upload buffer of the size padded to 256 bytes holding the bytes; false for no bytes
 // or when the device refuses.
-[[nodiscard]] bool keepBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer& out);
+[[nodiscard]] bool fillUploadBuffer(D3D12Gpu& gpu, const void* data, uint64_t bytes, D3D12KeptBuffer& out);
 
 class D3D12ModelCopies {
 public:
@@ -82,7 +82,7 @@ public:
                                ModelUploadStats& stats, ModelNotes& notes, ModelTextureCounts& textures);
     // Lets go of copies idle for more than 120 frames, oldest first, while the idle ones
     // hold more than 512 MiB.
-    void evictIdleModels(uint64_t frame) { trimModelResources(copies_, frame); }
+    void trimModels(uint64_t frame) { trimModelResources(copies_, frame); }
     const D3D12ModelGpu* find(uint64_t serial) const;
     D3D12ModelGpu* find(uint64_t serial);
     size_t size() const { return copies_.size(); }

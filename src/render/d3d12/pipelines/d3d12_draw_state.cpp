@@ -597,7 +597,7 @@ bool D3D12DrawState::dispatchCompute(const D3D12Program* program, uint32_t x, ui
 {
     if (!program || x == 0 || y == 0 || z == 0)
         return true;
-    gpu_.ensureRingRoom(program->textureCount + program->unorderedCount);
+    gpu_.reserveRingViews(program->textureCount + program->unorderedCount);
     gpu_.openCommandList();
     beginList();
     for (uint32_t slot = 0; slot < program->textureCount; ++slot)
@@ -734,7 +734,7 @@ bool D3D12DrawState::bindTargets()
 
 bool D3D12DrawState::commit()
 {
-    gpu_.ensureRingRoom(textureCountOf(pixelAsked, vertexProgram));
+    gpu_.reserveRingViews(textureCountOf(pixelAsked, vertexProgram));
     gpu_.openCommandList();
     const uint64_t started = nowNs(timing);
     prepareDraw();

@@ -110,7 +110,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         if (!held)
             return 0;
         frameFlow.hook();
-        buildFrame(input);
+        buildTakenFrame(input);
         return 2;
     }
     display.off = input.gpu && !input.gpu->publishedDisplay.enabled;
@@ -119,7 +119,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         textureCache.unhook();
         hookedCapture = nullptr;
         textureCache.swapDrawIds();
-        buildFrame(input);
+        buildTakenFrame(input);
         return 2;
     }
     if (!input.capture) {
@@ -171,7 +171,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
 
     if (held) {
         frameFlow.askRedraw();
-        buildFrame(input);
+        buildTakenFrame(input);
         return 2;
     }
     if (!sameCapture || !frameFlow.continues(input.frame)) {
@@ -181,7 +181,7 @@ int D3D12Renderer::Impl::hookScene(const FrameInput& input)
         frameFlow.redrawn(input.frame);
         return 1;
     }
-    buildFrame(input);
+    buildTakenFrame(input);
     return 3;
 }
 
@@ -196,7 +196,7 @@ ConsoleDisplay D3D12Renderer::Impl::consoleDisplay() const
     return shown;
 }
 
-void D3D12Renderer::Impl::buildFrame(const FrameInput& input)
+void D3D12Renderer::Impl::buildTakenFrame(const FrameInput& input)
 {
     const bool overOneNeverDrawn = frameFlow.startBuild(input.frame);
     // The last frame's pictures go back to the pool; the build adds this frame's.

@@ -11,7 +11,7 @@ constexpr float kNoLayer[4] = {0, 0, 0, 0};
 
 } // namespace
 
-void D3D12Renderer::Impl::prepareLayerPlane()
+void D3D12Renderer::Impl::clearLayerPlane(bool whole)
 {
     D3D12LayerPlanes& made = sunPost.planes;
     D3D12Texture& plane = made.multisampled.resource ? made.multisampled : made.layer;
@@ -20,7 +20,7 @@ void D3D12Renderer::Impl::prepareLayerPlane()
         sunPost.clearing = "not at all - there is no plane";
         return;
     }
-    if (sunPost.collectedLast && drawn.right > drawn.left && drawn.bottom > drawn.top) {
+    if (!whole && drawn.right > drawn.left && drawn.bottom > drawn.top) {
         clearColourRect(gpu, plane, kNoLayer, drawn);
         sunPost.clearing = "over the rectangle this frame drew into";
         return;
@@ -34,7 +34,7 @@ void D3D12Renderer::Impl::startLayerCollection(bool radiance, bool drawsAnything
 {
     sunPost.collecting = (radiance || sunPost.stages.layer) && drawsAnything && makeLayerPlanes();
     if (sunPost.collecting)
-        prepareLayerPlane();
+        clearLayerPlane(!sunPost.collectedLast);
 }
 
 void D3D12Renderer::Impl::endLayerCollection(bool drawsAnything)

@@ -87,7 +87,7 @@ void CityDesigner::bridgesAndIslands()
         if (find(g) != g || bridgeGroup[g] == 0 || feet[g].size() != 2)
             continue;
         for (const GroupFoot& f : feet[g]) {
-            BridgeEnd end;
+            BridgeFoot end;
             end.x = f.x;
             end.z = f.z;
             end.dirX = f.dirX;
@@ -126,7 +126,7 @@ void CityDesigner::bridgesAndIslands()
     }
     p.zoneCount = labelRegions(land, p.columns, p.rows, p.zones);
 
-    for (BridgeEnd& end : p.bridgeFeet)
+    for (BridgeFoot& end : p.bridgeFeet)
         for (float d = 0; d <= kFootWalk; d += kFootStep) {
             const float column = std::floor((end.x + d * end.dirX - p.originX) / p.cell);
             const float row = std::floor((end.z + d * end.dirZ - p.originZ) / p.cell);

@@ -99,7 +99,7 @@ void CityDesigner::buildExpressways()
         for (size_t i = 0; i < count; ++i) {
             if (notes[i].empty())
                 continue;
-            ExpresswayRoute& route = p.expresswayRoutes[i];
+            ExpresswayLink& route = p.expresswayRoutes[i];
             std::sort(notes[i].begin(), notes[i].end());
             float from = notes[i].front(), to = notes[i].back();
             if (notes[i].size() == 1) {
@@ -120,7 +120,7 @@ void CityDesigner::buildExpressways()
     std::vector<TrumpetSite> sites;
     float footStep = 0;
     for (size_t i = 0; i < count; ++i) {
-        const ExpresswayRoute& route = p.expresswayRoutes[i];
+        const ExpresswayLink& route = p.expresswayRoutes[i];
         std::vector<float> path = route.points;
         const TrumpetSite* site = nullptr;
         // A spur onto a route whose line is not built yet gets no site.
@@ -234,7 +234,7 @@ void CityDesigner::buildExpressways()
         const auto meetFoot = [&](int32_t footIndex, bool atStart) {
             if (footIndex < 0 || size_t(footIndex) >= p.bridgeFeet.size() || n == 0)
                 return;
-            const BridgeEnd& foot = p.bridgeFeet[size_t(footIndex)];
+            const BridgeFoot& foot = p.bridgeFeet[size_t(footIndex)];
             const size_t end = atStart ? 0 : n - 1;
             if (std::hypot(pts[2 * end] - foot.x, pts[2 * end + 1] - foot.z) > kFootReach)
                 return;
@@ -391,7 +391,7 @@ void CityDesigner::buildExpressways()
     std::vector<RampFoot> kept;
     for (const RampFoot& r : rampFeet) {
         bool served = false;
-        for (const ExpresswayRoute& route : p.expresswayRoutes)
+        for (const ExpresswayLink& route : p.expresswayRoutes)
             for (const int32_t f : {route.fromEnd, route.toEnd})
                 if (f >= 0 && size_t(f) < p.bridgeFeet.size() &&
                     std::hypot(r.x - p.bridgeFeet[size_t(f)].x, r.z - p.bridgeFeet[size_t(f)].z) < kFootReach)
@@ -403,7 +403,7 @@ void CityDesigner::buildExpressways()
     }
     rampFeet = std::move(kept);
 
-    for (const ExpresswayRoute& route : p.expresswayRoutes) {
+    for (const ExpresswayLink& route : p.expresswayRoutes) {
         p.stats.expresswayKm += route.length / 1000;
         ++(route.spur ? p.stats.expresswaySpurs : p.stats.expresswayLinks);
     }

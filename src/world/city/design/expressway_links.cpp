@@ -51,7 +51,7 @@ int32_t windowCellAt(const CityPlan& plan, const ZoneWindow& w, float size, floa
 void measureStubs(CityDesigner& d)
 {
     const CityDesignParams& p = *d.params;
-    for (BridgeEnd& foot : d.plan->bridgeFeet) {
+    for (BridgeFoot& foot : d.plan->bridgeFeet) {
         foot.stubLength = p.stubLength;
         foot.endKind = 0;
         bool met = false;
@@ -134,7 +134,7 @@ std::vector<ZoneWindow> buildWindows(const CityDesigner& d)
                 w.weights[size_t(wr) * size_t(w.width) + size_t(wc)] = weight;
             }
         for (ZoneWindow::Foot& f : w.feet) {
-            const BridgeEnd& foot = plan.bridgeFeet[size_t(f.foot)];
+            const BridgeFoot& foot = plan.bridgeFeet[size_t(f.foot)];
             const float ahead = std::min(kEntryReach, foot.stubLength);
             f.startCell = windowCellAt(plan, w, size, foot.x + foot.dirX * ahead, foot.z + foot.dirZ * ahead);
         }
@@ -144,7 +144,7 @@ std::vector<ZoneWindow> buildWindows(const CityDesigner& d)
 }
 
 // A turtle on a foot, heading into its island.
-PathTurtle turtleAt(const BridgeEnd& foot)
+PathTurtle turtleAt(const BridgeFoot& foot)
 {
     PathTurtle pt;
     pt.x = foot.x;
@@ -166,7 +166,7 @@ struct PairShapes {
     bool pair = false; // false: the pair is not joined at all
 };
 
-PairShapes shapesFor(const CityDesignParams& p, const BridgeEnd& a, const BridgeEnd& b, bool aFirst)
+PairShapes shapesFor(const CityDesignParams& p, const BridgeFoot& a, const BridgeFoot& b, bool aFirst)
 {
     PairShapes out;
     const float dot = a.dirX * b.dirX + a.dirZ * b.dirZ;
@@ -250,8 +250,8 @@ void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
     const float h = sectionHalfWidthWithWall(section);
     for (size_t ia = 0; ia < p.bridgeFeet.size(); ++ia)
         for (size_t ib = ia + 1; ib < p.bridgeFeet.size(); ++ib) {
-            const BridgeEnd& a = p.bridgeFeet[ia];
-            const BridgeEnd& b = p.bridgeFeet[ib];
+            const BridgeFoot& a = p.bridgeFeet[ia];
+            const BridgeFoot& b = p.bridgeFeet[ib];
             if (taken[ia] || taken[ib] || a.zone <= 0 || a.zone != b.zone || a.bridge == b.bridge ||
                 a.dirX * b.dirX + a.dirZ * b.dirZ > -0.999f)
                 continue;
@@ -291,7 +291,7 @@ void layLinksUnder(CityDesigner& d, std::vector<uint8_t>& taken)
             }
             PathTurtle pt = turtleAt(a);
             pt.straight(t, 25);
-            ExpresswayRoute route;
+            ExpresswayLink route;
             route.points = std::move(pt.polyline);
             route.fromEnd = int32_t(ia);
             route.toEnd = int32_t(ib);
@@ -353,8 +353,8 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
     for (const ZoneWindow& w : windows) {
         for (size_t ia = 0; ia < w.feet.size(); ++ia)
             for (size_t ib = 0; ib < w.feet.size(); ++ib) {
-                const BridgeEnd& a = p.bridgeFeet[size_t(w.feet[ia].foot)];
-                const BridgeEnd& b = p.bridgeFeet[size_t(w.feet[ib].foot)];
+                const BridgeFoot& a = p.bridgeFeet[size_t(w.feet[ia].foot)];
+                const BridgeFoot& b = p.bridgeFeet[size_t(w.feet[ib].foot)];
                 if (ia == ib || a.bridge == b.bridge)
                     continue;
                 const PairShapes ps = shapesFor(pr, a, b, w.feet[ia].foot < w.feet[ib].foot);
@@ -396,12 +396,12 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
     for (Candidate& c : candidates) {
         if (taken[size_t(c.from)] || taken[size_t(c.to)])
             continue;
-        const BridgeEnd& a = p.bridgeFeet[size_t(c.from)];
+        const BridgeFoot& a = p.bridgeFeet[size_t(c.from)];
         if (tests.runsAlongRoutes(c.points, (kRouteConflict + a.width / 2 + pr.expresswayMargin) * 2, 0) ||
             tests.crossesRoutes(c.points, kRouteConflict))
             continue;
         taken[size_t(c.from)] = taken[size_t(c.to)] = 1;
-        ExpresswayRoute route;
+        ExpresswayLink route;
         route.points = std::move(c.points);
         route.fromEnd = c.from;
         route.toEnd = c.to;
@@ -441,7 +441,7 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
             break;
         SpurResult& r = results[size_t(best)];
         taken[size_t(best)] = 1;
-        ExpresswayRoute route;
+        ExpresswayLink route;
         route.points = std::move(r.polyline);
         route.fromEnd = best;
         route.island = p.bridgeFeet[size_t(best)].zone;
@@ -459,7 +459,7 @@ void CityDesigner::designExpresswayLinks(unsigned threads)
 
     layLinksUnder(*this, taken);
 
-    for (ExpresswayRoute& route : p.expresswayRoutes) {
+    for (ExpresswayLink& route : p.expresswayRoutes) {
         route.length = polylineLength(route.points);
         route.turnDegrees = totalTurnDegrees(route.points);
     }

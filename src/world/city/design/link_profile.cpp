@@ -78,7 +78,7 @@ void CityDesigner::reprofileLink(size_t route)
     const size_t n = line.points.size() / 3;
     if (profile.kinds.size() != n)
         return;
-    const ExpresswayRoute& link = plan->expresswayRoutes[route];
+    const ExpresswayLink& link = plan->expresswayRoutes[route];
     const RoadSection& section = city->expressway;
     const std::vector<float> r = lineDistances(line, units);
     const float whole = line.length;

@@ -59,7 +59,7 @@ int32_t windowCellUnder(const CityDesigner& d, const ZoneWindow& w, PlanPoint p)
 // One foot's search: its result and counters, built up by the shapes and candidates tried.
 class FootSearch {
 public:
-    FootSearch(const SpurSearch& search, const BridgeEnd& foot, SpurCounters& counters)
+    FootSearch(const SpurSearch& search, const BridgeFoot& foot, SpurCounters& counters)
         : s_(search), d_(search.designer), p_(*search.designer.params), foot_(foot), counters_(counters)
     {
         for (const ZoneWindow& w : s_.windows)
@@ -289,7 +289,7 @@ private:
     const SpurSearch& s_;
     const CityDesigner& d_;
     const CityDesignParams& p_;
-    const BridgeEnd& foot_;
+    const BridgeFoot& foot_;
     SpurCounters& counters_;
     const ZoneWindow* window_ = nullptr;
     size_t place_ = 0;
@@ -319,18 +319,18 @@ std::vector<float> footPath(const CityDesigner& designer, const ZoneWindow& wind
          k = own.predecessor[size_t(k)])
         chain.push_back({(float(k % window.width + window.firstColumn) + 0.5f) * size + plan.originX,
                          (float(k / window.width + window.firstRow) + 0.5f) * size + plan.originZ});
-    const auto stubEnd = [&](const BridgeEnd& f) {
+    const auto stubEnd = [&](const BridgeFoot& f) {
         const float stub = std::min(kPathStub, f.stubLength);
         return PlanPoint{f.x + f.dirX * stub, f.z + f.dirZ * stub};
     };
-    const BridgeEnd& foot = plan.bridgeFeet[size_t(own.foot)];
+    const BridgeFoot& foot = plan.bridgeFeet[size_t(own.foot)];
     const PlanPoint stub = stubEnd(foot);
     std::vector<float> path = {foot.x, foot.z, stub.x, stub.z};
     for (size_t i = chain.size(); i-- > 0;)
         if (i != 0 && i + 1 != chain.size())
             path.insert(path.end(), {chain[i].x, chain[i].z});
     if (other != nullptr) {
-        const BridgeEnd& far = plan.bridgeFeet[size_t(other->foot)];
+        const BridgeFoot& far = plan.bridgeFeet[size_t(other->foot)];
         const PlanPoint farStub = stubEnd(far);
         path.insert(path.end(), {farStub.x, farStub.z, far.x, far.z});
     } else if (!chain.empty()) {

@@ -50,7 +50,7 @@ bool SpurTests::castForTarget(float x, float z, float dirX, float dirZ, float re
     designer.firstMotorwayHit(x, z, dirX, dirZ, reach, {x, z, ex, ez}, motorway);
     if (motorway.line >= 0)
         hit = {motorway.distance, motorway.line};
-    const std::vector<ExpresswayRoute>& routes = designer.plan->expresswayRoutes;
+    const std::vector<ExpresswayLink>& routes = designer.plan->expresswayRoutes;
     for (size_t j = 0; j < routes.size(); ++j)
         anySegment(routes[j].points, [&](float qx0, float qz0, float qx1, float qz1) {
             const float qdx = qx1 - qx0, qdz = qz1 - qz0, rx = ex - x, rz = ez - z;
@@ -135,7 +135,7 @@ bool SpurTests::crossesRoutes(const std::vector<float>& polyline, float margin) 
         const float dx = px1 - px, dz = pz1 - pz, length = std::hypot(dx, dz);
         const bool crossed = std::any_of(
             designer.plan->expresswayRoutes.begin(), designer.plan->expresswayRoutes.end(),
-            [&](const ExpresswayRoute& route) {
+            [&](const ExpresswayLink& route) {
                 return anySegment(route.points, [&](float qx0, float qz0, float qx1, float qz1) {
                     const float qdx = qx1 - qx0, qdz = qz1 - qz0;
                     const float den = qdz * dx - qdx * dz;
@@ -167,7 +167,7 @@ bool SpurTests::runsAlongRoutes(const std::vector<float>& polyline, float distan
                 if (before + m > whole - endMargin)
                     return false;
                 const float sx = x0 + dx * m / length, sz = z0 + dz * m / length;
-                for (const ExpresswayRoute& route : designer.plan->expresswayRoutes)
+                for (const ExpresswayLink& route : designer.plan->expresswayRoutes)
                     if (anySegment(route.points, [&](float qx0, float qz0, float qx1, float qz1) {
                             const float qdx = qx1 - qx0, qdz = qz1 - qz0, q2 = qdx * qdx + qdz * qdz;
                             if (q2 < 0.000001f || nearestOnSegment(sx, sz, qx0, qz0, qx1, qz1).distance > distance)

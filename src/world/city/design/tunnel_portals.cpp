@@ -26,7 +26,7 @@ void CityDesigner::clearTunnelPortals()
     motorwayCrossings(crossings, false);
     bool changed = false;
     for (size_t i = 0; i < p.expresswayRoutes.size() && i < linkLine.size(); ++i) {
-        ExpresswayRoute& link = p.expresswayRoutes[i];
+        ExpresswayLink& link = p.expresswayRoutes[i];
         if (linkLine[i] < 0 || link.underStretch.size() < 2)
             continue;
         const DesignLine& line = p.designLines[size_t(linkLine[i])];

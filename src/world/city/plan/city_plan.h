@@ -267,7 +267,7 @@ struct BuildingCounts {
 // Where one of the title's bridges comes down to an island: the foot's place in metres, its
 // outward direction, the deck's width, height above the base and rise a metre, the bridge it
 // belongs to and its island (-1 none); the links to the islands fill the last three.
-struct BridgeEnd {
+struct BridgeFoot {
     float x = 0;
     float z = 0;
     float dirX = 0;
@@ -283,13 +283,13 @@ struct BridgeEnd {
     uint8_t endKind = 0; // the cell class where the end meets its island's edge
     float reach = 0;     // metres
 
-    bool operator==(const BridgeEnd&) const = default;
+    bool operator==(const BridgeFoot&) const = default;
 };
 
 // An expressway route across an island: a link between two of the title's bridge ends
 // (fromEnd, toEnd: indexes into bridgeFeet), or a spur from one end to a road, its target a
 // design line when 0 or more, route j when -j-2, -1 none. Points are x, z pairs in metres.
-struct ExpresswayRoute {
+struct ExpresswayLink {
     std::vector<float> points;
     int32_t fromEnd = -1;
     int32_t toEnd = -1;
@@ -304,7 +304,7 @@ struct ExpresswayRoute {
     float tunnelDepth = 0;
     int32_t orientation = 0; // of its trumpet: +1, -1, 0 none
 
-    bool operator==(const ExpresswayRoute&) const = default;
+    bool operator==(const ExpresswayLink&) const = default;
 };
 
 // A terrain cell that the city covers, with its share of the buildings and roadside points.
@@ -370,10 +370,10 @@ struct CityPlan {
     std::vector<LineCrossing> lineCrossings; // the expressways' crossings the interchanges examined
     CrossingTally crossingTally;
     float motorwayHalfWidth = 0;
-    std::vector<BridgeEnd> bridgeFeet;
+    std::vector<BridgeFoot> bridgeFeet;
     std::vector<int32_t> zones; // the island (zone) of each cell, 0 none
     uint32_t zoneCount = 0;
-    std::vector<ExpresswayRoute> expresswayRoutes;
+    std::vector<ExpresswayLink> expresswayRoutes;
     std::vector<PlanBuilding> buildings;
     BuildingCounts buildingCounts;
     std::array<float, 3> densityThresholds = {1, 1, 1}; // the densest, dense and middle classes' least density

@@ -516,7 +516,7 @@ struct RayPictureRig : PictureRig {
         started = true;
         pass.state().frameBlock.mfRt10[3] = 2;
         pass.state().frameBlock.mfRt[0] = shadowsByRay ? 1.0f : 0.0f;
-        pass.beginRayFrame(frame);
+        pass.beginFrameHistory(frame);
         const bool occlusion = pass.drawModelOcclusion(frame);
         pass.beginScope(nullptr);
         r.rig.gpu.submit(false);

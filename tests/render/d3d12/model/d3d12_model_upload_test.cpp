@@ -156,7 +156,7 @@ TEST(D3D12ModelUploadTest, IdleCopiesGoOnlyPast120FramesAndPast512MiB)
         const uint64_t now = 3 + t.idleFrames;
         // A copy in use is never a candidate, however large.
         c.upload(used, now)->use.secondBytes = 4096 * kMiB;
-        c.copies.evictIdleModels(now);
+        c.copies.trimModels(now);
         EXPECT_EQ(c.copies.size(), t.left) << t.name;
         EXPECT_NE(c.copies.find(100), nullptr) << t.name;
         EXPECT_NE(c.copies.find(3), nullptr) << t.name;

@@ -314,7 +314,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
     D3D12Renderer::Impl& impl = startWithObjects(catalogue);
     SmokingBodyFrame smoking;
     testing::internal::CaptureStdout();
-    impl.buildFrame(smoking.input);
+    impl.buildTakenFrame(smoking.input);
     ASSERT_EQ(D3D12HubProbe::frameEffects(impl).puffs.size(), 1u);
     EXPECT_EQ(D3D12HubProbe::frameEffects(impl).puffs[0].rows[0], (std::array<float, 4>{0, 0, -4, 0.9111f}));
     EXPECT_EQ(D3D12HubProbe::frameEffects(impl).origin, (std::array<double, 3>{0, 0, 2}));
@@ -356,7 +356,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingBodyIsHandedToTheTrailsStepAnd
 
     // A frame without the world block leaves the step nothing.
     smoking.capture->frames[1].hasWorld = false;
-    impl.buildFrame(smoking.input);
+    impl.buildTakenFrame(smoking.input);
     EXPECT_TRUE(D3D12HubProbe::frameEffects(impl).puffs.empty());
 }
 
@@ -369,7 +369,7 @@ TEST_F(D3D12ModelTrailsTest, EveryPuffOfATrailCoversThePictureWhereItStands)
     D3D12Renderer::Impl& impl = startWithObjects(catalogue);
     SmokingBodyFrame smoking;
     testing::internal::CaptureStdout();
-    impl.buildFrame(smoking.input);
+    impl.buildTakenFrame(smoking.input);
     ASSERT_EQ(D3D12HubProbe::frameEffects(impl).puffs.size(), 3u);
     seeFromTheSmokingFrame(D3D12HubProbe::modelCamera(impl));
     clearPicture(impl, {0.5f, 0.5f, 0.5f, 1});
@@ -403,7 +403,7 @@ TEST_F(D3D12ModelTrailsTest, EachOfTwoMotorsFlamesIsAddedWhereItsBodyStands)
     bodies[1].position[0] = 1.5;
     bodies[1].number = 1;
     testing::internal::CaptureStdout();
-    impl.buildFrame(smoking.input);
+    impl.buildTakenFrame(smoking.input);
     ASSERT_EQ(D3D12HubProbe::frameEffects(impl).flames.size(), 2u);
     seeFromTheSmokingFrame(D3D12HubProbe::modelCamera(impl));
     clearPicture(impl, {0, 0, 0, 1});
@@ -432,7 +432,7 @@ TEST_F(D3D12ModelTrailsTest, TheWorldBlocksSmokingMotorsFlameIsHandedToTheTrails
     const float quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     std::copy(std::begin(quarter), std::end(quarter), smoking.capture->frames[1].world.bodies[0].rotation);
     testing::internal::CaptureStdout();
-    impl.buildFrame(smoking.input);
+    impl.buildTakenFrame(smoking.input);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(D3D12HubProbe::frameEffects(impl).flames.size(), 1u);
     const EffectFlame& flame = D3D12HubProbe::frameEffects(impl).flames[0];
@@ -475,7 +475,7 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
     input.frame = 1;
     input.stage = &stage;
     testing::internal::CaptureStdout();
-    impl.buildFrame(input);
+    impl.buildTakenFrame(input);
     ASSERT_EQ(D3D12HubProbe::frameEffects(impl).streaks.size(), 1u);
     const Streak& taken = D3D12HubProbe::frameEffects(impl).streaks[0];
     EXPECT_EQ(taken.corners[3][2], 10.0);
@@ -495,7 +495,7 @@ TEST_F(D3D12ModelTrailsTest, TheStagesLampStreaksAreHandedToTheTrailsStepAndDraw
 
     // A frame whose stage holds no streaks leaves the step none.
     stage.streakQuads.clear();
-    impl.buildFrame(input);
+    impl.buildTakenFrame(input);
     EXPECT_TRUE(D3D12HubProbe::frameEffects(impl).streaks.empty());
 }
 
@@ -523,7 +523,7 @@ TEST_F(D3D12ModelTrailsTest, TheStagesEffectPrimitivesAreDrawnFromTheirAtlas)
     input.frame = 1;
     input.stage = &stage;
     testing::internal::CaptureStdout();
-    impl.buildFrame(input);
+    impl.buildTakenFrame(input);
     ASSERT_EQ(D3D12HubProbe::frameEffects(impl).streaks.size(), 2u) << "the invalid one is left out";
     const Streak& first = D3D12HubProbe::frameEffects(impl).streaks[0];
     EXPECT_TRUE(first.flagR);

@@ -41,10 +41,10 @@ TEST(BridgesAndIslandsTest, DecksJoinIntoBridgesWhoseFeetFindTheirIslands)
     struct Case {
         const char* name;
         std::vector<Deck> decks;
-        std::vector<BridgeEnd> feet;
+        std::vector<BridgeFoot> feet;
     };
     const auto foot = [](float x, float dirX, int32_t bridge, int32_t zone) {
-        BridgeEnd end;
+        BridgeFoot end;
         end.x = x;
         end.z = 25;
         end.dirX = dirX;

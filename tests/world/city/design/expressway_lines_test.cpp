@@ -13,13 +13,13 @@ namespace {
 struct ClimbAndTunnel : test::OpenGround {
     ClimbAndTunnel() : OpenGround(-1000, 200)
     {
-        ExpresswayRoute spur;
+        ExpresswayLink spur;
         spur.points = {0, -400, 0, 100};
         spur.targetLine = 0;
         spur.spur = 1;
         spur.orientation = 1;
         spur.length = 500;
-        ExpresswayRoute link;
+        ExpresswayLink link;
         link.points = {-900, -900, -100, -900};
         link.length = 800;
         plan.expresswayRoutes = {spur, link};
@@ -125,12 +125,12 @@ TEST(ExpresswayLinesTest, ASpurOntoALaterRouteGetsNoTrumpetOrClimb)
     // The spur's target is the link listed after it, whose line is not built yet: its line is
     // the 500 m spur alone, at grade.
     test::OpenGround f(-1000, 200);
-    ExpresswayRoute spur;
+    ExpresswayLink spur;
     spur.points = {0, -400, 0, 100};
     spur.targetLine = -3;
     spur.spur = 1;
     spur.orientation = 1;
-    ExpresswayRoute link;
+    ExpresswayLink link;
     link.points = {-900, -900, -100, -900};
     f.plan.expresswayRoutes = {spur, link};
     f.designer.buildExpressways();

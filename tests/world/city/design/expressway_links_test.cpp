@@ -40,7 +40,7 @@ struct LinkIslands : test::OpenGround {
 
     void addFoot(float x, float z, float dirX, float dirZ, int32_t bridge, int32_t zone)
     {
-        BridgeEnd foot;
+        BridgeFoot foot;
         foot.x = x;
         foot.z = z;
         foot.dirX = dirX;
@@ -69,7 +69,7 @@ TEST(ExpresswayLinksTest, TwoIslandsGetTheSameRoutesAtAnyThreadCount)
     EXPECT_EQ(one.plan.designLines.size(), 4u);
     EXPECT_EQ(one.plan.stats.trumpets, 1u);
 
-    const std::vector<ExpresswayRoute>& routes = one.plan.expresswayRoutes;
+    const std::vector<ExpresswayLink>& routes = one.plan.expresswayRoutes;
     ASSERT_EQ(routes.size(), 3u);
     // The facing feet: one straight of 400 m in 25 m steps.
     EXPECT_EQ(routes[0].fromEnd, 0);
@@ -96,7 +96,7 @@ TEST(ExpresswayLinksTest, TwoIslandsGetTheSameRoutesAtAnyThreadCount)
     EXPECT_NE(routes[2].orientation, 0);
     EXPECT_NEAR(routes[2].points.back(), 100, 1e-3);
 
-    for (const BridgeEnd& foot : one.plan.bridgeFeet) {
+    for (const BridgeFoot& foot : one.plan.bridgeFeet) {
         EXPECT_EQ(foot.eligible, 1);
         EXPECT_EQ(foot.stubLength, 250);
     }
@@ -129,7 +129,7 @@ TEST(ExpresswayLinksTest, FacingFeetAcrossTheTitlesBuildingsGoUnderThem)
     takeTimings(many->plan, one->plan);
     EXPECT_EQ(one->plan, many->plan);
     ASSERT_EQ(one->plan.expresswayRoutes.size(), 1u);
-    const ExpresswayRoute& route = one->plan.expresswayRoutes[0];
+    const ExpresswayLink& route = one->plan.expresswayRoutes[0];
     EXPECT_EQ(route.underStretch, std::vector<float>({278, 320}));
     EXPECT_EQ(route.tunnelDepth, 7);
     EXPECT_EQ(route.direct, 1);

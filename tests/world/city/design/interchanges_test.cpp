@@ -334,7 +334,7 @@ TEST(Interchanges, TheIslandsPassServesAnIslandOnce)
 struct IslandLink : LineGround {
     explicit IslandLink(float length) : LineGround(length, true)
     {
-        ExpresswayRoute route;
+        ExpresswayLink route;
         route.island = 1;
         plan.expresswayRoutes = {route};
         designer.linkLine = {0};

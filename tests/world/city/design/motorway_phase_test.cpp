@@ -252,7 +252,7 @@ TEST(MotorwayPhaseTest, ThePlansClassesIslandsAndBridgeEnds)
     // stubs the route step gives them: the west one meets water 205 m ahead, the east one
     // has its whole 250 m.
     const auto foot = [](float x, float dirX, int32_t zone, float stub, uint8_t endKind) {
-        BridgeEnd end;
+        BridgeFoot end;
         end.stubLength = end.reach = stub;
         end.eligible = 1;
         end.endKind = endKind;

@@ -22,7 +22,7 @@ struct SearchFixture : test::OpenGround {
 
     void addFoot(float x, float z, float dirX, float dirZ, float stub)
     {
-        BridgeEnd foot;
+        BridgeFoot foot;
         foot.x = x;
         foot.z = z;
         foot.dirX = dirX;

@@ -16,7 +16,7 @@ struct SpurFixture : test::OpenGround {
 
     void addRoute(std::vector<float> points)
     {
-        ExpresswayRoute route;
+        ExpresswayLink route;
         route.points = std::move(points);
         plan.expresswayRoutes.push_back(route);
     }
