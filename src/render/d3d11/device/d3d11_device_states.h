@@ -38,6 +38,7 @@ enum class DeviceProgram : uint8_t {
     DepthDistancePs,
     DepthGridPs,
     OutputVs,
+    SkyPs,
     Count
 };
 
