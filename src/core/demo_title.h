@@ -84,8 +84,9 @@ public:
     // The halo and the disc of the sun the race paints (demo_sun.cpp) are the sun's body.
     int partOfDraw(const DrawCmd& command) override;
     int sunKindOf(const DrawCmd& command) override;
-    // The race paints its sun from no record of the title's (no light loaded for it into the
-    // GTE, no rules), and it lays no palette or effect rules down for the renderer.
+    // The race's record of its sun (demo_sun.h) and the camera it turned the sun's disc with,
+    // the transform of the kept frame whose first vertex is the disc's first corner; false
+    // without one. It lays no palette or effect rules down for the renderer.
     [[nodiscard]] bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
                                  std::string& reason) override;
     std::string paletteRules() const override;

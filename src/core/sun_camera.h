@@ -10,6 +10,7 @@
 namespace qv {
 
 struct CaptureFrame;
+struct CapturedTransform;
 struct DrawCmd;
 
 struct SunCamera {
@@ -46,9 +47,11 @@ struct SunCamera {
 };
 
 // The geometry records of the kept capture frame the sun was drawn from (none when no
-// frame could be chosen) and the frame's draw commands.
+// frame could be chosen), that frame's transforms as a title module reads them, and the
+// frame's draw commands.
 struct SunRecordView {
     const CaptureFrame* records = nullptr;
+    const std::vector<CapturedTransform>* transforms = nullptr;
     const std::vector<DrawCmd>* commands = nullptr;
 };
 

@@ -15,16 +15,15 @@ namespace qv {
 namespace {
 
 // Whether a mode-owned key's value asks for its advanced style: a word beginning with
-// "advanced", or any other word the key reads as its advanced style ("on" for the ground,
-// "atmosphere" for the sky, "light" for the sun...).
+// "advanced", or another word the key reads as an advanced style the backend without the
+// advanced mode does not draw ("on" for the ground, "light" for the sun, "physical" for the
+// water). Its physical sky ("atmosphere", "physical") it draws.
 bool asksAdvancedStyle(std::string_view key, std::string_view value)
 {
     if (value.starts_with("advanced"))
         return true;
     if (key == setting::modernSun.name)
         return parseSunMode(value, nullptr) == 3;
-    if (key == setting::modernSky.name)
-        return parseSkyMode(value, nullptr) == 3;
     if (key == setting::modernTerrain.name)
         return parseTerrainMode(value, nullptr) == 2;
     if (key == setting::modernWater.name)

@@ -35,19 +35,25 @@ void SceneCapture::transformChanged(uint32_t controlRegister, uint32_t pc, uint3
     }
 }
 
+CapturedTransform CaptureTransform::shownToTitle() const
+{
+    CapturedTransform shown;
+    std::copy(std::begin(rotation), std::end(rotation), shown.rotation);
+    std::copy(std::begin(translation), std::end(translation), shown.translation);
+    shown.ofx = ofx;
+    shown.ofy = ofy;
+    shown.h = h;
+    shown.rotationPc = rotationPc;
+    shown.translationPc = translationPc;
+    std::copy(std::begin(firstVertex), std::end(firstVertex), shown.firstVertex);
+    return shown;
+}
+
 void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
 {
     if (!title || !bus)
         return;
-    CapturedTransform asked;
-    std::copy(std::begin(t.rotation), std::end(t.rotation), asked.rotation);
-    std::copy(std::begin(t.translation), std::end(t.translation), asked.translation);
-    asked.ofx = t.ofx;
-    asked.ofy = t.ofy;
-    asked.h = t.h;
-    asked.rotationPc = t.rotationPc;
-    asked.translationPc = t.translationPc;
-    std::copy(std::begin(t.firstVertex), std::end(t.firstVertex), asked.firstVertex);
+    const CapturedTransform asked = t.shownToTitle();
     // The title's own camera with the transform, when it reads one the camera fit can take.
     GameCameraAnswer pose;
     if (title->gameCamera(*bus, pose)) {

@@ -69,6 +69,8 @@ struct CaptureTransform {
     uint8_t shift() const { return state ? 12 : 0; }
     // Whether the transform carries the title's rotation and the title vouches for it.
     bool carriesTitleCamera() const { return hasTitleRotation && titleUsable; }
+    // The transform as the title module is shown it.
+    CapturedTransform shownToTitle() const;
 };
 
 struct CaptureCue {

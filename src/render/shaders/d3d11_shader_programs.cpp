@@ -112,6 +112,7 @@ const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms = {{
     {3, 8, "psTrailStreak", "ps_5_0"},
     {3, 8, "psModelDepthCut", "ps_5_0"},
     {0, 0, "bvsOut", "vs_5_0"},
+    {0, 0, "psSky", "ps_5_0"},
     {0, 1, "psFinalScreen", "ps_5_0"},
     {0, 1, "psFinalScreenGhosts", "ps_5_0"},
     {0, 1, "psFinalLight", "ps_5_0"},

@@ -169,8 +169,15 @@ void sunStatusText(SunLawCheck& pass, const SunLawInputs& in, const SunCaptureDe
             if (g.records[j] >= 0 && g.tags[j] != depth)
                 g.records[j] = -1;
     const CaptureFrame* kept = depth >= 1 && depth <= 3 ? captureDepths.kept[depth - 1] : nullptr;
+    std::vector<CapturedTransform> transforms;
+    if (kept) {
+        transforms.reserve(kept->transforms.size());
+        for (const CaptureTransform& t : kept->transforms)
+            transforms.push_back(t.shownToTitle());
+    }
     SunRecordView view;
     view.records = kept;
+    view.transforms = &transforms;
     view.commands = &drawCommands;
 
     SunRecord record;

@@ -64,11 +64,12 @@ TEST(SettingsHoldsTest, AdvancedModeOnABackendThatCannotDrawIt)
               tree.mainPath + " + " + s.modeFile + " (mode modern, in place of advanced: " + s.askedReason + ")");
 }
 
-// Every word a mode-owned key reads as its advanced style is held at the modern style on a
-// backend without the advanced mode, whether or not it begins with "advanced", and the
-// renderer's options then draw the modern style; the backend that draws the advanced mode
-// keeps the word.
-TEST(SettingsHoldsTest, EveryAdvancedWordOfAKeyIsHeldOnABackendWithoutTheAdvancedMode)
+// Every word a mode-owned key reads as an advanced style that a backend without the advanced
+// mode does not draw is held at the modern style there, whether or not it begins with
+// "advanced", and the renderer's options then draw the modern style; the physical sky's own
+// words, which Direct3D 11 draws, are kept; the backend that draws the advanced mode keeps
+// every word.
+TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWithoutTheAdvancedMode)
 {
     using qv::SkyMode;
     using qv::SunMode;
@@ -90,8 +91,9 @@ TEST(SettingsHoldsTest, EveryAdvancedWordOfAKeyIsHeldOnABackendWithoutTheAdvance
         {"terrain", "modern.terrain", "modern", false,
          [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
         {"terrain", "modern.terrain", "off", false, [](const auto& o) { return o.terrainMode == TerrainMode::none; }},
-        {"sky", "modern.sky", "atmosphere", true, [](const auto& o) { return o.skyMode == SkyMode::modern; }},
-        {"sky", "modern.sky", "Physical", true, [](const auto& o) { return o.skyMode == SkyMode::modern; }},
+        {"sky", "modern.sky", "atmosphere", false, [](const auto& o) { return o.skyMode == SkyMode::physical; }},
+        {"sky", "modern.sky", "Physical", false, [](const auto& o) { return o.skyMode == SkyMode::physical; }},
+        {"sky", "modern.sky", "advanced", true, [](const auto& o) { return o.skyMode == SkyMode::modern; }},
         {"sky", "modern.sky", "on", false, [](const auto& o) { return o.skyMode == SkyMode::game; }},
         {"sun", "modern.sun", "light", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
         {"sun", "modern.sun", "bloom", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},

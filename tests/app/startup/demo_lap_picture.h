@@ -261,6 +261,20 @@ inline LapTally skyTally(const LapPicture& at, int horizon)
             }
     return tally;
 }
+// Where the console leaves its backdrop above the horizon, the atmosphere's sky: lit, not the
+// black of a sky nothing drew, and bluer than it is red.
+inline LapTally atmosphereSkyTally(const LapPicture& at, int horizon)
+{
+    LapTally tally;
+    for (int y = 40; y < horizon - 4; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(found[2] >= 24 && found[2] > found[0], x, y, found,
+                          "the atmosphere's sky above the horizon (row " + std::to_string(horizon) + ")");
+            }
+    return tally;
+}
 inline LapTally groundTally(const LapPicture& at, int horizon)
 {
     LapTally tally;

@@ -65,6 +65,8 @@ struct LapPoint {
     uint32_t msaa = 1;
     // The share of the ground below the horizon beside the course that is water.
     double water = 0.0;
+    // The share of the sky above the horizon that is lit and bluer than it is red.
+    double atmosphereSky = 0.0;
     // The depth topic's answer on the road just ahead of the car.
     std::string roadDepth;
 
@@ -133,7 +135,8 @@ protected:
 
     // The mode's renderer made and started over the mode's preset as the program's settings
     // give it, lent the title's catalogue, the stage folders and the host's world.
-    void startRenderer(LapMode mode, const std::filesystem::path& programFolder)
+    // What the player's mode file adds over the preset is given in added.
+    void startRenderer(LapMode mode, const std::filesystem::path& programFolder, const SettingPairs& added = {})
     {
         std::filesystem::current_path(programFolder);
         std::string reason;
@@ -143,6 +146,8 @@ protected:
         SettingPairs preset;
         ASSERT_TRUE(modePreset(mode == LapMode::advancedD3D12 ? "advanced" : "modern", preset));
         for (const auto& [key, value] : preset)
+            settings.values[key] = value;
+        for (const auto& [key, value] : added)
             settings.values[key] = value;
         catalogue = makeTitleCatalogue(title, packages);
         if (mode == LapMode::modernD3D11) {
@@ -281,6 +286,8 @@ protected:
         const LapTally water = waterTally(at, horizon);
         checked.push_back(point);
         checked.back().water = double(water.passed) / double(std::max<uint64_t>(water.looked, 1));
+        const LapTally lit = atmosphereSkyTally(at, horizon);
+        checked.back().atmosphereSky = double(lit.passed) / double(std::max<uint64_t>(lit.looked, 1));
         const int roadX = int(gpu.publishedDisplay.startX) + (car[0] + car[2]) / 2;
         const int roadY = int(gpu.publishedDisplay.startY) + std::max(car[1] - 6, 0);
         checked.back().roadDepth = renderer->info("depth " + std::to_string(roadX) + " " + std::to_string(roadY));

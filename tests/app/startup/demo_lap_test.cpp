@@ -32,6 +32,7 @@ protected:
 };
 
 class DemoLapModernD3D11Test : public DemoLapRig {};
+class DemoLapModernD3D11SkyTest : public DemoLapRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
@@ -42,6 +43,20 @@ TEST_F(DemoLapModernD3D11Test, TheWholeLapShowsTheRoadTheCarTheSkyAndTheHud)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder()));
     ASSERT_NO_FATAL_FAILURE(driveLap(kLapPoints + kAt4x, kEvery, kAt4x));
+}
+
+// A player's modern file asking for the physical sky: Direct3D 11 draws the atmosphere's sky
+// where the console leaves its backdrop, fitted to the stage's medium, not the black of a sky
+// nothing drew.
+TEST_F(DemoLapModernD3D11SkyTest, ThePhysicalSkyIsTheAtmospheresLitBlueAboveTheHorizon)
+{
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.sky", "physical"}}));
+    ASSERT_NO_FATAL_FAILURE(driveLap(2, kEvery, 0));
+    for (const LapPoint& point : checked)
+        EXPECT_GT(point.atmosphereSky, 0.9) << point.text();
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("    atmosphere: drawing (the gradient, by world direction) fitted to "), std::string::npos)
+        << report;
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)

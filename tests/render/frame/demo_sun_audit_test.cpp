@@ -1,7 +1,7 @@
 // The sun the demo's race paints, through the frame builder as the program builds its
 // frames: classed by the demo's title module as the sun's body, measured through the lens it
 // was projected with, turned into the world's direction and audited against the demo's sky
-// record, which says where the race paints it.
+// record, which says where the race paints it; the law of its sun built from the title's record.
 #include "core/demo_sun.h"
 #include "core/demo_title.h"
 #include "render/frame/console_frame_builder.h"
@@ -90,12 +90,23 @@ TEST(DemoSunAuditTest, TheRacesSunBecomesTheFramesSunAndItsAuditFindsItWhereTheR
     EXPECT_GT(framesWithSun, 10u) << "the sun is ahead for part of the lap";
     EXPECT_GT(framesWithoutSun, 10u) << "and behind the camera for another";
 
-    // The law of the title's sun is not built, for the reason the title gives: the race keeps
-    // no record of its sun.
+    // The law of the title's sun is built from the record the title gives, on the camera of the
+    // transform that turned its disc, in every frame that drew the sun: its disc is the race's
+    // own to the pixel and the level; its halo, the chain's one square on the screen, is paired
+    // with the race's square in the world at its shade, a few pixels apart at the screen's edge.
     const std::string& law = scene->sunLaw.status;
-    EXPECT_NE(law.find("not built: the title has no record of its sun (2 primitives of the game's)"), std::string::npos)
+    EXPECT_NE(law.find("from the race's sun as it paints it, on the camera of the transform that turned its disc (H "
+                       "256)"),
+              std::string::npos)
         << law;
-    EXPECT_EQ(law.find("x: \n"), std::string::npos) << "no reason left empty: " << law;
+    EXPECT_NE(law.find("frames drew a sun, 0 identical to the law, 0 not built; " + std::to_string(framesWithSun) +
+                       " of " + std::to_string(2 * framesWithSun) + " primitives identical"),
+              std::string::npos)
+        << law;
+    EXPECT_NE(law.find("2 paired, 1 identical; 0 the law's alone, 0 the game's"), std::string::npos) << law;
+    EXPECT_NE(law.find("px and 0 levels apart"), std::string::npos) << law;
+    EXPECT_EQ(law.find("not built"), law.find("not built;")) << "no frame unbuilt: " << law;
+    EXPECT_TRUE(scene->stage.hasSunRecord) << "handed to the frame's stage record";
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 // folder's bake; the water under the title's motorway bridge, which the city replaces, is
 // laid again.
 #include "city_ground_fixture.h"
+#include "console/draw_cmd.h"
 #include "core/demo_sun.h"
 #include "core/demo_title.h"
 #include "core/sky_record.h"
+#include "core/sun_camera.h"
 #include "core/sun_record.h"
+#include "core/title_object.h"
 #include "cpu/bus.h"
 #include "test_paths.h"
 #include "world/city/structures/struct_mesh.h"
@@ -240,6 +243,100 @@ TEST(DemoWorldFolderTest, TheSunRecordIsTheLawOfTheSunTheRacePaints)
                                "), 0 sprites, 2 with no profile in the folder (not drawn); the chain at the law's "
                                "own 32 (no random, no height); no glare in the record");
     EXPECT_TRUE(folder.prims.empty());
+}
+
+// The demo title gives the record of its sun that the race's folder keeps, on the camera of
+// the kept frame's transform that turned the sun's disc, and says it drew the disc only in a
+// frame whose draws hold it; without that transform it gives no record.
+TEST(DemoWorldFolderTest, TheTitleGivesTheFoldersSunRecordOnTheCameraThatTurnedItsDisc)
+{
+    StageFrame stage;
+    std::string reason;
+    ASSERT_TRUE(StageFrame::readStageTxt(kStage, stage, &reason, nullptr)) << reason;
+    ASSERT_EQ(stage.cameras.size(), 1u);
+
+    CapturedTransform road;
+    road.firstVertex[0] = 100;
+    CapturedTransform turned;
+    for (int i = 0; i < 9; ++i)
+        turned.rotation[i] = int16_t(std::lround(stage.cameras[0].rotation[i] * 4096.0f));
+    turned.ofx = 160 << 16;
+    turned.ofy = 120 << 16;
+    turned.h = 256;
+    const int16_t discCorner[3] = {11443, -3806, 20761};
+    std::copy(std::begin(discCorner), std::end(discCorner), turned.firstVertex);
+    const auto sunSquare = [](uint8_t shade) {
+        DrawCmd square;
+        square.kind = DrawCmd::quad;
+        square.vertexCount = 4;
+        square.blend = 2;
+        square.depth = 3;
+        square.pageX = 768;
+        for (int k = 0; k < 4; ++k) {
+            square.vertices[k].u = uint16_t(16 + 15 * (k & 1));
+            square.vertices[k].v = uint16_t(32 + 15 * (k >> 1));
+            square.vertices[k].r = square.vertices[k].g = square.vertices[k].b = shade;
+        }
+        return square;
+    };
+    const std::vector<DrawCmd> haloAndDisc{sunSquare(0x20), sunSquare(0x80)};
+    const std::vector<DrawCmd> haloAlone{sunSquare(0x20)};
+
+    DemoTitle title;
+    const std::vector<CapturedTransform> transforms{road, turned};
+    SunRecord record;
+    SunCamera camera;
+    ASSERT_TRUE(title.sunRecord({nullptr, &transforms, &haloAndDisc}, record, camera, reason)) << reason;
+    EXPECT_TRUE(camera.drewDisc);
+    EXPECT_FALSE(camera.drewGlare);
+    EXPECT_EQ(camera.h, 256);
+    EXPECT_EQ(camera.ofx, turned.ofx);
+    EXPECT_EQ(camera.halfWidth, 160);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(camera.rt[i / 3][i % 3], turned.rotation[i]);
+    EXPECT_EQ(std::vector<int16_t>(record.lightVector, record.lightVector + 3),
+              std::vector<int16_t>(stage.sunRecord.lightVector, stage.sunRecord.lightVector + 3));
+    EXPECT_EQ(record.hasRules, stage.sunRecord.hasRules);
+    EXPECT_EQ(record.glareRules, stage.sunRecord.glareRules);
+
+    // The title's law, on the camera as the GTE held it (its origin at the screen's top left),
+    // paints the very primitives the folder's does on the folder's camera (its origin at the
+    // screen's middle), half a screen apart, both inside their windows.
+    SunLawDraw own, folders;
+    SunLawStatus ownStatus, folderStatus;
+    SunCamera centred = camera;
+    centred.ofx = centred.ofy = 0;
+    ASSERT_TRUE(projectRecordedSun(record, camera, own, &ownStatus)) << own.reason;
+    ASSERT_TRUE(projectRecordedSun(stage.sunRecord, centred, folders, &folderStatus)) << folders.reason;
+    EXPECT_TRUE(ownStatus.inside);
+    EXPECT_TRUE(folderStatus.inside);
+    ASSERT_EQ(own.prims.size(), 2u) << "the disc and the halo";
+    ASSERT_EQ(own.prims.size(), folders.prims.size());
+    for (size_t n = 0; n < own.prims.size(); ++n) {
+        const SunPrim& a = own.prims[n];
+        const SunPrim& b = folders.prims[n];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(a.part, b.part);
+        EXPECT_EQ(a.page, b.page);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(a.x[k], b.x[k] + 160);
+            EXPECT_EQ(a.y[k], b.y[k] + 120);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(a.u, a.u + 4), std::vector<uint8_t>(b.u, b.u + 4));
+        EXPECT_EQ(std::vector<uint8_t>(a.v, a.v + 4), std::vector<uint8_t>(b.v, b.v + 4));
+        EXPECT_EQ(std::vector<uint8_t>(a.colour, a.colour + 3), std::vector<uint8_t>(b.colour, b.colour + 3));
+    }
+    EXPECT_EQ(own.skyGlow, folders.skyGlow);
+
+    // A frame that painted the halo alone drew no disc; one whose kept frame holds no transform
+    // of the sun's, or no kept frame, gives no record.
+    ASSERT_TRUE(title.sunRecord({nullptr, &transforms, &haloAlone}, record, camera, reason));
+    EXPECT_FALSE(camera.drewDisc);
+    const std::vector<CapturedTransform> roadAlone{road}, none;
+    EXPECT_FALSE(title.sunRecord({nullptr, &roadAlone, &haloAndDisc}, record, camera, reason));
+    EXPECT_EQ(reason, "the kept frame holds no transform that turned the sun's disc");
+    EXPECT_FALSE(title.sunRecord({nullptr, &none, &haloAndDisc}, record, camera, reason));
+    EXPECT_EQ(reason, "no kept frame of the geometry unit's records to find the sun's camera in");
 }
 
 TEST(DemoWorldFolderTest, TheGroundFolderReadsWithoutAFault)

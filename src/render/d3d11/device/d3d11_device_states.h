@@ -32,6 +32,7 @@ enum class DeviceProgram : uint8_t {
     DepthDistancePs,
     DepthGridPs,
     OutputVs,
+    SkyPs,
     Count
 };
 

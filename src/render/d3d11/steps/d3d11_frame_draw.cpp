@@ -177,6 +177,8 @@ void D3D11Renderer::Impl::drawFrame()
         gpuTiming.endSpan(GpuTiming::Span::Atmosphere);
         atmosphereOn = skyTables.made() && skyTables.correctionView();
     }
+    // This backend draws the fitted atmosphere once its tables are made.
+    scene.atmosphere.drawEnabled = options.skyMode == SkyMode::physical && skyTables.made();
 
     // The frame's picture of its own.
     const std::vector<ConsoleBatch>& batches = builder.batches;
@@ -462,8 +464,10 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                                  profileTextures.texture(batch.secondHandle)};
     const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                                 batch.clip[3]);
-    // A pass bound as the run before it is drawn with it; a widened or feedback one alone.
-    const bool joins = mayJoin && !batch.feedbackSource.known && !drawsWidened(consoleView);
+    // The atmosphere's sky is drawn by its own program, which reads the sky's tables.
+    const bool atmosphereSky = pass.kind > 9.5f && pass.kind < 10.5f;
+    // A pass bound as the run before it is drawn with it; a widened, feedback or sky one alone.
+    const bool joins = mayJoin && !batch.feedbackSource.known && !atmosphereSky && !drawsWidened(consoleView);
     const D3D11ConsoleRun::State bound{look,
                                        {texture, next, profiles[0], profiles[1], feedback},
                                        {cut.left, cut.top, cut.right, cut.bottom}};
@@ -496,11 +500,14 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
         static_cast<void>(consoleRun.take(bound, batch.firstVertex, batch.vertexCount));
         return;
     }
-    if (!drawsWidened(consoleView)) {
+    if (atmosphereSky)
+        context->setShader(gfx::ShaderStage::Pixel, states.programs[size_t(DeviceProgram::SkyPs)].get());
+    if (!drawsWidened(consoleView))
         context->draw(batch.vertexCount, batch.firstVertex);
-        return;
-    }
-    drawWidened(batch, pass);
+    else
+        drawWidened(batch, pass);
+    if (atmosphereSky)
+        context->setShader(gfx::ShaderStage::Pixel, states.programs[size_t(DeviceProgram::ConsolePs)].get());
 }
 
 void D3D11Renderer::Impl::drawWidened(const ConsoleBatch& batch, const BatchPass& pass)
