@@ -1,4 +1,5 @@
-// One level of a texture array's mip chain from the level above.
+// One level of a texture array's mip chain from the level above, or of three textures of one
+// shape at once.
 
 cbuffer MipChain : register(b0) {
     float4 mcLevel; // this level's width and height, 0, the slice
@@ -6,6 +7,8 @@ cbuffer MipChain : register(b0) {
 };
 
 Texture2DArray mcSource : register(t0);
+Texture2DArray mcSecond : register(t1);
+Texture2DArray mcThird : register(t2);
 SamplerState mcLinear : register(s0);
 
 struct MipPixel {
@@ -32,13 +35,36 @@ float mipPoint(uint x, uint above, uint size)
     return float(t >> 8) + (float(t & 255u) + 0.25) / 256.0;
 }
 
-// One linear tap of the level above at this pixel's proportional position: the average of
-// the two-by-two block above for an exact halving.
-float4 psMip(MipPixel p) : SV_Target
+// The point of the level above, in its texture coordinates and slice, that this pixel samples.
+float3 mipTap(MipPixel p)
 {
     uint2 pixel = uint2(p.pos.xy);
     uint2 above = uint2(mcAbove.xy);
     uint2 size = uint2(mcLevel.xy);
     float2 at = float2(mipPoint(pixel.x, above.x, size.x), mipPoint(pixel.y, above.y, size.y));
-    return mcSource.SampleLevel(mcLinear, float3((at + 0.5) / float2(above), mcLevel.w), 0.0);
+    return float3((at + 0.5) / float2(above), mcLevel.w);
+}
+
+// One linear tap of the level above at this pixel's proportional position: the average of
+// the two-by-two block above for an exact halving.
+float4 psMip(MipPixel p) : SV_Target
+{
+    return mcSource.SampleLevel(mcLinear, mipTap(p), 0.0);
+}
+
+struct MipThree {
+    float4 first : SV_Target0;
+    float4 second : SV_Target1;
+    float4 third : SV_Target2;
+};
+
+// The same tap of three textures of one shape, each into its own level.
+MipThree psMipThree(MipPixel p)
+{
+    float3 at = mipTap(p);
+    MipThree o;
+    o.first = mcSource.SampleLevel(mcLinear, at, 0.0);
+    o.second = mcSecond.SampleLevel(mcLinear, at, 0.0);
+    o.third = mcThird.SampleLevel(mcLinear, at, 0.0);
+    return o;
 }

@@ -991,6 +991,13 @@ float4 psModelDepthCutMark(ModelPixel p) : SV_Target
     return float4(1.0, 1.0, 1.0, 1.0);
 }
 
+// The marks of the picture before taken off by the depth pass's first triangle, over the
+// whole mask.
+float4 psModelUnmark(FullPixel p) : SV_Target
+{
+    return float4(0.0, 0.0, 0.0, 0.0);
+}
+
 void psModelShadow(ShadowPixel p)
 {
     if (fadedOut(p.pos.xy))

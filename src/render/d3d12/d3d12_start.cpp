@@ -143,7 +143,7 @@ bool D3D12Renderer::Impl::createDevice(std::string* error)
             return false;
         createFixedStates(gpu, fixedStates);
         mipChain.setPrograms(programSet.program(kMipChainGroup, "vsMip"), programSet.program(kMipChainGroup, "psMip"),
-                             D3D12MipChain::makeSampler(gpu));
+                             D3D12MipChain::makeSampler(gpu), programSet.program(kMipChainGroup, "psMipThree"));
         if (!planes.createPlanes(error))
             return false;
     }

@@ -549,6 +549,44 @@ TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryPixelOfTheModelsAndNoOther
     EXPECT_EQ(drawn, 1600u);
 }
 
+// The depth pass takes the picture before's marks off the whole mask as it marks this one's:
+// a mask left marked everywhere, as by models over the whole view a picture before, holds
+// after the next frame the square's pixels alone.
+TEST_F(D3D12ModelsByRayTest, TheNextFramesMarksAreTheModelsPixelsAloneWhateverTheMaskHeld)
+{
+    RendererOptions options;
+    D3D12ModelPass& pass = drawSquare(options, false, false);
+    ASSERT_TRUE(pass.occlusion().marked);
+    D3D12Renderer::Impl& impl = renderer->impl();
+    D3D12Gpu& gpu = D3D12HubProbe::gpu(impl);
+    D3D12Texture& mask = const_cast<D3D12Texture&>(pass.occlusion().mask.texture);
+    const float marked[4] = {1, 1, 1, 1};
+    clearColourTarget(gpu, mask, marked);
+    impl.clearDepthPlane(true, false);
+    D3D12HubProbe::modelViews(impl).startFrame();
+    ++D3D12HubProbe::framesBuilt(impl);
+    impl.drawWorldModels();
+    gpu.submit(false);
+    gpu.finish();
+    ASSERT_TRUE(pass.occlusion().marked);
+
+    std::vector<uint8_t> bytes;
+    uint32_t width = 0, rows = 0;
+    std::string failure;
+    ASSERT_TRUE(readSubresource(gpu, mask, 0, 1, bytes, width, rows, failure)) << failure;
+    ASSERT_EQ(width, mask.width);
+    ASSERT_EQ(rows, mask.height);
+    size_t marks = 0, stray = 0;
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool mark = bytes[size_t(y) * width + x] != 0;
+            marks += mark;
+            stray += mark && !(x >= 140 && x < 180 && y >= 100 && y < 140);
+        }
+    EXPECT_EQ(marks, 1600u) << "the square's 40 x 40 pixels";
+    EXPECT_EQ(stray, 0u);
+}
+
 TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
 {
     // The occlusion is drawn over the square's and the fin's rectangle alone (columns 139 to

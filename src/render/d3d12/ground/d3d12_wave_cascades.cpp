@@ -132,9 +132,9 @@ void D3D12WaveSpectrum::drawWaterWaves(D3D12Gpu& gpu, D3D12DrawState& drawState,
         drawState.textures[0] = nullptr;
         drawState.texturesChanged = true;
         event("water waves chains");
-        for (D3D12Texture* field : {&c.slope, &c.shape, &c.fold})
-            if (!chains.make(gpu, pipelines, drawState, *field))
-                ++refused_;
+        // The three fields share their shape: each level of the three is drawn at once.
+        if (!chains.makeThree(gpu, pipelines, drawState, {&c.slope, &c.shape, &c.fold}))
+            ++refused_;
         list->EndEvent();
         ++transformed_;
     }

@@ -78,7 +78,6 @@ bool D3D12ModelPass::markModelPixels(const D3D12ModelFrame& frame, const std::ve
         notes_.noteOnce("the device would not give the models' marked pixels their target");
         return false;
     }
-    clearTarget(o.mask.texture, zero, 0);
     o.marked = true;
     return true;
 }

@@ -274,6 +274,15 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     s.targets[1] = s.targets[2] = nullptr;
     s.depthTarget = frame.depth;
     s.targetsChanged = true;
+    if (marked) {
+        // The picture before's marks are taken off inside the depth pass, by a triangle over
+        // the whole mask that neither tests nor writes the depth: a clear of its own would
+        // be a rendering of the mask alone, with a barrier before the pass's.
+        const D3D12Texture& mask = occlusion_.mask.texture;
+        s.viewport = {0.0f, 0.0f, float(mask.width), float(mask.height), 0.0f, 1.0f};
+        s.scissor = {0, 0, LONG(mask.width), LONG(mask.height)};
+        drawFullScreenBlock(programs_.model("psModelUnmark"), presets_.off, programs_.model("vsModelFull"));
+    }
     setViewport(frame);
     s.depthStencil = presets_.lay;
     for (int32_t sweep = 0; sweep < 2; ++sweep) {

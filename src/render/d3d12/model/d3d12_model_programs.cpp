@@ -124,6 +124,7 @@ const std::array<ModelProgramRow, D3D12ModelPrograms::modelCount> D3D12ModelProg
     row("psAoHalfMarked", "ps_5_0"),
     row("psAoBlurMarked", "ps_5_0"),
     row("psAoUpsampleMarked", "ps_5_0"),
+    row("psModelUnmark", "ps_5_0"),
 };
 
 const std::array<ModelProgramRow, 3> D3D12ModelPrograms::micromapRows = {

@@ -6,6 +6,7 @@
 #include "render/d3d12/pipelines/d3d12_program.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 
 namespace qv {
@@ -17,7 +18,8 @@ constexpr UINT kBlockParameter = 0;
 constexpr UINT kTextureTable = 11;
 constexpr UINT kSamplerTable = 13;
 
-D3D12PipelineDesc chainPipeline(const D3D12Program& vertex, const D3D12Program& pixel, DXGI_FORMAT format)
+D3D12PipelineDesc chainPipeline(const D3D12Program& vertex, const D3D12Program& pixel, DXGI_FORMAT format,
+                                uint32_t targets)
 {
     D3D12PipelineDesc desc;
     desc.vertexProgram = vertex.id;
@@ -32,20 +34,29 @@ D3D12PipelineDesc chainPipeline(const D3D12Program& vertex, const D3D12Program& 
         t.LogicOp = D3D12_LOGIC_OP_NOOP;
         t.RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
     }
-    desc.targetCount = 1;
-    desc.targetFormats[0] = format;
+    desc.targetCount = targets;
+    for (uint32_t i = 0; i < targets; ++i)
+        desc.targetFormats[i] = format;
     desc.sampleCount = 1;
     desc.topologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
     desc.clearPadding();
     return desc;
 }
 
+bool sameShape(const D3D12Texture& a, const D3D12Texture& b)
+{
+    return a.width == b.width && a.height == b.height && a.mipLevels == b.mipLevels && a.slices == b.slices &&
+           a.format == b.format && a.layout == b.layout && a.sync == b.sync && a.access == b.access;
+}
+
 } // namespace
 
-void D3D12MipChain::setPrograms(const D3D12Program* vertex, const D3D12Program* pixel, uint32_t sampler)
+void D3D12MipChain::setPrograms(const D3D12Program* vertex, const D3D12Program* pixel, uint32_t sampler,
+                                const D3D12Program* threePixel)
 {
     vertex_ = vertex;
     pixel_ = pixel;
+    threePixel_ = threePixel;
     sampler_ = sampler;
 }
 
@@ -72,19 +83,25 @@ uint32_t D3D12MipChain::levelsFor(uint32_t side)
 }
 
 bool D3D12MipChain::drawLevel(D3D12Gpu& gpu, ID3D12GraphicsCommandList7* list, ID3D12PipelineState* pipeline,
-                              D3D12_GPU_DESCRIPTOR_HANDLE samplerTable, D3D12Texture& texture, uint32_t i)
+                              D3D12_GPU_DESCRIPTOR_HANDLE samplerTable, std::span<D3D12Texture* const> textures,
+                              uint32_t i)
 {
-    uint32_t view = gpu.makeLevelShaderView(texture, i - 1);
+    const uint32_t count = uint32_t(textures.size());
     D3D12_CPU_DESCRIPTOR_HANDLE ringCpu{};
     D3D12_GPU_DESCRIPTOR_HANDLE table{};
-    if (view == 0 || !gpu.allocRingViews(1, &ringCpu, &table)) {
-        gpu.giveShaderView(view);
+    if (!gpu.allocRingViews(count, &ringCpu, &table))
         return false;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t view = gpu.makeLevelShaderView(*textures[k], i - 1);
+        if (view == 0)
+            return false;
+        // The ring holds its own copy of the view, so the slot goes back at once.
+        const D3D12_CPU_DESCRIPTOR_HANDLE into{ringCpu.ptr + size_t(k) * gpu.viewIncrement()};
+        gpu.device()->CopyDescriptorsSimple(1, into, gpu.viewHandle(view), D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+        gpu.giveShaderView(view);
     }
-    // The ring holds its own copy of the view, so the slot goes back at once.
-    gpu.device()->CopyDescriptorsSimple(1, ringCpu, gpu.viewHandle(view), D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-    gpu.giveShaderView(view);
 
+    const D3D12Texture& texture = *textures.front();
     const uint32_t w = std::max(1u, texture.width >> i);
     const uint32_t h = std::max(1u, texture.height >> i);
     const D3D12_VIEWPORT viewport{0, 0, float(w), float(h), 0, 1};
@@ -98,70 +115,111 @@ bool D3D12MipChain::drawLevel(D3D12Gpu& gpu, ID3D12GraphicsCommandList7* list, I
     const float above[2] = {float(std::max(1u, texture.width >> (i - 1))),
                             float(std::max(1u, texture.height >> (i - 1)))};
     for (uint32_t u = 0; u < texture.slices; ++u) {
-        uint32_t target = gpu.makeSliceTargetView(texture, u, i);
-        if (target == 0)
+        std::array<uint32_t, kMostTogether> targets{};
+        std::array<D3D12_CPU_DESCRIPTOR_HANDLE, kMostTogether> handles{};
+        bool made = true;
+        for (uint32_t k = 0; k < count && made; ++k) {
+            targets[k] = gpu.makeSliceTargetView(*textures[k], u, i);
+            made = targets[k] != 0;
+            if (made)
+                handles[k] = gpu.targetHandle(targets[k]);
+        }
+        if (made) {
+            const float block[8] = {float(w), float(h), 0, float(u), above[0], above[1], 0, 0};
+            list->SetGraphicsRootConstantBufferView(kBlockParameter, gpu.uploadConstants(block, sizeof block, 0));
+            list->OMSetRenderTargets(count, handles.data(), FALSE, nullptr);
+            list->DrawInstanced(3, 1, 0, 0);
+        }
+        for (uint32_t k = 0; k < count; ++k)
+            if (targets[k] != 0)
+                gpu.giveTargetView(targets[k]);
+        if (!made)
             return false;
-        const float block[8] = {float(w), float(h), 0, float(u), above[0], above[1], 0, 0};
-        list->SetGraphicsRootConstantBufferView(kBlockParameter, gpu.uploadConstants(block, sizeof block, 0));
-        const D3D12_CPU_DESCRIPTOR_HANDLE handle = gpu.targetHandle(target);
-        list->OMSetRenderTargets(1, &handle, FALSE, nullptr);
-        list->DrawInstanced(3, 1, 0, 0);
-        gpu.giveTargetView(target);
     }
     return true;
 }
 
 bool D3D12MipChain::make(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState, D3D12Texture& texture)
 {
-    if (!vertex_ || !pixel_ || !texture.resource)
-        return texture.mipLevels < 2;
-    if (texture.mipLevels < 2)
+    D3D12Texture* const one[1] = {&texture};
+    return drawChains(gpu, pipelines, drawState, one, pixel_);
+}
+
+bool D3D12MipChain::makeThree(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
+                              const std::array<D3D12Texture*, 3>& textures)
+{
+    const bool alike = threePixel_ && textures[0]->resource && textures[1]->resource && textures[2]->resource &&
+                       sameShape(*textures[0], *textures[1]) && sameShape(*textures[0], *textures[2]);
+    if (alike)
+        return drawChains(gpu, pipelines, drawState, textures, threePixel_);
+    bool drawn = true;
+    for (D3D12Texture* texture : textures)
+        drawn = make(gpu, pipelines, drawState, *texture) && drawn;
+    return drawn;
+}
+
+bool D3D12MipChain::drawChains(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
+                               std::span<D3D12Texture* const> textures, const D3D12Program* pixel)
+{
+    D3D12Texture& first = *textures.front();
+    if (!vertex_ || !pixel || !first.resource)
+        return first.mipLevels < 2;
+    if (first.mipLevels < 2)
         return true;
     gpu.openCommandList();
     std::string failure;
-    ID3D12PipelineState* pipeline = pipelines.graphicsPipeline(chainPipeline(*vertex_, *pixel_, texture.format),
-                                                               &failure);
+    ID3D12PipelineState* pipeline = pipelines.graphicsPipeline(
+        chainPipeline(*vertex_, *pixel, first.format, uint32_t(textures.size())), &failure);
     if (!pipeline) {
         reason_ = failure;
         return false;
     }
     ID3D12GraphicsCommandList7* list = gpu.list();
-    // The whole texture is in its recorded state; each level leaves it for its own.
-    const D3D12_BARRIER_LAYOUT layout = texture.layout;
-    const D3D12_BARRIER_SYNC sync = texture.sync;
-    const D3D12_BARRIER_ACCESS access = texture.access;
+    // The whole texture is in its recorded state; each level leaves it for its own. The
+    // textures drawn together share theirs.
+    const D3D12_BARRIER_LAYOUT layout = first.layout;
+    const D3D12_BARRIER_SYNC sync = first.sync;
+    const D3D12_BARRIER_ACCESS access = first.access;
+    const auto eachBarrier = [&](uint32_t mip, D3D12_BARRIER_LAYOUT fromLayout, D3D12_BARRIER_SYNC fromSync,
+                                 D3D12_BARRIER_ACCESS fromAccess, D3D12_BARRIER_LAYOUT toLayout,
+                                 D3D12_BARRIER_SYNC toSync, D3D12_BARRIER_ACCESS toAccess) {
+        for (D3D12Texture* texture : textures)
+            gpu.queueMipBarrier(*texture, mip, fromLayout, fromSync, fromAccess, toLayout, toSync, toAccess);
+    };
     if (layout != D3D12_BARRIER_LAYOUT_SHADER_RESOURCE)
-        gpu.queueMipBarrier(texture, 0, layout, sync, access, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE,
-                            D3D12_BARRIER_SYNC_ALL_SHADING, D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
+        eachBarrier(0, layout, sync, access, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE, D3D12_BARRIER_SYNC_ALL_SHADING,
+                    D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
     std::array<uint32_t, 16> samplers{};
     samplers[0] = sampler_;
     const D3D12_GPU_DESCRIPTOR_HANDLE samplerTable = drawState.samplerTable(samplers);
 
     bool drawn = true;
-    for (uint32_t i = 1; i < texture.mipLevels; ++i) {
+    for (uint32_t i = 1; i < first.mipLevels; ++i) {
         if (!drawn) {
             // A level the chain did not reach keeps what it held; its layout joins the rest,
             // so that the whole texture is in one recorded state afterwards.
-            gpu.queueMipBarrier(texture, i, layout, sync, access, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE,
-                                D3D12_BARRIER_SYNC_ALL_SHADING, D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
+            eachBarrier(i, layout, sync, access, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE, D3D12_BARRIER_SYNC_ALL_SHADING,
+                        D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
             continue;
         }
-        gpu.queueMipBarrier(texture, i, layout, sync, access, D3D12_BARRIER_LAYOUT_RENDER_TARGET,
-                            D3D12_BARRIER_SYNC_RENDER_TARGET, D3D12_BARRIER_ACCESS_RENDER_TARGET);
+        eachBarrier(i, layout, sync, access, D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_SYNC_RENDER_TARGET,
+                    D3D12_BARRIER_ACCESS_RENDER_TARGET);
         gpu.flushBarriers();
-        drawn = drawLevel(gpu, list, pipeline, samplerTable, texture, i);
+        drawn = drawLevel(gpu, list, pipeline, samplerTable, textures, i);
         // The level is read by the next one.
-        gpu.queueMipBarrier(texture, i, D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_SYNC_RENDER_TARGET,
-                            D3D12_BARRIER_ACCESS_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE,
-                            D3D12_BARRIER_SYNC_ALL_SHADING, D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
+        eachBarrier(i, D3D12_BARRIER_LAYOUT_RENDER_TARGET, D3D12_BARRIER_SYNC_RENDER_TARGET,
+                    D3D12_BARRIER_ACCESS_RENDER_TARGET, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE,
+                    D3D12_BARRIER_SYNC_ALL_SHADING, D3D12_BARRIER_ACCESS_SHADER_RESOURCE);
     }
     gpu.flushBarriers();
-    texture.layout = D3D12_BARRIER_LAYOUT_SHADER_RESOURCE;
-    texture.sync = D3D12_BARRIER_SYNC_ALL_SHADING;
-    texture.access = D3D12_BARRIER_ACCESS_SHADER_RESOURCE;
+    for (D3D12Texture* texture : textures) {
+        texture->layout = D3D12_BARRIER_LAYOUT_SHADER_RESOURCE;
+        texture->sync = D3D12_BARRIER_SYNC_ALL_SHADING;
+        texture->access = D3D12_BARRIER_ACCESS_SHADER_RESOURCE;
+    }
     // The list's pipeline, tables and targets are no longer the draw state's.
     gpu.rebindHeaps();
-    ++chainsMade_;
+    chainsMade_ += textures.size();
     return drawn;
 }
 

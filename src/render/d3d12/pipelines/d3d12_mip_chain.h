@@ -4,11 +4,14 @@
 // alone. The textures the world samples at a distance are uploaded with their top level
 // only and given their chain here. Also the two callers' shapes built on it: a square
 // texture array made from CPU layers with its chain, and a rectangle patched into a
-// texture with its chain made again.
+// texture with its chain made again. Three textures of one shape may take their chains
+// together, each level of the three one triangle into three targets.
 
 #include "platform/gfx/d3d12_api.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace qv {
@@ -21,8 +24,10 @@ struct D3D12Texture;
 
 class D3D12MipChain {
 public:
-    // The mip_chain group's two programs and the linear clamp sampler (point between levels).
-    void setPrograms(const D3D12Program* vertex, const D3D12Program* pixel, uint32_t sampler);
+    // The mip_chain group's programs (the one-texture and, when given, the three-texture pixel
+    // program) and the linear clamp sampler (point between levels).
+    void setPrograms(const D3D12Program* vertex, const D3D12Program* pixel, uint32_t sampler,
+                     const D3D12Program* threePixel);
     // The sampler the chain wants: linear minification and magnification, point between
     // levels, clamped on all axes, every level, no bias.
     static uint32_t makeSampler(D3D12Gpu& gpu);
@@ -31,6 +36,12 @@ public:
     // use; true for a texture of fewer than two levels (nothing drawn) or when every level
     // was drawn. Without the programs or a resource, false for two levels or more.
     [[nodiscard]] bool make(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState, D3D12Texture& texture);
+    // The chains of three textures of one size, levels, layers, format and recorded state
+    // drawn together: one rendering and one group of barriers a level in place of three,
+    // each texel as make() draws it. Textures of different shapes, or no three-texture
+    // program, take make() each. True when every level of the three was drawn.
+    [[nodiscard]] bool makeThree(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
+                                 const std::array<D3D12Texture*, 3>& textures);
     // A square array of side × side texels in `layers` layers (4 bytes a texel) with every
     // level, its layers' top levels from words `stride` words apart; false with the device's
     // refusal or "its mip chain was not made: " and the chain's reason.
@@ -52,13 +63,20 @@ public:
     static uint32_t levelsFor(uint32_t side);
 
 private:
-    // One level of every layer drawn from the level above; false when a view slot, ring
-    // room or target slot ran out.
+    static constexpr size_t kMostTogether = 3;
+
+    // Every level below the top of the textures (one, or three of one shape) drawn with the
+    // pixel program, a target for each texture.
+    [[nodiscard]] bool drawChains(D3D12Gpu& gpu, D3D12Pipelines& pipelines, D3D12DrawState& drawState,
+                                  std::span<D3D12Texture* const> textures, const D3D12Program* pixel);
+    // One level of every layer of the textures drawn from the level above; false when a view
+    // slot, ring room or target slot ran out.
     bool drawLevel(D3D12Gpu& gpu, ID3D12GraphicsCommandList7* list, ID3D12PipelineState* pipeline,
-                   D3D12_GPU_DESCRIPTOR_HANDLE samplerTable, D3D12Texture& texture, uint32_t level);
+                   D3D12_GPU_DESCRIPTOR_HANDLE samplerTable, std::span<D3D12Texture* const> textures, uint32_t level);
 
     const D3D12Program* vertex_ = nullptr;
     const D3D12Program* pixel_ = nullptr;
+    const D3D12Program* threePixel_ = nullptr;
     uint32_t sampler_ = 0;
     std::string reason_;
     uint64_t chainsMade_ = 0;

@@ -22,7 +22,8 @@ protected:
     {
         const D3D12CompileSetup setup{cache.root(), {}, nullptr};
         ASSERT_TRUE(programs.make(setup, false, r.programs, log)) << programs.failure();
-        chain.setPrograms(programs.program(0), programs.program(1), D3D12MipChain::makeSampler(r.rig.gpu));
+        chain.setPrograms(programs.program(0), programs.program(1), D3D12MipChain::makeSampler(r.rig.gpu),
+                          programs.program(2));
         std::string reason;
         ASSERT_TRUE(plat::gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
         scope = std::make_unique<plat::gfx::D3d12ExecutorScope>(r.rig.softDevice(), *executor);
@@ -32,7 +33,7 @@ protected:
     TempFolder cache;
     PipelineRig r;
     ProgramLog log;
-    D3D12FixedPrograms programs{{{9, "vsMip", "vs_5_0"}, {9, "psMip", "ps_5_0"}}};
+    D3D12FixedPrograms programs{{{9, "vsMip", "vs_5_0"}, {9, "psMip", "ps_5_0"}, {9, "psMipThree", "ps_5_0"}}};
     D3D12DrawState state{r.rig.gpu, r.pipelines};
     D3D12MipChain chain;
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;

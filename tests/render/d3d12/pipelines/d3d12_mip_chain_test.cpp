@@ -105,6 +105,55 @@ TEST_F(D3D12MipChainTest, AnOddLevelSamplesAtItsProportionalPositionInEveryLayer
     }
 }
 
+TEST_F(D3D12MipChainTest, ThreeTexturesOfOneShapeTakeTheirChainsTogetherAsEachWouldAlone)
+{
+    // Three 12 x 6 textures (an odd level on the way) drawn together, and their copies alone.
+    const auto filled = [&](uint32_t seed) {
+        D3D12Texture t = chained(12, 6);
+        std::vector<uint32_t> top(12 * 6);
+        for (uint32_t i = 0; i < top.size(); ++i)
+            top[i] = 0xFF000000u | ((i * 37 + seed * 91) & 255) << 16 | ((i * 11 + seed) & 255) << 8 |
+                     ((i * i + seed * 7) & 255);
+        r.rig.gpu.uploadTexels(t, top.data(), 12 * 4, 0, 0, 12, 6, 4, 0);
+        return t;
+    };
+    std::array<D3D12Texture, 3> together = {filled(1), filled(2), filled(3)};
+    std::array<D3D12Texture, 3> alone = {filled(1), filled(2), filled(3)};
+    const uint64_t renderingsBefore = executor->renderings();
+    ASSERT_TRUE(chain.makeThree(r.rig.gpu, r.pipelines, state, {&together[0], &together[1], &together[2]}))
+        << chain.reason();
+    r.rig.gpu.submit(true);
+    r.rig.gpu.waitForFence(r.rig.gpu.lastSignaled());
+    const uint64_t togetherRenderings = executor->renderings() - renderingsBefore;
+    for (D3D12Texture& t : alone)
+        ASSERT_TRUE(chain.make(r.rig.gpu, r.pipelines, state, t)) << chain.reason();
+    r.rig.gpu.submit(true);
+    r.rig.gpu.waitForFence(r.rig.gpu.lastSignaled());
+    const uint64_t aloneRenderings = executor->renderings() - renderingsBefore - togetherRenderings;
+    EXPECT_EQ(chain.chainsMade(), 6u);
+    EXPECT_EQ(togetherRenderings, 3u) << "one rendering for each of the three levels below the top";
+    EXPECT_EQ(aloneRenderings, 9u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(together[k].layout, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+        for (uint32_t i = 1; i < 4; ++i) {
+            uint32_t width = 0, rows = 0, aloneWidth = 0, aloneRows = 0;
+            const std::vector<uint8_t> a = level(together[k], i, width, rows);
+            const std::vector<uint8_t> b = level(alone[k], i, aloneWidth, aloneRows);
+            ASSERT_EQ(width, std::max(1u, 12u >> i));
+            ASSERT_EQ(width, aloneWidth);
+            ASSERT_EQ(rows, aloneRows);
+            EXPECT_EQ(a, b) << "texture " << k << " level " << i;
+        }
+    }
+
+    // Of another shape, each takes its own chain.
+    D3D12Texture other = chained(8, 8);
+    D3D12Texture first = filled(4), second = filled(5);
+    ASSERT_TRUE(chain.makeThree(r.rig.gpu, r.pipelines, state, {&first, &second, &other})) << chain.reason();
+    EXPECT_EQ(chain.chainsMade(), 9u);
+    EXPECT_EQ(other.layout, D3D12_BARRIER_LAYOUT_SHADER_RESOURCE);
+}
+
 TEST_F(D3D12MipChainTest, OneLevelOrNoProgramsDrawsNothing)
 {
     D3D12Texture one = r.rig.committed(1, 1, 1, true);
