@@ -112,6 +112,7 @@ const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms = {{
     {3, 8, "psTrailStreak", "ps_5_0"},
     {3, 8, "psModelDepthCut", "ps_5_0"},
     {0, 0, "bvsOut", "vs_5_0"},
+    {1, 5, "CompositeSamplesPS", "ps_5_0"},
 }};
 
 const char* shaderBatchLabel(uint8_t batch)

@@ -16,7 +16,7 @@ struct ShaderProgramSpec {
     const char* target;
 };
 
-constexpr size_t kShaderProgramCount = 107;
+constexpr size_t kShaderProgramCount = 108;
 extern const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms;
 
 constexpr uint8_t kShaderBatches = 4;
