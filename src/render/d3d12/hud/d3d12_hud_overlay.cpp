@@ -296,12 +296,15 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     std::memcpy(span.cpu, mesh.vertices.data(), size_t(bytes));
 
     const float clear[4] = {0, 0, 0, 0};
+    std::vector<D3D12_RECT> drawnAreas, glowAreas;
     for (const plat::gfx::D3d11Rect& area : areas) {
-        clearColourRect(gpu_, paint, clear, rectOf(area));
-        clearColourRect(gpu_, light, clear, rectOf(area));
-        if (glowing)
-            clearColourRect(gpu_, glow_[0], clear, rectOf(hudAreaGrown(area, hudChainMargin[0], width, height)));
+        drawnAreas.push_back(rectOf(area));
+        glowAreas.push_back(rectOf(hudAreaGrown(area, hudChainMargin[0], width, height)));
     }
+    clearColourRects(gpu_, paint, clear, drawnAreas);
+    clearColourRects(gpu_, light, clear, drawnAreas);
+    if (glowing)
+        clearColourRects(gpu_, glow_[0], clear, glowAreas);
 
     state.clearBindings();
     state.samplers[0] = linear_;
