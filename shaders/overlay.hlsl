@@ -4,7 +4,8 @@
 cbuffer Overlay : register(b0) {
     float4 target; // the target's width and height, and their inverses
     float4 mode;   // x: 1 for paint, 0 for light; y: 1 textured; z: the glow's strength;
-                   // w: the image's sampling (0 linear, 1 point, 2 pixel art)
+                   // w: the image's sampling (0 linear, 1 point, 2 pixel art), or in the
+                   // composite the planes' sample count
     float4 texel;  // the image's width and height, and their inverses
     float4 circle; // the rounded box's centre and corner radius; w: the pixel-art scale
     float4 box;    // the rounded box's inner half width and half height
@@ -14,6 +15,9 @@ Texture2D image : register(t0);
 Texture2D paint : register(t1);
 Texture2D glow : register(t2);
 Texture2D light : register(t3);
+// The planes as drawn with more than one sample, read by the composite in place of a resolve.
+Texture2DMS<float4> paintSamples : register(t4);
+Texture2DMS<float4> lightSamples : register(t5);
 SamplerState linear_ : register(s0);
 SamplerState point_ : register(s1);
 
@@ -102,12 +106,30 @@ OverlayPixel FullVS(uint id : SV_VertexID)
     return o;
 }
 
+float4 composed(float4 c, float3 l, float2 uv)
+{
+    float3 g = glow.Sample(linear_, uv).rgb;
+    return float4(saturate(l + c.rgb + g * mode.z), c.a);
+}
+
 float4 CompositePS(OverlayPixel p) : SV_Target
 {
-    float4 c = paint.Sample(point_, p.uv);
-    float3 l = light.Sample(point_, p.uv).rgb;
-    float3 g = glow.Sample(linear_, p.uv).rgb;
-    return float4(saturate(l + c.rgb + g * mode.z), c.a);
+    return composed(paint.Sample(point_, p.uv), light.Sample(point_, p.uv).rgb, p.uv);
+}
+
+// The same over multisampled planes: each plane's samples at the pixel averaged, as a box
+// resolve would, only where the composite draws.
+float4 CompositeSamplesPS(OverlayPixel p) : SV_Target
+{
+    int2 at = int2(p.pos.xy);
+    int count = max(int(mode.w), 1);
+    float4 c = float4(0.0, 0.0, 0.0, 0.0);
+    float3 l = float3(0.0, 0.0, 0.0);
+    for (int i = 0; i < count; ++i) {
+        c += paintSamples.Load(at, i);
+        l += lightSamples.Load(at, i).rgb;
+    }
+    return composed(c / float(count), l / float(count), p.uv);
 }
 
 // A 4-tap box average of the level below, drawn at half its size.

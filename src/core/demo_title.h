@@ -95,6 +95,17 @@ public:
     // suggests the band that fade makes, as read at the last frame's haze; none before the race.
     bool hazeColour(const Bus& memory, uint8_t& red, uint8_t& green, uint8_t& blue) override;
     bool fogBand(TitleFogBand& band) override;
+    // The race's HUD on the frames the engine draws (demo_hud.cpp): its lap, the lap's time,
+    // the best lap and the speed, read from the race's state, drawn as a segment readout
+    // where the race prints them; none before the race.
+    // The race's words in its font are the draws it marks as its own HUD.
+    bool hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>& draws, const std::vector<uint8_t>* newest,
+                     HudRead& read) override;
+    bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override;
+    bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const override;
+    std::string hudStatus() const override;
+    std::string hudStateName(const uint8_t* bytes, std::size_t size) const override;
+    std::string hudReadName(const HudRead& read) const override;
 
 private:
     // The map of the ground the race's course was laid out on, one word a cell: the demo keeps

@@ -31,7 +31,8 @@ std::string lastPathComponent(const std::string& path)
 
 } // namespace
 
-bool QuilloreModule::hudReplaced(const TitleMemory& memory, HudRead& read, const void*, uint32_t)
+bool QuilloreModule::hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>&, const std::vector<uint8_t>*,
+                                 HudRead& read)
 {
     if (hud.speed == 0) {
         read.reason = "the profile names no HUD numbers (hud)";

@@ -54,7 +54,8 @@ public:
     bool debugCommand(const std::string& arguments, std::string& output) override;
     [[nodiscard]] bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,
                                     std::vector<uint8_t>& marks, std::string& reason) override;
-    bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* unusedA, uint32_t unusedB) override;
+    bool hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>& draws, const std::vector<uint8_t>* newest,
+                     HudRead& read) override;
     bool hudNumbers(const HudDraw& draw, HudCanvas& canvas) override;
     bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const override;
     std::string hudStatus() const override;

@@ -189,7 +189,7 @@ std::string TitleModule::courseBindings() const
 {
     return {};
 }
-bool TitleModule::hudReplaced(const TitleMemory&, HudRead&, const void*, uint32_t)
+bool TitleModule::hudReplaced(const TitleMemory&, const std::vector<DrawCmd>&, const std::vector<uint8_t>*, HudRead&)
 {
     return false;
 }

@@ -139,7 +139,11 @@ public:
     virtual std::string effectRules() const;
     virtual std::string domeDescription() const;
     virtual std::string courseBindings() const;
-    virtual bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* unusedA, uint32_t unusedB);
+    // Whether the frame's race HUD is the recreated one: the read takes the HUD state, or the
+    // reason, and one mark per draw of the frame that is the title's own HUD; `newest` is the
+    // newest state the host keeps (null when none).
+    virtual bool hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>& draws,
+                             const std::vector<uint8_t>* newest, HudRead& read);
     virtual bool hudNumbers(const HudDraw& draw, HudCanvas& canvas);
     virtual bool ownsHudRecord(const uint8_t* bytes, std::size_t size) const;
     virtual std::string hudStatus() const;

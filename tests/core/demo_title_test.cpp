@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "console/draw_cmd.h"
 #include "console/lifted_program.h"
 #include "console/lifted_runtime.h"
@@ -18,7 +19,10 @@
 #include "core/demo_title.h"
 #include "core/demo_title_registration.h"
 #include "core/game_camera.h"
+#include "core/hud_canvas.h"
+#include "core/hud_state.h"
 #include "core/title_frame_answers.h"
+#include "core/title_memory.h"
 #include "core/title_modules.h"
 #include "core/title_object.h"
 #include "core/title_profile.h"
@@ -486,6 +490,181 @@ TEST(DemoTitleTest, OnlyTheSunsSquaresAreClassedAsItsSunsBody)
         EXPECT_EQ(title.partOfDraw(command), c.part) << c.name;
         EXPECT_EQ(title.sunKindOf(command), c.part) << c.name << ": the sun's body is its first kind";
     }
+}
+
+// The demo's state as its race holds it (struct DemoState of tests/guest/demo/demo.h).
+struct DemoRace {
+    void word(uint32_t index, uint32_t value) { putLe32(ram.data() + 0x100000 + 4 * index, value); }
+
+    bool replaced(HudRead& read, bool engineDrawsWorld = true, const std::vector<DrawCmd>& draws = {})
+    {
+        read.engineDrawsWorld = engineDrawsWorld;
+        return title.hudReplaced(TitleMemory{ram.data(), scratchpad.data()}, draws, nullptr, read);
+    }
+
+    DemoTitle title;
+    std::vector<uint8_t> ram = std::vector<uint8_t>(0x200000, 0);
+    std::vector<uint8_t> scratchpad = std::vector<uint8_t>(0x400, 0);
+};
+
+TEST(DemoHudTest, TheRacesLapTimesAndSpeedAreItsState)
+{
+    DemoRace race;
+    HudRead read;
+    EXPECT_FALSE(race.replaced(read));
+    EXPECT_EQ(read.reason, "no race: the demo shows no HUD before it");
+
+    race.word(17, 0x80088000); // the car's record: the race is on
+    race.word(11, 2);          // two laps done
+    race.word(12, 3723);       // the last in 62.05 s
+    race.word(13, 3600);       // the best in a minute
+    race.word(14, 1280);       // 5 units a frame, shown as 20
+    race.word(27, 125);        // 2.08 s into the third
+    EXPECT_FALSE(race.replaced(read, false));
+    EXPECT_EQ(read.reason, "the race's own HUD on the race's frames; the engine's is for the frames it draws");
+
+    read = HudRead{};
+    ASSERT_TRUE(race.replaced(read)) << read.reason;
+    EXPECT_TRUE(race.title.ownsHudRecord(read.state.data(), read.state.size()));
+    HudState state;
+    ASSERT_TRUE(readHudState(read.state.data(), read.state.size(), state));
+    EXPECT_EQ(state.lap, 3);
+    EXPECT_EQ(state.lapTimes[0], 2083);
+    EXPECT_EQ(state.lapTimes[1], 62050);
+    EXPECT_EQ(state.bestTime, 60000);
+    EXPECT_EQ(state.speed, 20);
+    EXPECT_EQ(race.title.hudReadName(read),
+              "lap 3, its time 0:02.08; the last lap 1:02.05, the best 1:00.00; speed 20 of 128\n");
+
+    // Before the first lap is done there is no last or best lap.
+    race.word(11, 0);
+    race.word(12, 0);
+    race.word(13, 0);
+    ASSERT_TRUE(race.replaced(read));
+    EXPECT_EQ(race.title.hudReadName(read),
+              "lap 1, its time 0:02.08; the last lap -:--.--, the best -:--.--; speed 20 of 128\n");
+    const std::vector<uint8_t> other(200, 0);
+    EXPECT_FALSE(race.title.ownsHudRecord(other.data(), other.size()));
+    EXPECT_EQ(race.title.hudStateName(other.data(), other.size()), "not a state of this title's HUD\n");
+}
+
+// The race's words, printed in its font, are the draws it marks as its own HUD, which the
+// frame leaves out while the recreated HUD draws them; nothing is marked when it reads none.
+TEST(DemoHudTest, TheRacesWordsInItsFontAreMarkedAsItsHud)
+{
+    const auto textured = [](uint8_t kind, uint8_t depth, uint16_t pageX, uint16_t clutX, uint16_t clutY) {
+        DrawCmd command;
+        command.kind = kind;
+        command.depth = depth;
+        command.pageX = pageX;
+        command.clutX = clutX;
+        command.clutY = clutY;
+        return command;
+    };
+    struct Case {
+        const char* name;
+        DrawCmd command;
+        uint8_t mark;
+    };
+    const Case cases[] = {
+        {"a letter of the race's words", textured(DrawCmd::quad, 1, 704, 640, 32), 1},
+        {"a wall of the course", textured(DrawCmd::quad, 1, 768, 0, 480), 0},
+        {"the font's page through another palette", textured(DrawCmd::quad, 1, 704, 640, 33), 0},
+        {"the font's page as 8-bit texels", textured(DrawCmd::quad, 2, 704, 640, 32), 0},
+        {"an untextured quad", textured(DrawCmd::quad, 0, 704, 640, 32), 0},
+        {"the font's upload", textured(DrawCmd::vramWrite, 1, 704, 640, 32), 0},
+    };
+    std::vector<DrawCmd> draws;
+    for (const Case& c : cases)
+        draws.push_back(c.command);
+    DemoRace race;
+    race.word(17, 0x80088000);
+    HudRead read;
+    ASSERT_TRUE(race.replaced(read, true, draws)) << read.reason;
+    ASSERT_EQ(read.marks.size(), draws.size());
+    for (size_t i = 0; i < draws.size(); ++i)
+        EXPECT_EQ(read.marks[i], cases[i].mark) << cases[i].name;
+
+    HudRead before;
+    race.word(17, 0);
+    EXPECT_FALSE(race.replaced(before, true, draws));
+    EXPECT_TRUE(before.marks.empty()) << "no race, nothing marked";
+}
+
+// The box the canvas's filled contours take between two shape indices.
+struct ReadoutBox {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+
+// The HUD drawn from a state: its readouts where the race prints its words (the lap at 8,8,
+// the time at 200,8, the best lap under it, the speed at the bottom left), 16 units tall but
+// for the best lap's 8, each segment outlined. Nothing is drawn from a record that is not the
+// HUD's.
+TEST(DemoHudTest, TheReadoutsStandWhereTheRacePrintsItsWords)
+{
+    DemoRace race;
+    race.word(17, 0x80088000);
+    race.word(11, 2);
+    race.word(13, 3600);
+    race.word(27, 125);
+    const auto draw = [&race](uint32_t speed, HudCanvas& canvas) {
+        race.word(14, speed);
+        HudRead read;
+        EXPECT_TRUE(race.replaced(read));
+        HudDraw draw;
+        draw.state = read.state.data();
+        draw.stateSize = read.state.size();
+        return race.title.hudNumbers(draw, canvas);
+    };
+    HudCanvas moving(320.0f, 1.0f, 0.0f, 0.0f, 4.0f);
+    ASSERT_TRUE(draw(1280, moving));
+    // "LAP 3", "0:02.08", "BEST", "1:00.00" and "020": 19, 33, 19, 29 and 17 segments and
+    // points, each outlined, under each readout's shadow and its fill.
+    const auto outlines = std::count_if(moving.shapes().begin(), moving.shapes().end(),
+                                        [](const HudShape& s) { return s.kind == HudShape::strokedPath && s.closed; });
+    EXPECT_EQ(outlines, 19 + 33 + 19 + 29 + 17);
+    EXPECT_EQ(moving.shapes().size(), size_t(outlines) + 2 * 5);
+    // The lit segments glow, their outlines and shadows not.
+    for (const HudShape& shape : moving.shapes())
+        EXPECT_EQ(shape.style.glow, shape.kind == HudShape::filledContours && shape.style.red == 0xFF ? 1 : 0);
+
+    // Each readout's box, from the points of its filled contours.
+    std::vector<ReadoutBox> boxes;
+    for (const HudShape& shape : moving.shapes()) {
+        if (shape.kind != HudShape::filledContours)
+            continue;
+        ReadoutBox box;
+        for (uint32_t i = 0; i < shape.pointCount; ++i) {
+            const HudPoint& p = moving.points()[shape.firstPoint + i];
+            box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+        }
+        if (boxes.empty() || box.x0 != boxes.back().x0 || box.y0 != boxes.back().y0)
+            boxes.push_back(box);
+    }
+    const auto near = [](const ReadoutBox& box, float x, float y, float height) {
+        return std::abs(box.x0 - x) < 1.5f && std::abs(box.y0 - y) < 1.5f && std::abs(box.y1 - y - height) < 1.5f;
+    };
+    const auto found = [&](float x, float y, float height) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const ReadoutBox& b) { return near(b, x, y, height); });
+    };
+    EXPECT_TRUE(found(8.0f, 8.0f, 16.0f)) << "LAP 3";
+    EXPECT_TRUE(found(200.0f, 8.0f, 16.0f)) << "the lap's time";
+    EXPECT_TRUE(found(200.0f, 28.0f, 8.0f)) << "BEST";
+    EXPECT_TRUE(found(8.0f, 216.0f, 16.0f)) << "the speed";
+    for (const HudPoint& p : moving.points()) {
+        EXPECT_GE(p.x, 0.0f);
+        EXPECT_LE(p.x, 320.0f);
+        EXPECT_GE(p.y, 0.0f);
+        EXPECT_LE(p.y, 240.0f);
+    }
+
+    HudCanvas none(320.0f, 1.0f, 0.0f, 0.0f, 4.0f);
+    const std::vector<uint8_t> other(200, 0);
+    HudDraw notOurs;
+    notOurs.state = other.data();
+    notOurs.stateSize = other.size();
+    EXPECT_FALSE(race.title.hudNumbers(notOurs, none));
+    EXPECT_TRUE(none.shapes().empty());
 }
 
 } // namespace

@@ -72,7 +72,7 @@ struct HudRace {
     bool replaced(HudRead& read, bool engineDrawsWorld = true)
     {
         read.engineDrawsWorld = engineDrawsWorld;
-        return module.hudReplaced(TitleMemory{ram.data(), scratchpad.data()}, read, nullptr, 0);
+        return module.hudReplaced(TitleMemory{ram.data(), scratchpad.data()}, {}, nullptr, read);
     }
 
     HudState readState()

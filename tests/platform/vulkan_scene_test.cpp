@@ -145,6 +145,34 @@ TEST_F(VulkanSceneTest, ClearsWholeAndInsideRectanglesReadBackExactly)
     EXPECT_EQ(pixels(*target), expected);
 }
 
+// A multisampled target's rectangles are cleared on every sample, and nothing outside them:
+// the picture resolved from it shows the clear inside and the colour drawn before outside.
+TEST_F(VulkanSceneTest, AMultisampledTargetsRectanglesAreClearedOnEverySample)
+{
+    D3d11Texture2DDesc desc = test::textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
+    desc.sampleCount = 4;
+    Ref<D3d11Texture2D> samples;
+    ASSERT_EQ(device->createTexture2D(desc, nullptr, samples), Result::Ok);
+    Ref<D3d11RenderTargetView> samplesView;
+    ASSERT_EQ(device->createRenderTargetView(*samples, nullptr, samplesView), Result::Ok);
+    context->setRenderTargets(1, std::array{samplesView.get()}.data(), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    context->clearRenderTargetView(*samplesView, black);
+    drawQuad(quad(0, 0, 8, 8, 0.5f), {0, 1, 0, 1});
+    context->setRenderTargets(0, nullptr, nullptr);
+    const D3d11Rect rects[] = {{1, 2, 3, 4}, {6, 6, 20, 20}};
+    const float red[4] = {1, 0, 0, 1};
+    context->clearView(*samplesView, red, rects, 2);
+    context->resolveSubresource(*target, 0, *samples, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    std::vector<uint32_t> expected(64, rgba(0, 255, 0, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x >= 1 && x < 3 && y >= 2 && y < 4) || (x >= 6 && y >= 6))
+                expected[y * 8 + x] = rgba(255, 0, 0, 255);
+    EXPECT_EQ(pixels(*target), expected);
+    context->setRenderTargets(1, std::array{targetView.get()}.data(), nullptr);
+}
+
 TEST_F(VulkanSceneTest, QuadsOnPixelEdgesCoverExactlyTheirPixels)
 {
     struct Case {

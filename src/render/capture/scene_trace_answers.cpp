@@ -146,7 +146,9 @@ void SceneTraceWriter::writeHud(uint32_t type, uint8_t question, const std::vect
     HudRead answer;
     answer.engineDrawsWorld = question != 0;
     const TitleMemory memory{hudMemories.ram, hudMemories.scratchpad};
-    const bool answered = hudReader->hudReplaced(memory, answer, previous.empty() ? nullptr : &previous, 0);
+    static const std::vector<DrawCmd> noCommands;
+    const bool answered = hudReader->hudReplaced(memory, commands ? *commands : noCommands,
+                                                 previous.empty() ? nullptr : &previous, answer);
     answer.secondFlag = answered ? 1 : 0;
     const uint32_t count = commands ? uint32_t(commands->size()) : 0;
     const uint32_t hash = commands ? hudCommandHash(answer.marks, commands) : 0;

@@ -203,12 +203,14 @@ std::string D3D11Renderer::Impl::mainReport()
         resolved.camera = sceneDepth.camera.label;
     }
     text += depthStatus(&o, resolved, plane);
-    // The HUD pass's last draw: its triangles, its planes' samples and size; before it drew,
-    // none at the settings' samples over the back buffer.
+    // The HUD pass's last draw: its triangles, its planes' samples and size; when it drew
+    // nothing, the triangles the stage last prepared at the settings' samples over the back
+    // buffer.
     const D3D11HudRenderer::Stats& drawn = hud.overlay().stats();
     text += "  " + (drawn.width > 0
                         ? scene.hud.status(uint32_t(drawn.triangles), drawn.samples, drawn.width, drawn.height)
-                        : scene.hud.status(0, std::max(1u, o.msaa), chain.buffer().width, chain.buffer().height));
+                        : scene.hud.status(uint32_t(hud.preparedTriangles()), std::max(1u, o.msaa),
+                                           chain.buffer().width, chain.buffer().height));
     if (!hud.reason().empty())
         text += "  hud overlay: " + hud.reason() + "\n";
     text += formatCut(512,

@@ -187,6 +187,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
             if (scene.hud.settings && scene.hud.settings->hudMode != LayerMode::game)
                 scene.hud.overlayStatus = backend.startHudOverlay();
             const TitleMemory memory{input.ram, input.scratchpad};
+            // The title's HUD is the engine's to draw on the frames whose world the engine
+            // draws: the title's state, or a console frame of the title's own world.
+            scene.hud.engineFrame = titleWorld || input.worldByEngine;
             scene.hud.readTitleHud(input.ram ? &memory : nullptr, titleWorld ? noDraws() : *draws, input.frame,
                                    displayRect, nullptr, false);
         }

@@ -8,22 +8,6 @@ namespace qv {
 
 using namespace plat::gfx;
 
-bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t width, uint32_t height, D3d11Rect& out)
-{
-    const int64_t w = width;
-    const int64_t h = height;
-    const int64_t clip[4] = {batch.clipOn ? batch.clip[0] : 0, batch.clipOn ? batch.clip[1] : 0,
-                             batch.clipOn ? batch.clip[2] : w, batch.clipOn ? batch.clip[3] : h};
-    const int64_t left = std::max({int64_t(0), clip[0], int64_t(geometry.canvasX0)});
-    const int64_t top = std::max({int64_t(0), clip[1], int64_t(geometry.canvasY0)});
-    const int64_t right = std::min({w, clip[2], int64_t(geometry.canvasX1)});
-    const int64_t bottom = std::min({h, clip[3], int64_t(geometry.canvasY1)});
-    if (left >= right || top >= bottom)
-        return false;
-    out = {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
-    return true;
-}
-
 bool D3D11HudRenderer::bindShapes(D3d11Context& context, const HudGeometry& geometry, uint32_t width, uint32_t height)
 {
     if (!ready_ || !uploadVertices(context, geometry))

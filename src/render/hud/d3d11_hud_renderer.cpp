@@ -121,6 +121,7 @@ bool D3D11HudRenderer::createOverlay(D3d11Device& device, const ShaderLogHandle&
         {"GlowShapePS", "ps_5_0", ShaderStage::Pixel, &glowProgram_},
         {"FullVS", "vs_5_0", ShaderStage::Vertex, &fullProgram_},
         {"CompositePS", "ps_5_0", ShaderStage::Pixel, &compositeProgram_},
+        {"CompositeSamplesPS", "ps_5_0", ShaderStage::Pixel, &compositeSamplesProgram_},
         {"DownPS", "ps_5_0", ShaderStage::Pixel, &downProgram_},
         {"UpPS", "ps_5_0", ShaderStage::Pixel, &upProgram_},
     };
@@ -240,19 +241,11 @@ bool D3D11HudRenderer::makePlane(uint32_t width, uint32_t height, uint32_t sampl
     desc.width = width;
     desc.height = height;
     desc.format = kPlaneFormat;
+    desc.sampleCount = samples;
     desc.bindFlags = kBindShaderResource | kBindRenderTarget;
-    if (failed(device_->createTexture2D(desc, nullptr, plane.single)) ||
-        failed(device_->createShaderResourceView(*plane.single, nullptr, plane.view)))
-        return false;
-    D3d11Texture2D* drawn = plane.single.get();
-    if (samples > 1) {
-        desc.sampleCount = samples;
-        desc.bindFlags = kBindRenderTarget;
-        if (failed(device_->createTexture2D(desc, nullptr, plane.multisampled)))
-            return false;
-        drawn = plane.multisampled.get();
-    }
-    return succeeded(device_->createRenderTargetView(*drawn, nullptr, plane.target));
+    return succeeded(device_->createTexture2D(desc, nullptr, plane.texture)) &&
+           succeeded(device_->createShaderResourceView(*plane.texture, nullptr, plane.view)) &&
+           succeeded(device_->createRenderTargetView(*plane.texture, nullptr, plane.target));
 }
 
 bool D3D11HudRenderer::makeHudTargets(uint32_t width, uint32_t height, uint32_t samples)
@@ -353,8 +346,8 @@ void D3D11HudRenderer::bindBatch(D3d11Context& context, const HudBatch& batch, H
 
 void D3D11HudRenderer::unbindViews(D3d11Context& context)
 {
-    D3d11ShaderResourceView* none[4] = {};
-    context.setShaderResources(ShaderStage::Pixel, 0, 4, none);
+    D3d11ShaderResourceView* none[6] = {};
+    context.setShaderResources(ShaderStage::Pixel, 0, 6, none);
 }
 
 void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11RenderTargetView& target, uint32_t width,
@@ -371,14 +364,20 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
                          std::any_of(mesh.batches.begin(), mesh.batches.end(),
                                      [](const HudBatch& b) { return hudBatchKind(b) == HudBatchKind::glow; }) &&
                          makeGlowChain(width, height);
-    if (!bindShapes(context, mesh, width, height))
+    const std::vector<D3d11Rect> areas = hudShapeAreas(mesh, width, height, glowing);
+    if (areas.empty() || !bindShapes(context, mesh, width, height))
         return;
 
+    // The planes hold nothing outside the areas that anything reads: only the areas are cleared.
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    context.clearRenderTargetView(*paint_.target, clear);
-    context.clearRenderTargetView(*light_.target, clear);
-    if (glowing)
-        context.clearRenderTargetView(*glow_[0].target, clear);
+    context.clearView(*paint_.target, clear, areas.data(), uint32_t(areas.size()));
+    context.clearView(*light_.target, clear, areas.data(), uint32_t(areas.size()));
+    if (glowing) {
+        std::vector<D3d11Rect> reach;
+        for (const D3d11Rect& area : areas)
+            reach.push_back(hudAreaGrown(area, hudChainMargin[0], width, height));
+        context.clearView(*glow_[0].target, clear, reach.data(), uint32_t(reach.size()));
+    }
     HudLayerCounts counts;
     drawOverlayLayers(context, HudLayer::main, *paint_.target, mesh, width, height, counts);
     if (glowing)
@@ -388,34 +387,43 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     stats_.imageFailures = counts.missingImages;
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
-    if (count > 1) {
-        context.resolveSubresource(*paint_.single, 0, *paint_.multisampled, 0, kPlaneFormat);
-        context.resolveSubresource(*light_.single, 0, *light_.multisampled, 0, kPlaneFormat);
-    }
 
     context.setInputLayout(nullptr);
     context.setRasterizerState(glowRasterizer_.get());
     context.setShader(ShaderStage::Vertex, fullProgram_.get());
     if (glowing)
-        runGlowChain(context);
+        runGlowChain(context, areas, width, height);
 
     HudOverlayBlock composite;
     composite.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
     composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
+    composite.mode[3] = float(count);
     composite.circle[3] = 1.0f;
     setOverlayBlock(context, composite);
     D3d11RenderTargetView* out = &target;
     context.setRenderTargets(1, &out, nullptr);
     const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     context.setViewports(1, &viewport);
+    // A multisampled plane is read sample by sample where the composite draws, in place of a
+    // resolve of the whole plane.
+    const bool samplesRead = count > 1;
+    context.setShader(ShaderStage::Pixel, samplesRead ? compositeSamplesProgram_.get() : compositeProgram_.get());
+    D3d11ShaderResourceView* glowView = glowing ? glow_[1].view.get() : blank_.get();
+    D3d11ShaderResourceView* single[4] = {blank_.get(), paint_.view.get(), glowView, light_.view.get()};
+    D3d11ShaderResourceView* sampled[6] = {blank_.get(), blank_.get(),      glowView,
+                                           blank_.get(), paint_.view.get(), light_.view.get()};
+    if (samplesRead)
+        context.setShaderResources(ShaderStage::Pixel, 0, 6, sampled);
+    else
+        context.setShaderResources(ShaderStage::Pixel, 0, 4, single);
+    context.setBlendState(compositeBlend_.get(), nullptr, 0xFFFFFFFF);
+    for (const D3d11Rect& area : areas) {
+        context.setScissorRects(1, &area);
+        context.draw(3, 0);
+    }
+    // The passes after this one find the scissor over the whole target, as before it.
     const D3d11Rect whole{0, 0, int32_t(width), int32_t(height)};
     context.setScissorRects(1, &whole);
-    context.setShader(ShaderStage::Pixel, compositeProgram_.get());
-    D3d11ShaderResourceView* views[4] = {blank_.get(), paint_.view.get(), glowing ? glow_[0].view.get() : blank_.get(),
-                                         light_.view.get()};
-    context.setShaderResources(ShaderStage::Pixel, 0, 4, views);
-    context.setBlendState(compositeBlend_.get(), nullptr, 0xFFFFFFFF);
-    context.draw(3, 0);
 
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
@@ -426,7 +434,8 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
 
 void D3D11HudRenderer::fullScreenPass(D3d11Context& context, D3d11Shader* program, D3d11RenderTargetView* target,
                                       uint32_t width, uint32_t height, D3d11ShaderResourceView* source,
-                                      uint32_t sourceWidth, uint32_t sourceHeight, D3d11BlendState* blend)
+                                      uint32_t sourceWidth, uint32_t sourceHeight, D3d11BlendState* blend,
+                                      const D3d11Rect& area)
 {
     HudOverlayBlock block;
     block.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
@@ -437,8 +446,7 @@ void D3D11HudRenderer::fullScreenPass(D3d11Context& context, D3d11Shader* progra
     context.setRenderTargets(1, &target, nullptr);
     const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     context.setViewports(1, &viewport);
-    const D3d11Rect whole{0, 0, int32_t(width), int32_t(height)};
-    context.setScissorRects(1, &whole);
+    context.setScissorRects(1, &area);
     context.setShader(ShaderStage::Pixel, program);
     D3d11ShaderResourceView* views[3] = {blank_.get(), blank_.get(), source};
     context.setShaderResources(ShaderStage::Pixel, 0, 3, views);
@@ -446,17 +454,24 @@ void D3D11HudRenderer::fullScreenPass(D3d11Context& context, D3d11Shader* progra
     context.draw(3, 0);
 }
 
-void D3D11HudRenderer::runGlowChain(D3d11Context& context)
+void D3D11HudRenderer::runGlowChain(D3d11Context& context, const std::vector<D3d11Rect>& areas, uint32_t width,
+                                    uint32_t height)
 {
+    const auto at = [&](const D3d11Rect& area, int32_t margin, const GlowLevel& level) {
+        return hudAreaAt(hudAreaGrown(area, margin, width, height), width, height, level.width, level.height);
+    };
+    // Down the chain with plain writes, then back up to the first smaller level, each level
+    // adding the blurred smaller one to what it holds; the composite reads that level.
     for (uint32_t i = 1; i <= glowLevels; ++i)
-        fullScreenPass(context, downProgram_.get(), glow_[i].target.get(), glow_[i].width, glow_[i].height,
-                       glow_[i - 1].view.get(), glow_[i - 1].width, glow_[i - 1].height, opaqueBlend_.get());
-    // Each smaller level is added into the next larger one; the last pass replaces the glow
-    // plane, which then holds the three levels summed.
-    for (uint32_t i = glowLevels; i >= 1; --i)
-        fullScreenPass(context, upProgram_.get(), glow_[i - 1].target.get(), glow_[i - 1].width, glow_[i - 1].height,
-                       glow_[i].view.get(), glow_[i].width, glow_[i].height,
-                       i > 1 ? addBlend_.get() : opaqueBlend_.get());
+        for (const D3d11Rect& area : areas)
+            fullScreenPass(context, downProgram_.get(), glow_[i].target.get(), glow_[i].width, glow_[i].height,
+                           glow_[i - 1].view.get(), glow_[i - 1].width, glow_[i - 1].height, opaqueBlend_.get(),
+                           at(area, hudChainMargin[i], glow_[i]));
+    for (uint32_t i = glowLevels; i > 1; --i)
+        for (const D3d11Rect& area : areas)
+            fullScreenPass(context, upProgram_.get(), glow_[i - 1].target.get(), glow_[i - 1].width,
+                           glow_[i - 1].height, glow_[i].view.get(), glow_[i].width, glow_[i].height, addBlend_.get(),
+                           at(area, hudUpMargin[i - 1], glow_[i - 1]));
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
 }

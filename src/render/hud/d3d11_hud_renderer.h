@@ -1,9 +1,13 @@
 #pragma once
 // The recreated HUD on Direct3D 11: the HUD stage's triangles drawn into a paint plane and
 // a light plane (multisampled when the device can), the glowing shapes blurred through a
-// chain of smaller planes, and everything composited over the frame in one triangle.
-// Images are kept in a cache of textures, refreshed at most once a draw.
+// chain of smaller planes, and everything composited over the frame in one triangle. The
+// planes are cleared, blurred and composited only over the areas the shapes reach, and the
+// composite reads a multisampled plane's samples itself, so nothing of the planes outside
+// those areas is touched. Images are kept in a cache of textures, refreshed at most once a
+// draw.
 
+#include "render/hud/hud_areas.h"
 #include "render/hud/hud_geometry.h"
 #include "render/hud/hud_image_source.h"
 #include "render/hud/hud_layer_counts.h"
@@ -44,11 +48,6 @@ enum class HudLayer : uint8_t { main = 0, glow = 1 };
 // The block for one batch on a target, with its image's size (0 when it draws none).
 HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uint32_t targetHeight, uint32_t imageWidth,
                                 uint32_t imageHeight);
-
-// The batch's clip (the whole target when its clip is off) cut to the target and the
-// canvas; false when nothing is left.
-bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t width, uint32_t height,
-                plat::gfx::D3d11Rect& out);
 
 class D3D11HudRenderer {
 public:
@@ -103,9 +102,9 @@ public:
     size_t cachedImages() const { return images_.size(); }
 
 private:
+    // One plane, drawn into and read at the planes' sample count.
     struct Plane {
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> multisampled;
-        plat::gfx::Ref<plat::gfx::D3d11Texture2D> single;
+        plat::gfx::Ref<plat::gfx::D3d11Texture2D> texture;
         plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> view;
         plat::gfx::Ref<plat::gfx::D3d11RenderTargetView> target;
     };
@@ -145,17 +144,21 @@ private:
     // the layer's blend for its kind.
     void bindBatch(plat::gfx::D3d11Context& context, const HudBatch& batch, HudLayer layer,
                    const HudOverlayBlock& block, plat::gfx::D3d11ShaderResourceView* image);
+    // The full-screen triangle of a program over the target inside the area, sampling the source.
     void fullScreenPass(plat::gfx::D3d11Context& context, plat::gfx::D3d11Shader* program,
                         plat::gfx::D3d11RenderTargetView* target, uint32_t width, uint32_t height,
                         plat::gfx::D3d11ShaderResourceView* source, uint32_t sourceWidth, uint32_t sourceHeight,
-                        plat::gfx::D3d11BlendState* blend);
-    void runGlowChain(plat::gfx::D3d11Context& context);
+                        plat::gfx::D3d11BlendState* blend, const plat::gfx::D3d11Rect& area);
+    // Down the chain from the glow plane and back up to its first smaller level, which the
+    // composite reads, each pass only round the areas.
+    void runGlowChain(plat::gfx::D3d11Context& context, const std::vector<plat::gfx::D3d11Rect>& areas, uint32_t width,
+                      uint32_t height);
     void unbindViews(plat::gfx::D3d11Context& context);
 
     bool ready_ = false;
     plat::gfx::Ref<plat::gfx::D3d11Device> device_;
     plat::gfx::Ref<plat::gfx::D3d11Shader> vertexProgram_, overlayProgram_, glowProgram_, fullProgram_,
-        compositeProgram_, downProgram_, upProgram_;
+        compositeProgram_, compositeSamplesProgram_, downProgram_, upProgram_;
     plat::gfx::Ref<plat::gfx::D3d11InputLayout> layout_;
     plat::gfx::Ref<plat::gfx::D3d11Buffer> block_;
     plat::gfx::Ref<plat::gfx::D3d11RasterizerState> rasterizer_, glowRasterizer_;

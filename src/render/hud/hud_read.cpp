@@ -54,7 +54,7 @@ void HudStage::readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd
             return;
         }
         const std::vector<uint8_t>* newest = reads.empty() ? nullptr : &reads.front().record;
-        recreated = title->hudReplaced(*memory, read, newest, 0);
+        recreated = title->hudReplaced(*memory, draws, newest, read);
     }
     reason = read.reason;
     if (recreated && !title->ownsHudRecord(read.state.data(), read.state.size())) {

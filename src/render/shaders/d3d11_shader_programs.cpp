@@ -119,6 +119,7 @@ const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms = {{
     {0, 1, "psFinalLightGhosts", "ps_5_0"},
     {0, 1, "psFinalFilm", "ps_5_0"},
     {0, 1, "psFinalFilmGhosts", "ps_5_0"},
+    {1, 5, "CompositeSamplesPS", "ps_5_0"},
 }};
 
 const char* shaderBatchLabel(uint8_t batch)

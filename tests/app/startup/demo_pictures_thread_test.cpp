@@ -251,6 +251,10 @@ TEST_F(DemoPicturesThreadTest, ThePosesOfAVblankDrawTheCarWhereTheFrameBuiltLast
     ASSERT_TRUE(profile.read(titleProfilePath(&title, DemoTitle::serial), &reason)) << reason;
     GraphicsSettings options;
     auto owned = test::modernD3D11(options, &title, shaders, factory);
+    // The console's own HUD, part of the frame the poses carry: the recreated HUD draws each
+    // present from the newest read of the title's state, whose lap time moves on with the
+    // vblank's frame while its poses still show the frame before.
+    options.values["modern.hud"] = "console";
     start(*owned);
     D3D11Renderer& renderer = *owned;
     DemoRace race(std::move(owned));

@@ -47,6 +47,9 @@ protected:
     void startHeldRace()
     {
         groundHeld = true;
+        // The console's own HUD, whose words the picture is read for: the recreated HUD, on
+        // by the advanced mode, leaves them out and draws its readout there.
+        raceOptions.hudMode = LayerMode::game;
         capture.title = &title;
         console.sys.attachCapture(capture);
         std::string reason;

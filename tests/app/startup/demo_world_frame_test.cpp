@@ -59,11 +59,12 @@ namespace qv::test {
 namespace {
 
 // The race's lap counter ("LAP 1", white, at 8,8 of the console's picture, five glyphs 12 by
-// 16 each) in the picture shown, against the console's own picture of the frame on display:
-// the text's pixels are those the console drew white in its box, the rest of the box is what
-// is round them.
+// 16 each) in the picture shown, against the console's own picture of the frame on display
+// and the recreated HUD drawn alone: the readout's pixels are those the HUD alone lights in
+// the counter's box; what is round them, the others where the console drew no letter. (At
+// the console's resolution the readout covers the race's letters.)
 struct LapText {
-    uint64_t text = 0, textWhite = 0, around = 0, aroundWhite = 0;
+    uint64_t lit = 0, litWhite = 0, around = 0, aroundWhite = 0;
 };
 
 // The console's own picture of the frame on display against the picture shown, below the
@@ -212,18 +213,28 @@ std::vector<std::pair<std::string, uint64_t>> passesOf(const std::string& line)
     return passes;
 }
 
-LapText lapText(const Gpu& console, const std::vector<uint32_t>& picture, uint32_t width, uint32_t height)
+LapText lapText(const Gpu& console, const std::vector<uint32_t>& picture, const std::vector<uint32_t>& alone,
+                uint32_t width, uint32_t height)
 {
     LapText found;
     const GpuDisplayState& shown = console.publishedDisplay;
-    for (uint32_t y = 8; y < 24; ++y)
-        for (uint32_t x = 8; x < 68; ++x) {
-            const uint16_t word = console.vram.at(shown.startX + x, shown.startY + y);
+    const uint32_t x0 = 8 * width / shown.width, x1 = 68 * width / shown.width;
+    const uint32_t y0 = 8 * height / shown.height, y1 = 24 * height / shown.height;
+    const auto white = [](uint32_t p) { return std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) > 200; };
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) {
+            const uint16_t word = console.vram.at(shown.startX + x * shown.width / width,
+                                                  shown.startY + y * shown.height / height);
             const bool text = (word & 31) >= 28 && (word >> 5 & 31) >= 28 && (word >> 10 & 31) >= 28;
-            const uint32_t p = picture[size_t(y * height / shown.height) * width + x * width / shown.width];
-            const bool white = std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) > 240;
-            (text ? found.text : found.around) += 1;
-            (text ? found.textWhite : found.aroundWhite) += white ? 1 : 0;
+            const size_t at = size_t(y) * width + x;
+            const bool shownWhite = white(picture[at]);
+            if (white(alone[at])) {
+                ++found.lit;
+                found.litWhite += shownWhite ? 1 : 0;
+            } else if (!text) {
+                ++found.around;
+                found.aroundWhite += shownWhite ? 1 : 0;
+            }
         }
     return found;
 }
@@ -443,6 +454,9 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     uint32_t stillWidth = 0, stillHeight = 0;
     ASSERT_TRUE(renderer->readPicture(still, stillWidth, stillHeight)) << D3D12HubProbe::pictureReads(impl).error();
     const SkyShare stillSky = skyShare(console.sys.gpu, still, stillWidth, stillHeight);
+    std::vector<uint32_t> stillAlone;
+    ASSERT_NO_FATAL_FAILURE(hudAlone(stillAlone, stillWidth, stillHeight));
+    const LapText stillLap = lapText(console.sys.gpu, still, stillAlone, stillWidth, stillHeight);
     // What the executor holds for its recordings stays as the busiest frame needs it: the
     // descriptor pools of frame 20 are those of frame 60. And the driver has built the code
     // of the frame's work once it drew it: frame 40 compiled nothing frame 20 had not,
@@ -605,8 +619,8 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         order.push_back(name);
         draws[name] += count;
     }
-    const std::vector<std::string> world{"sky",    "ground",      "city", "water", "forest",
-                                         "models", "world depth", "tone", "HUD",   "output"};
+    const std::vector<std::string> world{"sky",    "ground",      "city", "water",  "forest",
+                                         "models", "world depth", "tone", "output", "HUD"};
     ASSERT_TRUE(D3D12HubProbe::models(impl) && D3D12HubProbe::models(impl)->state().world.drew)
         << renderer->info("models");
     // The timing board's package paints its face with a picture of its own: the load made it a
@@ -732,13 +746,23 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_TRUE(fate.ends_with(" left to the console")) << fate;
     // The HUD's lap counter, which the title draws over its world at the top left: white
     // where the console's own picture has its text, its world round it.
-    const LapText lap = lapText(console.sys.gpu, picture, width, height);
-    EXPECT_GT(lap.text, 100u) << "the console's own picture holds the lap counter";
-    EXPECT_GT(lap.textWhite * 10, lap.text * 9) << "the HUD's lap counter in the picture";
-    EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
-    // That HUD is the console's: the backend offers its overlay, and the demo's title reads
-    // no HUD state to redraw it from.
-    EXPECT_EQ(renderer->info("hud"), "hud: no state (the title reads no HUD)\n");
+    // That HUD is the recreated one: the engine draws the race's world, so the demo's title
+    // reads the lap, its time and the speed from the race, and marks the race's words, which
+    // the frame leaves out; the overlay draws its readout where they stood, one HUD.
+    const std::string hud = renderer->info("hud");
+    EXPECT_TRUE(hud.starts_with("hud state read at vsync ")) << hud;
+    EXPECT_NE(hud.find("\nlap 1, its time 0:"), std::string::npos) << hud;
+    // The race's words, the title's 2D over its finished world, would be a pass of the HUD's
+    // before the output; the recreated HUD's is after it.
+    EXPECT_EQ(std::count(order.begin(), order.end(), "HUD"), 1) << list;
+    EXPECT_GT(draws.at("HUD"), 0u) << "the recreated HUD's draws";
+    std::vector<uint32_t> alone;
+    ASSERT_NO_FATAL_FAILURE(hudAlone(alone, width, height));
+    for (const LapText& lap : {stillLap, lapText(console.sys.gpu, picture, alone, width, height)}) {
+        EXPECT_GT(lap.lit, 150u) << "the readout drawn alone";
+        EXPECT_GT(lap.litWhite * 10, lap.lit * 9) << "the readout over the picture";
+        EXPECT_LT(lap.aroundWhite * 2, lap.around) << "the world round the lap counter, not white";
+    }
 
     // Where the console leaves its own backdrop (its sky) the picture shows the world: the
     // atmosphere's sky or what the ground puts before it, never the console's backdrop. The
@@ -766,8 +790,6 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         changed += most > 24 ? 1 : 0;
     }
     EXPECT_GT(changed, picture.size() / 10) << "the moved camera's world in the picture";
-    const LapText stillLap = lapText(console.sys.gpu, still, stillWidth, stillHeight);
-    EXPECT_GT(stillLap.textWhite * 10, stillLap.text * 9) << "the HUD's lap counter before the car moved";
 
     // The car's model is lit by the stage's sky where the high sun does not reach it: the
     // nine light coefficients the pass took from its surroundings hold the sky's light, and

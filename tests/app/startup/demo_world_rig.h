@@ -189,6 +189,19 @@ protected:
         host.output = output.get();
         return host;
     }
+    // The recreated HUD drawn alone (debug.hud_alone) over the frame presented last: a
+    // picture presented again, read, and the setting put back.
+    void hudAlone(std::vector<uint32_t>& alone, uint32_t width, uint32_t height)
+    {
+        optionsSource->options.hudAlone = true;
+        presentFrame();
+        uint32_t aloneWidth = 0, aloneHeight = 0;
+        const bool read = renderer->readPicture(alone, aloneWidth, aloneHeight);
+        optionsSource->options.hudAlone = false;
+        ASSERT_TRUE(read);
+        ASSERT_EQ(aloneWidth, width);
+        ASSERT_EQ(aloneHeight, height);
+    }
     // Its second half: the frame drawn and presented. The host lends the renderer to its
     // pictures' thread for the present, as the program does by default (renderer.thread
     // on): the renderer lets the frame go, and the console draws its next frame while the

@@ -559,7 +559,11 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
         << report;
     if (spans.size() > 4)
         EXPECT_GT(std::stod(spans[4]), 0.0) << report;
-    EXPECT_NE(report.find("\n  hud: modern asked for, console drawn: the title reads no HUD\n"), std::string::npos)
+    // The race's HUD is the recreated one, from the state the demo's title reads from the race,
+    // the race's own words left out; drawn with as many samples as the device draws with.
+    EXPECT_NE(report.find("\n  hud: modern; the game's own HUD hidden this frame, "), std::string::npos) << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex("; drawn yes: [1-9][0-9]* shapes, [1-9][0-9]* triangles at "
+                                                     "[0-9]+x[0-9]+, [1-9]x multisampled, ")))
         << report;
     // The counts of the run's own frames: its presents and the view of the display at the
     // internal scale.

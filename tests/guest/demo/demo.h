@@ -63,6 +63,8 @@ struct DemoState {
     unsigned int fog;
     /* Where the race keeps its gate (struct Gate); 0 before the race. */
     unsigned int gate;
+    /* The frames of the lap under way, which the race's HUD shows as its time. */
+    unsigned int lapFrames;
 };
 #define STATE ((volatile struct DemoState*)0x80100000)
 

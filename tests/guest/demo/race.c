@@ -142,6 +142,7 @@ unsigned int raceFrame(unsigned int* ordering, unsigned int buttons)
         gate.kind = GATE_OPEN;
     soundEngine(car.speed);
     STATE->speed = (unsigned int)car.speed;
+    STATE->lapFrames = lapFrames;
     STATE->stretch = (unsigned int)stretch;
     drawn = sceneDraw(ordering, &car);
     drawHud(ordering);

@@ -317,11 +317,12 @@ TEST(SceneTraceWriterTest, TheWideViewPacketCarriesTheHostsAnswer)
 // folder; it remembers what each question handed back to it.
 class HudTitle : public TitleModule {
 public:
-    bool hudReplaced(const TitleMemory& memory, HudRead& read, const void* previous, uint32_t) override
+    bool hudReplaced(const TitleMemory& memory, const std::vector<DrawCmd>&, const std::vector<uint8_t>* previous,
+                     HudRead& read) override
     {
         questions.push_back(read.engineDrawsWorld ? 1 : 0);
         memories.push_back(memory.ram);
-        handedBack.push_back(previous ? *static_cast<const std::vector<uint8_t>*>(previous) : std::vector<uint8_t>{});
+        handedBack.push_back(previous ? *previous : std::vector<uint8_t>{});
         startValues.push_back(read.values);
         if (answers.empty() || !answers.front()) {
             if (!answers.empty())
@@ -555,7 +556,8 @@ TEST(SceneTraceWriterTest, AHudMarkPastTheCommandListTurnsTheHashOver)
 {
     TraceFixture f;
     struct PastTitle : HudTitle {
-        bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
+        bool hudReplaced(const TitleMemory&, const std::vector<DrawCmd>&, const std::vector<uint8_t>*,
+                         HudRead& read) override
         {
             read.marks = {0, 0, 1};
             return true;

@@ -1,5 +1,6 @@
 // The demo disc's race drawn by the modern mode at twice the console's resolution through
 // the executor, against the console's own picture scaled up.
+#include "core/demo_title.h"
 #include "render/d3d11/d3d11_hub_probe.h"
 #include "render/frame/demo_race.h"
 #include "render/frame/frame_draws.h"
@@ -51,6 +52,8 @@ protected:
     }
 
     test::DemoRace race;
+    // The demo's title module, for a renderer given it as the program gives its title's.
+    DemoTitle title;
     std::unique_ptr<D3D11Renderer> renderer;
 };
 
@@ -191,6 +194,69 @@ TEST_F(D3D11DemoPictureTest, TheReportListsTheRacesCameraOnePerProjection)
     EXPECT_EQ(report.find("      the light stands at "), std::string::npos);
     EXPECT_FALSE(D3D11HubProbe::scene(impl).standingLight.seen);
     EXPECT_GT(D3D11HubProbe::scene(impl).standingLight.noBody, 10u) << "the frames without a sun body, counted";
+}
+
+// The race's HUD on the frames whose world the engine draws is the recreated one, at the
+// HUD's own eight samples: the title reads the lap, its time and the speed from the race and
+// marks the race's words, which the frame leaves out, and the overlay draws its readout where
+// they stood. Drawn alone (debug.hud_alone) the readout lights the lap counter's box; over the
+// picture it stands there, and where the race's own letters were and the readout is not, the
+// race's words are gone. Eight samples the device takes but cannot draw with left the HUD
+// black; the race's own words kept stood under the readout, a second HUD.
+TEST_F(D3D11DemoPictureTest, TheRacesHudIsTheRecreatedOneAtTheHudsOwnSamples)
+{
+    renderer.reset();
+    renderer = make({}, nullptr, &title);
+    start(*renderer);
+    D3D11Renderer::Impl& impl = renderer->impl();
+    RendererOptions& options = D3D11HubProbe::options(impl);
+    options.hudMode = LayerMode::modern;
+    ASSERT_EQ(options.hudSamples, 8u) << "the HUD's default";
+    for (uint64_t number = 1; number <= 40; ++number) {
+        ASSERT_NO_FATAL_FAILURE(take(number, number > 10 ? uint16_t(1 << 14) : 0, true));
+        renderer->present(PresentAsk{});
+    }
+    const std::string hud = renderer->info("hud");
+    EXPECT_TRUE(hud.starts_with("hud state read at vsync ")) << hud;
+    EXPECT_NE(hud.find("\nlap 1, its time 0:00."), std::string::npos) << hud;
+
+    std::vector<uint32_t> picture, alone;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height));
+    ASSERT_EQ(width, 640u);
+    options.hudAlone = true;
+    renderer->present(PresentAsk{});
+    ASSERT_TRUE(renderer->readPicture(alone, width, height));
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find(" at 640x480, 4x multisampled, "), std::string::npos)
+        << "eight samples asked, four drawn with\n"
+        << report;
+
+    std::vector<uint32_t> shown;
+    uint32_t shownWidth = 0;
+    int32_t shownHeight = 0;
+    race.console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
+    ASSERT_EQ(shownWidth, 320u);
+    const auto white = [](uint32_t p) { return std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) > 200; };
+    const auto dark = [](uint32_t p) { return std::max({p >> 16 & 255, p >> 8 & 255, p & 255}) < 40; };
+    // "LAP 1" in the race's letters 12 units wide and 16 tall from 8,8: at twice the console's
+    // pixels.
+    uint32_t lit = 0, litOver = 0, letters = 0, lettersShown = 0;
+    for (uint32_t y = 16; y < 52; ++y)
+        for (uint32_t x = 16; x < 136; ++x) {
+            const size_t at = size_t(y) * width + x;
+            if (white(alone[at])) {
+                ++lit;
+                litOver += white(picture[at]) ? 1 : 0;
+            } else if (dark(alone[at]) && white(shown[size_t(y / 2) * shownWidth + x / 2])) {
+                ++letters;
+                lettersShown += white(picture[at]) ? 1 : 0;
+            }
+        }
+    EXPECT_GT(lit, 400u) << "the readout drawn";
+    EXPECT_GT(litOver * 10, lit * 9) << "the readout over the picture";
+    EXPECT_GT(letters, 50u) << "the race's letters where the readout is not";
+    EXPECT_LT(lettersShown * 10, letters) << "the race's own words left out";
 }
 
 } // namespace

@@ -26,6 +26,9 @@ FrameInput DemoRace::input(uint64_t frame) const
     input.frame = frame;
     input.gpu = &console.sys.gpu;
     input.capture = capture.get();
+    // The console's memory, which the title reads its HUD's state from, as the program hands it.
+    input.ram = console.sys.bus.ram.data();
+    input.scratchpad = console.sys.bus.scratchpad.data();
     return input;
 }
 

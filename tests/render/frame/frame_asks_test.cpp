@@ -54,7 +54,8 @@ public:
         out = {"hills", "ground/hills", 77, {}, {}};
         return answers;
     }
-    bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
+    bool hudReplaced(const TitleMemory&, const std::vector<DrawCmd>&, const std::vector<uint8_t>*,
+                     HudRead& read) override
     {
         read.state.assign(8, uint8_t(++reads));
         read.marks = hudMarks;

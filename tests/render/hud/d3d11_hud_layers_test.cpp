@@ -25,7 +25,10 @@ protected:
         shaders = ShaderLogHandle{&folderPath, std::make_shared<ShaderLog>()};
         target = texture(kWidth, kHeight, DXGI_FORMAT_R8G8B8A8_UNORM, kBindRenderTarget);
         ASSERT_EQ(device->createRenderTargetView(*target, nullptr, targetView), Result::Ok);
-        list.geometry.vertices.assign(6, HudVertex{});
+        // Two triangles over 4,2..20,10.
+        for (const auto& [x, y] :
+             {std::pair{4.0f, 2.0f}, {20.0f, 2.0f}, {4.0f, 10.0f}, {20.0f, 2.0f}, {20.0f, 10.0f}, {4.0f, 10.0f}})
+            list.geometry.vertices.push_back(HudVertex{x, y, 0.0f, 0.0f, 0xFFFFFFFFu});
         list.geometry.canvasX1 = int32_t(kWidth);
         list.geometry.canvasY1 = int32_t(kHeight);
         HudBatch batch;
@@ -86,7 +89,9 @@ TEST_F(D3D11HudLayersTest, ReleaseLetsGoOfEveryObjectItMade)
     ASSERT_TRUE(hud.bindShapes(*context, list.geometry, kWidth, kHeight));
     hud.drawOverlayLayers(*context, HudLayer::main, *targetView, list.geometry, kWidth, kHeight, list.counts);
     hud.drawOverlayLayers(*context, HudLayer::glow, *targetView, list.geometry, kWidth, kHeight, list.counts);
-    EXPECT_EQ(context->takeRecords().size(), 2u + 3u + 3u + 1u + 2u);
+    // The shapes and their glow, three passes down the chain and two up, the composite; then the
+    // two layers.
+    EXPECT_EQ(context->takeRecords().size(), 2u + 3u + 2u + 1u + 2u);
     EXPECT_EQ(list.counts.missingImages, 0u);
     EXPECT_EQ(list.counts.batches, 2u);
     EXPECT_EQ(list.counts.triangles, 4u);

@@ -208,15 +208,14 @@ FullVS/DownPS into 32x16 view 32x16 clip 0,0,32,16 blend replace vertices 0+3
 FullVS/DownPS into 16x8 view 16x8 clip 0,0,16,8 blend replace vertices 0+3
 FullVS/DownPS into 8x4 view 8x4 clip 0,0,8,4 blend replace vertices 0+3
 FullVS/UpPS into 16x8 view 16x8 clip 0,0,16,8 blend add vertices 0+3
-FullVS/UpPS into 32x16 view 32x16 clip 0,0,32,16 blend add vertices 0+3
-FullVS/UpPS into 64x32 view 64x32 clip 0,0,64,32 blend replace vertices 0+3
-FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
+FullVS/UpPS into 32x16 view 32x16 clip 0,0,28,16 blend add vertices 0+3
+FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over vertices 0+3
 )");
-    // The composite's block, the last one written: the target, the glow's strength and a
-    // pixel-art scale of 1.
+    // The composite's block, the last one written: the target, the glow's strength, the planes'
+    // samples and a pixel-art scale of 1.
     float block[20];
     std::memcpy(block, context->bound().stage(ShaderStage::Pixel).constants[0]->memory().readable(), sizeof(block));
-    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 1.5f * 0.5f / 3.0f, 0, 0, 0, 0, 0, 0, 0,
+    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 1.5f * 0.5f / 3.0f, 4, 0, 0, 0, 0, 0, 0,
                                 0,  1,  0,         0,         0, 0};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(block[i], expected[i]) << i;
@@ -472,7 +471,7 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, result.samples, result.glow);
     EXPECT_EQ(describe(context->takeRecords()),
               R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,8,52,32 blend over+over vertices 0+6
-FullVS/CompositePS into target view 64x32 clip 0,0,64,32 blend over vertices 0+3
+FullVS/CompositeSamplesPS into target view 64x32 clip 0,8,16,16 blend over vertices 0+3
 )");
 
     // The same HUD again comes from the shape cache.

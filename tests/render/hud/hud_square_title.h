@@ -11,7 +11,8 @@ namespace qv::test {
 class SquareHudTitle : public TitleModule {
 public:
     // Any console memory holds its HUD: a one-byte state the square is drawn from.
-    bool hudReplaced(const TitleMemory&, HudRead& read, const void*, uint32_t) override
+    bool hudReplaced(const TitleMemory&, const std::vector<DrawCmd>&, const std::vector<uint8_t>*,
+                     HudRead& read) override
     {
         read.state = {1};
         return true;

@@ -90,7 +90,7 @@ TEST(ShaderProgramListTest, RowsPerBatchAndTargets)
         EXPECT_TRUE(seen.insert(std::to_string(spec.group) + entry).second) << entry << " twice";
     }
     EXPECT_EQ(perBatch[0], 39u);
-    EXPECT_EQ(perBatch[1], 7u);
+    EXPECT_EQ(perBatch[1], 8u);
     EXPECT_EQ(perBatch[2], 34u);
     EXPECT_EQ(perBatch[3], 34u);
     EXPECT_EQ(findShaderProgram(8, "psModel", "ps_5_0"), &kShaderPrograms[74]);
@@ -168,7 +168,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
     const std::string report = shaderProgramsStatus(handle);
     for (const char* line :
          {"  at device creation: 39 of its 39 programs asked for - 0 from the store, 39 compiled here, 0 failed;",
-          "  for the overlay: 7 of its 7 programs asked for - 0 from the store, 7 compiled here, 0 failed;",
+          "  for the overlay: 8 of its 8 programs asked for - 0 from the store, 8 compiled here, 0 failed;",
           "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
           "failed;",
           "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "

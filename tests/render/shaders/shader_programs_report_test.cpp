@@ -46,7 +46,7 @@ TEST(ShaderProgramsReportTest, Golden)
         "  renderer.shader_defines, for experiments - every program compiled after: #define A 1;#define B 2;\n"
         "  at device creation: 3 of its 39 programs asked for - 1 from the store, 1 compiled here (1 replacing a file "
         "the store rejected), 1 failed; 15.8 ms in all\n"
-        "  for the overlay: 0 of its 7 programs asked for - 0 from the store, 0 compiled here, 0 failed; 0.0 ms in "
+        "  for the overlay: 0 of its 8 programs asked for - 0 from the store, 0 compiled here, 0 failed; 0.0 ms in "
         "all\n"
         "  on the advanced ground's worker: 1 of its 34 programs asked for - 0 from the store, 1 compiled here (some "
         "could not be stored), 0 failed; 3.0 ms in all\n"

@@ -647,11 +647,52 @@ void VulkanExecutor::clear(D3d11View& view, const D3d11Clear& clear)
         resource.setGpuNewer(true);
         return;
     }
+    if (memory.shape().sampleCount > 1 && view.kind() == D3d11ViewKind::RenderTarget)
+        clearSampledRects(*t, view, clear);
+    else
+        forEachClearBox(memory, range, clear.rects, clear.rectCount, [&](uint32_t sub, const Box& box) {
+            fillImage(*t, sub, box, clear.block, memory.format().blockBytes);
+            return true;
+        });
+    resource.setGpuNewer(true);
+}
+
+void VulkanExecutor::clearSampledRects(Tracked& t, const D3d11View& view, const D3d11Clear& clear)
+{
+    const Resource& memory = t.resource->memory();
+    const D3d11ViewRange& range = view.range();
+    const uint32_t levels = memory.shape().mipLevels;
+    std::vector<VkClearRect> rects;
     forEachClearBox(memory, range, clear.rects, clear.rectCount, [&](uint32_t sub, const Box& box) {
-        fillImage(*t, sub, box, clear.block, memory.format().blockBytes);
+        rects.push_back({{{int32_t(box.left), int32_t(box.top)}, {box.right - box.left, box.bottom - box.top}},
+                         sub / levels - range.firstSlice,
+                         1});
         return true;
     });
-    resource.setGpuNewer(true);
+    if (rects.empty())
+        return;
+    VkClearAttachment attachment{VK_IMAGE_ASPECT_COLOR_BIT, 0, {}};
+    const FormatInfo& info = formatInfo(view.desc().format);
+    if (info.type == ChannelType::Uint || info.type == ChannelType::Sint)
+        for (int i = 0; i < 4; ++i)
+            attachment.clearValue.color.int32[i] = int32_t(clear.colour[i]);
+    else
+        std::memcpy(attachment.clearValue.color.float32, clear.colour, sizeof attachment.clearValue.color.float32);
+    auto colour = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+    colour.imageView = imageView(t, view, true);
+    colour.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+    colour.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    const Box whole = memory.fullBox(range.firstMip + range.firstSlice * levels);
+    auto rendering = vulkanInfo<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
+    rendering.renderArea = {{0, 0}, {whole.right, whole.bottom}};
+    rendering.layerCount = std::max(1u, range.sliceCount);
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachments = &colour;
+    VkCommandBuffer commands = submissions_->commands();
+    vkCmdBeginRendering(commands, &rendering);
+    vkCmdClearAttachments(commands, 1, &attachment, uint32_t(rects.size()), rects.data());
+    vkCmdEndRendering(commands);
 }
 
 bool VulkanExecutor::keepClear(Tracked& t, const D3d11View& view, const VkClearValue& value, VkImageAspectFlags aspects)

@@ -157,6 +157,9 @@ private:
     VkImageView imageView(Tracked& t, const D3d11View& view, bool target);
     VkBufferView bufferView(Tracked& t, const D3d11View& view);
     void fillImage(Tracked& t, uint32_t subresource, const Box& box, const uint8_t* block, uint32_t blockBytes);
+    // A multisampled image takes no copy from a buffer: the rectangles of its target view are
+    // cleared to the colour inside a rendering of that view alone.
+    void clearSampledRects(Tracked& t, const D3d11View& view, const D3d11Clear& clear);
     void fail(const std::string& reason);
 
     [[nodiscard]] bool draw(const WorkArgs& args, const D3d11BoundState& state, std::string& reason);

@@ -27,6 +27,8 @@ public:
     const D3D11HudRenderer& overlay() const { return overlay_; }
     const std::string& reason() const { return reason_; }
     uint64_t passes() const { return passes_; }
+    // The triangles of the mesh the stage last prepared: none when it declined.
+    uint64_t preparedTriangles() const { return mesh_.vertices.size() / 3; }
 
     // The stage's shapes and mesh for the layout at the output's width; false when the
     // stage declines.

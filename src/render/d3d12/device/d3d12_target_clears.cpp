@@ -15,14 +15,18 @@ void clearColourTarget(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[
     gpu.list()->ClearRenderTargetView(gpu.targetHandle(texture.targetViewSlot), colour, 0, nullptr);
 }
 
-void clearColourRect(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4], const D3D12_RECT& rect)
+void clearColourRects(D3D12Gpu& gpu, D3D12Texture& texture, const float colour[4], const std::vector<D3D12_RECT>& rects)
 {
-    if (!texture.resource || texture.targetViewSlot == 0 || rect.right <= rect.left || rect.bottom <= rect.top)
+    std::vector<D3D12_RECT> kept;
+    for (const D3D12_RECT& rect : rects)
+        if (rect.right > rect.left && rect.bottom > rect.top)
+            kept.push_back(rect);
+    if (!texture.resource || texture.targetViewSlot == 0 || kept.empty())
         return;
     gpu.transition(texture, d3d12_state::renderTarget);
     gpu.flushBarriers();
     gpu.openCommandList();
-    gpu.list()->ClearRenderTargetView(gpu.targetHandle(texture.targetViewSlot), colour, 1, &rect);
+    gpu.list()->ClearRenderTargetView(gpu.targetHandle(texture.targetViewSlot), colour, UINT(kept.size()), kept.data());
 }
 
 void clearDepthTarget(D3D12Gpu& gpu, D3D12Texture& texture, bool depth, bool stencil, float depthValue)

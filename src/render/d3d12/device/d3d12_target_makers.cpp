@@ -35,19 +35,12 @@ bool makeTargetOfFormat(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Tex
     return gpu.createCommittedTexture(targetDesc(width, height, format, clearColour), texture, error);
 }
 
-bool makeTargetPair(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples, D3D12Texture& texture,
-                    D3D12Texture& multisampled)
+bool makeSampledTarget(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples, D3D12Texture& texture)
 {
     texture.reset();
-    if (!gpu.createCommittedTexture(targetDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr), texture, nullptr))
-        return false;
-    multisampled.reset();
-    if (samples < 2)
-        return true;
     D3D12TextureDesc desc = targetDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr);
-    desc.samples = samples;
-    desc.shaderView = false;
-    return gpu.createCommittedTexture(desc, multisampled, nullptr);
+    desc.samples = std::max(samples, 1u);
+    return gpu.createCommittedTexture(desc, texture, nullptr);
 }
 
 } // namespace qv

@@ -19,9 +19,9 @@ struct D3D12Texture;
 // The device's reason goes to error when given.
 [[nodiscard]] bool makeTargetOfFormat(D3D12Gpu& gpu, uint32_t width, uint32_t height, D3D12Texture& texture,
                                       DXGI_FORMAT format, const float clearColour[4], std::string* error = nullptr);
-// The RGBA8 target; then the twin emptied and, from two samples on, made again with that
-// many samples and no shader view. False as soon as one making fails.
-[[nodiscard]] bool makeTargetPair(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples,
-                                  D3D12Texture& texture, D3D12Texture& multisampled);
+// An RGBA8 target with that many samples and a shader view, which reads its samples one by one
+// when there are more than one.
+[[nodiscard]] bool makeSampledTarget(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples,
+                                     D3D12Texture& texture);
 
 } // namespace qv

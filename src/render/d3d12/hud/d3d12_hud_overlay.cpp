@@ -13,13 +13,16 @@ namespace qv {
 
 namespace {
 
-enum : size_t { kOverlayVS, kOverlayPS, kGlowShapePS, kFullVS, kCompositePS, kDownPS, kUpPS };
+enum : size_t { kOverlayVS, kOverlayPS, kGlowShapePS, kFullVS, kCompositePS, kCompositeSamplesPS, kDownPS, kUpPS };
 
 // The overlay's texture slots: the batch's image, the paint plane, the glow, the light plane.
 constexpr uint32_t kImageSlot = 0;
 constexpr uint32_t kPaintSlot = 1;
 constexpr uint32_t kGlowSlot = 2;
 constexpr uint32_t kLightSlot = 3;
+// The paint and light planes when they are multisampled, read sample by sample.
+constexpr uint32_t kPaintSamplesSlot = 4;
+constexpr uint32_t kLightSamplesSlot = 5;
 
 D3D12_RENDER_TARGET_BLEND_DESC written(D3D12_BLEND source, D3D12_BLEND destination, D3D12_BLEND sourceAlpha,
                                        D3D12_BLEND destinationAlpha, D3D12_BLEND_OP op = D3D12_BLEND_OP_ADD)
@@ -103,89 +106,16 @@ D3D12_SAMPLER_DESC clampedSampler(D3D12_FILTER filter)
     return desc;
 }
 
-// The glow's blur reaches this many pixels past a glowing shape: the chain's coarsest level
-// is an eighth of the HUD's size, and its down and up taps each reach a texel of it and more.
-constexpr int32_t kGlowReach = 48;
-// The area is rounded out to whole texels of the chain's coarsest level.
-constexpr int32_t kCoarsestTexel = 8;
-
-// How far past the area each level of the glow chain is made, in the HUD's pixels: each pass
-// reads a texel and a half of its source past what it writes (the up passes of the coarser
-// level), so every level holds this frame's glow wherever a later pass reads it.
-constexpr std::array<LONG, 4> kChainMargin{40, 32, 24, 16};
-// How far past the area the up passes write into levels 2 and 1.
-constexpr std::array<LONG, 4> kUpMargin{0, 0, 8, 0};
-
-// The rectangles of the target the mesh's shapes reach inside their scissors, and with a
-// glow the blur round them, rounded out to the chain's coarsest texel: the planes are cleared,
-// blurred and composited there only. Rectangles whose chains would meet are one, so that no
-// pixel is blurred or composited twice. None when no shape reaches the target.
-std::vector<D3D12_RECT> shapeAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool glowing)
+D3D12_RECT rectOf(const plat::gfx::D3d11Rect& r)
 {
-    const int32_t reach = glowing ? kGlowReach : 1;
-    const auto down = [reach](float v) {
-        return std::max<int32_t>(0, (int32_t(std::floor(v)) - reach) / kCoarsestTexel * kCoarsestTexel);
-    };
-    const auto up = [reach](float v, uint32_t side) {
-        const int32_t out = (int32_t(std::ceil(v)) + reach + kCoarsestTexel - 1) / kCoarsestTexel * kCoarsestTexel;
-        return std::min<int32_t>(int32_t(side), out);
-    };
-    std::vector<D3D12_RECT> areas;
-    for (const HudBatch& batch : mesh.batches) {
-        plat::gfx::D3d11Rect cut;
-        const size_t end = std::min(mesh.vertices.size(), size_t(batch.firstVertex) + batch.vertexCount);
-        if (end <= batch.firstVertex || !hudScissor(batch, mesh, width, height, cut))
-            continue;
-        float x0 = float(cut.right), y0 = float(cut.bottom), x1 = float(cut.left), y1 = float(cut.top);
-        for (size_t i = batch.firstVertex; i < end; ++i) {
-            x0 = std::min(x0, mesh.vertices[i].x);
-            y0 = std::min(y0, mesh.vertices[i].y);
-            x1 = std::max(x1, mesh.vertices[i].x);
-            y1 = std::max(y1, mesh.vertices[i].y);
-        }
-        x0 = std::max(x0, float(cut.left));
-        y0 = std::max(y0, float(cut.top));
-        x1 = std::min(x1, float(cut.right));
-        y1 = std::min(y1, float(cut.bottom));
-        if (x1 > x0 && y1 > y0)
-            areas.push_back({down(x0), down(y0), up(x1, width), up(y1, height)});
-    }
-    // Joined while two of them, grown by the chain's widest margin, meet.
-    const LONG apart = 2 * kChainMargin[0] + kCoarsestTexel;
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < areas.size() && !joined; ++i)
-            for (size_t j = i + 1; j < areas.size() && !joined; ++j) {
-                D3D12_RECT& a = areas[i];
-                const D3D12_RECT& b = areas[j];
-                if (a.left < b.right + apart && b.left < a.right + apart && a.top < b.bottom + apart &&
-                    b.top < a.bottom + apart) {
-                    a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                         std::max(a.bottom, b.bottom)};
-                    areas.erase(areas.begin() + std::ptrdiff_t(j));
-                    joined = true;
-                }
-            }
-    }
-    return areas;
+    return {LONG(r.left), LONG(r.top), LONG(r.right), LONG(r.bottom)};
 }
 
-// The area grown by the pixels on each side, kept on the target.
-D3D12_RECT grown(const D3D12_RECT& area, LONG by, uint32_t width, uint32_t height)
+// The area grown by the margin at a level of the glow chain.
+D3D12_RECT chainArea(const plat::gfx::D3d11Rect& area, int32_t margin, uint32_t width, uint32_t height,
+                     const D3D12Texture& level)
 {
-    return {std::max<LONG>(0, area.left - by), std::max<LONG>(0, area.top - by),
-            std::min<LONG>(LONG(width), area.right + by), std::min<LONG>(LONG(height), area.bottom + by)};
-}
-
-// The area at a level of the glow chain of that size.
-D3D12_RECT areaAt(const D3D12_RECT& area, uint32_t width, uint32_t height, const D3D12Texture& level)
-{
-    const auto scaled = [](LONG v, uint32_t from, uint32_t to, bool out) {
-        const uint64_t n = uint64_t(v) * to;
-        return LONG(out ? (n + from - 1) / from : n / from);
-    };
-    return {scaled(area.left, width, level.width, false), scaled(area.top, height, level.height, false),
-            scaled(area.right, width, level.width, true), scaled(area.bottom, height, level.height, true)};
+    return rectOf(hudAreaAt(hudAreaGrown(area, margin, width, height), width, height, level.width, level.height));
 }
 
 HudOverlayBlock targetBlock(uint32_t width, uint32_t height)
@@ -203,8 +133,8 @@ std::vector<ProgramEntry> D3D12HudOverlay::programEntries()
     constexpr uint8_t overlaySource = 5;
     return {{overlaySource, "OverlayVS", "vs_5_0"},   {overlaySource, "OverlayPS", "ps_5_0"},
             {overlaySource, "GlowShapePS", "ps_5_0"}, {overlaySource, "FullVS", "vs_5_0"},
-            {overlaySource, "CompositePS", "ps_5_0"}, {overlaySource, "DownPS", "ps_5_0"},
-            {overlaySource, "UpPS", "ps_5_0"}};
+            {overlaySource, "CompositePS", "ps_5_0"}, {overlaySource, "CompositeSamplesPS", "ps_5_0"},
+            {overlaySource, "DownPS", "ps_5_0"},      {overlaySource, "UpPS", "ps_5_0"}};
 }
 
 bool D3D12HudOverlay::create(D3D12Programs& programs, const Programs& overlay, std::string& reason)
@@ -272,7 +202,7 @@ void D3D12HudOverlay::bindBlock(D3D12DrawState& state, const HudOverlayBlock& bl
 
 void D3D12HudOverlay::bindBlank(D3D12DrawState& state)
 {
-    std::fill(std::begin(state.textures), std::begin(state.textures) + 4, &blank_);
+    std::fill(std::begin(state.textures), std::begin(state.textures) + 6, &blank_);
     state.texturesChanged = true;
 }
 
@@ -346,16 +276,14 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     if (!layer_.ensureTargets(width, height, samples))
         return false;
     const bool multisampled = layer_.samples() > 1;
-    D3D12Texture& paint = layer_.pairA();
-    D3D12Texture& light = layer_.pairB();
-    D3D12Texture& paintDrawn = multisampled ? layer_.pairAMultisampled() : paint;
-    D3D12Texture& lightDrawn = multisampled ? layer_.pairBMultisampled() : light;
+    D3D12Texture& paint = layer_.paint();
+    D3D12Texture& light = layer_.light();
     const bool glowing = glow > 0.0f &&
                          std::any_of(mesh.batches.begin(), mesh.batches.end(),
                                      [](const HudBatch& b) { return b.glow != 0; }) &&
                          ensureHalfChain(width, height);
 
-    const std::vector<D3D12_RECT> areas = shapeAreas(mesh, width, height, glowing);
+    const std::vector<plat::gfx::D3d11Rect> areas = hudShapeAreas(mesh, width, height, glowing);
     if (areas.empty())
         return false;
     const uint64_t bytes = uint64_t(mesh.vertices.size()) * vertexBytes;
@@ -368,12 +296,15 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     std::memcpy(span.cpu, mesh.vertices.data(), size_t(bytes));
 
     const float clear[4] = {0, 0, 0, 0};
-    for (const D3D12_RECT& area : areas) {
-        clearColourRect(gpu_, paintDrawn, clear, area);
-        clearColourRect(gpu_, lightDrawn, clear, area);
-        if (glowing)
-            clearColourRect(gpu_, glow_[0], clear, grown(area, kChainMargin[0], width, height));
+    std::vector<D3D12_RECT> drawnAreas, glowAreas;
+    for (const plat::gfx::D3d11Rect& area : areas) {
+        drawnAreas.push_back(rectOf(area));
+        glowAreas.push_back(rectOf(hudAreaGrown(area, hudChainMargin[0], width, height)));
     }
+    clearColourRects(gpu_, paint, clear, drawnAreas);
+    clearColourRects(gpu_, light, clear, drawnAreas);
+    if (glowing)
+        clearColourRects(gpu_, glow_[0], clear, glowAreas);
 
     state.clearBindings();
     state.samplers[0] = linear_;
@@ -391,8 +322,8 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     state.vertexProgram = programs_[kOverlayVS];
     state.desc.vertexProgram = state.vertexProgram->id;
     state.viewport = {0, 0, float(width), float(height), 0, 1};
-    state.targets[0] = &paintDrawn;
-    state.targets[1] = &lightDrawn;
+    state.targets[0] = &paint;
+    state.targets[1] = &light;
     state.targetsChanged = true;
     drawGroups(state, mesh, width, height, 0, image);
     if (glowing) {
@@ -405,10 +336,6 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     state.targets[0] = state.targets[1] = nullptr;
     state.targetsChanged = true;
     bindBlank(state);
-    if (multisampled) {
-        gpu_.resolveTexture(paint, paintDrawn, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
-        gpu_.resolveTexture(light, lightDrawn, DXGI_FORMAT_R8G8B8A8_UNORM, 0);
-    }
 
     state.desc.raster.MultisampleEnable = FALSE;
     bool drawn = true;
@@ -416,33 +343,34 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
         // Down the chain with plain writes, then back up to level 1, each level adding the
         // blurred smaller one to what it holds.
         for (uint32_t i = 1; i < glowLevels; ++i)
-            for (const D3D12_RECT& area : areas)
+            for (const plat::gfx::D3d11Rect& area : areas)
                 drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain()),
-                                      areaAt(grown(area, kChainMargin[i], width, height), width, height, glow_[i])) &&
+                                      chainArea(area, hudChainMargin[i], width, height, glow_[i])) &&
                         drawn;
         for (uint32_t i = glowLevels - 1; i > 1; --i)
-            for (const D3D12_RECT& area : areas)
-                drawn = drawChainStep(
-                            state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added()),
-                            areaAt(grown(area, kUpMargin[i - 1], width, height), width, height, glow_[i - 1])) &&
+            for (const plat::gfx::D3d11Rect& area : areas)
+                drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added()),
+                                      chainArea(area, hudUpMargin[i - 1], width, height, glow_[i - 1])) &&
                         drawn;
     }
 
     HudOverlayBlock composite = targetBlock(width, height);
     composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
+    composite.mode[3] = float(layer_.samples());
     bindBlock(state, composite);
-    // The picture's alpha is kept.
-    bindFullScreen(state, programs_[kCompositePS], target, width, height,
+    // The picture's alpha is kept. Multisampled planes are read sample by sample where the
+    // composite draws, in place of a resolve of each whole plane.
+    bindFullScreen(state, programs_[multisampled ? kCompositeSamplesPS : kCompositePS], target, width, height,
                    single(written(D3D12_BLEND_ONE, D3D12_BLEND_INV_SRC_ALPHA, D3D12_BLEND_ZERO, D3D12_BLEND_ONE)));
-    state.textures[kPaintSlot] = &paint;
-    state.textures[kLightSlot] = &light;
+    state.textures[multisampled ? kPaintSamplesSlot : kPaintSlot] = &paint;
+    state.textures[multisampled ? kLightSamplesSlot : kLightSlot] = &light;
     if (glowing)
         state.textures[kGlowSlot] = &glow_[1];
-    for (const D3D12_RECT& area : areas) {
-        state.scissor = area;
+    for (const plat::gfx::D3d11Rect& area : areas) {
+        state.scissor = rectOf(area);
         drawn = state.draw(3, 0) && drawn;
     }
-    std::fill(std::begin(state.textures), std::begin(state.textures) + 4, nullptr);
+    std::fill(std::begin(state.textures), std::begin(state.textures) + 6, nullptr);
     state.targets[0] = nullptr;
     state.texturesChanged = state.targetsChanged = true;
     ++frames_;

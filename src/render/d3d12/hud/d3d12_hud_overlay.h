@@ -28,8 +28,8 @@ public:
     static constexpr uint32_t glowLevels = 4;
     static constexpr uint32_t vertexBytes = 20;
 
-    // OverlayVS, OverlayPS, GlowShapePS, FullVS, CompositePS, DownPS, UpPS.
-    using Programs = std::array<const D3D12Program*, 7>;
+    // OverlayVS, OverlayPS, GlowShapePS, FullVS, CompositePS, CompositeSamplesPS, DownPS, UpPS.
+    using Programs = std::array<const D3D12Program*, 8>;
     // A batch's image: its texture and its own width and height; false when it has none.
     using ImageLookup = std::function<bool(const HudBatch&, D3D12Texture*&, uint32_t&, uint32_t&)>;
 
@@ -40,13 +40,13 @@ public:
         uint64_t missingImages = 0;
     };
 
-    // The seven programs in the order Programs lists them.
+    // The eight programs in the order Programs lists them.
     static std::vector<ProgramEntry> programEntries();
 
     explicit D3D12HudOverlay(D3D12Gpu& gpu) : gpu_(gpu), layer_(gpu) {}
 
     // The vertex layout, the two samplers and a white texel; false with "overlay programs" when one of
-    // the seven is missing, "overlay samplers" when a sampler was refused.
+    // the eight is missing, "overlay samplers" when a sampler was refused.
     [[nodiscard]] bool create(D3D12Programs& programs, const Programs& overlay, std::string& reason);
     bool ready() const { return ready_; }
 

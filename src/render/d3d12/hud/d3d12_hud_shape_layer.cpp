@@ -22,7 +22,7 @@ bool HudShapeLayer::supports(uint32_t samples)
 bool HudShapeLayer::ensureTargets(uint32_t width, uint32_t height, uint32_t samples)
 {
     const uint32_t ask = lowered(samples);
-    const bool sized = a_.resource && width == width_ && height == height_;
+    const bool sized = paint_.resource && width == width_ && height == height_;
     if (sized && ask == asked_)
         return true;
     uint32_t count = ask;
@@ -32,10 +32,10 @@ bool HudShapeLayer::ensureTargets(uint32_t width, uint32_t height, uint32_t samp
         asked_ = ask;
         return true;
     }
-    if (!makeTargetPair(gpu_, width, height, count, a_, aMulti_) ||
-        !makeTargetPair(gpu_, width, height, count, b_, bMulti_)) {
-        // Without pair A the layer has no targets, and the next call tries again.
-        a_.reset();
+    if (!makeSampledTarget(gpu_, width, height, count, paint_) ||
+        !makeSampledTarget(gpu_, width, height, count, light_)) {
+        // Without the paint target the layer has no targets, and the next call tries again.
+        paint_.reset();
         return false;
     }
     width_ = width;

@@ -1,7 +1,7 @@
 #pragma once
 // The layer the recreated HUD's shapes are drawn into before it goes over the picture: two
-// pairs of RGBA8 targets (each single-sampled with a multisampled twin) at the picture's
-// size with the best sample count the device has, made again only when the size or the
+// RGBA8 targets, paint and light, at the picture's size with the best sample count the
+// device has (read sample by sample by the composite), made again only when the size or the
 // count changes.
 
 #include "render/d3d12/device/d3d12_device_door.h"
@@ -23,10 +23,8 @@ public:
     // 8 and above to 8, 4 to 7 to 4, 2 and 3 to 2, else 1.
     static uint32_t lowered(uint32_t samples);
 
-    D3D12Texture& pairA() { return a_; }
-    D3D12Texture& pairAMultisampled() { return aMulti_; }
-    D3D12Texture& pairB() { return b_; }
-    D3D12Texture& pairBMultisampled() { return bMulti_; }
+    D3D12Texture& paint() { return paint_; }
+    D3D12Texture& light() { return light_; }
     uint32_t samples() const { return samples_; }
     uint32_t asked() const { return asked_; }
     uint64_t queries() const { return queries_; }
@@ -35,10 +33,8 @@ private:
     bool supports(uint32_t samples);
 
     D3D12Gpu& gpu_;
-    D3D12Texture a_;
-    D3D12Texture aMulti_;
-    D3D12Texture b_;
-    D3D12Texture bMulti_;
+    D3D12Texture paint_;
+    D3D12Texture light_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     uint32_t samples_ = 0;

@@ -72,6 +72,7 @@ const std::array<ProgramEntry, D3D12ProgramSet::startCount> D3D12ProgramSet::sta
     {kOverlay, "GlowShapePS", "ps_5_0"},
     {kOverlay, "FullVS", "vs_5_0"},
     {kOverlay, "CompositePS", "ps_5_0"},
+    {kOverlay, "CompositeSamplesPS", "ps_5_0"},
     {kOverlay, "DownPS", "ps_5_0"},
     {kOverlay, "UpPS", "ps_5_0"},
     {kModernSun, "vs", "vs_5_0"},

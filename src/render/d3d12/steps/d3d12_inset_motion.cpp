@@ -48,7 +48,7 @@ void D3D12Renderer::Impl::clearInsetMotion()
         return;
     const float none[4] = {0, 0, 0, 0};
     for (const InsetRect& r : rects)
-        clearColourRect(gpu, target, none, {r.left, r.top, r.right, r.bottom});
+        clearColourRects(gpu, target, none, {{r.left, r.top, r.right, r.bottom}});
     ++motion.insetFrames;
 }
 

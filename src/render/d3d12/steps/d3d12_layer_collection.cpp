@@ -21,7 +21,7 @@ void D3D12Renderer::Impl::clearLayerPlane(bool whole)
         return;
     }
     if (!whole && drawn.right > drawn.left && drawn.bottom > drawn.top) {
-        clearColourRect(gpu, plane, kNoLayer, drawn);
+        clearColourRects(gpu, plane, kNoLayer, {drawn});
         sunPost.clearing = "over the rectangle this frame drew into";
         return;
     }

@@ -80,13 +80,7 @@ protected:
     TempFolder cache;
     PipelineRig r;
     ProgramLog log;
-    D3D12FixedPrograms programs{{{5, "OverlayVS", "vs_5_0"},
-                                 {5, "OverlayPS", "ps_5_0"},
-                                 {5, "GlowShapePS", "ps_5_0"},
-                                 {5, "FullVS", "vs_5_0"},
-                                 {5, "CompositePS", "ps_5_0"},
-                                 {5, "DownPS", "ps_5_0"},
-                                 {5, "UpPS", "ps_5_0"}}};
+    D3D12FixedPrograms programs{D3D12HudOverlay::programEntries()};
     D3D12DrawState state{r.rig.gpu, r.pipelines};
     D3D12HudOverlay overlay{r.rig.gpu};
     std::unique_ptr<plat::gfx::VulkanD3d12Executor> executor;
@@ -207,16 +201,24 @@ TEST_F(D3D12HudOverlayTest, AHudDrawnElsewhereLeavesNothingOfTheOneBefore)
         }
 }
 
-// The executor draws into single-sampled targets only, so the multisampled planes' picture
-// is not read here; the count they are made with is.
-TEST_F(D3D12HudOverlayTest, ASampleCountOfSixIsUsedAsFour)
+// Six samples are drawn with four, and the composite reads the four samples of each pixel
+// itself: inside the square white, outside the picture's blue, and the column the square's
+// edge halves a mix of both.
+TEST_F(D3D12HudOverlayTest, ASampleCountOfSixIsUsedAsFourAndItsSamplesAveraged)
 {
     HudMesh mesh = canvasMesh();
-    addRect(mesh, 8, 4, 16, 12, kWhite, 0);
-    (void)draw(mesh, 6);
+    addRect(mesh, 8, 4, 16.5f, 12, kWhite, 0);
+    ASSERT_TRUE(draw(mesh, 6));
     EXPECT_EQ(overlay.layer().samples(), 4u);
     EXPECT_EQ(overlay.layer().asked(), 4u);
     EXPECT_EQ(overlay.counts().groups, 1u);
+    const std::vector<uint32_t> got = pixels();
+    EXPECT_EQ(got[8 * kWidth + 12], kWhite);
+    EXPECT_EQ(got[8 * kWidth + 20], kBlue);
+    const uint32_t edge = got[8 * kWidth + 16];
+    EXPECT_GT(edge & 0xFFu, 0x20u) << std::hex << edge;
+    EXPECT_LT(edge & 0xFFu, 0xE0u) << std::hex << edge;
+    EXPECT_EQ((edge >> 16) & 0xFFu, 0xFFu) << "blue stays under the half-covered pixel";
 }
 
 TEST(D3D12HudOverlaySizesTest, GlowLevelsHalveWhileASideIsAboveThree)

@@ -25,19 +25,17 @@ TEST(D3D12TargetMakersTest, TargetsOfEachKindAreMadeWithTheirFormatsAndViews)
     EXPECT_EQ(formatted.format, DXGI_FORMAT_R10G10B10A2_UNORM);
     EXPECT_EQ(formatted.resource->GetDesc().Width, 16u);
 
-    D3D12Texture single, twin;
-    ASSERT_TRUE(makeTargetPair(rig.gpu, 32, 16, 1, single, twin));
-    EXPECT_TRUE(single.resource);
-    EXPECT_FALSE(twin.resource) << "one sample leaves the twin empty";
-    ASSERT_TRUE(makeTargetPair(rig.gpu, 32, 16, 4, single, twin));
-    ASSERT_TRUE(twin.resource);
-    EXPECT_EQ(twin.samples, 4u);
-    EXPECT_EQ(twin.shaderViewSlot, 0u) << "the twin has no shader view";
-    ASSERT_TRUE(makeTargetPair(rig.gpu, 32, 16, 1, single, twin));
-    EXPECT_FALSE(twin.resource) << "emptied when the count falls to one";
+    D3D12Texture sampled;
+    ASSERT_TRUE(makeSampledTarget(rig.gpu, 32, 16, 1, sampled));
+    EXPECT_EQ(sampled.samples, 1u);
+    ASSERT_TRUE(makeSampledTarget(rig.gpu, 32, 16, 4, sampled));
+    EXPECT_EQ(sampled.samples, 4u);
+    EXPECT_NE(sampled.shaderViewSlot, 0u) << "the composite reads the samples through its view";
+    EXPECT_NE(sampled.targetViewSlot, 0u);
 
     rig.softDevice().script().refuseSampleCount(2);
-    EXPECT_FALSE(makeTargetPair(rig.gpu, 32, 16, 2, single, twin));
+    EXPECT_FALSE(makeSampledTarget(rig.gpu, 32, 16, 2, sampled));
+    EXPECT_FALSE(sampled.resource);
 }
 
 TEST(D3D12HudShapeLayerTest, TheAskIsLoweredToWhatTheDeviceMultisamplesAndKeptWhileItFits)
@@ -66,11 +64,9 @@ TEST(D3D12HudShapeLayerTest, TheAskIsLoweredToWhatTheDeviceMultisamplesAndKeptWh
         HudShapeLayer layer(rig.gpu);
         ASSERT_TRUE(layer.ensureTargets(64, 32, c.asked));
         EXPECT_EQ(layer.samples(), c.made);
-        EXPECT_EQ(layer.pairA().width, 64u);
-        EXPECT_EQ(bool(layer.pairBMultisampled().resource), c.made > 1);
-        if (c.made > 1) {
-            EXPECT_EQ(layer.pairAMultisampled().samples, c.made);
-        }
+        EXPECT_EQ(layer.paint().width, 64u);
+        EXPECT_EQ(layer.paint().samples, c.made);
+        EXPECT_EQ(layer.light().samples, c.made);
         const uint64_t queries = layer.queries();
         ASSERT_TRUE(layer.ensureTargets(64, 32, c.asked));
         EXPECT_EQ(layer.queries(), queries) << "the same size and count ask the device nothing";
@@ -80,17 +76,17 @@ TEST(D3D12HudShapeLayerTest, TheAskIsLoweredToWhatTheDeviceMultisamplesAndKeptWh
     rig.softDevice().script().refuseSampleCount(8);
     HudShapeLayer layer(rig.gpu);
     ASSERT_TRUE(layer.ensureTargets(64, 32, 8));
-    ID3D12Resource* kept = layer.pairA().resource.Get();
+    ID3D12Resource* kept = layer.paint().resource.Get();
     ASSERT_TRUE(layer.ensureTargets(64, 32, 4));
-    EXPECT_EQ(layer.pairA().resource.Get(), kept) << "the found count is unchanged: the targets stay";
+    EXPECT_EQ(layer.paint().resource.Get(), kept) << "the found count is unchanged: the targets stay";
     EXPECT_EQ(layer.asked(), 4u);
     ASSERT_TRUE(layer.ensureTargets(80, 32, 4));
-    EXPECT_NE(layer.pairA().resource.Get(), nullptr);
-    EXPECT_EQ(layer.pairA().width, 80u) << "a new size makes them again";
+    EXPECT_NE(layer.paint().resource.Get(), nullptr);
+    EXPECT_EQ(layer.paint().width, 80u) << "a new size makes them again";
 
     rig.softDevice().script().refuseCall("CreateCommittedResource3");
     EXPECT_FALSE(layer.ensureTargets(96, 32, 4));
-    EXPECT_FALSE(layer.pairA().resource) << "no targets after a failure";
+    EXPECT_FALSE(layer.paint().resource) << "no targets after a failure";
     rig.softDevice().script().clear();
     EXPECT_TRUE(layer.ensureTargets(96, 32, 4)) << "the next call tries again";
 }
