@@ -76,9 +76,9 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     EXPECT_FALSE(first.set.dxil());
     EXPECT_EQ(first.set.status(),
               "DXBC: no dxcompiler.dll beside the program (glslang compiles the programs in its place)");
-    ASSERT_EQ(first.set.programLog().size(), 46u);
+    ASSERT_EQ(first.set.programLog().size(), 47u);
     EXPECT_EQ(first.fromStore(), 0u);
-    EXPECT_EQ(first.programs.programCount(), 46u);
+    EXPECT_EQ(first.programs.programCount(), 47u);
     const D3D12Program* overlayVs = first.set.program(kOverlay, "OverlayVS");
     const D3D12Program* overlayPs = first.set.program(kOverlay, "OverlayPS");
     ASSERT_TRUE(overlayVs && overlayPs);
@@ -105,7 +105,7 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     // pipeline from the stored programs before the frame asks for it.
     ProgramsRun second;
     ASSERT_TRUE(second.create(nullptr, dxc, cache.root())) << second.error;
-    EXPECT_EQ(second.fromStore(), 46u);
+    EXPECT_EQ(second.fromStore(), 47u);
     second.waitForWarm();
     desc.vertexProgram = second.set.program(kOverlay, "OverlayVS")->id;
     desc.pixelProgram = second.set.program(kOverlay, "OverlayPS")->id;
