@@ -118,7 +118,7 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     constexpr uint8_t kUpscale = 11;
     second.set.createUpscalePrograms(second.programs);
     const size_t afterUpscale = second.programs.programCount();
-    EXPECT_EQ(afterUpscale, 50u);
+    EXPECT_EQ(afterUpscale, 51u);
     ASSERT_NE(second.set.program(kUpscale, "psRrCap"), nullptr);
     EXPECT_EQ(second.set.program(kUpscale, "psRrCap")->name, "upscale/psRrCap/ps_5_0/dxbc");
     second.set.createUpscalePrograms(second.programs);
