@@ -613,7 +613,7 @@ void csFoliageArgs(uint3 id : SV_DispatchThreadID)
 // reach no other card is surely nearer, and listed after the buckets in uTrees. tPass: the
 // viewport's corner and size; tPass2: the scissor's left, top, right and bottom; tPass3: the
 // threads of the dispatch (each takes every tPass3.x-th tree), the card level's first vertex,
-// its vertices a model; tPass4: the largest picture box tested in pixels, -, the view
+// its vertices a model; tPass4: the largest picture boxes tested and laid in pixels, the view
 // sampler's mip bias.
 RWStructuredBuffer<uint> uFarNearest : register(u2);
 static const uint kFarSeenList = (786432u + 393216u) * 4u;
@@ -688,8 +688,8 @@ float farDepth(float z)
 
 // The target pixels whose centres the card's triangle may reach (its box, within the
 // scissor and the viewport), as first and last pixel; false where the card cannot be judged
-// (behind the eye, off the plane, or its box over tPass4.x pixels).
-bool farCardBox(FarCard c, out int2 first, out int2 last)
+// (behind the eye, off the plane, or its box over `largest` pixels).
+bool farCardBox(FarCard c, float largest, out int2 first, out int2 last)
 {
     first = int2(0, 0);
     last = int2(-1, -1);
@@ -710,7 +710,7 @@ bool farCardBox(FarCard c, out int2 first, out int2 last)
     first = max(int2(ceil(max(lo, -1e6) - 0.501)), int2(max(tPass.xy, tPass2.xy)));
     last = min(int2(floor(min(hi, 1e6) - 0.499)), int2(min(tPass.xy + tPass.zw, tPass2.zw)) - 1);
     float2 span = float2(last - first + 1);
-    return all(span <= 0.0) || span.x * span.y <= tPass4.x;
+    return all(span <= 0.0) || span.x * span.y <= largest;
 }
 
 // The card's (u, v) and the baked view's (u, v) at the mesh point m.
@@ -768,7 +768,7 @@ void csFarTreesLay(uint3 id : SV_DispatchThreadID)
         float4 A = uTrees[t];
         FarCard c = farCard(A, uTrees[t + 1u], uTrees[t + 2u]);
         int2 first, last;
-        if (!farCardBox(c, first, last))
+        if (!farCardBox(c, tPass4.y, first, last))
             continue;
         for (int y = first.y; y <= last.y; ++y) {
             for (int x = first.x; x <= last.x; ++x) {
@@ -790,7 +790,7 @@ bool farCardMayShow(float4 A, float4 B, float4 C)
 {
     FarCard c = farCard(A, B, C);
     int2 first, last;
-    if (!farCardBox(c, first, last))
+    if (!farCardBox(c, tPass4.x, first, last))
         return true;
     for (int y = first.y; y <= last.y; ++y) {
         for (int x = first.x; x <= last.x; ++x) {

@@ -29,9 +29,10 @@ constexpr uint32_t kListedRow = 16;
 // Each of the test's threads takes every 8192nd card (or pixel, in the clear).
 constexpr uint32_t kFarGroups = 128;
 constexpr uint32_t kFarThreads = kFarGroups * 64;
-// A card whose triangle's box holds more pixel centres than this is kept untested and lays
-// nothing: the far bucket's cards are a few pixels across.
+// A card whose triangle's box holds more pixel centres than the first is kept untested, and
+// lays its depth up to the second: the far bucket's cards are a few pixels across.
 constexpr float kFarLargestBox = 64.0f;
+constexpr float kFarLargestLaid = 1024.0f;
 // The view's pixels the nearest depths are kept for at most.
 constexpr uint64_t kFarMostPixels = uint64_t(4096) * 4096;
 
@@ -86,10 +87,8 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
         return;
     forestCull_.farCardsSerial = frame.frameSerial;
     forestCull_.farCardsTested = false;
-    if (culledSerial != frame.frameSerial) {
-        forestCull_.farCardsReason = "the frame's forest was not culled";
-        return;
-    }
+    // The far bucket and its count are the last cull's, as the far rows' draws are: the test
+    // judges the cards those rows would draw, seen from this frame's camera.
     if (!farCardsTestable(frame, forestCull_.farCardsReason))
         return;
     D3D12ForestObjects& f = *forest_;
@@ -118,7 +117,8 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     }
     passBlock(gpu, state,
               {v.TopLeftX, v.TopLeftY, v.Width, v.Height, float(s.left), float(s.top), float(s.right), float(s.bottom),
-               float(kFarThreads), float(f.info[3]), float(f.info[4 + 3]), 0, kFarLargestBox, 0, frame.mipBias[1], 0});
+               float(kFarThreads), float(f.info[3]), float(f.info[4 + 3]), 0, kFarLargestBox, kFarLargestLaid,
+               frame.mipBias[1], 0});
     state.unordered[0] = &f.culled;
     state.unordered[1] = &f.counters;
     state.unordered[2] = &f.farNearest;
