@@ -744,9 +744,21 @@ bool farCardCovers(FarCard c, float2 pixel, float4 at)
     return alpha * (1.0 + 0.25 * max(level - 0.5, 0.0)) >= 0.7;
 }
 
+// The cards the far rows' draws reach (rows 12 and 13 of tFarArgs): a flat row's index count
+// over one card's, else its instances.
+StructuredBuffer<uint> tFarArgs : register(t86);
+
+uint farRowTrees(uint row)
+{
+    uint4 slot = fSlot[row * 2u];
+    if (slot.w == 0u)
+        return tFarArgs[row * 5u + 1u];
+    return slot.y != 0u ? tFarArgs[row * 5u] / slot.y : 0u;
+}
+
 uint farTreesInBucket()
 {
-    return min(uCount[3u], kTreeBucketSize[3u]);
+    return min(max(farRowTrees(12u), farRowTrees(13u)), kTreeBucketSize[3u]);
 }
 
 [numthreads(64, 1, 1)]

@@ -448,7 +448,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             uint64_t draws = 0;
             for (const auto& work : device.work().draws().take())
                 draws += work.state.argumentBuffer == forest.arguments.resource.Get() &&
-                                 (work.args.argumentOffset == 20 * 12 || work.args.argumentOffset == 20 * 13)
+                                 (work.args.argumentOffset == 20 * 12 || work.args.argumentOffset == 20 * 13 ||
+                                  work.args.argumentOffset == 20 * 16 || work.args.argumentOffset == 20 * 17)
                              ? 1
                              : 0;
             return draws;

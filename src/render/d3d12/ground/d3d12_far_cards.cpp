@@ -21,6 +21,7 @@ constexpr size_t kFarLayProgram = 1;
 constexpr size_t kFarSeenProgram = 2;
 constexpr size_t kFarSeenArgsProgram = 3;
 constexpr uint32_t kFarCountSlot = 26;
+constexpr uint32_t kFarArgsSlot = 86;
 constexpr uint32_t kFarSlotsBlock = 6;
 // The far bucket's kind, its rows at level 3 and their listed draws' rows.
 constexpr uint32_t kFarKind = 3;
@@ -123,11 +124,13 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     state.unordered[1] = &f.counters;
     state.unordered[2] = &f.farNearest;
     state.textures[25] = state.textures[kFarCountSlot] = nullptr;
+    state.textures[kFarArgsSlot] = &f.arguments;
     state.texturesChanged = true;
     bool ran = state.dispatchCompute(p[kFarClearProgram], kFarGroups, 1, 1) &&
                state.dispatchCompute(p[kFarLayProgram], kFarGroups, 1, 1) &&
                state.dispatchCompute(p[kFarSeenProgram], kFarGroups, 1, 1);
     std::fill(std::begin(state.unordered), std::end(state.unordered), nullptr);
+    state.textures[kFarArgsSlot] = nullptr;
     state.textures[kFarCountSlot] = &f.counters;
     state.unordered[0] = &f.arguments;
     state.texturesChanged = true;
