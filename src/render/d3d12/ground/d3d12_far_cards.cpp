@@ -20,6 +20,7 @@ constexpr size_t kFarClearProgram = 0;
 constexpr size_t kFarLayProgram = 1;
 constexpr size_t kFarSeenProgram = 2;
 constexpr size_t kFarSeenArgsProgram = 3;
+constexpr uint32_t kFarFrameSlot = 0;
 constexpr uint32_t kFarCountSlot = 26;
 constexpr uint32_t kFarArgsSlot = 86;
 constexpr uint32_t kFarSlotsBlock = 6;
@@ -106,9 +107,11 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     }
     const std::array<const D3D12Program*, 4>& p = programs_->farCards;
     const D3D12_RECT& s = frame.scissor;
-    // The frame's own view block stays bound, as the ground's passes draw with it; the baked
-    // views are read at the levels asked, so through the sampler without the view's bias.
+    // The view block the ground's passes draw with; the baked views are read at the levels
+    // asked, so through the sampler without the view's bias.
     const DrawBindings saved = state.bindings();
+    if (frame.frameBlock)
+        state.constants[kFarFrameSlot] = frame.frameBlock;
     bindForest(state);
     state.constants[kTerrainSlot] = frame.camera;
     state.constants[kFarSlotsBlock] = gpu.uploadConstants(f.slots.data(), uint32_t(sizeof f.slots), 256);
