@@ -686,8 +686,8 @@ float farDepth(float z)
     return tDepth.x + tDepth.y / z;
 }
 
-// The target pixels whose centres the card's triangle may reach (its box, within the
-// scissor and the viewport), as first and last pixel; false where the card cannot be judged
+// The target pixels whose centres the card may cover (the box of its own (u, v) square, within
+// the scissor and the viewport), as first and last pixel; false where the card cannot be judged
 // (behind the eye, off the plane, or its box over `largest` pixels).
 bool farCardBox(FarCard c, float largest, out int2 first, out int2 last)
 {
@@ -695,9 +695,16 @@ bool farCardBox(FarCard c, float largest, out int2 first, out int2 last)
     last = int2(-1, -1);
     if (!c.flat)
         return false;
+    // The corners of the card's own (u, v) of -0.02 ... 1.02 in m.xy: no pixel past them is drawn.
+    float2x2 toCard = float2x2(c.card[0].xy, c.card[1].xy);
+    float det = determinant(toCard);
+    if (abs(det) < 1e-8)
+        return false;
+    float2x2 toMesh = float2x2(toCard[1][1], -toCard[0][1], -toCard[1][0], toCard[0][0]) / det;
     float2 lo = float2(1e30, 1e30), hi = float2(-1e30, -1e30);
-    for (uint k = 0u; k < 3u; ++k) {
-        float2 m = tFMesh[c.vertex + k * 4u].xy;
+    for (uint k = 0u; k < 4u; ++k) {
+        float2 uv = float2((k & 1u) != 0u ? 1.02 : -0.02, (k & 2u) != 0u ? 1.02 : -0.02);
+        float2 m = mul(toMesh, uv - float2(c.card[0].z, c.card[1].z));
         float4 clip = terrainProject(c.foot + m.x * c.across + m.y * c.up);
         if (clip.w <= 1e-3)
             return false;
@@ -721,27 +728,36 @@ float4 farCardPictures(FarCard c, float2 m)
     return float4(card, view);
 }
 
+// The mip level a card's baked view is read at about a pixel centre (cardCoverage's, from the
+// view's (u, v) a pixel across and down), and the view's levels.
+float2 farCardLevel(FarCard c, float2 pixel)
+{
+    float2 here = farCardPictures(c, farCardAt(c, pixel).xy).zw;
+    float2 right = farCardPictures(c, farCardAt(c, pixel + float2(1.0, 0.0)).xy).zw;
+    float2 down = farCardPictures(c, farCardAt(c, pixel + float2(0.0, 1.0)).xy).zw;
+    uint side, height, views, levels;
+    tTreeColourViews.GetDimensions(0, side, height, views, levels);
+    float2 dx = (right - here) * float(side), dy = (down - here) * float(side);
+    return float2(max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0), float(levels));
+}
+
 // Whether the card surely covers the pixel centre: well inside its card, and its baked view's
 // coverage (cardCoverage) over the cut by a margin at every whole mip level from one under to
-// one over the level its footprint reads with the view sampler's bias (tPass4.z), so that the
-// device's own choice and blend of levels cannot lose it.
-bool farCardCovers(FarCard c, float2 pixel, float4 at)
+// one over the card's level (`level`: the level, the view's levels) with the view sampler's
+// bias (tPass4.z), so that the device's own choice and blend of levels cannot lose it. The
+// level is the card's about its middle: a far card is a few pixels across.
+bool farCardCovers(FarCard c, float4 at, float2 level)
 {
     float4 here = farCardPictures(c, at.xy);
     if (any(here.xy < 0.02) || any(here.xy > 0.98))
         return false;
-    float4 right = farCardPictures(c, farCardAt(c, pixel + float2(1.0, 0.0)).xy);
-    float4 down = farCardPictures(c, farCardAt(c, pixel + float2(0.0, 1.0)).xy);
-    uint side, height, views, levels;
-    tTreeColourViews.GetDimensions(0, side, height, views, levels);
-    float2 dx = (right.zw - here.zw) * float(side), dy = (down.zw - here.zw) * float(side);
-    float level = max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0);
     float3 uvw = float3(here.zw, float(c.frame));
-    float read = clamp(level + tPass4.z, 0.0, float(levels) - 1.0);
+    float levels = level.y;
+    float read = clamp(level.x + tPass4.z, 0.0, levels - 1.0);
     float alpha = 1.0;
-    for (float l = max(floor(read) - 1.0, 0.0); l <= min(ceil(read) + 1.0, float(levels) - 1.0); l += 1.0)
+    for (float l = max(floor(read) - 1.0, 0.0); l <= min(ceil(read) + 1.0, levels - 1.0); l += 1.0)
         alpha = min(alpha, tTreeColourViews.SampleLevel(tBarkSmp, uvw, l).a);
-    return alpha * (1.0 + 0.25 * max(level - 0.5, 0.0)) >= 0.7;
+    return alpha * (1.0 + 0.25 * max(level.x - 0.5, 0.0)) >= 0.7;
 }
 
 // The cards the far rows' draws reach (rows 12 and 13 of tFarArgs): a flat row's index count
@@ -761,10 +777,28 @@ uint farTreesInBucket()
     return min(max(farRowTrees(12u), farRowTrees(13u)), kTreeBucketSize[3u]);
 }
 
+// The view's pixels the nearest depths are kept for: those within the scissor and the viewport,
+// row by row from the first.
+int2 farFirstPixel()
+{
+    return int2(max(tPass.xy, tPass2.xy));
+}
+
+uint2 farPixels()
+{
+    return uint2(max(int2(min(tPass.xy + tPass.zw, tPass2.zw)) - farFirstPixel(), int2(0, 0)));
+}
+
+uint farPixel(int x, int y)
+{
+    int2 at = int2(x, y) - farFirstPixel();
+    return uint(at.y) * farPixels().x + uint(at.x);
+}
+
 [numthreads(64, 1, 1)]
 void csFarTreesClear(uint3 id : SV_DispatchThreadID)
 {
-    uint pixels = uint(tPass.z) * uint(tPass.w);
+    uint pixels = farPixels().x * farPixels().y;
     if (id.x == 0u)
         uCount[24] = 0u;
     for (uint i = id.x; i < pixels; i += uint(tPass3.x))
@@ -780,16 +814,15 @@ void csFarTreesLay(uint3 id : SV_DispatchThreadID)
         float4 A = uTrees[t];
         FarCard c = farCard(A, uTrees[t + 1u], uTrees[t + 2u]);
         int2 first, last;
-        if (!farCardBox(c, tPass4.y, first, last))
+        if (!farCardBox(c, tPass4.y, first, last) || any(last < first))
             continue;
+        float2 level = farCardLevel(c, float2((first + last) / 2) + 0.5);
         for (int y = first.y; y <= last.y; ++y) {
             for (int x = first.x; x <= last.x; ++x) {
-                float2 pixel = float2(x, y) + 0.5;
-                float4 at = farCardAt(c, pixel);
-                if (at.z <= 1e-3 || !farCardCovers(c, pixel, at))
+                float4 at = farCardAt(c, float2(x, y) + 0.5);
+                if (at.z <= 1e-3 || !farCardCovers(c, at, level))
                     continue;
-                uint p = uint(y - int(tPass.y)) * uint(tPass.z) + uint(x - int(tPass.x));
-                InterlockedMax(uFarNearest[p], asuint(farDepth(at.z)));
+                InterlockedMax(uFarNearest[farPixel(x, y)], asuint(farDepth(at.z)));
             }
         }
     }
@@ -813,9 +846,8 @@ bool farCardMayShow(float4 A, float4 B, float4 C)
             float2 card = farCardPictures(c, at.xy).xy;
             if (any(card < -0.02) || any(card > 1.02))
                 continue;
-            uint p = uint(y - int(tPass.y)) * uint(tPass.z) + uint(x - int(tPass.x));
             float mine = farDepth(at.z);
-            if (asfloat(uFarNearest[p]) <= mine * 1.0001 + 1.2e-7)
+            if (asfloat(uFarNearest[farPixel(x, y)]) <= mine * 1.0001 + 1.2e-7)
                 return true;
         }
     }

@@ -129,9 +129,16 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     state.textures[25] = state.textures[kFarCountSlot] = nullptr;
     state.textures[kFarArgsSlot] = &f.arguments;
     state.texturesChanged = true;
-    bool ran = state.dispatchCompute(p[kFarClearProgram], kFarGroups, 1, 1) &&
-               state.dispatchCompute(p[kFarLayProgram], kFarGroups, 1, 1) &&
-               state.dispatchCompute(p[kFarSeenProgram], kFarGroups, 1, 1);
+    const auto probe = [&](const char* label) {
+        if (frame.timing && frame.timing->probesOn())
+            frame.timing->probe(label);
+    };
+    bool ran = state.dispatchCompute(p[kFarClearProgram], kFarGroups, 1, 1);
+    probe("far cards cleared");
+    ran = ran && state.dispatchCompute(p[kFarLayProgram], kFarGroups, 1, 1);
+    probe("far cards laid");
+    ran = ran && state.dispatchCompute(p[kFarSeenProgram], kFarGroups, 1, 1);
+    probe("far cards tested");
     std::fill(std::begin(state.unordered), std::end(state.unordered), nullptr);
     state.textures[kFarArgsSlot] = nullptr;
     state.textures[kFarCountSlot] = &f.counters;

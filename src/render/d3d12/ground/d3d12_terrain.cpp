@@ -469,6 +469,8 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     uploadFrameArrays(gpu, frame);
     // The air the ground is seen through; its frame start ran in the frame step.
     makeHazeGrid(gpu, state, frame);
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe("haze grid");
     testFarCards(gpu, state, frame);
     // A counted frame whose cascades were drawn started counting with them.
     if (counted_.armed && !counted_.done && !counting)
