@@ -604,6 +604,292 @@ void csFoliageArgs(uint3 id : SV_DispatchThreadID)
     uArgs[base + 4u] = 0u;
 }
 
+// The far bucket's cards hidden behind nearer far cards. Tens of thousands of cards a pixel or
+// two high stand behind one another in a far forest, and a card that loses the depth test at
+// every pixel it reaches changes nothing the view's depth test leaves, so it is left out of the
+// main colour pass. Two passes over the far bucket after the cull: each card lays, at every
+// pixel centre it is sure to cover, its depth there into uFarNearest (the view's pixels, the
+// nearest depth's bits, 0 where none); then a card is kept where at one pixel centre it may
+// reach no other card is surely nearer, and listed after the buckets in uTrees. tPass: the
+// viewport's corner and size; tPass2: the scissor's left, top, right and bottom; tPass3: the
+// threads of the dispatch (each takes every tPass3.x-th tree), the card level's first vertex,
+// its vertices a model; tPass4: the largest picture boxes tested and laid in pixels, the view
+// sampler's mip bias.
+RWStructuredBuffer<uint> uFarNearest : register(u2);
+static const uint kFarSeenList = (786432u + 393216u) * 4u;
+
+// A far card as the vertex program places it: turned about the upright to face the eye, its
+// mesh point m at foot + m.x across + m.y up, the card's own (u, v) an affine map of m.xy (the
+// mesh's three vertices), and the baked view's (u, v) and slice as cardPicture takes them.
+struct FarCard {
+    float3 foot, across, up;
+    float2x3 card;
+    float radius, rise;
+    uint frame, vertex;
+    bool flat;
+};
+
+FarCard farCard(float4 A, float4 B, float4 C)
+{
+    FarCard c;
+    uint species = min(uint(max(B.z, 0.0)), 2u);
+    uint model = species + 3u * min(uint(max(B.w, 0.0) * 3.0), 2u);
+    float2 turn = dot(C.zw, C.zw) > 0.0 ? normalize(C.zw) : float2(1.0, 0.0);
+    float2 toEye = tCam.xz - A.xz;
+    float2 placed = dot(toEye, toEye) > 0.0 ? normalize(float2(toEye.y, -toEye.x)) : turn;
+    c.foot = A.xyz;
+    c.across = float3(placed.x, 0.0, placed.y) * A.w;
+    c.up = float3(0.0, -B.x, 0.0);
+    c.radius = tTreeKind[species * 2u].x;
+    float3 e = tCam.xyz - float3(A.x, A.y - 0.5 * B.x, A.z);
+    float2 level = float2(e.x * turn.x + e.z * turn.y, e.z * turn.x - e.x * turn.y);
+    float bearing = round(atan2(level.x, level.y) / 0.78539816);
+    c.rise = clamp(round(atan2(-e.y, length(level)) / 0.52359878), 0.0, 3.0);
+    c.frame = (model * 4u + uint(c.rise)) * 8u + uint(bearing + 8.0) % 8u;
+    // The card's (u, v) over m.xy from its three vertices; a mesh off the plane is no card.
+    uint v = (uint(tPass3.y) + model * uint(tPass3.z)) * 4u;
+    c.vertex = v;
+    float4 p0 = tFMesh[v], p1 = tFMesh[v + 4u], p2 = tFMesh[v + 8u];
+    float2 q0 = float2(p0.w, tFMesh[v + 1u].w), q1 = float2(p1.w, tFMesh[v + 5u].w), q2 = float2(p2.w, tFMesh[v + 9u].w);
+    float2 d1 = p1.xy - p0.xy, d2 = p2.xy - p0.xy;
+    float det = d1.x * d2.y - d1.y * d2.x;
+    c.flat = abs(det) > 1e-8 && max(abs(p0.z), max(abs(p1.z), abs(p2.z))) < 1e-5;
+    float2 gx = float2(d2.y, -d1.y) / (c.flat ? det : 1.0);
+    float2 gy = float2(-d2.x, d1.x) / (c.flat ? det : 1.0);
+    float2 du = float2(q1.x - q0.x, q2.x - q0.x), dv = float2(q1.y - q0.y, q2.y - q0.y);
+    float2 uAxis = float2(dot(du, gx), dot(du, gy)), vAxis = float2(dot(dv, gx), dot(dv, gy));
+    c.card = float2x3(uAxis.x, uAxis.y, q0.x - dot(uAxis, p0.xy), vAxis.x, vAxis.y, q0.y - dot(vAxis, p0.xy));
+    return c;
+}
+
+// The view's point (x, y, depth along the view) of a target pixel's centre on the card's
+// plane, and the card's m.xy there: the eye's ray through the pixel meets the plane.
+float4 farCardAt(FarCard c, float2 pixel)
+{
+    float2 ndc = float2((pixel.x - tPass.x) / tPass.z * 2.0 - 1.0, 1.0 - (pixel.y - tPass.y) / tPass.w * 2.0);
+    float2 centre = tProj.yz + viewShift.z / viewPx() - viewOrigin.xy;
+    float3 ray = float3(((ndc.x + 1.0) * 0.5 * vramSize.x - centre.x) / tProj.x,
+                        ((1.0 - ndc.y) * 0.5 * vramSize.y - centre.y) / tProj.x, 1.0);
+    float3 d = c.foot - tCam.xyz;
+    float3 o = float3(dot(d, tR0.xyz), dot(d, tR1.xyz), dot(d, tR2.xyz));
+    float3 a = -float3(dot(c.across, tR0.xyz), dot(c.across, tR1.xyz), dot(c.across, tR2.xyz));
+    float3 b = -float3(dot(c.up, tR0.xyz), dot(c.up, tR1.xyz), dot(c.up, tR2.xyz));
+    float det = dot(ray, cross(a, b));
+    if (abs(det) < 1e-12)
+        return float4(0.0, 0.0, -1.0, 0.0);
+    return float4(dot(ray, cross(o, b)) / det, dot(ray, cross(a, o)) / det, dot(o, cross(a, b)) / det, 0.0);
+}
+
+// The depth the view's test compares at a view depth z (the scene's reversed depth).
+float farDepth(float z)
+{
+    return tDepth.x + tDepth.y / z;
+}
+
+// The target pixels whose centres the card may cover (the box of its own (u, v) square, within
+// the scissor and the viewport), as first and last pixel; false where the card cannot be judged
+// (behind the eye, off the plane, or its box over `largest` pixels).
+bool farCardBox(FarCard c, float largest, out int2 first, out int2 last)
+{
+    first = int2(0, 0);
+    last = int2(-1, -1);
+    if (!c.flat)
+        return false;
+    // The corners of the card's own (u, v) of -0.02 ... 1.02 in m.xy: no pixel past them is drawn.
+    float2x2 toCard = float2x2(c.card[0].xy, c.card[1].xy);
+    float det = determinant(toCard);
+    if (abs(det) < 1e-8)
+        return false;
+    float2x2 toMesh = float2x2(toCard[1][1], -toCard[0][1], -toCard[1][0], toCard[0][0]) / det;
+    float2 lo = float2(1e30, 1e30), hi = float2(-1e30, -1e30);
+    for (uint k = 0u; k < 4u; ++k) {
+        float2 uv = float2((k & 1u) != 0u ? 1.02 : -0.02, (k & 2u) != 0u ? 1.02 : -0.02);
+        float2 m = mul(toMesh, uv - float2(c.card[0].z, c.card[1].z));
+        float4 clip = terrainProject(c.foot + m.x * c.across + m.y * c.up);
+        if (clip.w <= 1e-3)
+            return false;
+        float2 ndc = clip.xy / clip.w;
+        float2 px = tPass.xy + float2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5) * tPass.zw;
+        lo = min(lo, px);
+        hi = max(hi, px);
+    }
+    // A centre on the box's edge counts, as the rasterizer's rule may take it.
+    first = max(int2(ceil(max(lo, -1e6) - 0.501)), int2(max(tPass.xy, tPass2.xy)));
+    last = min(int2(floor(min(hi, 1e6) - 0.499)), int2(min(tPass.xy + tPass.zw, tPass2.zw)) - 1);
+    float2 span = float2(last - first + 1);
+    return all(span <= 0.0) || span.x * span.y <= largest;
+}
+
+// The card's (u, v) and the baked view's (u, v) at the mesh point m.
+float4 farCardPictures(FarCard c, float2 m)
+{
+    float2 card = float2(dot(c.card[0], float3(m, 1.0)), dot(c.card[1], float3(m, 1.0)));
+    float2 view = float2(m.x * c.radius / 1.2 + 0.5, 0.5 - (m.y - 0.5) * cos(c.rise * 0.52359878) / 1.2);
+    return float4(card, view);
+}
+
+// The mip level a card's baked view is read at about a pixel centre (cardCoverage's, from the
+// view's (u, v) a pixel across and down), and the view's levels.
+float2 farCardLevel(FarCard c, float2 pixel)
+{
+    float2 here = farCardPictures(c, farCardAt(c, pixel).xy).zw;
+    float2 right = farCardPictures(c, farCardAt(c, pixel + float2(1.0, 0.0)).xy).zw;
+    float2 down = farCardPictures(c, farCardAt(c, pixel + float2(0.0, 1.0)).xy).zw;
+    uint side, height, views, levels;
+    tTreeColourViews.GetDimensions(0, side, height, views, levels);
+    float2 dx = (right - here) * float(side), dy = (down - here) * float(side);
+    return float2(max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0), float(levels));
+}
+
+// Whether the card surely covers the pixel centre: well inside its card, and its baked view's
+// coverage (cardCoverage) over the cut by a margin at every whole mip level from one under to
+// one over the card's level (`level`: the level, the view's levels) with the view sampler's
+// bias (tPass4.z), so that the device's own choice and blend of levels cannot lose it. The
+// level is the card's about its middle: a far card is a few pixels across.
+bool farCardCovers(FarCard c, float4 at, float2 level)
+{
+    float4 here = farCardPictures(c, at.xy);
+    if (any(here.xy < 0.02) || any(here.xy > 0.98))
+        return false;
+    float3 uvw = float3(here.zw, float(c.frame));
+    float levels = level.y;
+    float read = clamp(level.x + tPass4.z, 0.0, levels - 1.0);
+    float alpha = 1.0;
+    for (float l = max(floor(read) - 1.0, 0.0); l <= min(ceil(read) + 1.0, levels - 1.0); l += 1.0)
+        alpha = min(alpha, tTreeColourViews.SampleLevel(tBarkSmp, uvw, l).a);
+    return alpha * (1.0 + 0.25 * max(level.x - 0.5, 0.0)) >= 0.7;
+}
+
+// The cards the far rows' draws reach (rows 12 and 13 of tFarArgs): a flat row's index count
+// over one card's, else its instances.
+StructuredBuffer<uint> tFarArgs : register(t86);
+
+uint farRowTrees(uint row)
+{
+    uint4 slot = fSlot[row * 2u];
+    if (slot.w == 0u)
+        return tFarArgs[row * 5u + 1u];
+    return slot.y != 0u ? tFarArgs[row * 5u] / slot.y : 0u;
+}
+
+uint farTreesInBucket()
+{
+    return min(max(farRowTrees(12u), farRowTrees(13u)), kTreeBucketSize[3u]);
+}
+
+// The view's pixels the nearest depths are kept for: those within the scissor and the viewport,
+// row by row from the first.
+int2 farFirstPixel()
+{
+    return int2(max(tPass.xy, tPass2.xy));
+}
+
+uint2 farPixels()
+{
+    return uint2(max(int2(min(tPass.xy + tPass.zw, tPass2.zw)) - farFirstPixel(), int2(0, 0)));
+}
+
+uint farPixel(int x, int y)
+{
+    int2 at = int2(x, y) - farFirstPixel();
+    return uint(at.y) * farPixels().x + uint(at.x);
+}
+
+[numthreads(64, 1, 1)]
+void csFarTreesClear(uint3 id : SV_DispatchThreadID)
+{
+    uint pixels = farPixels().x * farPixels().y;
+    if (id.x == 0u)
+        uCount[24] = 0u;
+    for (uint i = id.x; i < pixels; i += uint(tPass3.x))
+        uFarNearest[i] = 0u;
+}
+
+[numthreads(64, 1, 1)]
+void csFarTreesLay(uint3 id : SV_DispatchThreadID)
+{
+    uint trees = farTreesInBucket();
+    for (uint i = id.x; i < trees; i += uint(tPass3.x)) {
+        uint t = (kTreeBucketBase[3u] + i) * 4u;
+        float4 A = uTrees[t];
+        FarCard c = farCard(A, uTrees[t + 1u], uTrees[t + 2u]);
+        int2 first, last;
+        if (!farCardBox(c, tPass4.y, first, last) || any(last < first))
+            continue;
+        float2 level = farCardLevel(c, float2((first + last) / 2) + 0.5);
+        for (int y = first.y; y <= last.y; ++y) {
+            for (int x = first.x; x <= last.x; ++x) {
+                float4 at = farCardAt(c, float2(x, y) + 0.5);
+                if (at.z <= 1e-3 || !farCardCovers(c, at, level))
+                    continue;
+                InterlockedMax(uFarNearest[farPixel(x, y)], asuint(farDepth(at.z)));
+            }
+        }
+    }
+}
+
+// Whether the card may win a pixel: at one pixel centre it may reach (on its card, with a
+// margin) no card is surely nearer by more than a depth buffer's rounding (two steps of 24
+// bits) and a ten-thousandth.
+bool farCardMayShow(float4 A, float4 B, float4 C)
+{
+    FarCard c = farCard(A, B, C);
+    int2 first, last;
+    if (!farCardBox(c, tPass4.x, first, last))
+        return true;
+    for (int y = first.y; y <= last.y; ++y) {
+        for (int x = first.x; x <= last.x; ++x) {
+            float2 pixel = float2(x, y) + 0.5;
+            float4 at = farCardAt(c, pixel);
+            if (at.z <= 1e-3)
+                return true;
+            float2 card = farCardPictures(c, at.xy).xy;
+            if (any(card < -0.02) || any(card > 1.02))
+                continue;
+            float mine = farDepth(at.z);
+            if (asfloat(uFarNearest[farPixel(x, y)]) <= mine * 1.0001 + 1.2e-7)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The far cards that may show, counted in uCount's word 24 and listed after the buckets; the
+// cards tested in word 25.
+[numthreads(64, 1, 1)]
+void csFarTreesSeen(uint3 id : SV_DispatchThreadID)
+{
+    uint trees = farTreesInBucket();
+    if (id.x == 0u)
+        uCount[25] = trees;
+    for (uint i = id.x; i < trees; i += uint(tPass3.x)) {
+        uint t = (kTreeBucketBase[3u] + i) * 4u;
+        if (!farCardMayShow(uTrees[t], uTrees[t + 1u], uTrees[t + 2u]))
+            continue;
+        uint at;
+        InterlockedAdd(uCount[24], 1u, at);
+        uTrees[kFarSeenList + at / 4u][at % 4u] = asfloat(i);
+    }
+}
+
+// The far rows' draws of the listed cards, rows 16 and 17 after the sixteen: each its own row's
+// draw (12 and 13) with the listed trees.
+[numthreads(1, 1, 1)]
+void csFarTreesSeenArgs(uint3 id : SV_DispatchThreadID)
+{
+    uint trees = tCount[24];
+    for (uint r = 0u; r < 2u; ++r) {
+        uint4 slot = fSlot[(12u + r) * 2u];
+        uint from = (12u + r) * 5u, to = (16u + r) * 5u;
+        bool flat = slot.w != 0u;
+        uArgs[to] = flat ? slot.y * trees : uArgs[from];
+        uArgs[to + 1u] = flat ? 1u : trees;
+        uArgs[to + 2u] = uArgs[from + 2u];
+        uArgs[to + 3u] = uArgs[from + 3u];
+        uArgs[to + 4u] = uArgs[from + 4u];
+    }
+}
+
 // Whether a tree (foot A.xyz, y down, radius A.w; height B.x) can matter to the models:
 // near one of their spheres, or standing between one and the sun. No spheres: every tree.
 bool forestRtNear(float4 A, float4 B)
@@ -1072,6 +1358,9 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
         instance = id / corners;
         id -= instance * corners;
     }
+    // A far row drawn from the list of the cards that may show takes its trees from it.
+    if (tPass4.y > 0.0)
+        instance = asuint(tTrees[kFarSeenList + instance / 4u][instance % 4u]);
     uint t = (uint(tPass.w) + instance) * 4u;
     float4 A = tTrees[t];
     float4 B = tTrees[t + 1u];

@@ -646,9 +646,11 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         D3D12ForestObjects& forest = *D3D12HubProbe::terrain(impl).forest();
         std::vector<uint8_t> argumentBytes, countBytes;
         std::string failure;
-        ASSERT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), forest.arguments, 0, 320, argumentBytes, failure)) << failure;
+        ASSERT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), forest.arguments, 0, 20 * D3D12ForestObjects::kArgumentRows,
+                               argumentBytes, failure))
+            << failure;
         ASSERT_TRUE(readBuffer(D3D12HubProbe::gpu(impl), forest.counters, 0, 128, countBytes, failure)) << failure;
-        std::array<uint32_t, 80> drawsMade{};
+        std::array<uint32_t, 5 * D3D12ForestObjects::kArgumentRows> drawsMade{};
         std::array<uint32_t, 32> culled{};
         std::memcpy(drawsMade.data(), argumentBytes.data(), sizeof drawsMade);
         std::memcpy(culled.data(), countBytes.data(), sizeof culled);
@@ -666,6 +668,24 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
         EXPECT_GT(culled[0], 0u) << "near trees kept";
         EXPECT_EQ(culled[4], 0u) << "no near tree of the race is wide enough to show its twigs";
         EXPECT_EQ(bare, 2u) << "the near wood of both mesh levels drawn without its twigs";
+        // The far rows' cards were tested against one another as the ground's draw began: the
+        // race's far forest hides some of its cards behind nearer ones, and the main colour
+        // pass drew the far rows from the list of the rest (rows 16 and 17: rows 12 and 13
+        // with the listed cards).
+        const D3D12Terrain& ground = D3D12HubProbe::terrain(impl);
+        EXPECT_TRUE(ground.forestCull().farCardsTested) << ground.forestCull().farCardsReason;
+        const uint32_t far = std::min(culled[3], kBucketCap[3]);
+        EXPECT_EQ(culled[25], far) << "the far rows' cards tested";
+        EXPECT_GT(culled[24], 0u);
+        EXPECT_LT(culled[24], far) << "no far card of the race hidden behind a nearer one";
+        EXPECT_GT(ground.counts().frame.farListedRows, 0u);
+        for (uint32_t row = 12; row < 14; ++row) {
+            const bool flat = forest.slots[row][3] != 0;
+            EXPECT_EQ(drawsMade[(row + 4) * 5], flat ? forest.slots[row][1] * culled[24] : drawsMade[row * 5])
+                << "row " << row;
+            EXPECT_EQ(drawsMade[(row + 4) * 5 + 1], flat ? 1u : culled[24]) << "row " << row;
+            EXPECT_EQ(drawsMade[(row + 4) * 5 + 2], drawsMade[row * 5 + 2]) << "row " << row;
+        }
     }
     EXPECT_GT(draws.at("ground") + draws.at("water"), 0u) << list;
     EXPECT_GT(draws.at("models"), 0u) << list;

@@ -508,7 +508,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
                              "  leaf_l0 ", "  treeLight1 ", "  fCount ", "  fArgs ", "  fTrees_b0 "})
         EXPECT_NE(dumped.find(name), std::string::npos) << name << "\n" << dumped;
     EXPECT_EQ(dumped.find("(not written)"), std::string::npos) << dumped;
-    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 320u);
+    EXPECT_EQ(std::filesystem::file_size(dumpFolder / "fArgs.bin"), 360u);
     // The ground points the frame staged, one 16-byte element a building in view.
     ASSERT_GT(D3D12HubProbe::terrain(impl).buildings().points.count, 0u);
     EXPECT_EQ(std::filesystem::file_size(dumpFolder / "bInst.bin"),

@@ -327,9 +327,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     for (const std::string& m : device.messages())
         ADD_FAILURE() << m;
 
-    // While probes are on, the ground stamps its start, each patch pass its own and each
-    // group its ring, pass and level, each forest pass its ring and pass (the far ring has
-    // no patches here).
+    // While probes are on, the ground stamps the haze grid and its start (and the far cards'
+    // test's three passes, which this frame's empty far bucket leaves out), each patch pass its
+    // own and each group its ring, pass and level, each forest pass its ring and pass (the far
+    // ring has no patches here).
     ProbedTiming probed;
     frame.timing = &probed.timing;
     settings.depthFirst = "none";
@@ -337,8 +338,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     settings.depthFirst = "all";
     frame.timing = nullptr;
     const std::vector<std::string> names = probed.labels();
-    const std::vector<std::string> probes = {"ground start",    "near forest depth", "near barriers",
-                                             "near patches L2", "near forest",       "far barriers"};
+    const std::vector<std::string> probes = {"haze grid",       "ground start", "near forest depth", "near barriers",
+                                             "near patches L2", "near forest",  "far barriers"};
     EXPECT_EQ(names, probes);
 
     // The forest's counts read back leave a row of a kind with none undrawn: no trees of any
@@ -448,7 +449,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
             uint64_t draws = 0;
             for (const auto& work : device.work().draws().take())
                 draws += work.state.argumentBuffer == forest.arguments.resource.Get() &&
-                                 (work.args.argumentOffset == 20 * 12 || work.args.argumentOffset == 20 * 13)
+                                 (work.args.argumentOffset == 20 * 12 || work.args.argumentOffset == 20 * 13 ||
+                                  work.args.argumentOffset == 20 * 16 || work.args.argumentOffset == 20 * 17)
                              ? 1
                              : 0;
             return draws;

@@ -105,7 +105,9 @@ void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     FoliagePlan plan;
     foliageDispatchPlan(layout, plan);
     forestCull_.cells = layout.cellCount;
-    const uint8_t zeros[128] = {};
+    // The count words start at zero but for words 24 and 25, which keep the far cards the
+    // last frame's test listed and tested, to be read back with this cull's.
+    const uint8_t zeros[96] = {};
     if (!gpu.updateBuffer(f.counters, 0, zeros, sizeof zeros))
         ++counts_.frame.failedDispatches;
     state.constants[kSlotsBlock] = gpu.uploadConstants(f.slots.data(), uint32_t(sizeof f.slots), 256);

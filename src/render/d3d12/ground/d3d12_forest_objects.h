@@ -24,6 +24,9 @@ struct TreeAssets;
 struct D3D12ForestObjects {
     // The placement buckets' capacities in trees, 64 bytes a culled tree.
     static constexpr std::array<uint32_t, 4> kBuckets = {262144, 262144, 262144, 393216};
+    // The sixteen rows' indexed draws, then the far bucket's two rows drawn from the list of
+    // its cards that may show.
+    static constexpr uint32_t kArgumentRows = 18;
 
     ForestMeshInfo info{};
     D3D12Texture mesh;                    // 16-byte elements
@@ -36,9 +39,12 @@ struct D3D12ForestObjects {
     D3D12Texture bakedNormal;
     std::string leafPath;
     std::array<D3D12Texture, 2> lighting; // 32 × 48 × 32 a model
-    D3D12Texture culled;                  // the culled trees
+    D3D12Texture culled;                  // the culled trees, then the far cards' list
     D3D12Texture counters;                // 128 bytes, raw
-    D3D12Texture arguments;               // sixteen 20-byte indexed draws, raw
+    D3D12Texture arguments;               // kArgumentRows 20-byte indexed draws, raw
+    // The nearest far card's depth at each pixel of the view, made for the view's size.
+    D3D12Texture farNearest;
+    uint64_t farNearestPixels = 0;
     std::array<D3D12HostBuffer, 3> countReadbacks;
     // The card levels' list for every tree the largest bucket holds (flatCardList), 32-bit:
     // a card row draws its bucket's trees as one instance through it, since a software

@@ -470,6 +470,9 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     uploadFrameArrays(gpu, frame);
     // The air the ground is seen through; its frame start ran in the frame step.
     makeHazeGrid(gpu, state, frame);
+    if (frame.timing && frame.timing->probesOn())
+        frame.timing->probe("haze grid");
+    testFarCards(gpu, state, frame);
     // A counted frame whose cascades were drawn started counting with them.
     if (counted_.armed && !counted_.done && !counting)
         startCounting(gpu, frame);
@@ -1064,10 +1067,13 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         // A row drawn flat names one card's vertices in its slot's last word: the vertex
         // program takes the tree and its corner from the flat list's index.
         const uint32_t flatVertices = f.cardIndices.resource ? f.slots[row][3] : 0;
+        // Drawn with the view's own test and laying their depth, the far rows draw only the
+        // cards that may show over the nearer far cards, from their list.
+        const uint32_t argumentRow = written && farTrees ? farRowArguments(row, state) : row;
         passBlock(gpu, state,
                   {shadow ? 2.0f : 0.0f, shadow ? float(cascade) : 0.0f, float(pass.set),
                    float(treeBucketBase(fr.kind)), float(info[4 + fr.level]), float(fr.level), 0.34f, float(info[28]),
-                   cards, 1, 0, float(info[fr.level]), float(flatVertices), 0, 0, 0});
+                   cards, 1, 0, float(info[fr.level]), float(flatVertices), argumentRow != row ? 1.0f : 0.0f, 0, 0});
         const D3D12Texture& list = flatVertices != 0 ? f.cardIndices : indices;
         state.indexBuffer = {list.resource->GetGPUVirtualAddress(), UINT(list.byteSize),
                              flatVertices != 0 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT};
@@ -1077,8 +1083,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
             continue;
         }
         state.applyIndexBuffer();
-        gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * row, nullptr, 0);
+        gpu.list()->ExecuteIndirect(gpu.drawSignature(), 1, f.arguments.resource.Get(), uint64_t(20) * argumentRow,
+                                    nullptr, 0);
         ++(mask ? counts_.frame.foliageMask : counts_.frame.foliageColour);
+        counts_.frame.farListedRows += argumentRow != row ? 1 : 0;
         if (stamps) {
             stampedRows_ |= 1u << r;
             ++counts_.frame.foliageMask;

@@ -186,6 +186,8 @@ public:
         uint64_t foliageColour = 0, foliageMask = 0;
         uint64_t cityDepthDraws = 0;
         uint64_t failedDispatches = 0;
+        // The main colour pass's far rows drawn from the list of the far cards that may show.
+        uint64_t farListedRows = 0;
     };
     // What the ground counted over its life: the frames and cascades drawn, the frames stepped
     // whose picture drew no ground (their batches held no ground marker: only their frame step
@@ -366,6 +368,13 @@ public:
         uint32_t cells = 0;
         bool arenaByIdentity = false;
         std::string arenaReason;
+        // Whether the cull tested the far bucket's cards against one another for the view
+        // (its viewport and scissor), and why not where it did not.
+        bool farCardsTested = false;
+        uint64_t farCardsSerial = UINT64_MAX;
+        std::string farCardsReason;
+        D3D12_VIEWPORT farViewport{};
+        D3D12_RECT farScissor{};
     };
     const ForestCull& forestCull() const { return forestCull_; }
 
@@ -481,6 +490,17 @@ private:
     // the cascades the six far rows), each skipped while the forest's last count of its
     // kind read back is 0.
     void drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const GroundPass& pass);
+    // Once a frame serial, as the ground's draw begins: the far bucket's culled cards that some
+    // nearer far card surely covers at every pixel centre of the view they may reach are left
+    // out of a list the main colour pass's far rows draw from (words 24 and 25 of the counts:
+    // the cards listed and tested); nothing, with the reason kept, where the view cannot be
+    // judged so.
+    void testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    [[nodiscard]] bool farCardsTestable(const GroundFrame& frame, std::string& reason) const;
+    // The argument row a main colour pass's foliage row draws from: the far rows' listed
+    // draws where this frame's cull tested the far cards for the viewport, scissor and
+    // single-sampled depth test the pass draws with.
+    uint32_t farRowArguments(uint32_t row, const D3D12DrawState& state) const;
     // Whether the forest's counts read back leave a row of this kind any trees; true until
     // the first counts are read.
     bool foliageRowHasTrees(uint32_t kind) const;

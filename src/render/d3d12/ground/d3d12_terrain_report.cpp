@@ -23,6 +23,9 @@ namespace {
 
 // The forest's counts: the groups whose count and write passes kept different trees.
 constexpr size_t kDisagreeingGroups = 16;
+// The far cards listed as may show, and those tested.
+constexpr size_t kFarCardsListed = 24;
+constexpr size_t kFarCardsTested = 25;
 
 } // namespace
 
@@ -129,6 +132,17 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                 (forestCull_.arenaReason.empty() ? std::string("no table could be made for this frame's groups")
                                                  : forestCull_.arenaReason) +
                 "\n";
+    // The far cards' test: the cards listed and tested by a finished cull, read back with its
+    // counts, and the rows this frame drew from the list.
+    if (forest_ && forestCountsRead && !forestCull_.farCardsTested && !forestCull_.farCardsReason.empty())
+        text += "    the far cards: not tested against one another - " + forestCull_.farCardsReason + "\n";
+    else if (forest_ && forestCountsRead && forestCounts[kFarCardsTested] != 0)
+        text += strprintf("    the far cards: %u of %u drawn, the other %u surely covered nearer by far cards at every "
+                          "pixel centre they could reach; %u far rows drawn from their list this frame\n",
+                          forestCounts[kFarCardsListed], forestCounts[kFarCardsTested],
+                          forestCounts[kFarCardsTested] -
+                              std::min(forestCounts[kFarCardsListed], forestCounts[kFarCardsTested]),
+                          unsigned(counts_.frame.farListedRows));
     // The write pass counts the groups whose survivors differ from the count pass's.
     if (forestCountsRead && forestCounts[kDisagreeingGroups] != 0)
         text += strprintf("    THE ARENA'S TWO PASSES DISAGREED about %u groups: the count and the write pass\n    "

@@ -25,6 +25,10 @@ const ProgramEntry kTerrainPrograms[18] = {
 const ProgramEntry kArena[3] = {{kTerrain, "csFoliageScan", "cs_5_0"},
                                 {kTerrain, "csFoliageCount", "cs_5_0"},
                                 {kTerrain, "csFoliageWrite", "cs_5_0"}};
+const ProgramEntry kFarCards[4] = {{kTerrain, "csFarTreesClear", "cs_5_0"},
+                                   {kTerrain, "csFarTreesLay", "cs_5_0"},
+                                   {kTerrain, "csFarTreesSeen", "cs_5_0"},
+                                   {kTerrain, "csFarTreesSeenArgs", "cs_5_0"}};
 const ProgramEntry kForestRt[1] = {{kTerrain, "csForestRtInstances", "cs_5_0"}};
 const ProgramEntry kHaze[1] = {{kTerrain, "csHazeGrid", "cs_5_0"}};
 const ProgramEntry kSecondFirst[1] = {{kTerrain, "psPatch", "ps_5_0"}};
@@ -110,6 +114,7 @@ bool createWorldPrograms(WorldPrograms& p, const WorldProgramMaker& make, const 
     const std::string terrainFailure = makeGroup(make, kTerrainPrograms, p.terrain);
     std::array<const D3D12Program*, 1> one{};
     std::string arenaFailure = makeGroup(make, kArena, p.arena);
+    const std::string farCardsFailure = makeGroup(make, kFarCards, p.farCards);
     const std::string forestRtFailure = makeGroup(make, kForestRt, one);
     p.forestRtInstances = one[0];
     one = {};
@@ -157,9 +162,11 @@ bool createWorldPrograms(WorldPrograms& p, const WorldProgramMaker& make, const 
         logStatus("d3d12", "%s", reason.c_str());
     };
     p.arenaReason.clear();
+    p.farCardsReason.clear();
     p.canopyReason.clear();
     p.cityReason.clear();
     disable(p.arena, p.arenaReason, "the deterministic arena's programs: ", arenaFailure);
+    disable(p.farCards, p.farCardsReason, "the far cards' test's programs: ", farCardsFailure);
     disable(p.canopy, p.canopyReason, "the canopy capture's programs: ", canopyFailure);
     disable(p.spectrum, p.spectrumReason, "the spectrum's programs: ", spectrumFailure);
     disable(p.city, p.cityReason, "the city's shaders did not compile: ", cityFailure);

@@ -22,6 +22,8 @@ struct WorldPrograms {
     bool made = false; // set once, also when groups failed
     std::array<const D3D12Program*, 18> terrain{};
     std::array<const D3D12Program*, 3> arena{};
+    // The far cards' test against one another: the clear, the lay, the test and its draws.
+    std::array<const D3D12Program*, 4> farCards{};
     const D3D12Program* forestRtInstances = nullptr;
     const D3D12Program* hazeGrid = nullptr;
     std::array<const D3D12Program*, kFar> far{};
@@ -36,6 +38,7 @@ struct WorldPrograms {
     std::array<const D3D12Program*, 7> surfaces{};
     std::string groundReason; // empty when the terrain programs were made
     std::string arenaReason;
+    std::string farCardsReason;
     std::string canopyReason;
     std::string forestRtReason;
     std::string spectrumReason;

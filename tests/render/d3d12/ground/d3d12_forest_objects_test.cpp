@@ -66,8 +66,8 @@ TEST_F(D3D12ForestObjectsTest, TheAssetsBecomeTheForestsBuffersTexturesAndSlots)
     std::memcpy(&voxel, &bytes[bytes.size() - 4], 4);
     EXPECT_EQ(voxel, 0x55667788u);
 
-    EXPECT_EQ(forest.culled.byteSize, 75497472u);
-    EXPECT_EQ(forest.arguments.byteSize, 320u);
+    EXPECT_EQ(forest.culled.byteSize, 75497472u + 393216u * 4) << "the buckets, then the far cards' list";
+    EXPECT_EQ(forest.arguments.byteSize, 360u);
     EXPECT_TRUE(forest.countReadbacks[2].resource);
     EXPECT_FALSE(forest.cardIndices.resource) << "the fixture's card levels have no vertices";
     EXPECT_EQ(forest.slots, forestArgSlots(forest.info, 0));

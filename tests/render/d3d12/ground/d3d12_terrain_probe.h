@@ -13,6 +13,7 @@ struct D3D12TerrainProbe {
     static auto& forestCounts(D3D12Terrain& terrain) { return terrain.forestCounts; }
     static auto& forestCountsRead(D3D12Terrain& terrain) { return terrain.forestCountsRead; }
     static auto& queries(D3D12Terrain& terrain) { return terrain.queries; }
+    static auto& forestCull(D3D12Terrain& terrain) { return terrain.forestCull_; }
 };
 
 } // namespace qv

@@ -65,7 +65,7 @@ TEST(D3D12WorldProgramsTest, EveryGroupIsMadeAndTheSurfacesFilled)
     EXPECT_TRUE(createWorldPrograms(p, fake.maker(), ""));
     EXPECT_TRUE(p.made);
     EXPECT_EQ(p.groundReason, "");
-    EXPECT_EQ(fake.asked.size(), 18u + 3 + 1 + 1 + 32 + 16 + 5 + 4 + 6);
+    EXPECT_EQ(fake.asked.size(), 18u + 3 + 4 + 1 + 1 + 32 + 16 + 5 + 4 + 6);
     EXPECT_EQ(count(fake.asked, "psBuildingShadow"), 0u) << "the buildings' shadows take no pixel program here";
     EXPECT_EQ(count(fake.asked, "psPatch"), 1u + 2 + 32 + 16) << "no second set without its defines";
     EXPECT_EQ(p.surfaces[0], &fake.made["psPatch"]);
@@ -114,8 +114,11 @@ TEST(D3D12WorldProgramsTest, AFailedGroupIsOffWithItsReasonAndOnlyTheTerrainsSto
         fake.failing["csFoliageCount"] = 1;
         fake.failing["csForestRtInstances"] = 1;
         fake.failing["csHazeGrid"] = 1;
+        fake.failing["csFarTreesSeen"] = 1;
         WorldPrograms p;
         EXPECT_TRUE(createWorldPrograms(p, fake.maker(), ""));
+        EXPECT_EQ(p.farCardsReason, "the far cards' test's programs: error at csFarTreesSeen");
+        EXPECT_EQ(p.farCards[0], nullptr) << "the far cards drawn untested";
         EXPECT_EQ(p.spectrumReason, "the spectrum's programs: error at csWaveRow");
         EXPECT_EQ(p.spectrum[0], nullptr) << "the group's ids all zero";
         EXPECT_EQ(p.cityReason, "the city's shaders did not compile: error at psCity");
