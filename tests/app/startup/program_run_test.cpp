@@ -543,7 +543,11 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
         const size_t at = text.find(ledger);
         return at == std::string::npos ? 0 : std::stoull(text.substr(at + ledger.size()));
     };
-    for (int tries = 0; tries < 600 && framesOpened(report) == 0; ++tries) {
+    // The recreated HUD replaces the race's own from the first frame the engine draws the
+    // world, which on a busy machine may come some frames after the ledger's first.
+    const std::string engineHud = "\n  hud: modern; the game's own HUD hidden this frame, ";
+    for (int tries = 0; tries < 600 && (framesOpened(report) == 0 || report.find(engineHud) == std::string::npos);
+         ++tries) {
         ::usleep(100'000);
         report = run.client.ask("renderer info");
     }
@@ -561,7 +565,7 @@ TEST(ProgramRunTest, InTheModernModeOnDirect3D11RendererInfoReadsTheRacesOwnFram
         EXPECT_GT(std::stod(spans[4]), 0.0) << report;
     // The race's HUD is the recreated one, from the state the demo's title reads from the race,
     // the race's own words left out; drawn with as many samples as the device draws with.
-    EXPECT_NE(report.find("\n  hud: modern; the game's own HUD hidden this frame, "), std::string::npos) << report;
+    EXPECT_NE(report.find(engineHud), std::string::npos) << report;
     EXPECT_TRUE(std::regex_search(report, std::regex("; drawn yes: [1-9][0-9]* shapes, [1-9][0-9]* triangles at "
                                                      "[0-9]+x[0-9]+, [1-9]x multisampled, ")))
         << report;
