@@ -98,8 +98,9 @@ TEST(GridPatchTest, QuadsFinerThanTheNodesAreJoinedWhereTheyLieInOnePlane)
         std::vector<float> heights(size_t(nodes) * nodes);
         for (float& h : heights)
             h = rise(random);
+        const uint32_t quadsPerNode = 1u << shift;
         const auto height = [&](uint32_t i, uint32_t j) {
-            const auto node = [&](uint32_t k) { return uint32_t(std::nearbyint(double(k) / double(1u << shift))); };
+            const auto node = [&](uint32_t k) { return uint32_t(std::nearbyint(double(k) / double(quadsPerNode))); };
             return heights[size_t(node(j)) * nodes + node(i)];
         };
         const std::vector<uint32_t> lines = patchLines(level, shift);
