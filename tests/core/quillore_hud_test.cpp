@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "console/draw_cmd.h"
 #include "core/hud_state.h"
 #include "core/quillore_module.h"
 #include "core/title_memory.h"
