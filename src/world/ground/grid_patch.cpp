@@ -68,10 +68,4 @@ void buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vert
     }
 }
 
-uint32_t patchMeshTriangles(uint32_t level, uint32_t nodeShift)
-{
-    const auto cells = uint32_t(patchLines(level, nodeShift).size() - 1);
-    return 2 * cells * (cells + 4);
-}
-
 } // namespace qv

@@ -21,7 +21,4 @@ std::vector<uint32_t> patchLines(uint32_t level, uint32_t nodeShift);
 // skirt's away from the square.
 void buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vertices, std::vector<uint32_t>& indices);
 
-// The triangles of that mesh, its skirts' with them.
-uint32_t patchMeshTriangles(uint32_t level, uint32_t nodeShift);
-
 } // namespace qv

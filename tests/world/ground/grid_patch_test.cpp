@@ -86,8 +86,15 @@ TEST(GridPatchTest, QuadsFinerThanTheNodesAreJoinedWhereTheyLieInOnePlane)
     EXPECT_EQ(patchLines(3, 1), (std::vector<uint32_t>{0, 1, 2, 3, 5, 6, 7, 8}));
     // Four a node: the rises lie between 0.5 and 0.75, 1.25 and 1.5, 2.5 and 2.75, ...
     EXPECT_EQ(patchLines(4, 2), (std::vector<uint32_t>{0, 2, 3, 5, 6, 10, 11, 13, 14, 16}));
-    EXPECT_EQ(patchMeshTriangles(6, 0), 2u * 64 * 68);
-    EXPECT_EQ(patchMeshTriangles(6, 2), 2u * 33 * 37) << "16 rises and 17 flats a side";
+    // The mesh's triangles, its skirts' with them.
+    const auto meshTriangles = [](uint32_t level, uint32_t shift) {
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+        buildGridPatch(level, shift, vertices, indices);
+        return indices.size() / 3;
+    };
+    EXPECT_EQ(meshTriangles(6, 0), 2u * 64 * 68);
+    EXPECT_EQ(meshTriangles(6, 2), 2u * 33 * 37) << "16 rises and 17 flats a side";
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> rise(-40.0f, 40.0f);
@@ -109,7 +116,6 @@ TEST(GridPatchTest, QuadsFinerThanTheNodesAreJoinedWhereTheyLieInOnePlane)
         buildGridPatch(level, shift, vertices, indices);
         const auto m = uint32_t(lines.size());
         ASSERT_EQ(indices.size(), size_t(6 * (m - 1) * (m - 1) + 24 * (m - 1)));
-        EXPECT_EQ(indices.size() / 3, patchMeshTriangles(level, shift));
         // Each cell's two triangles, as the mesh holds them, tested at every full grid vertex
         // inside or on the cell.
         for (uint32_t r = 0; r + 1 < m; ++r)
