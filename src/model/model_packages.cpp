@@ -13,7 +13,7 @@ constexpr int32_t kMostPackageWorkers = 2;
 
 } // namespace
 
-void ModelPackages::Package::loadModelPackage(const PackageServices& services)
+void ModelPackages::Package::load(const PackageServices& services)
 {
     ModelPackage package;
     std::string reason;
@@ -192,7 +192,7 @@ void ModelPackages::workerLoop(uint64_t id)
         }
         bool expected = false;
         if (entry->started.compare_exchange_strong(expected, true))
-            entry->loadModelPackage(services_);
+            entry->load(services_);
     }
 }
 

@@ -39,7 +39,7 @@ public:
 
         // Reads the package on a loading thread, sets its state, asset, description or
         // reason, and wakes its waiters.
-        void loadModelPackage(const PackageServices& services);
+        void load(const PackageServices& services);
         // Publishes a state to every waiter.
         void setState(int32_t value);
         // The state once it has left 0, or 0 when `timeout` passed first on the installed
