@@ -30,7 +30,7 @@ bool D3D11GpuClock::makeQueries(plat::gfx::D3d11Device& device, plat::gfx::D3d11
 {
     made_ = false;
     context_ = plat::gfx::Ref<plat::gfx::D3d11Context>::share(&context);
-    for (Slot& slot : slots_) {
+    for (FrameSlot& slot : slots_) {
         slot.disjoint.reset();
         if (plat::gfx::failed(device.createQuery(D3d11QueryKind::TimestampDisjoint, slot.disjoint)))
             return false;
@@ -47,7 +47,7 @@ bool D3D11GpuClock::makeQueries(plat::gfx::D3d11Device& device, plat::gfx::D3d11
 void D3D11GpuClock::releaseQueries()
 {
     made_ = false;
-    for (Slot& slot : slots_) {
+    for (FrameSlot& slot : slots_) {
         slot.disjoint.reset();
         for (auto& point : slot.points)
             point.reset();
@@ -84,7 +84,7 @@ bool D3D11GpuClock::readTimes(uint32_t slot, bool wait, bool& valid, double* ms,
 {
     if (!made_ || slot >= kSlots)
         return false;
-    Slot& s = slots_[slot];
+    FrameSlot& s = slots_[slot];
     plat::gfx::D3d11TimestampDisjoint disjoint;
     if (!readQuery(*context_, *s.disjoint, wait, &disjoint, sizeof disjoint))
         return false;

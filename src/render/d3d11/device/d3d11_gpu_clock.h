@@ -32,13 +32,13 @@ public:
     [[nodiscard]] bool readTimes(uint32_t slot, bool wait, bool& valid, double* ms, uint32_t count) override;
 
 private:
-    struct Slot {
+    struct FrameSlot {
         plat::gfx::Ref<plat::gfx::D3d11Query> disjoint;
         std::array<plat::gfx::Ref<plat::gfx::D3d11Query>, kPoints> points;
         std::array<uint8_t, kPoints> written{};
     };
 
-    std::array<Slot, kSlots> slots_;
+    std::array<FrameSlot, kSlots> slots_;
     plat::gfx::Ref<plat::gfx::D3d11Context> context_;
     bool made_ = false;
 };
