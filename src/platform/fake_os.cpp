@@ -26,10 +26,11 @@ private:
 
 FakeOs::FakeOs(std::filesystem::path root) : root_(std::move(root)) {}
 
-void FakeOs::failNext(Step step, int times)
+void FakeOs::failNext(Step step, int times, int after)
 {
     std::lock_guard guard(lock_);
     failures_[step] = times;
+    passesFirst_[step] = after;
 }
 
 void FakeOs::setStackLimits(StackLimits limits)
@@ -62,6 +63,10 @@ bool FakeOs::takeFailure(Step step)
     int& left = failures_[step];
     if (left <= 0)
         return false;
+    if (int& passes = passesFirst_[step]; passes > 0) {
+        --passes;
+        return false;
+    }
     --left;
     return true;
 }

@@ -20,8 +20,9 @@ public:
     // Program at root/quillore, user folder root/Documents, cache root/cache.
     explicit FakeOs(std::filesystem::path root);
 
-    // The next `times` uses of the step fail; a failing write first writes half its bytes.
-    void failNext(Step step, int times = 1);
+    // After `after` uses of the step that work, the next `times` fail; a failing write first
+    // writes half its bytes.
+    void failNext(Step step, int times = 1, int after = 0);
     // Stack limits to report instead of the calling thread's real ones.
     void setStackLimits(StackLimits limits);
     // A library that loads, offering these symbols; any other name is not found.
@@ -53,6 +54,7 @@ private:
     const std::filesystem::path root_;
     mutable std::mutex lock_;
     std::map<Step, int> failures_;
+    std::map<Step, int> passesFirst_;
     std::optional<StackLimits> stackLimits_;
     std::map<std::string, std::map<std::string, void*>> libraries_;
     std::vector<std::string> threadNames_;

@@ -194,7 +194,6 @@ bool rereadSettings(GraphicsSettings& inForce, std::string& reason)
     scratch.heldMode = inForce.heldMode;
     scratch.heldHud = inForce.heldHud;
     scratch.configFolder = inForce.configFolder;
-    scratch.onCopied = inForce.onCopied;
     scratch.stampsMadeFiles = inForce.stampsMadeFiles;
     scratch.heldBackMode = inForce.heldBackMode;
     scratch.heldBackDrawn = inForce.heldBackDrawn;

@@ -7,7 +7,6 @@
 #include "base/setting_key.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -63,7 +62,6 @@ public:
     std::map<std::string, uint32_t> heldKeys;
     std::set<std::string> capsSeen;
     std::string configFolder;
-    std::function<std::string(const std::string&)> onCopied;
     bool stampsMadeFiles = false; // the files made carry this build's stamp (settings in the user folder)
     bool createdFromConfig = false;
     bool makesNoFiles = false;
@@ -130,7 +128,6 @@ public:
     // NothingToMake: the mode has neither a preset nor a config copy; Failed sets the reason.
     ModeFileMade makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason);
     std::string configCopyOf(const std::string& filePath) const;
-    void fileMade(const std::string& filePath);
 
     // Changes while the title runs: a value set in memory, and the held mode and HUD words.
     // setInMemory refuses (false) a key the mode in force fixes.

@@ -137,15 +137,6 @@ std::string GraphicsSettings::configCopyOf(const std::string& filePath) const
     return candidate.string();
 }
 
-void GraphicsSettings::fileMade(const std::string& filePath)
-{
-    if (!onCopied)
-        return;
-    std::string note = onCopied(filePath);
-    if (!note.empty())
-        addNote(std::move(note));
-}
-
 bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& reason)
 {
     const size_t notesBefore = notes.size();
@@ -156,7 +147,6 @@ bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& re
     } else if (!writeSettingsFile(mainPath, mainFileHeader(), mainFilePairs(), stampsMadeFiles, reason)) {
         return false;
     }
-    fileMade(mainPath);
     // A mode's file that cannot be made leaves only the main file in force for that mode;
     // it is no reason to stop.
     for (std::string_view word : modeWords) {
@@ -185,7 +175,6 @@ ModeFileMade GraphicsSettings::makeModeFile(const std::string& modePath, const s
         if (!copySettingsFile(copy, modePath, stampsMadeFiles, reason))
             return ModeFileMade::Failed;
         createdFromConfig = true;
-        fileMade(modePath);
         return ModeFileMade::Made;
     }
     SettingPairs preset;
@@ -193,7 +182,6 @@ ModeFileMade GraphicsSettings::makeModeFile(const std::string& modePath, const s
         return ModeFileMade::NothingToMake;
     if (!writeSettingsFile(modePath, modeFileHeader(mode), preset, stampsMadeFiles, reason))
         return ModeFileMade::Failed;
-    fileMade(modePath);
     return ModeFileMade::Made;
 }
 

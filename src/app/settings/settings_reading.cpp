@@ -169,7 +169,6 @@ void GraphicsSettings::readRayTracingFile()
             return;
         }
         createdFromConfig = true;
-        fileMade(rayPath);
     }
     std::string reason;
     if (readFile(rayPath, SettingSource::RayTracingFile, &reason))

@@ -140,7 +140,7 @@ std::string D3D12Renderer::Impl::mainReport()
                       static_cast<unsigned long long>(modernGround.frames), modernGround.chunks, modernGround.triangles,
                       modernGround.maskChunks, tiles.reason.empty() ? "" : " - ", tiles.reason.c_str());
     if (o.terrainMode == TerrainMode::advanced)
-        text += terrain.groundReport(o, groundNote(), groundUploadMs, treeAssetsText());
+        text += terrain.groundReport(o, groundNote(), groundUploadMs, treeAssetsText(), groundPatches);
     if (o.sunMode == SunMode::advanced) {
         text += sunPost.reportLines(o, builder.mainView.count, builder.mainView.largestKey);
         text += describeCameras(projectionCamerasOf(resolve.passCameras), resolve.captureDepth,

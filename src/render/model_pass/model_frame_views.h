@@ -27,9 +27,6 @@ struct ModelPrimitiveView {
     int32_t node = -1;          // the node it hangs from; negative for none
     bool paintSheet = false;    // it takes the paint sheet
     std::array<float, 6> box{}; // its vertices' box: least x, y, z, then greatest
-    // The point a lamp is ordered by, in the model's units, when it has one.
-    bool hasAnchor = false;
-    std::array<float, 3> anchor{};
     bool vertexColours = false; // it carries vertex colours, which the placed model's colour scale scales
 };
 
@@ -53,9 +50,7 @@ struct ModelMaterialView {
     bool nearest = false;
     std::array<float, 4> factors{1, 1, 1, 1};
     bool skipRays = false; // the packages leave its primitives out of the rays
-    // An emissive lamp, and one that casts a beam.
-    bool lamp = false;
-    bool beam = false;
+    bool lamp = false;     // an emissive lamp
     // Left out of the lit calls always, or when the model is lit by the console's light;
     // its lit calls' class (0 the first, 1 the second, left out on a pinned model).
     bool skipLit = false;

@@ -59,12 +59,7 @@ void zenithColour(const SkyRecord& record, float height, float out[3])
 
 bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraView& view, const float* sun, float glow)
 {
-    if (record)
-        fit.record = *record;
     fit.view = view;
-    fit.hasSun = sun != nullptr;
-    if (sun)
-        std::copy(sun, sun + 3, fit.sun);
     fit.valid = false;
     if (!record) {
         fit.reason = "no sky record this frame";
@@ -190,22 +185,6 @@ bool fitSkyRecord(SkyRecordFit& fit, const SkyRecord* record, const SkyCameraVie
     fit.reason.clear();
     ++fit.builds;
     return true;
-}
-
-bool SkyRecordFit::refit(float glowLevel)
-{
-    if (!valid || glowLevel < 0.0f)
-        return false;
-    // The build reads what it then stores over, so it is given copies.
-    const SkyRecord held = record;
-    const SkyCameraView heldView = view;
-    float heldSun[3];
-    std::copy(sun, sun + 3, heldSun);
-    const int32_t counted = builds;
-    const bool built = fitSkyRecord(*this, &held, heldView, hasSun ? heldSun : nullptr, glowLevel);
-    builds = counted;
-    ++rebuilds;
-    return built;
 }
 
 } // namespace qv

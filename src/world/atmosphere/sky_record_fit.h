@@ -35,19 +35,10 @@ struct SkyRecordFit {
     float pitch = 0.0f;   // degrees
     float glow = 0.0f;    // levels
     bool glowFromCaller = false;
-    SkyRecord record;
-    SkyCameraView view;
-    float sun[3] = {};
-    bool hasSun = false;
+    SkyCameraView view; // the camera the last fit was asked with
     bool layerGlows[maxLayers] = {};
     bool valid = false;
     int32_t builds = 0;
-    int32_t rebuilds = 0;
-
-    // Builds the constants again from the held record, camera view and sun with a new glow
-    // level, when the last build succeeded and the level is not negative; the count of
-    // builds stays, the rebuild is counted apart.
-    bool refit(float glowLevel);
 };
 
 // Builds the constants from the frame's record (or none), the camera view, the sun's

@@ -14,6 +14,9 @@ using qv::GraphicsSettings;
 
 namespace {
 
+const std::vector<std::string> allFour = {"settings.ini", "settings.console.ini", "settings.modern.ini",
+                                          "settings.advanced.ini"};
+
 // A first start in a fresh user folder: the host's steps up to the settings' summary line.
 struct FirstStart {
     qv::test::TempFolder tree;
@@ -21,10 +24,6 @@ struct FirstStart {
     qv::plat::ScopedOs scoped{fake};
     qv::UserFiles files;
     GraphicsSettings settings;
-    std::vector<std::string> stamped;
-    // Whether each file made carried this build's stamp as soon as it was there: a kill
-    // right after its write leaves it so.
-    std::vector<bool> stampedWhenMade;
     std::string log;
 
     bool run(std::string& reason, bool& created)
@@ -33,14 +32,25 @@ struct FirstStart {
         qv::findUserFiles(files, tree.root() / "work", log);
         settings.configFolder = files.configFolder;
         settings.stampsMadeFiles = true;
-        settings.onCopied = [this](const std::string& file) {
-            stamped.push_back(fs::path(file).filename().string());
-            stampedWhenMade.push_back(qv::readSettingsStamp(file).date == qv::buildDate());
-            return std::string();
-        };
         return settings.load(files.settingsPath, reason, &created);
     }
     std::string user(const std::string& name) const { return tree.path("user/" + name); }
+    // The four settings files that carry this build's stamp.
+    std::vector<std::string> stamped() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : allFour)
+            if (qv::readSettingsStamp(user(name)).date == qv::buildDate())
+                found.push_back(name);
+        return found;
+    }
+    std::vector<fs::file_time_type> writeTimes() const
+    {
+        std::vector<fs::file_time_type> times;
+        for (const std::string& name : allFour)
+            times.push_back(fs::last_write_time(user(name)));
+        return times;
+    }
 };
 
 int count(const std::string& text, const std::string& part)
@@ -75,9 +85,7 @@ TEST(SettingsMakingTest, FirstStartWithoutConfigMakesFourStampedFiles)
     bool created = false;
     ASSERT_TRUE(start.run(reason, created)) << reason;
     EXPECT_TRUE(created);
-    EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
-                                                       "settings.advanced.ini"}));
-    EXPECT_EQ(start.stampedWhenMade, std::vector<bool>(4, true));
+    EXPECT_EQ(start.stamped(), allFour);
     const std::string stamp = "build = " + qv::buildId() + "\r\nbuild_date = " + qv::buildDate() + "\r\n";
     const std::string main = start.tree.read("user/settings.ini");
     EXPECT_EQ(main, std::string(defaultMainFile)
@@ -113,10 +121,10 @@ TEST(SettingsMakingTest, FirstStartWithoutConfigMakesFourStampedFiles)
                                                    " (mode console): created with defaults, 103 keys");
 
     // The next start finds everything of this build and makes nothing.
-    start.stamped.clear();
+    const std::vector<fs::file_time_type> made = start.writeTimes();
     ASSERT_TRUE(start.settings.load(start.files.settingsPath, reason, &created));
     EXPECT_FALSE(created);
-    EXPECT_TRUE(start.stamped.empty());
+    EXPECT_EQ(start.writeTimes(), made);
     EXPECT_EQ(qv::settingsSummary(s, created), "settings " + start.user("settings.ini") + " + " +
                                                    start.user("settings.console.ini") + " (mode console): 103 keys");
     std::string log;
@@ -132,9 +140,7 @@ TEST(SettingsMakingTest, FirstStartCopiesWhatTheConfigFolderHas)
     std::string reason;
     bool created = false;
     ASSERT_TRUE(start.run(reason, created)) << reason;
-    EXPECT_EQ(start.stamped, (std::vector<std::string>{"settings.ini", "settings.console.ini", "settings.modern.ini",
-                                                       "settings.advanced.ini"}));
-    EXPECT_EQ(start.stampedWhenMade, std::vector<bool>(4, true));
+    EXPECT_EQ(start.stamped(), allFour);
     EXPECT_EQ(start.tree.read("work/config/settings.ini"), shipped);
     EXPECT_EQ(start.tree.read("user/settings.ini"), "[settings]\nmode = advanced\nbuild = " + qv::buildId() +
                                                         "\nbuild_date = " + qv::buildDate() +
@@ -153,17 +159,14 @@ TEST(SettingsMakingTest, AMissingModeFileIsMadeAndAnExistingOneIsLeftAlone)
     const std::string main = tree.write("settings.ini", "[settings]\nmode = modern\n");
     tree.write("settings.advanced.ini", "");
     GraphicsSettings s;
-    std::vector<std::string> made;
-    s.onCopied = [&](const std::string& file) {
-        made.push_back(file);
-        return std::string("made ") + fs::path(file).filename().string();
-    };
     std::string reason;
     bool created = true;
     ASSERT_TRUE(s.load(main, reason, &created)) << reason;
     EXPECT_FALSE(created);
-    EXPECT_EQ(made, std::vector<std::string>{tree.path("settings.modern.ini")});
-    EXPECT_EQ(s.notes, std::vector<std::string>{"made settings.modern.ini"});
+    EXPECT_TRUE(tree.read("settings.modern.ini").starts_with("# QUAV Veldan - the modern mode's settings"));
+    EXPECT_EQ(tree.read("settings.advanced.ini"), "");
+    EXPECT_FALSE(tree.exists("settings.console.ini"));
+    EXPECT_TRUE(s.notes.empty());
     EXPECT_TRUE(s.modeFileCreated);
     EXPECT_EQ(qv::settingsSummary(s, created), "settings " + main + " + " + tree.path("settings.modern.ini") +
                                                    " (mode modern): the mode's file created from its preset, " +
@@ -275,13 +278,8 @@ TEST(SettingsMakingTest, ModeFilesThatCannotBeMadeAreNotesNotFailures)
     qv::plat::FakeOs fake(tree.root());
     qv::plat::ScopedOs scoped(fake);
     GraphicsSettings s;
-    bool mainMade = false;
-    s.onCopied = [&](const std::string&) {
-        if (!mainMade)
-            fake.failNext(qv::plat::FakeOs::Step::write, 3);
-        mainMade = true;
-        return std::string();
-    };
+    // The main file's write works; the three modes' files' writes after it fail.
+    fake.failNext(qv::plat::FakeOs::Step::write, 3, 1);
     std::string reason;
     ASSERT_TRUE(s.load(tree.path("settings.ini"), reason)) << reason;
     EXPECT_EQ(s.notes, (std::vector<std::string>{"cannot write " + tree.path("settings.console.ini"),

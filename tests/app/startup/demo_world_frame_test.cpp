@@ -519,6 +519,9 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_NE(renderer->info("frame").find("      the title's map: 1 cells drawn with the kind the title gave them, "
                                            "not the folder's; the ground made again 1 times\n"),
               std::string::npos);
+    // and put up into the ground's maps, once.
+    EXPECT_NE(renderer->info("").find("    the title's rewritten cells put up 1 times (the last in "),
+              std::string::npos);
     // The stage's own ground under the course stands in for the title's: once its package is
     // in, the host rests the car on it by its wheels (the rear one, across the car's middle,
     // a contact each side) at every step, each wheel on it where the title placed it.

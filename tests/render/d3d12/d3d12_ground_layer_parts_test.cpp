@@ -6,6 +6,7 @@
 #include "d3d12_renderer_rig.h"
 
 #include "render/d3d12/device/d3d12_readbacks.h"
+#include "render/d3d12/ground/d3d12_ground_patch.h"
 #include "world/ground/ground_folder_frame.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
@@ -190,7 +191,7 @@ TEST_F(D3D12GroundLayerPartsTest, EveryLayerGoesIntoItsSlotWithItsSizeFormatAndT
     EXPECT_EQ(lowest, (std::vector<uint8_t>{0x30, 0x60, 0x90, 0xFF}));
     EXPECT_EQ(terrain().lastUpload().lookText, "2 roles at 8 square");
     // The ground's paragraph of the main report tells them below its terrain line.
-    const std::string report = terrain().groundReport(RendererOptions{}, "", 0, "");
+    const std::string report = terrain().groundReport(RendererOptions{}, "", 0, "", GroundPatchRecord{});
     EXPECT_NE(report.find("\n    the folder's look's pictures (world/terrain/ground_look): 2 roles at 8 square\n"),
               std::string::npos)
         << report;

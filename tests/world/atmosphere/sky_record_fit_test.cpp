@@ -72,28 +72,6 @@ TEST(SkyRecordFitTest, LayersZenithGroundAndGlow)
     EXPECT_EQ(fit.constants[9][0], 60.0f);
 }
 
-TEST(SkyRecordFitTest, RefitTakesANewGlowOverTheHeldRecord)
-{
-    SkyRecord sky = twoLayerSky();
-    sky.sunAt[0] = 0.0f;
-    sky.sunAt[1] = 0.0f;
-    SkyRecordFit fit;
-    EXPECT_FALSE(fit.refit(10.0f)); // nothing built yet
-    EXPECT_EQ(fit.rebuilds, 0);
-    ASSERT_TRUE(fitSkyRecord(fit, &sky, levelView(40.0f), nullptr, 0.0f));
-    EXPECT_FALSE(fit.refit(-1.0f));
-    EXPECT_EQ(fit.rebuilds, 0);
-    ASSERT_TRUE(fit.refit(20.0f));
-    EXPECT_EQ(fit.builds, 1);
-    EXPECT_EQ(fit.rebuilds, 1);
-    EXPECT_EQ(fit.constants[9][0], 80.0f);
-    EXPECT_EQ(fit.cameraName, "the title's camera");
-    // The same as a build from the record with that glow.
-    SkyRecordFit fresh;
-    ASSERT_TRUE(fitSkyRecord(fresh, &sky, levelView(40.0f), nullptr, 20.0f));
-    EXPECT_EQ(fit.constants, fresh.constants);
-}
-
 TEST(SkyRecordFitTest, AVerticalViewKeepsTheLastForwardAndARingFillsTheLastRow)
 {
     SkyRecord sky = twoLayerSky();

@@ -35,6 +35,7 @@ class GroundDump;
 class TerrainStage;
 struct D3D12DrawState;
 struct D3D12ForestObjects;
+struct GroundPatchRecord;
 struct PatchChoiceFrame;
 struct RendererOptions;
 struct WorldPrograms;
@@ -269,9 +270,10 @@ public:
     // table once the GPU is past it.
     void askPipelineStatistics(std::string& out, D3D12Gpu& gpu);
     // The main report's paragraph on the advanced ground, given why the ground is not drawn
-    // (empty when it is) and what became of the forest's CPU assets.
+    // (empty when it is), what became of the forest's CPU assets and how often the cells the
+    // title rewrote were put up into the ground's maps.
     std::string groundReport(const RendererOptions& options, const std::string& note, double lastUploadMs,
-                             const std::string& assetsText) const;
+                             const std::string& assetsText, const GroundPatchRecord& rewritten) const;
     // Its line on the near forest by ray, once the forest by ray has run.
     std::string nearForestLine() const;
 

@@ -10,6 +10,7 @@
 
 #include "base/format_text.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
+#include "render/d3d12/ground/d3d12_ground_patch.h"
 #include "render/reports/water_lines.h"
 #include "world/ground/tree_cull_counts.h"
 #include "world/render_settings/renderer_options.h"
@@ -68,7 +69,7 @@ std::string D3D12Terrain::nearForestLine() const
 }
 
 std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::string& note, double lastUploadMs,
-                                       const std::string& assetsText) const
+                                       const std::string& assetsText, const GroundPatchRecord& rewritten) const
 {
     using ull = unsigned long long;
     std::string text = formatCut(
@@ -104,6 +105,10 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         note.empty() ? "" : " - ", note.c_str(), upload_.line.empty() ? "none" : upload_.line.c_str());
     if (!upload_.lookText.empty())
         text += "    the folder's look's pictures (world/terrain/ground_look): " + upload_.lookText + "\n";
+    if (rewritten.patches > 0)
+        text += strprintf(
+            "    the title's rewritten cells put up %u times (the last in %.2f ms; render/frame/ground_follow)\n",
+            unsigned(rewritten.patches), rewritten.lastMs);
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
     SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
                                             waves_.active(), waves_.field().side);

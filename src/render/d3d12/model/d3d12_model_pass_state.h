@@ -12,7 +12,7 @@
 #include "render/d3d12/model/d3d12_model_upload.h"
 #include "render/model_pass/model_blackbody.h"
 #include "render/model_pass/model_frame.h"
-#include "render/model_pass/model_lamp_parts.h"
+#include "render/model_pass/model_lit_calls.h"
 #include "render/model_pass/model_studio.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "d3d12_city_rig.h"
 #include "render/d3d12/device/d3d12_gpu_rig.h"
 
+#include "render/d3d12/ground/d3d12_ground_patch.h"
 #include "render/d3d12/ground/d3d12_terrain.h"
 #include "render/d3d12/ground/d3d12_terrain_probe.h"
 #include "render/d3d12/pipelines/d3d12_draw_state.h"
@@ -346,7 +347,8 @@ TEST_F(D3D12TerrainTest, TheSeasReflectionsAreCountedOnceASerialAndTheirMapBound
 {
     RendererOptions options;
     ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
-    EXPECT_EQ(terrain.groundReport(options, "", 0, "").find("the sea's reflections"), std::string::npos)
+    EXPECT_EQ(terrain.groundReport(options, "", 0, "", GroundPatchRecord{}).find("the sea's reflections"),
+              std::string::npos)
         << "no frame asked";
 
     D3D12Texture map;
@@ -377,7 +379,7 @@ TEST_F(D3D12TerrainTest, TheSeasReflectionsAreCountedOnceASerialAndTheirMapBound
         for (int i = 0; i < step.draws; ++i)
             ASSERT_TRUE(terrain.drawGround(rig.gpu, state, frame));
         EXPECT_EQ(seaReflectionsLine(terrain.counts().seaReflections), step.line) << step.serial;
-        const std::string report = terrain.groundReport(options, "", 0, "");
+        const std::string report = terrain.groundReport(options, "", 0, "", GroundPatchRecord{});
         if (*step.line)
             EXPECT_NE(report.find(step.line), std::string::npos) << report;
     }
@@ -501,7 +503,7 @@ TEST_F(D3D12TerrainTest, TheLastDrawnFramesCountsStayThroughCascadesAndUndrawnFr
     step(8);
     EXPECT_EQ(terrain.counts().framesNotDrawn, 1u);
     RendererOptions options;
-    const std::string report = terrain.groundReport(options, "", 0, "");
+    const std::string report = terrain.groundReport(options, "", 0, "", GroundPatchRecord{});
     EXPECT_NE(report.find("; 2 frames drawn, 3 cascades drawn; 1 frames stepped that drew no ground (no ground "
                           "marker in their batches: their cascades only, not counted in the last frame's draws)\n"),
               std::string::npos)
