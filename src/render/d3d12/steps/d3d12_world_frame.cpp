@@ -229,13 +229,13 @@ public:
         return drew;
     }
     void bindFrameAgain() override { impl_.bindFrameConstants(destination_); }
-    void finishPicture(bool radiance) override
+    void finishPicture(bool radiance, bool recordsFollow) override
     {
         impl_.resolveCarriedWorld(destination_);
         worldFinished_ = true;
         if (radiance) {
             impl_.openPass("tone");
-            impl_.finishWorldStep();
+            impl_.finishWorldStep(recordsFollow);
             impl_.closePass();
             // The world's light is in its composed picture now: what the title draws over it
             // goes into that picture, as display colours.
@@ -593,7 +593,7 @@ void D3D12Renderer::Impl::drawFrame()
     if (frameRadiance || pictureToPlace) {
         resolveCarriedWorld(destination);
         openPass(frameRadiance ? "tone" : "picture placed");
-        finishWorldStep();
+        finishWorldStep(false);
         placePictureInMirror();
         closePass();
         frameSteps.mark(kPictureFinished);
