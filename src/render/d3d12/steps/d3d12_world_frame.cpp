@@ -217,7 +217,9 @@ public:
     }
     void trails() override
     {
+        impl_.timing.probe("world: before its trails");
         impl_.drawModelTrails();
+        impl_.timing.probe("world: its trails");
         impl_.frameSteps.mark(kTrails);
     }
     bool motionVectors() override
@@ -225,6 +227,7 @@ public:
         impl_.openPass("world depth");
         const bool drew = impl_.drawMotionVectors();
         impl_.closePass();
+        impl_.timing.probe("world: its depth and motion");
         impl_.frameSteps.mark(kWorldDepth);
         return drew;
     }
@@ -237,6 +240,7 @@ public:
             impl_.openPass("tone");
             impl_.finishWorldStep(recordsFollow);
             impl_.closePass();
+            impl_.timing.probe("world: toned into its picture");
             // The world's light is in its composed picture now: what the title draws over it
             // goes into that picture, as display colours.
             destination_.linear = false;
