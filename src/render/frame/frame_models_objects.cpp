@@ -10,7 +10,6 @@
 #include "render/scene/scenery_placement.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
-#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <array>
@@ -76,28 +75,12 @@ LensProjection ownPassLens(const PassCamera& camera, const SceneCapture& capture
     return lens;
 }
 
-// The metres of a unit the ground in force gives: the tile set's in the modern mode, the
-// built ground's in the advanced, each while it is there.
-void takeGroundScales(const SceneResolve& scene, CameraSourceInputs& in)
-{
-    in.groundIsTileSet = scene.ground.kind == GroundKind::tileSet;
-    const TerrainStage* stage = scene.terrain.get();
-    if (!stage)
-        return;
-    if (stage->tiles.tileGround)
-        in.tileSetScale = stage->tiles.tileGround->units;
-    if (stage->set)
-        in.builtScale = stage->set->units;
-}
-
 // The frame's camera for its models: the ground's when the ground is drawn, which follows
-// the frame's positioned camera, else that camera under its own pass's lens, with the
-// metres a unit of the ground in force.
+// the frame's positioned camera, else that camera under its own pass's lens.
 CameraSource frameCamera(const SceneResolve& scene, const PassCamera* camera, const SceneCapture& capture,
                          const std::vector<DrawCmd>* draws)
 {
     CameraSourceInputs in;
-    takeGroundScales(scene, in);
     if (camera) {
         const LensProjection lens = ownPassLens(*camera, capture, draws);
         ProjectionCamera& pass = in.passCameras.emplace_back();
@@ -306,11 +289,9 @@ void resolveObjectModels(SceneModels& models, const SceneResolve& scene, const S
         // The camera looks along its third row, world to view.
         std::copy(camera->rotation + 6, camera->rotation + 9, frame.cameraForward);
     }
-    // A package that gives no units of its own is placed at the camera's metres a unit.
-    models.camera = frameCamera(scene, camera, capture, draws);
-    frame.metresPerUnit = models.camera.groundScale;
     models.resolver.resolve(frame);
 
+    models.camera = frameCamera(scene, camera, capture, draws);
     for (const FrameModel& model : models.resolver.models) {
         if (model.package.empty())
             continue;

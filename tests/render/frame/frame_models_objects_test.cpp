@@ -7,8 +7,6 @@
 #include "render/frame/scene_resolve.h"
 #include "render/model_pass/model_frame_views.h"
 #include "render/scene/code_catalogue.h"
-#include "world/ground/terrain_stage.h"
-#include "world/terrain/terrain_set.h"
 
 #include <gtest/gtest.h>
 
@@ -171,47 +169,6 @@ TEST(FrameObjectModelsTest, TheModelsCameraIsTheWorldPasssPositionedCamera)
     EXPECT_EQ(models.camera.screenOffset[1], 120.0f);
     EXPECT_EQ(models.camera.position[1], -110.0f);
     EXPECT_EQ(modelFrameRefusal(true, models.camera.positioned, models.camera.lensH, models.camera.source), "");
-}
-
-// The camera's metres a unit are the ground's in force: the tile set's in the modern mode and
-// the built ground's in the advanced, each only while it is there, whether or not it is drawn.
-TEST(FrameObjectModelsTest, TheModelsCameraTakesTheMetresOfAUnitOfTheGroundInForce)
-{
-    struct Case {
-        GroundKind kind;
-        float tiles; // 0: no tile set loaded
-        float built; // 0: no built ground
-        float expected;
-    };
-    const Case cases[] = {
-        {GroundKind::terrain, 0.0f, 0.0625f, 0.0625f}, {GroundKind::terrain, 0.25f, 0.0625f, 0.0625f},
-        {GroundKind::tileSet, 0.25f, 0.0625f, 0.25f},  {GroundKind::tileSet, 0.0f, 0.0625f, 0.0f},
-        {GroundKind::none, 0.25f, 0.0f, 0.0f},         {GroundKind::none, 0.0f, 0.0f, 0.0f},
-    };
-    SceneryCatalogue catalogue;
-    auto capture = std::make_unique<SceneCapture>();
-    for (const Case& c : cases) {
-        SceneResolve scene;
-        scene.captureDepth = 1;
-        scene.ground.kind = c.kind;
-        if (c.tiles > 0.0f) {
-            scene.terrain->tiles.tileGround = std::make_shared<TileGround>();
-            scene.terrain->tiles.tileGround->units = c.tiles;
-        }
-        if (c.built > 0.0f) {
-            scene.terrain->set = std::make_unique<TerrainSet>();
-            scene.terrain->set->units = c.built;
-        }
-        PassCamera& camera = scene.passCameras.emplace_back();
-        camera.valid = camera.hasPosition = true;
-        camera.rotation[0] = camera.rotation[4] = camera.rotation[8] = 1;
-        camera.lensH = 256;
-        SceneModels models;
-        models.catalogue = &catalogue;
-        resolveObjectModels(models, scene, *capture, nullptr);
-        EXPECT_EQ(models.camera.groundScale, c.expected) << int(c.kind) << " " << c.tiles << " " << c.built;
-        EXPECT_TRUE(models.camera.positioned);
-    }
 }
 
 TEST(FrameObjectModelsTest, TheStagesLampDialsLightTheSceneryAndItsLamps)

@@ -128,7 +128,7 @@ void D3D11Renderer::Impl::prepareSettings(D3D11ModelFrame& frame, const CameraSo
     frame.edgesAsked = features[9];
     frame.lensAsked = features[kLensFeature];
     frame.fNumber = lighting.fNumber;
-    frame.metresPerUnit = state.worldScale > 0.0 ? state.worldScale : 1.0;
+    frame.metresPerUnit = camera.groundScale > 0.0f ? camera.groundScale : 1.0;
     if (!frameModels.exhaustModels.empty())
         frameExhausts(frameModels.exhaustModels, maxExhaustModels, frame.eye, float(state.focalPixels),
                       frameModels.seconds, frameModels.exhausts);

@@ -4,6 +4,8 @@
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "world/ground/terrain_stage.h"
+#include "world/terrain/terrain_set.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,9 +162,13 @@ bool D3D12Renderer::Impl::drawMotionVectors()
     drawState.constants[kSceneViewBlock] = block;
     if (drawState.draw(3, 0)) {
         ++step.draws;
-        // The camera's measure of the ground in force.
+        // The camera's measure of the ground, else the world's own: its ground's metres a unit.
+        const TerrainStage* stage = resolve.terrain.get();
+        const double metresPerUnit = modelCamera.groundScale > 0.0f ? double(modelCamera.groundScale)
+                                     : stage && stage->set          ? double(stage->set->units)
+                                                                    : 0.0;
         depthResolves.note(depthResolveRecord(map, rect, step.ownPicture ? int32_t(step.slot) : -1, drawn,
-                                              modelCamera.lensH > 0, modelCamera.groundScale, modelCamera.positioned),
+                                              modelCamera.lensH > 0, metresPerUnit, modelCamera.positioned),
                            {float(clip.left), float(clip.top), float(clip.right), float(clip.bottom)});
     } else {
         ++step.refusals;
