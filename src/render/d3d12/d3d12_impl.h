@@ -350,9 +350,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     void meterExposure(D3D12Texture& picture);
     // The picture steps: the world drawn in radiance placed into its composed picture and
     // the mirror (its rates measured when renderer.vrs is on), and the frame's picture of
-    // its own put into the mirror where the title drew its world, once a frame each.
-    void finishWorldStep();
-    void placeWorldInMirror();
+    // its own put into the mirror where the title drew its world, once a frame each. With no
+    // record after the world, the mirror is left to the picture's placement, which covers the
+    // same rectangle with the same pixels.
+    void finishWorldStep(bool recordsFollow);
+    void placeWorldInMirror(bool intoMirror);
+    bool pictureCoversWorldInMirror() const;
     void placePictureInMirror();
     LedgerRect pictureRect() const;     // where the title drew the frame's world, else the display area
     D3D12_RECT pictureInMirror() const; // that rectangle in the mirror's pixels

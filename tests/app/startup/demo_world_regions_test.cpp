@@ -691,6 +691,20 @@ TEST_F(DemoWorldRegionsTest, AwayFromTheStartTheRoadShowsUnderTheCarAndTheCarOve
         const Rgb c = rgbOf(picture[size_t(py) * camera.width + size_t(px)]);
         return c.g > c.r + 20 && c.g > c.b + 20; // the model's green, lit or in shade
     };
+    // The row's colours across the box, for a row that fails.
+    const auto rowColours = [&](int32_t y) {
+        std::string text = "; across it";
+        for (int32_t x = box[0]; x < box[2]; x += 3) {
+            const double px = (x + 0.5 - camera.originX) * camera.scaleX,
+                         py = (y + 0.5 - camera.originY) * camera.scaleY;
+            if (px < 0 || py < 0 || px >= camera.width || py >= camera.height)
+                continue;
+            const Rgb c = rgbOf(picture[size_t(py) * camera.width + size_t(px)]);
+            text += " " + std::to_string(x) + ":" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                    std::to_string(c.b);
+        }
+        return text;
+    };
     uint32_t rows = 0;
     for (int32_t y = box[1]; y < box[3]; ++y) {
         int32_t left = box[0], right = box[2];
@@ -703,7 +717,7 @@ TEST_F(DemoWorldRegionsTest, AwayFromTheStartTheRoadShowsUnderTheCarAndTheCarOve
         ++rows;
         EXPECT_LE(std::abs((left - box[0]) - (box[2] - right)), 4)
             << "row " << y << " of the car's box " << box[0] << ".." << box[2] << ": its model from " << left << " to "
-            << right;
+            << right << rowColours(y);
     }
     EXPECT_GT(rows * 2, uint32_t(box[3] - box[1])) << "rows of the box holding the car's model";
 }

@@ -108,9 +108,11 @@ TEST_F(D3D12WorldCarryFrameTest, WithoutAnUpscalerTheWorldIsDrawnInThePictureAnd
     RendererOptions off = modernWorld(Upscaler::none, 0.5f);
     D3D12HubProbe::planes(impl).setOptions(off);
     const std::vector<std::string> probes = probesOf(impl, [&] { drawOne(impl); });
-    EXPECT_EQ(probes, (std::vector<std::string>{"picture: before its start", "picture: its targets cleared",
-                                                "picture: the modern world", "picture: resolved for the mirror",
-                                                "picture: into the mirror", "picture: the frame after its world"}));
+    EXPECT_EQ(probes,
+              (std::vector<std::string>{"picture: before its start", "picture: its targets cleared",
+                                        "world: before its trails", "world: its trails", "world: its depth and motion",
+                                        "picture: the modern world", "picture: resolved for the mirror",
+                                        "picture: into the mirror", "picture: the frame after its world"}));
     EXPECT_FALSE(D3D12HubProbe::upscalePlan(impl).active);
     EXPECT_EQ(D3D12HubProbe::upscalePlan(impl).reason, "renderer.upscaler is off");
     EXPECT_EQ(D3D12HubProbe::upscalePlan(impl).renderScale, 1.0f) << "whatever renderer.render_scale says";

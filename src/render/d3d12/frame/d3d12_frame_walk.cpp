@@ -108,10 +108,10 @@ void FrameWalk::worldSteps(FrameWalkSteps& steps, bool recordsFollow)
     // picture a second time.
     if (radiance_) {
         radiance_ = false;
-        steps.finishPicture(true);
+        steps.finishPicture(true, recordsFollow);
     } else if (plain_) {
         plain_ = false;
-        steps.finishPicture(false);
+        steps.finishPicture(false, recordsFollow);
     }
 }
 

@@ -40,8 +40,8 @@ public:
     // a step that drew with programs and targets of its own.
     virtual void bindFrameAgain() = 0;
     // Ends the frame's drawing into its picture: the world placed in the mirror (radiance)
-    // or the plain picture placed.
-    virtual void finishPicture(bool radiance) = 0;
+    // or the plain picture placed; whether the title draws records after it this frame.
+    virtual void finishPicture(bool radiance, bool recordsFollow) = 0;
     virtual void ground() = 0;
     // Draws a console record into the frame's current destination.
     virtual void drawRecord(const ConsoleBatch& batch, uint32_t index) = 0;

@@ -44,7 +44,15 @@ D3D12_RECT D3D12Renderer::Impl::pictureInMirror() const
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void D3D12Renderer::Impl::placeWorldInMirror()
+bool D3D12Renderer::Impl::pictureCoversWorldInMirror() const
+{
+    const D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];
+    const bool multisampled = planes.options().msaa > 1;
+    const D3D12Texture& composed = multisampled ? pictureTargets.set.colour : slot.colour;
+    return pictureToPlace && slot.colour.resource && composed.resource;
+}
+
+void D3D12Renderer::Impl::placeWorldInMirror(bool intoMirror)
 {
     D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];
     PictureTargetSet& main = pictureTargets.set;
@@ -63,20 +71,22 @@ void D3D12Renderer::Impl::placeWorldInMirror()
     const float whole[4] = {0, 0, 1024, 512};
     if (composed.resource)
         static_cast<void>(drawPicture(composed, wholeRectOf(composed), world, whole, scene));
-    const std::array<float, 4> area = mirrorBlitRect(frameDestination.pictureMap, pictureRect());
-    D3D12Texture& mirror = multisampled && planes.msaaMirror.resource ? planes.msaaMirror : planes.vramMirror;
-    static_cast<void>(drawPicture(mirror, pictureInMirror(), world, area.data(), scene));
-    mirrorNeedsResolve = mirrorNeedsResolve || &mirror == &planes.msaaMirror;
     ++worldsPlaced;
+    if (intoMirror) {
+        const std::array<float, 4> area = mirrorBlitRect(frameDestination.pictureMap, pictureRect());
+        D3D12Texture& mirror = multisampled && planes.msaaMirror.resource ? planes.msaaMirror : planes.vramMirror;
+        static_cast<void>(drawPicture(mirror, pictureInMirror(), world, area.data(), scene));
+        mirrorNeedsResolve = mirrorNeedsResolve || &mirror == &planes.msaaMirror;
+    }
     bindFrameConstants();
 }
 
-void D3D12Renderer::Impl::finishWorldStep()
+void D3D12Renderer::Impl::finishWorldStep(bool recordsFollow)
 {
     if (!frameRadiance)
         return;
     frameRadiance = false;
-    placeWorldInMirror();
+    placeWorldInMirror(recordsFollow || !pictureCoversWorldInMirror());
     if (planes.options().vrs) {
         D3D12PictureSlot& slot = pictureTargets.slots[std::min(frameDestination.slot, 1u)];
         if (slot.linearColour.resource)

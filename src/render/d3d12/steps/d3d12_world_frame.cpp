@@ -217,7 +217,9 @@ public:
     }
     void trails() override
     {
+        impl_.timing.probe("world: before its trails");
         impl_.drawModelTrails();
+        impl_.timing.probe("world: its trails");
         impl_.frameSteps.mark(kTrails);
     }
     bool motionVectors() override
@@ -225,18 +227,20 @@ public:
         impl_.openPass("world depth");
         const bool drew = impl_.drawMotionVectors();
         impl_.closePass();
+        impl_.timing.probe("world: its depth and motion");
         impl_.frameSteps.mark(kWorldDepth);
         return drew;
     }
     void bindFrameAgain() override { impl_.bindFrameConstants(destination_); }
-    void finishPicture(bool radiance) override
+    void finishPicture(bool radiance, bool recordsFollow) override
     {
         impl_.resolveCarriedWorld(destination_);
         worldFinished_ = true;
         if (radiance) {
             impl_.openPass("tone");
-            impl_.finishWorldStep();
+            impl_.finishWorldStep(recordsFollow);
             impl_.closePass();
+            impl_.timing.probe("world: toned into its picture");
             // The world's light is in its composed picture now: what the title draws over it
             // goes into that picture, as display colours.
             destination_.linear = false;
@@ -593,7 +597,7 @@ void D3D12Renderer::Impl::drawFrame()
     if (frameRadiance || pictureToPlace) {
         resolveCarriedWorld(destination);
         openPass(frameRadiance ? "tone" : "picture placed");
-        finishWorldStep();
+        finishWorldStep(false);
         placePictureInMirror();
         closePass();
         frameSteps.mark(kPictureFinished);

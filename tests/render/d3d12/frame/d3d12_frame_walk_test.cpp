@@ -21,7 +21,12 @@ public:
         return motionDrawn;
     }
     void bindFrameAgain() override { log.push_back("bound again"); }
-    void finishPicture(bool radiance) override { log.push_back(radiance ? "world in mirror" : "picture in mirror"); }
+    void finishPicture(bool radiance, bool recordsFollow) override
+    {
+        log.push_back(!radiance       ? "picture in mirror"
+                      : recordsFollow ? "world in mirror"
+                                      : "world in its picture alone");
+    }
     void ground() override { log.push_back("ground"); }
     void drawRecord(const ConsoleBatch&, uint32_t index) override { log.push_back("draw " + std::to_string(index)); }
     void drawIntoPicture(const ConsoleBatch&, uint32_t index) override
@@ -127,6 +132,17 @@ TEST(D3D12FrameWalkTest, WithoutARecordPastTheWorldItsStepsRunAfterTheWalk)
     EXPECT_EQ(steps.log, (std::vector<std::string>{"draw 0", "leave", "draw 2", "enter", "models", "trails", "motion",
                                                    "picture in mirror"}))
         << "no ground is drawn when the frame draws none";
+
+    // In radiance with no record after the world, its steps are told that none follows: the
+    // picture's placement at the frame's end is the mirror's next write.
+    start.plain = false;
+    start.radiance = true;
+    StepLog radiance;
+    walk.run(batches, start, radiance);
+    EXPECT_EQ(radiance.log, (std::vector<std::string>{"draw 0", "leave", "draw 2", "enter", "models", "trails",
+                                                      "motion", "world in its picture alone"}));
+    start.radiance = false;
+    start.plain = true;
 
     // A frame without a picture of its own draws every record once, plainly.
     start.ownPicture = false;

@@ -90,7 +90,7 @@ TEST_F(D3D12WorldCarryStepTest, TheWorldIsCarriedAtTheRenderScaleAndResolvedThro
     D3D12HubProbe::frameDestination(impl) = destination;
     D3D12HubProbe::frameRadiance(impl) = true;
     impl.resolveCarriedWorld(destination);
-    impl.finishWorldStep();
+    impl.finishWorldStep(true);
     EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).fallbacks(), 1u);
     EXPECT_EQ(D3D12HubProbe::upscalerEval(impl).note(), "no depth plane or motion target");
     EXPECT_EQ(D3D12HubProbe::worldCarry(impl).carries, 1u);

@@ -150,14 +150,16 @@ TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMir
     D3D12HubProbe::frameDestination(impl).pictureMap.width = 320;
     D3D12HubProbe::frameDestination(impl).pictureMap.height = 240;
     D3D12HubProbe::frameRadiance(impl) = false;
-    impl.finishWorldStep();
+    impl.finishWorldStep(false);
     EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 0u) << "a frame not drawn in radiance places no world";
 
+    // No picture of the frame's own is to be placed: the mirror takes the world itself,
+    // though no record follows.
     D3D12HubProbe::frameRadiance(impl) = true;
-    impl.finishWorldStep();
+    impl.finishWorldStep(false);
     EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 1u);
     EXPECT_FALSE(D3D12HubProbe::frameRadiance(impl));
-    impl.finishWorldStep();
+    impl.finishWorldStep(true);
     EXPECT_EQ(D3D12HubProbe::worldsPlaced(impl), 1u) << "once a frame";
     EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 
@@ -168,6 +170,35 @@ TEST_F(D3D12MirrorPictureTest, TheWorldInRadianceIsPlacedIntoItsPictureAndTheMir
         << "the mirror shows the same picture";
     EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 400, 100), 0xFFFFFFu)
         << "only over the display area";
+
+    // With its picture still to be placed and no record after the world, the mirror is left
+    // to that placement: the same rectangle, the same pixels, one draw where two were.
+    D3D12HubProbe::gpu(impl).openCommandList();
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, white);
+    clearColourTarget(D3D12HubProbe::gpu(impl), slot.colour, white);
+    D3D12HubProbe::pictureToPlace(impl) = true;
+    D3D12HubProbe::frameRadiance(impl) = true;
+    const uint64_t drawsBefore = D3D12HubProbe::drawState(impl).draws;
+    impl.finishWorldStep(false);
+    EXPECT_EQ(D3D12HubProbe::drawState(impl).draws - drawsBefore, 1u);
+    EXPECT_EQ(picturePixelAt(impl, slot.colour, 100, 100), placed);
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 100, 100), 0xFFFFFFu)
+        << "nothing drawn into the mirror before the picture is placed";
+    D3D12HubProbe::gpu(impl).openCommandList();
+    impl.placePictureInMirror();
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 100, 100), placed)
+        << "the placed picture shows what the world's own draw would have";
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 319, 239), placed);
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 400, 100), 0xFFFFFFu);
+
+    // A record after the world may read or draw over the mirror first: it takes the world.
+    D3D12HubProbe::gpu(impl).openCommandList();
+    clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, white);
+    D3D12HubProbe::pictureToPlace(impl) = true;
+    D3D12HubProbe::frameRadiance(impl) = true;
+    impl.finishWorldStep(true);
+    EXPECT_EQ(picturePixelAt(impl, D3D12HubProbe::planes(impl).vramMirror, 100, 100), placed);
+    EXPECT_EQ(D3D12HubProbe::drawFailures(impl), 0u) << D3D12HubProbe::drawState(impl).failure;
 }
 
 TEST(D3D12MirrorBlitTest, TheDisplayAreaIsReadFromThePictureByItsMap)
