@@ -1,7 +1,8 @@
 // What a user of the modern mode sees, from the game's vblank to the picture in the window's
 // pixels: the demo's race on its own world, drawn by the Direct3D 11 backend through the Vulkan
 // executor into an SDL window under SDL's off-screen driver, at the run's window size (the
-// program's 1280 × 960, and 960 × 720), with the pictures' thread on as a run has it.
+// program's 1280 × 960, and 960 × 720), with the pictures' thread on as a run has it; at
+// 1280 × 960 also with the sun's light (`modern.sun = light`: its bloom, shafts and composite).
 //
 // Each iteration is one vblank of the program's own path: the console runs its frame, then
 // the frame pipeline paces the vblank as the program's slice hook has it (the renderer taken
@@ -258,7 +259,7 @@ struct ModernRace final : qv::VblankHost, qv::PacedWorld {
     int64_t toWindowNs = 0;
     uint64_t reachedWindow = 0;
 
-    bool start(int32_t w, int32_t h, std::string& reason)
+    bool start(int32_t w, int32_t h, bool sunLight, std::string& reason)
     {
         width = w;
         height = h;
@@ -270,6 +271,8 @@ struct ModernRace final : qv::VblankHost, qv::PacedWorld {
         for (const auto& [key, value] : preset)
             settings.values[key] = value;
         settings.values["modern.objects"] = "modern";
+        if (sunLight)
+            settings.values["modern.sun"] = "light";
         settings.values["renderer.thread"] = "on";
         settings.values["renderer.executor"] = "on";
         worldSettings = std::make_unique<qv::BackendSettingsSource>(settings);
@@ -393,7 +396,7 @@ void BM_ModernRaceToWindow(benchmark::State& state)
     {
         ModernRace race;
         std::string reason;
-        if (!race.start(int32_t(state.range(0)), int32_t(state.range(1)), reason)) {
+        if (!race.start(int32_t(state.range(0)), int32_t(state.range(1)), state.range(2) != 0, reason)) {
             state.SkipWithError(("the race would not start: " + reason).c_str());
             std::filesystem::current_path(kept);
             return;
@@ -478,9 +481,10 @@ void BM_ModernRaceToWindow(benchmark::State& state)
     std::filesystem::current_path(kept);
 }
 BENCHMARK(BM_ModernRaceToWindow)
-    ->ArgNames({"width", "height"})
-    ->Args({1280, 960})
-    ->Args({960, 720})
+    ->ArgNames({"width", "height", "sun_light"})
+    ->Args({1280, 960, 0})
+    ->Args({1280, 960, 1})
+    ->Args({960, 720, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)
     ->UseRealTime();

@@ -63,7 +63,16 @@ float maskAt(float2 uv)
     return mask.SampleLevel(smp, sourceUv(uv), 0).r;
 }
 
-static const float kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+// The 4 by 4 Bayer matrix, a nibble an entry: rows 0 and 1 in the first word and rows 2 and 3
+// in the second, the first column lowest. Shifted out of two words rather than indexed from a
+// table, which a software device would build in every pixel's own memory before reading it.
+static const uint2 kBayerNibbles = uint2(0x6E4CA280u, 0x5D7F91B3u);
+
+float bayerAt(uint2 at)
+{
+    uint word = at.y < 2 ? kBayerNibbles.x : kBayerNibbles.y;
+    return float((word >> (((at.y & 1u) * 4u + at.x) * 4u)) & 15u);
+}
 static const float3 kFringe = float3(0.955, 1.0, 1.045);
 
 // The share of the sun's disc the layer shows: 0.2 for each of five points on it.
@@ -218,7 +227,7 @@ float4 composite(PostPixel p, bool light, bool film, bool ghosts)
     float3 added = c + flare;
     if (max(added.r, max(added.g, added.b)) > 0.0) {
         uint2 at = uint2(p.pos.xy - origin.xy) % 4;
-        o += (kBayer[at.y * 4 + at.x] / 16.0 - 0.5) / 255.0;
+        o += (bayerAt(at) / 16.0 - 0.5) / 255.0;
     }
     return float4(o, 1.0);
 }

@@ -262,6 +262,30 @@ ConsolePixel ps(BatchPixel p)
     return consolePixel(p, float4(consoleColour(p, p.colour.rgb), 0.5));
 }
 
+// The sun batch: the sun's disc and its glow drawn in place of the title's sun body, about the
+// sun's place in video memory (misc.xy). The disc has the core radius (misc.z) and an edge one
+// target pixel soft; the glow falls from the disc's edge to nothing at the quad's edge, 1.7
+// glow radii (misc.w) out. Each is at its strength (fogA.x, fogA.z), in the sun's colour
+// (fogB.rgb), with alpha the share of the sun's light a pixel holds, so that every blend the
+// title gave its body leaves the sky round the sun as it was. The disc's pixels are marked in
+// the layer as the sun's own, which the sun's bloom and shafts stream from.
+ConsolePixel psSun(BatchPixel p)
+{
+    float d = distance(batchVram(p), misc.xy);
+    float core = max(misc.z, 1.0);
+    float reach = max(max(misc.w, core * 1.5) * 1.7 - core, 0.001);
+    float disc = saturate((core - d) * max(p.viewStep.x, 1.0) + 0.5) * fogA.x;
+    float fall = 1.0 - saturate((d - core) / reach);
+    float glow = fogA.z * fall * fall * fall;
+    float light = saturate(disc + glow * (1.0 - disc));
+    if (light < 1.0 / 512.0)
+        discard;
+    ConsolePixel o = consolePixel(p, float4(consoleColour(p, fogB.rgb * light), light));
+    if (disc > 0.5)
+        o.layer = 1.0;
+    return o;
+}
+
 // The atmosphere's sky behind the world, drawn where the title fills its sky: each pixel's
 // ray from its place in video memory about the view's centre (misc.xy) over the focal length
 // (misc.z), turned into the world by the camera's rows, read from the sky-view table by its

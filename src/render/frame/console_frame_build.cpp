@@ -295,6 +295,7 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
     scene.sunAudit(uint32_t(frameSerial));
     scene.sunOnScreen = sunOnScreenOf(scene.stage.sun, scene.sunDraws, uint32_t(std::max(display.width, 0)),
                                       uint32_t(std::max(display.height, 0)));
+    scene.takeFrameSun();
     if (!stage)
         noteStandingLight(scene.standingLight, sunBodyLensOf(scene.sunDraws), projectionCamerasOf(scene.passCameras),
                           uint32_t(frameSerial), scene.sunDraws.flareDraws > 0);

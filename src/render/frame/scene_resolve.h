@@ -414,6 +414,10 @@ public:
     // The sun body of the frame from its capture (nothing unless run), held while the
     // stage folder stands for the world under the advanced sun.
     void fitSunBody(uint32_t width, uint32_t height, bool run);
+    // The frame's sun group and its sun body record from the body fitted this frame: where the
+    // sun batch draws the disc and its glow in place of the title's body, and what the frame's
+    // picture keeps of it for the sun's light over that picture.
+    void takeFrameSun();
     // The stage record's sun, as its folder gives it, held as the last body.
     void holdFolderSun();
     // Whether the frame's stage record came from a stage folder: the world's own, which

@@ -201,6 +201,19 @@ void SceneResolve::fitSunBody(uint32_t width, uint32_t height, bool run)
                                                     : "no sun body was drawn, so there were no sprites to fit";
 }
 
+void SceneResolve::takeFrameSun()
+{
+    const SunLight& body = stage.sun;
+    sun.visible = body.drawn;
+    sun.x = body.centre[0];
+    sun.y = body.centre[1];
+    sun.coreRadius = body.size[0];
+    sun.glowRadius = body.size[1];
+    std::copy(body.view, body.view + 3, sun.direction);
+    std::copy(body.colour, body.colour + 3, sun.colour);
+    frameSunBody = {body.drawn, body.centre[0], body.centre[1], sunOnScreen.deposit};
+}
+
 void SceneResolve::sunAudit(uint64_t frameNumber)
 {
     SunTally& t = sunTally;

@@ -120,6 +120,7 @@ const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms = {{
     {0, 1, "psFinalFilm", "ps_5_0"},
     {0, 1, "psFinalFilmGhosts", "ps_5_0"},
     {1, 5, "CompositeSamplesPS", "ps_5_0"},
+    {0, 0, "psSun", "ps_5_0"},
 }};
 
 const char* shaderBatchLabel(uint8_t batch)

@@ -67,8 +67,8 @@ TEST(SettingsHoldsTest, AdvancedModeOnABackendThatCannotDrawIt)
 // Every word a mode-owned key reads as an advanced style that a backend without the advanced
 // mode does not draw is held at the modern style there, whether or not it begins with
 // "advanced", and the renderer's options then draw the modern style; the physical sky's own
-// words, which Direct3D 11 draws, are kept; the backend that draws the advanced mode keeps
-// every word.
+// words and the sun's light, which Direct3D 11 draws, are kept; the backend that draws the
+// advanced mode keeps every word.
 TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWithoutTheAdvancedMode)
 {
     using qv::SkyMode;
@@ -95,8 +95,9 @@ TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWit
         {"sky", "modern.sky", "Physical", false, [](const auto& o) { return o.skyMode == SkyMode::physical; }},
         {"sky", "modern.sky", "advanced", true, [](const auto& o) { return o.skyMode == SkyMode::modern; }},
         {"sky", "modern.sky", "on", false, [](const auto& o) { return o.skyMode == SkyMode::game; }},
-        {"sun", "modern.sun", "light", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
-        {"sun", "modern.sun", "bloom", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
+        {"sun", "modern.sun", "light", false, [](const auto& o) { return o.sunMode == SunMode::advanced; }},
+        {"sun", "modern.sun", "Bloom", false, [](const auto& o) { return o.sunMode == SunMode::advanced; }},
+        {"sun", "modern.sun", "advanced", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
         {"sun", "modern.sun", "on", false, [](const auto& o) { return o.sunMode == SunMode::modern; }},
         {"water", "modern.water", "physical", true, [](const auto& o) { return o.waterMode == WaterMode::modern; }},
         {"objects", "modern.objects", "advanced", true,

@@ -7,6 +7,7 @@
 // pixels that pass and, when too few do, a sentence naming the first that do not.
 #include "console/draw_cmd.h"
 #include "console/gpu.h"
+#include "core/demo_sun.h"
 
 #include <algorithm>
 #include <array>
@@ -123,6 +124,31 @@ public:
         }
         return {std::max(box[0], 0), std::max(box[1], 0), std::min(box[2], consoleWidth()),
                 std::min(box[3], consoleHeight())};
+    }
+
+    // The console's sun on display: the middle of the race's disc (its sun square at full
+    // shade) and the largest half side of its squares (the halo's), in the console's pixels;
+    // the half side 0 when the console drew no disc.
+    std::array<float, 3> sunDisc() const
+    {
+        constexpr uint8_t discShade = 0x80;
+        std::array<float, 3> sun{0.0f, 0.0f, 0.0f};
+        float reach = 0.0f;
+        for (const DrawCmd& d : draws_) {
+            if (!isDemoSunDraw(d))
+                continue;
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (int i = 0; i < 4; ++i) {
+                const float x = float(d.vertices[i].x - int(shown_.startX));
+                const float y = float(d.vertices[i].y - int(shown_.startY));
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            reach = std::max(reach, std::max(x1 - x0, y1 - y0) * 0.5f);
+            if (d.vertices[0].r == discShade)
+                sun = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 1.0f};
+        }
+        sun[2] *= reach;
+        return sun;
     }
 
 private:
@@ -275,6 +301,49 @@ inline LapTally atmosphereSkyTally(const LapPicture& at, int horizon)
             }
     return tally;
 }
+// The sun where the console draws its disc: the light (the mean of the three channels) the
+// picture shows over the disc's middle console pixels, and over the console's backdrop in a
+// ring about it beyond the reach of any sprite of the sun, from 2 to 3 of its halo's half sides
+// (the sun batch's glow ends within 1.7 of its glow's radius, which the halo's half side
+// gives). Both -1 where no disc, or no ring, is on display.
+struct SunLook {
+    double disc = -1.0, around = -1.0;
+};
+
+inline double lightOf(const Rgb& c)
+{
+    return (c[0] + c[1] + c[2]) / 3.0;
+}
+
+inline SunLook sunLook(const LapPicture& at)
+{
+    SunLook look;
+    const std::array<float, 3> disc = at.sunDisc();
+    const int cx = int(std::floor(disc[0])), cy = int(std::floor(disc[1]));
+    if (disc[2] < 2.0f || cx < 1 || cy < 1 || cx + 1 >= at.consoleWidth() || cy + 1 >= at.consoleHeight())
+        return look;
+    double sum = 0.0;
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            sum += lightOf(at.shownAt(x, y));
+    look.disc = sum / 9.0;
+    const float inner = 2.0f * disc[2], outer = 3.0f * disc[2];
+    double ring = 0.0;
+    int counted = 0;
+    for (int y = std::max(0, int(disc[1] - outer)); y < std::min(at.consoleHeight(), int(disc[1] + outer) + 1); ++y)
+        for (int x = std::max(0, int(disc[0] - outer)); x < std::min(at.consoleWidth(), int(disc[0] + outer) + 1);
+             ++x) {
+            const float r = std::hypot(float(x) + 0.5f - disc[0], float(y) + 0.5f - disc[1]);
+            if (r < inner || r > outer || !at.consoleBackdrop(x, y))
+                continue;
+            ring += lightOf(at.shownAt(x, y));
+            ++counted;
+        }
+    if (counted >= 20)
+        look.around = ring / counted;
+    return look;
+}
+
 inline LapTally groundTally(const LapPicture& at, int horizon)
 {
     LapTally tally;

@@ -67,6 +67,8 @@ struct LapPoint {
     double water = 0.0;
     // The share of the sky above the horizon that is lit and bluer than it is red.
     double atmosphereSky = 0.0;
+    // The sun where the console draws its disc.
+    SunLook sun;
     // The depth topic's answer on the road just ahead of the car.
     std::string roadDepth;
 
@@ -288,6 +290,7 @@ protected:
         checked.back().water = double(water.passed) / double(std::max<uint64_t>(water.looked, 1));
         const LapTally lit = atmosphereSkyTally(at, horizon);
         checked.back().atmosphereSky = double(lit.passed) / double(std::max<uint64_t>(lit.looked, 1));
+        checked.back().sun = sunLook(at);
         const int roadX = int(gpu.publishedDisplay.startX) + (car[0] + car[2]) / 2;
         const int roadY = int(gpu.publishedDisplay.startY) + std::max(car[1] - 6, 0);
         checked.back().roadDepth = renderer->info("depth " + std::to_string(roadX) + " " + std::to_string(roadY));
@@ -348,6 +351,9 @@ protected:
             if (progress < next)
                 continue;
             next += every;
+            // Points every few stretches pass the start's stretches by.
+            if (int(now) < kFirstPointStretch)
+                continue;
             LapPoint point;
             point.progress = progress;
             point.raceFrame = raceFrame;

@@ -9,6 +9,9 @@
 // side.
 #include "demo_lap_rig.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace qv::test {
 namespace {
 
@@ -31,11 +34,51 @@ protected:
     }
 };
 
+// A player's modern file asking for the sun's light: round the lap, wherever the console draws
+// the race's sun, the backend draws the sun's disc there in its near-white light, and its bloom
+// lights the sky round it past the reach of any of the sun's sprites, where the console's
+// backdrop (a light of 20) stands; the sun's passes ran with their shafts.
+class DemoLapSunRig : public DemoLapRig {
+protected:
+    void driveSunLap(LapMode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(startRenderer(mode, buildFolder(), {{"modern.sun", "light"}}));
+        // A point every other stretch: the race's sun is on display over a few stretches a lap.
+        ASSERT_NO_FATAL_FAILURE(driveLap(kCoursePoints / 2, 2, 0));
+        constexpr double kBackdropLight = 20.0;
+        int seen = 0;
+        std::string looks;
+        for (const LapPoint& point : checked) {
+            looks += "\n  " + point.text() + ": the disc " + std::to_string(point.sun.disc) + ", round it " +
+                     std::to_string(point.sun.around);
+            if (point.sun.disc < 0.0 || point.sun.around < 0.0)
+                continue;
+            ++seen;
+            EXPECT_GE(point.sun.disc, 200.0) << point.text();
+            EXPECT_GE(point.sun.around, kBackdropLight + 6.0) << point.text();
+        }
+        EXPECT_GE(seen, 2) << "points with the console's sun on display:" << looks;
+        const std::string report = renderer->info("");
+        const size_t ran = report.find("    ran: composite ");
+        ASSERT_NE(ran, std::string::npos) << report;
+        uint64_t composited = 0, shafts = 0;
+        EXPECT_EQ(std::sscanf(report.c_str() + ran,
+                              "    ran: composite %" SCNu64 " frames, skipped %*u with nothing to add; shafts %" SCNu64,
+                              &composited, &shafts),
+                  2)
+            << report.substr(ran, 200);
+        EXPECT_GT(composited, 0u);
+        EXPECT_GT(shafts, 0u);
+    }
+};
+
 class DemoLapModernD3D11Test : public DemoLapRig {};
 class DemoLapModernD3D11SkyTest : public DemoLapRig {};
+class DemoLapModernD3D11SunTest : public DemoLapSunRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
+class DemoLapModernD3D12SunTest : public DemoLapSunRig {};
 class DemoLapAdvancedD3D12Test : public DemoLapRig {};
 class DemoLapAdvancedD3D12GroundTest : public DemoLapGroundRig {};
 
@@ -57,6 +100,16 @@ TEST_F(DemoLapModernD3D11SkyTest, ThePhysicalSkyIsTheAtmospheresLitBlueAboveTheH
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("    atmosphere: drawing (the gradient, by world direction) fitted to "), std::string::npos)
         << report;
+}
+
+TEST_F(DemoLapModernD3D11SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsBloomLightsTheSkyRoundIt)
+{
+    driveSunLap(LapMode::modernD3D11);
+}
+
+TEST_F(DemoLapModernD3D12SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsBloomLightsTheSkyRoundIt)
+{
+    driveSunLap(LapMode::modernD3D12);
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)

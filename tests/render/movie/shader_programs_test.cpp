@@ -89,7 +89,7 @@ TEST(ShaderProgramListTest, RowsPerBatchAndTargets)
         EXPECT_STREQ(spec.target, target) << entry;
         EXPECT_TRUE(seen.insert(std::to_string(spec.group) + entry).second) << entry << " twice";
     }
-    EXPECT_EQ(perBatch[0], 39u);
+    EXPECT_EQ(perBatch[0], 40u);
     EXPECT_EQ(perBatch[1], 8u);
     EXPECT_EQ(perBatch[2], 34u);
     EXPECT_EQ(perBatch[3], 34u);
@@ -167,7 +167,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
 
     const std::string report = shaderProgramsStatus(handle);
     for (const char* line :
-         {"  at device creation: 39 of its 39 programs asked for - 0 from the store, 39 compiled here, 0 failed;",
+         {"  at device creation: 40 of its 40 programs asked for - 0 from the store, 40 compiled here, 0 failed;",
           "  for the overlay: 8 of its 8 programs asked for - 0 from the store, 8 compiled here, 0 failed;",
           "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
           "failed;",
@@ -180,7 +180,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
     D3D11ShaderBatch warm = D3D11ShaderBatch::start(0, 2, handle);
     warm.wait();
     std::lock_guard lock(handle.log->mutex);
-    ASSERT_EQ(handle.log->programs.size(), kShaderProgramCount + 39);
+    ASSERT_EQ(handle.log->programs.size(), kShaderProgramCount + 40);
     for (size_t i = kShaderProgramCount; i < handle.log->programs.size(); ++i)
         EXPECT_TRUE(handle.log->programs[i].fromStore) << handle.log->programs[i].entry;
 }

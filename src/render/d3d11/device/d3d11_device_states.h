@@ -33,6 +33,7 @@ enum class DeviceProgram : uint8_t {
     DepthGridPs,
     OutputVs,
     SkyPs,
+    SunPs,
     Count
 };
 

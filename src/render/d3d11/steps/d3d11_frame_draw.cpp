@@ -464,10 +464,16 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
                                                  profileTextures.texture(batch.secondHandle)};
     const DisplayMap::TargetRect cut = consoleView.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                                 batch.clip[3]);
-    // The atmosphere's sky is drawn by its own program, which reads the sky's tables.
+    // The atmosphere's sky is drawn by its own program, which reads the sky's tables, and the sun
+    // batch by its own, which reads the sun's place and size.
     const bool atmosphereSky = pass.kind > 9.5f && pass.kind < 10.5f;
-    // A pass bound as the run before it is drawn with it; a widened, feedback or sky one alone.
-    const bool joins = mayJoin && !batch.feedbackSource.known && !atmosphereSky && !drawsWidened(consoleView);
+    const bool sunDisc = pass.kind > 6.5f && pass.kind < 7.5f;
+    gfx::D3d11Shader* ownProgram = atmosphereSky ? states.programs[size_t(DeviceProgram::SkyPs)].get()
+                                   : sunDisc     ? states.programs[size_t(DeviceProgram::SunPs)].get()
+                                                 : nullptr;
+    // A pass bound as the run before it is drawn with it; a widened, feedback, sky or sun one
+    // alone.
+    const bool joins = mayJoin && !batch.feedbackSource.known && !ownProgram && !drawsWidened(consoleView);
     const D3D11ConsoleRun::State bound{look,
                                        {texture, next, profiles[0], profiles[1], feedback},
                                        {cut.left, cut.top, cut.right, cut.bottom}};
@@ -500,13 +506,13 @@ void D3D11Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
         static_cast<void>(consoleRun.take(bound, batch.firstVertex, batch.vertexCount));
         return;
     }
-    if (atmosphereSky)
-        context->setShader(gfx::ShaderStage::Pixel, states.programs[size_t(DeviceProgram::SkyPs)].get());
+    if (ownProgram)
+        context->setShader(gfx::ShaderStage::Pixel, ownProgram);
     if (!drawsWidened(consoleView))
         context->draw(batch.vertexCount, batch.firstVertex);
     else
         drawWidened(batch, pass);
-    if (atmosphereSky)
+    if (ownProgram)
         context->setShader(gfx::ShaderStage::Pixel, states.programs[size_t(DeviceProgram::ConsolePs)].get());
 }
 

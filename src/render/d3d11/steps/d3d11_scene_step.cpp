@@ -191,10 +191,10 @@ void D3D11Renderer::Impl::reseedMirror(const Gpu& gpu)
     ++reseeds;
 }
 
-// Without the frame composition no frame is marked.
+// A frame is marked when its batches draw something into the layer the bloom reads.
 bool D3D11Renderer::Impl::markedForBloom() const
 {
-    return false;
+    return !builder.batches.empty();
 }
 
 } // namespace qv

@@ -96,6 +96,7 @@ const std::array<ProgramEntry, D3D12ProgramSet::startCount> D3D12ProgramSet::sta
     {kMovie, "psMovie", "ps_5_0"},
     {kMovie, "psMovieOverlay", "ps_5_0"},
     {kPsxVram, "psSky", "ps_5_0"},
+    {kPsxVram, "psSun", "ps_5_0"},
     {kPsxVram, "bvsOut", "vs_5_0"},
     {kMipChain, "psMipThree", "ps_5_0"},
 }};

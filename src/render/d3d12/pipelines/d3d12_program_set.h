@@ -28,7 +28,7 @@ struct ProgramEntry {
 
 class D3D12ProgramSet {
 public:
-    static constexpr size_t startCount = 47;
+    static constexpr size_t startCount = 48;
     static constexpr size_t upscaleCount = 4;
     static const std::array<ProgramEntry, startCount> startPrograms;
     static const std::array<ProgramEntry, upscaleCount> upscalePrograms;

@@ -165,10 +165,13 @@ void D3D12Renderer::Impl::drawConsoleBatch(const ConsoleBatch& batch, const Batc
     const DisplayMap::TargetRect cut = frameMap.toTargetRect(batch.clip[0], batch.clip[1], batch.clip[2],
                                                              batch.clip[3]);
     drawState.scissor = {cut.left, cut.top, cut.right, cut.bottom};
-    // The atmosphere's sky is drawn by its own program, which reads the sky's tables.
+    // The atmosphere's sky is drawn by its own program, which reads the sky's tables, and the sun
+    // batch by its own, which reads the sun's place and size.
     const D3D12Program* consoleProgram = drawState.pixelAsked;
     if (pass.kind > 9.5f && pass.kind < 10.5f)
         drawState.pixelAsked = programSet.program(kConsoleGroup, "psSky");
+    else if (pass.kind > 6.5f && pass.kind < 7.5f)
+        drawState.pixelAsked = programSet.program(kConsoleGroup, "psSun");
     if (drawsWidened(frameMap))
         drawWidened(batch, pass);
     else if (!drawState.draw(batch.vertexCount, batch.firstVertex))

@@ -76,9 +76,9 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     EXPECT_FALSE(first.set.dxil());
     EXPECT_EQ(first.set.status(),
               "DXBC: no dxcompiler.dll beside the program (glslang compiles the programs in its place)");
-    ASSERT_EQ(first.set.programLog().size(), 47u);
+    ASSERT_EQ(first.set.programLog().size(), 48u);
     EXPECT_EQ(first.fromStore(), 0u);
-    EXPECT_EQ(first.programs.programCount(), 47u);
+    EXPECT_EQ(first.programs.programCount(), 48u);
     const D3D12Program* overlayVs = first.set.program(kOverlay, "OverlayVS");
     const D3D12Program* overlayPs = first.set.program(kOverlay, "OverlayPS");
     ASSERT_TRUE(overlayVs && overlayPs);
@@ -105,7 +105,7 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     // pipeline from the stored programs before the frame asks for it.
     ProgramsRun second;
     ASSERT_TRUE(second.create(nullptr, dxc, cache.root())) << second.error;
-    EXPECT_EQ(second.fromStore(), 47u);
+    EXPECT_EQ(second.fromStore(), 48u);
     second.waitForWarm();
     desc.vertexProgram = second.set.program(kOverlay, "OverlayVS")->id;
     desc.pixelProgram = second.set.program(kOverlay, "OverlayPS")->id;
@@ -118,7 +118,7 @@ TEST(D3D12ProgramSetTest, EveryProgramIsCompiledOnceAndTheWarmUpTakesItFromTheSt
     constexpr uint8_t kUpscale = 11;
     second.set.createUpscalePrograms(second.programs);
     const size_t afterUpscale = second.programs.programCount();
-    EXPECT_EQ(afterUpscale, 51u);
+    EXPECT_EQ(afterUpscale, 52u);
     ASSERT_NE(second.set.program(kUpscale, "psRrCap"), nullptr);
     EXPECT_EQ(second.set.program(kUpscale, "psRrCap")->name, "upscale/psRrCap/ps_5_0/dxbc");
     second.set.createUpscalePrograms(second.programs);
