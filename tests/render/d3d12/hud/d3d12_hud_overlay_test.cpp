@@ -201,6 +201,37 @@ TEST_F(D3D12HudOverlayTest, AHudDrawnElsewhereLeavesNothingOfTheOneBefore)
         }
 }
 
+// On a target large enough for the HUD's areas to be packed into smaller planes, each area
+// keeps the glow's whole margin round it and its alignment to the chain's coarsest texel: a
+// square by the target's left edge glows as one in the middle does, and both are where they
+// were drawn.
+TEST_F(D3D12HudOverlayTest, PackedPlanesGlowAsTheTargetsOwnLayoutWould)
+{
+    constexpr uint32_t wide = 640, tall = 320;
+    D3D12Texture target = r.rig.committed(wide, tall, 1, true);
+    const float blue[4] = {0, 0, 1, 1};
+    clearColourTarget(r.rig.gpu, target, blue);
+    HudMesh mesh;
+    mesh.canvasX1 = int32_t(wide);
+    mesh.canvasY1 = int32_t(tall);
+    addRect(mesh, 8, 100, 24, 116, kWhite, 0, 1);
+    addRect(mesh, 320, 100, 336, 116, kWhite, 0, 1);
+    ASSERT_TRUE(overlay.drawMesh(state, mesh, target, wide, tall, 1, 1.0f, {}));
+    EXPECT_LT(uint64_t(overlay.layer().width()) * overlay.layer().height(), uint64_t(wide) * tall);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(readRect(r.rig.gpu, target, 0, 0, wide, tall, 4, bytes), "");
+    std::vector<uint32_t> got(bytes.size() / 4);
+    std::memcpy(got.data(), bytes.data(), got.size() * 4);
+    EXPECT_EQ(got[108 * wide + 16], kWhite);
+    EXPECT_EQ(got[108 * wide + 328], kWhite);
+    EXPECT_NE(got[108 * wide + 28], kBlue) << "the glow round the square";
+    for (uint32_t y = 40; y < 180; ++y)
+        for (uint32_t x = 0; x < 72; ++x)
+            ASSERT_EQ(got[y * wide + x], got[y * wide + x + 312]) << x << "," << y;
+    for (uint32_t x = 0; x < wide; ++x)
+        ASSERT_EQ(got[10 * wide + x], kBlue) << "nothing far from the squares: " << x;
+}
+
 // Six samples are drawn with four, and the composite reads the four samples of each pixel
 // itself: inside the square white, outside the picture's blue, and the column the square's
 // edge halves a mix of both.
