@@ -385,24 +385,35 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
         return;
     const uint32_t planeWidth = hudPlaneSide(planes_.width, planeWidth_, width);
     const uint32_t planeHeight = hudPlaneSide(planes_.height, planeHeight_, height);
-    if (!makeHudTargets(planeWidth, planeHeight, samples))
+    const D3d11Texture2D* lastPlane = paint_.texture.get();
+    const D3d11Texture2D* lastGlow = glow_[0].texture.get();
+    if (!makeHudTargets(planeWidth, planeHeight, samples)) {
+        planes_.redrawAll();
         return;
+    }
     const uint32_t count = planeSamples_;
     const bool glowing = glowAsked && makeGlowChain(planeWidth, planeHeight);
     const HudMesh& moved = planes_.mesh;
-    const std::vector<D3d11Rect>& placed = planes_.placed;
-    if (!bindShapes(context, moved, planeWidth, planeHeight))
+    planes_.skipHeldAreas(paint_.texture.get() == lastPlane && (!glowing || glow_[0].texture.get() == lastGlow));
+    if (!bindShapes(context, moved, planeWidth, planeHeight)) {
+        planes_.redrawAll();
         return;
+    }
 
-    // The planes hold nothing outside the areas that anything reads: only the areas are cleared.
+    // The planes hold nothing outside the areas that anything reads: only the areas drawn again
+    // are cleared; the others hold what the last draw left.
+    std::vector<D3d11Rect> drawnAreas, reach;
+    for (size_t i = 0; i < planes_.areas.size(); ++i)
+        if (planes_.redraws(uint32_t(i))) {
+            drawnAreas.push_back(planes_.placed[i]);
+            reach.push_back(hudAreaGrown(planes_.chains[i], hudChainMargin[0], planeWidth, planeHeight));
+        }
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    context.clearView(*paint_.target, clear, placed.data(), uint32_t(placed.size()));
-    context.clearView(*light_.target, clear, placed.data(), uint32_t(placed.size()));
-    if (glowing) {
-        std::vector<D3d11Rect> reach;
-        for (const D3d11Rect& area : planes_.chains)
-            reach.push_back(hudAreaGrown(area, hudChainMargin[0], planeWidth, planeHeight));
-        context.clearView(*glow_[0].target, clear, reach.data(), uint32_t(reach.size()));
+    if (!drawnAreas.empty()) {
+        context.clearView(*paint_.target, clear, drawnAreas.data(), uint32_t(drawnAreas.size()));
+        context.clearView(*light_.target, clear, drawnAreas.data(), uint32_t(drawnAreas.size()));
+        if (glowing)
+            context.clearView(*glow_[0].target, clear, reach.data(), uint32_t(reach.size()));
     }
     HudLayerCounts counts;
     drawOverlayLayers(context, HudLayer::main, *paint_.target, moved, planeWidth, planeHeight, counts);
@@ -417,8 +428,13 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     context.setInputLayout(nullptr);
     context.setRasterizerState(glowRasterizer_.get());
     context.setShader(ShaderStage::Vertex, fullProgram_.get());
-    if (glowing)
-        runGlowChain(context, planes_.chains, planeWidth, planeHeight);
+    if (glowing) {
+        std::vector<D3d11Rect> chains;
+        for (size_t i = 0; i < planes_.areas.size(); ++i)
+            if (planes_.redraws(uint32_t(i)))
+                chains.push_back(planes_.chains[i]);
+        runGlowChain(context, chains, planeWidth, planeHeight);
+    }
 
     D3d11RenderTargetView* out = &target;
     context.setRenderTargets(1, &out, nullptr);
@@ -439,7 +455,7 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     context.setBlendState(compositeBlend_.get(), nullptr, 0xFFFFFFFF);
     for (size_t i = 0; i < planes_.areas.size(); ++i) {
         const D3d11Rect& area = planes_.areas[i];
-        setOverlayBlock(context, hudCompositeBlock(width, height, planeWidth, planeHeight, area, placed[i],
+        setOverlayBlock(context, hudCompositeBlock(width, height, planeWidth, planeHeight, area, planes_.placed[i],
                                                    glowing ? glow : 0.0f, count));
         context.setScissorRects(1, &area);
         context.draw(3, 0);

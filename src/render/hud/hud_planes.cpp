@@ -1,6 +1,9 @@
 #include "render/hud/hud_planes.h"
 
+#include "base/mix_hash64.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -79,8 +82,37 @@ uint32_t hudPlaneSide(uint32_t needed, uint32_t held, uint32_t targetSide)
     return std::max(needed, std::min(step, cap));
 }
 
+void HudPlanes::redrawAll()
+{
+    std::fill(redrawn.begin(), redrawn.end(), uint8_t(1));
+    // Nothing of this draw is held for the next.
+    std::fill(keys.begin(), keys.end(), uint64_t(0));
+}
+
+void HudPlanes::skipHeldAreas(bool planesHeld)
+{
+    if (!planesHeld) {
+        // Drawn whole, this draw's keys are what the planes hold next.
+        std::fill(redrawn.begin(), redrawn.end(), uint8_t(1));
+        return;
+    }
+    for (size_t i = 0; i < mesh.batches.size() && i < batchAreas.size(); ++i)
+        if (batchAreas[i] != noArea && !redraws(batchAreas[i])) {
+            HudBatch& b = mesh.batches[i];
+            b.clipOn = true;
+            std::fill(std::begin(b.clip), std::end(b.clip), 0);
+        }
+}
+
 void placeHudAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool glowing, HudPlanes& out)
 {
+    // What the planes hold from the last draw, to tell which areas need drawing again.
+    const std::vector<D3d11Rect> lastChains = std::move(out.chains);
+    const std::vector<uint64_t> lastKeys = std::move(out.keys);
+    const uint32_t lastWidth = out.width, lastHeight = out.height;
+    out.keys.clear();
+    out.redrawn.clear();
+    out.batchAreas.clear();
     out.width = out.height = 0;
     out.areas = hudShapeAreas(mesh, width, height, glowing);
     out.placed.clear();
@@ -161,6 +193,7 @@ void placeHudAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool gl
                 area = std::find_if(out.areas.begin(), out.areas.end(),
                                     [&](const D3d11Rect& a) { return rectsMeet(a, reach); });
         }
+        out.batchAreas.push_back(area == out.areas.end() ? HudPlanes::noArea : uint32_t(area - out.areas.begin()));
         if (area != out.areas.end()) {
             const D3d11Rect& to = out.placed[size_t(area - out.areas.begin())];
             const float dx = float(to.left - area->left), dy = float(to.top - area->top);
@@ -180,6 +213,34 @@ void placeHudAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool gl
             b.mask[1] += dy;
         }
         moved.batches.push_back(b);
+    }
+
+    // Each area's key: its batches' state and vertices, and where it lies.
+    std::vector<std::array<uint64_t, 2>> lanes(out.areas.size(), {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull});
+    std::vector<uint8_t> images(out.areas.size(), 0);
+    for (size_t i = 0; i < moved.batches.size(); ++i) {
+        const uint32_t a = out.batchAreas[i];
+        if (a == HudPlanes::noArea)
+            continue;
+        const HudBatch& b = moved.batches[i];
+        images[a] |= b.image ? 1 : 0;
+        const int32_t words[] = {int32_t(b.vertexCount), b.blend, b.glow, b.clip[0], b.clip[1], b.clip[2], b.clip[3]};
+        mixHash64(lanes[a][0], lanes[a][1], words, sizeof words);
+        mixHash64(lanes[a][0], lanes[a][1], b.mask, sizeof b.mask);
+        mixHash64(lanes[a][0], lanes[a][1], moved.vertices.data() + b.firstVertex,
+                  size_t(b.vertexCount) * sizeof(HudVertex));
+    }
+    const bool samePlanes = lastWidth == out.width && lastHeight == out.height;
+    for (size_t a = 0; a < out.areas.size(); ++a) {
+        const D3d11Rect& c = out.chains[a];
+        const int32_t place[] = {c.left, c.top, c.right, c.bottom, glowing ? 1 : 0};
+        mixHash64(lanes[a][0], lanes[a][1], place, sizeof place);
+        const uint64_t key = images[a] ? 0 : lanes[a][0] ^ lanes[a][1] ? lanes[a][0] ^ lanes[a][1] : 1;
+        out.keys.push_back(key);
+        // Held only where the last draw left this same area in this same place.
+        const bool held = samePlanes && key != 0 && a < lastKeys.size() && lastKeys[a] == key &&
+                          a < lastChains.size() && lastChains[a] == c;
+        out.redrawn.push_back(held ? 0 : 1);
     }
 }
 

@@ -30,8 +30,23 @@ struct HudPlanes {
     // with the glow's reach back on a side the target's edge cut.
     std::vector<plat::gfx::D3d11Rect> chains;
     // The shapes as drawn on the planes: moved with their areas, each batch clipped to its
-    // own, the canvas the planes.
+    // own, the canvas the planes; and the area of each batch (none for a batch not drawn).
     HudMesh mesh;
+    std::vector<uint32_t> batchAreas;
+    // What each area draws, as a key of its batches and vertices (0: an area of images, which
+    // may change with no change of its shapes), and whether it is drawn again this time: the
+    // planes and their glow chain still hold an area whose key and place are the last draw's.
+    std::vector<uint64_t> keys;
+    std::vector<uint8_t> redrawn;
+
+    static constexpr uint32_t noArea = UINT32_MAX;
+    // Once the planes are ready: when they are the ones the last draw left (not made again),
+    // the batches of the areas they still hold are cut away, so only the others are drawn;
+    // otherwise every area is drawn.
+    void skipHeldAreas(bool planesHeld);
+    // This draw did not reach the planes: the next draws every area.
+    void redrawAll();
+    bool redraws(uint32_t area) const { return area < redrawn.size() && redrawn[area] != 0; }
 };
 
 // Packs the areas of the mesh's shapes on a target of the size into planes: the smallest of a

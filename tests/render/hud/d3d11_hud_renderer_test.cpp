@@ -136,6 +136,9 @@ TEST_F(D3D11HudRendererTest, TakesTheLargestSampleCountTheDeviceDrawsWith)
     addVertices(mesh, 3);
     mesh.batches.push_back(batchOf(0, 3, 0, 0));
     for (const Case& c : cases) {
+        // Another colour each time: the planes would otherwise still hold the shape.
+        for (HudVertex& v : mesh.vertices)
+            ++v.colour;
         for (uint32_t count : c.refused)
             device->script().refuseSampleCount(count);
         draw(mesh, c.asked, 0.0f);
@@ -223,6 +226,12 @@ FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over verti
         EXPECT_EQ(block[i], expected[i]) << i;
     EXPECT_EQ(hud.stats().width, kCanvasWidth);
     EXPECT_EQ(hud.stats().height, kCanvasHeight);
+
+    // The same HUD again: the planes and the glow chain still hold it, so it is only composited.
+    draw(mesh, 4, 1.5f);
+    EXPECT_EQ(hud.stats().batches, 0u);
+    EXPECT_EQ(describe(context->takeRecords()),
+              "FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over vertices 0+3\n");
 }
 
 TEST_F(D3D11HudRendererTest, NoGlowChainWithoutAGlowKindOrStrength)

@@ -286,34 +286,47 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
         return false;
     const uint32_t planeWidth = hudPlaneSide(planes_.width, layer_.width(), width);
     const uint32_t planeHeight = hudPlaneSide(planes_.height, layer_.height(), height);
-    if (!layer_.ensureTargets(planeWidth, planeHeight, samples))
+    const ID3D12Resource* lastPlane = layer_.paint().resource.Get();
+    const ID3D12Resource* lastGlow = glow_[0].resource.Get();
+    if (!layer_.ensureTargets(planeWidth, planeHeight, samples)) {
+        planes_.redrawAll();
         return false;
+    }
     const bool multisampled = layer_.samples() > 1;
     D3D12Texture& paint = layer_.paint();
     D3D12Texture& light = layer_.light();
     const bool glowing = glowAsked && ensureHalfChain(planeWidth, planeHeight);
+    planes_.skipHeldAreas(layer_.paint().resource.Get() == lastPlane &&
+                          (!glowing || glow_[0].resource.Get() == lastGlow));
     const HudMesh& moved = planes_.mesh;
-    const std::vector<plat::gfx::D3d11Rect>& placed = planes_.placed;
 
     const uint64_t bytes = uint64_t(moved.vertices.size()) * vertexBytes;
     gpu_.openCommandList();
     const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes
                                    ? gpu_.stageInRing(gpu_.uploadRing(), bytes, 256, false)
                                    : gpu_.stageOwnPage(bytes, false);
-    if (!span)
+    if (!span) {
+        planes_.redrawAll();
         return false;
+    }
     std::memcpy(span.cpu, moved.vertices.data(), size_t(bytes));
 
     const float clear[4] = {0, 0, 0, 0};
+    // Only the areas drawn again are cleared; the others hold what the last draw left.
     std::vector<D3D12_RECT> drawnAreas, glowAreas;
-    for (const plat::gfx::D3d11Rect& area : placed)
-        drawnAreas.push_back(rectOf(area));
-    for (const plat::gfx::D3d11Rect& area : planes_.chains)
-        glowAreas.push_back(rectOf(hudAreaGrown(area, hudChainMargin[0], planeWidth, planeHeight)));
-    clearColourRects(gpu_, paint, clear, drawnAreas);
-    clearColourRects(gpu_, light, clear, drawnAreas);
-    if (glowing)
-        clearColourRects(gpu_, glow_[0], clear, glowAreas);
+    std::vector<plat::gfx::D3d11Rect> chains;
+    for (size_t i = 0; i < planes_.areas.size(); ++i)
+        if (planes_.redraws(uint32_t(i))) {
+            drawnAreas.push_back(rectOf(planes_.placed[i]));
+            chains.push_back(planes_.chains[i]);
+            glowAreas.push_back(rectOf(hudAreaGrown(planes_.chains[i], hudChainMargin[0], planeWidth, planeHeight)));
+        }
+    if (!drawnAreas.empty()) {
+        clearColourRects(gpu_, paint, clear, drawnAreas);
+        clearColourRects(gpu_, light, clear, drawnAreas);
+        if (glowing)
+            clearColourRects(gpu_, glow_[0], clear, glowAreas);
+    }
 
     state.clearBindings();
     state.samplers[0] = linear_;
@@ -352,12 +365,12 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
         // Down the chain with plain writes, then back up to level 1, each level adding the
         // blurred smaller one to what it holds.
         for (uint32_t i = 1; i < glowLevels; ++i)
-            for (const plat::gfx::D3d11Rect& area : planes_.chains)
+            for (const plat::gfx::D3d11Rect& area : chains)
                 drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain()),
                                       chainArea(area, hudChainMargin[i], planeWidth, planeHeight, glow_[i])) &&
                         drawn;
         for (uint32_t i = glowLevels - 1; i > 1; --i)
-            for (const plat::gfx::D3d11Rect& area : planes_.chains)
+            for (const plat::gfx::D3d11Rect& area : chains)
                 drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added()),
                                       chainArea(area, hudUpMargin[i - 1], planeWidth, planeHeight, glow_[i - 1])) &&
                         drawn;
@@ -372,7 +385,7 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     if (glowing)
         state.textures[kGlowSlot] = &glow_[1];
     for (size_t i = 0; i < planes_.areas.size(); ++i) {
-        bindBlock(state, hudCompositeBlock(width, height, planeWidth, planeHeight, planes_.areas[i], placed[i],
+        bindBlock(state, hudCompositeBlock(width, height, planeWidth, planeHeight, planes_.areas[i], planes_.placed[i],
                                            glowing ? glow : 0.0f, layer_.samples()));
         state.scissor = rectOf(planes_.areas[i]);
         drawn = state.draw(3, 0) && drawn;
