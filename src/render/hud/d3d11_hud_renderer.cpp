@@ -420,7 +420,8 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     if (glowing)
         drawOverlayLayers(context, HudLayer::glow, *glow_[0].target, moved, planeWidth, planeHeight, counts);
     stats_.batches = counts.batches;
-    stats_.triangles = counts.triangles;
+    // The HUD's triangles, those its planes still hold among them.
+    stats_.triangles = counts.triangles + planes_.heldTriangles;
     stats_.imageFailures = counts.missingImages;
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);

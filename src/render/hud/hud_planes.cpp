@@ -91,6 +91,7 @@ void HudPlanes::redrawAll()
 
 void HudPlanes::skipHeldAreas(bool planesHeld)
 {
+    heldTriangles = 0;
     if (!planesHeld) {
         // Drawn whole, this draw's keys are what the planes hold next.
         std::fill(redrawn.begin(), redrawn.end(), uint8_t(1));
@@ -99,6 +100,7 @@ void HudPlanes::skipHeldAreas(bool planesHeld)
     for (size_t i = 0; i < mesh.batches.size() && i < batchAreas.size(); ++i)
         if (batchAreas[i] != noArea && !redraws(batchAreas[i])) {
             HudBatch& b = mesh.batches[i];
+            heldTriangles += b.vertexCount / 3;
             b.clipOn = true;
             std::fill(std::begin(b.clip), std::end(b.clip), 0);
         }

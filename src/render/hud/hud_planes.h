@@ -38,6 +38,8 @@ struct HudPlanes {
     // planes and their glow chain still hold an area whose key and place are the last draw's.
     std::vector<uint64_t> keys;
     std::vector<uint8_t> redrawn;
+    // The triangles of the batches the planes still hold, not drawn this time.
+    uint64_t heldTriangles = 0;
 
     static constexpr uint32_t noArea = UINT32_MAX;
     // Once the planes are ready: when they are the ones the last draw left (not made again),

@@ -230,6 +230,7 @@ FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over verti
     // The same HUD again: the planes and the glow chain still hold it, so it is only composited.
     draw(mesh, 4, 1.5f);
     EXPECT_EQ(hud.stats().batches, 0u);
+    EXPECT_EQ(hud.stats().triangles, 4u) << "the HUD's triangles, held in the planes";
     EXPECT_EQ(describe(context->takeRecords()),
               "FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over vertices 0+3\n");
 }
