@@ -6,9 +6,11 @@ cbuffer Overlay : register(b0) {
     float4 mode;   // x: 1 for paint, 0 for light; y: 1 textured; z: the glow's strength;
                    // w: the image's sampling (0 linear, 1 point, 2 pixel art), or in the
                    // composite the planes' sample count
-    float4 texel;  // the image's width and height, and their inverses
+    float4 texel;  // the image's width and height, and their inverses (the source's in a
+                   // full-screen pass, the planes' in the composite)
     float4 circle; // the rounded box's centre and corner radius; w: the pixel-art scale
-    float4 box;    // the rounded box's inner half width and half height
+    float4 box;    // the rounded box's inner half width and half height; in the composite
+                   // xy: the move from the target onto the planes
 };
 
 Texture2D image : register(t0);
@@ -106,22 +108,31 @@ OverlayPixel FullVS(uint id : SV_VertexID)
     return o;
 }
 
-float4 composed(float4 c, float3 l, float2 uv)
+// The composite draws one area of the target at a time, reading it from where it lies on the
+// planes: box.xy is the move from the target to the planes, texel the planes' size.
+float2 planePosition(OverlayPixel p)
 {
-    float3 g = glow.Sample(linear_, uv).rgb;
+    return p.pos.xy + box.xy;
+}
+
+float4 composed(float4 c, float3 l, float2 at)
+{
+    float3 g = glow.Sample(linear_, at * texel.zw).rgb;
     return float4(saturate(l + c.rgb + g * mode.z), c.a);
 }
 
 float4 CompositePS(OverlayPixel p) : SV_Target
 {
-    return composed(paint.Sample(point_, p.uv), light.Sample(point_, p.uv).rgb, p.uv);
+    float2 at = planePosition(p);
+    float2 uv = at * texel.zw;
+    return composed(paint.Sample(point_, uv), light.Sample(point_, uv).rgb, at);
 }
 
 // The same over multisampled planes: each plane's samples at the pixel averaged, as a box
 // resolve would, only where the composite draws.
 float4 CompositeSamplesPS(OverlayPixel p) : SV_Target
 {
-    int2 at = int2(p.pos.xy);
+    int2 at = int2(planePosition(p));
     int count = max(int(mode.w), 1);
     float4 c = float4(0.0, 0.0, 0.0, 0.0);
     float3 l = float3(0.0, 0.0, 0.0);
@@ -129,7 +140,7 @@ float4 CompositeSamplesPS(OverlayPixel p) : SV_Target
         c += paintSamples.Load(at, i);
         l += lightSamples.Load(at, i).rgb;
     }
-    return composed(c / float(count), l / float(count), p.uv);
+    return composed(c / float(count), l / float(count), planePosition(p));
 }
 
 // A 4-tap box average of the level below, drawn at half its size.

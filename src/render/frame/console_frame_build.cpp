@@ -128,6 +128,9 @@ void ConsoleFrameBuilder::build(const FrameInput& input, const ConsoleDisplay& d
 {
     const StageFrame* stage = input.stage;
     const bool titleWorld = stage && stage->source == StageSource::titleWorld;
+    // The picture made now is of the machine's vblank count: what the HUD's reads are stamped
+    // with and its drawing moves toward the next read by.
+    scene.hud.now = input.frame;
     // A pose leaves what the frame built last says of itself as it stands.
     if (titleWorld && input.inBetween && framesBuilt != 0) {
         takePose(input, display, *stage, scene, options, backend);

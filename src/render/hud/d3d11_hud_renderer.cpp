@@ -1,5 +1,6 @@
 #include "render/hud/d3d11_hud_renderer.h"
 
+#include "platform/log.h"
 #include "render/hud/scale2x.h"
 #include "render/shaders/shader_log.h"
 
@@ -101,6 +102,20 @@ HudOverlayBlock hudOverlayBlock(const HudBatch& batch, uint32_t targetWidth, uin
     b.circle = {batch.mask[0], batch.mask[1], radius, fourX ? 4.0f : 1.0f};
     if (radius > 0.0f)
         b.box = {batch.mask[3] - radius, batch.mask[4] - radius, 0.0f, 0.0f};
+    return b;
+}
+
+HudOverlayBlock hudCompositeBlock(uint32_t targetWidth, uint32_t targetHeight, uint32_t planeWidth,
+                                  uint32_t planeHeight, const plat::gfx::D3d11Rect& area,
+                                  const plat::gfx::D3d11Rect& placed, float glow, uint32_t samples)
+{
+    HudOverlayBlock b;
+    b.target = {float(targetWidth), float(targetHeight), 1.0f / float(targetWidth), 1.0f / float(targetHeight)};
+    b.mode[2] = glow * 0.5f / 3.0f;
+    b.mode[3] = float(samples);
+    b.texel = {float(planeWidth), float(planeHeight), 1.0f / float(planeWidth), 1.0f / float(planeHeight)};
+    b.circle[3] = 1.0f;
+    b.box = {float(placed.left - area.left), float(placed.top - area.top), 0.0f, 0.0f};
     return b;
 }
 
@@ -264,6 +279,8 @@ bool D3D11HudRenderer::makeHudTargets(uint32_t width, uint32_t height, uint32_t 
     planeWidth_ = width;
     planeHeight_ = height;
     planeSamples_ = samples;
+    logStatus("d3d11", "the HUD's paint and light planes made at %ux%u, %ux multisampled: %.1f MiB", width, height,
+              samples, double(2ull * width * height * 4 * samples) / 1048576.0);
     return true;
 }
 
@@ -273,6 +290,7 @@ bool D3D11HudRenderer::makeGlowChain(uint32_t width, uint32_t height)
         return true;
     uint32_t w = width;
     uint32_t h = height;
+    uint64_t bytes = 0;
     for (uint32_t i = 0; i <= glowLevels; ++i) {
         GlowLevel& level = glow_[i];
         level = GlowLevel{};
@@ -289,9 +307,11 @@ bool D3D11HudRenderer::makeGlowChain(uint32_t width, uint32_t height)
         }
         level.width = w;
         level.height = h;
+        bytes += uint64_t(w) * h * 8;
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
+    logStatus("d3d11", "the HUD's glow chain made from %ux%u: %.1f MiB", width, height, double(bytes) / 1048576.0);
     return true;
 }
 
@@ -357,33 +377,51 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     ++frameStamp_;
     if (!ready_ || mesh.vertices.empty() || width == 0 || height == 0)
         return;
-    if (!makeHudTargets(width, height, samples))
+    const bool glowAsked = glow > 0.0f && std::any_of(mesh.batches.begin(), mesh.batches.end(), [](const HudBatch& b) {
+                               return hudBatchKind(b) == HudBatchKind::glow;
+                           });
+    placeHudAreas(mesh, width, height, glowAsked, planes_);
+    if (planes_.areas.empty())
         return;
+    const uint32_t planeWidth = hudPlaneSide(planes_.width, planeWidth_, width);
+    const uint32_t planeHeight = hudPlaneSide(planes_.height, planeHeight_, height);
+    const D3d11Texture2D* lastPlane = paint_.texture.get();
+    const D3d11Texture2D* lastGlow = glow_[0].texture.get();
+    if (!makeHudTargets(planeWidth, planeHeight, samples)) {
+        planes_.redrawAll();
+        return;
+    }
     const uint32_t count = planeSamples_;
-    const bool glowing = glow > 0.0f &&
-                         std::any_of(mesh.batches.begin(), mesh.batches.end(),
-                                     [](const HudBatch& b) { return hudBatchKind(b) == HudBatchKind::glow; }) &&
-                         makeGlowChain(width, height);
-    const std::vector<D3d11Rect> areas = hudShapeAreas(mesh, width, height, glowing);
-    if (areas.empty() || !bindShapes(context, mesh, width, height))
+    const bool glowing = glowAsked && makeGlowChain(planeWidth, planeHeight);
+    const HudMesh& moved = planes_.mesh;
+    planes_.skipHeldAreas(paint_.texture.get() == lastPlane && (!glowing || glow_[0].texture.get() == lastGlow));
+    if (!bindShapes(context, moved, planeWidth, planeHeight)) {
+        planes_.redrawAll();
         return;
+    }
 
-    // The planes hold nothing outside the areas that anything reads: only the areas are cleared.
+    // The planes hold nothing outside the areas that anything reads: only the areas drawn again
+    // are cleared; the others hold what the last draw left.
+    std::vector<D3d11Rect> drawnAreas, reach;
+    for (size_t i = 0; i < planes_.areas.size(); ++i)
+        if (planes_.redraws(uint32_t(i))) {
+            drawnAreas.push_back(planes_.placed[i]);
+            reach.push_back(hudAreaGrown(planes_.chains[i], hudChainMargin[0], planeWidth, planeHeight));
+        }
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    context.clearView(*paint_.target, clear, areas.data(), uint32_t(areas.size()));
-    context.clearView(*light_.target, clear, areas.data(), uint32_t(areas.size()));
-    if (glowing) {
-        std::vector<D3d11Rect> reach;
-        for (const D3d11Rect& area : areas)
-            reach.push_back(hudAreaGrown(area, hudChainMargin[0], width, height));
-        context.clearView(*glow_[0].target, clear, reach.data(), uint32_t(reach.size()));
+    if (!drawnAreas.empty()) {
+        context.clearView(*paint_.target, clear, drawnAreas.data(), uint32_t(drawnAreas.size()));
+        context.clearView(*light_.target, clear, drawnAreas.data(), uint32_t(drawnAreas.size()));
+        if (glowing)
+            context.clearView(*glow_[0].target, clear, reach.data(), uint32_t(reach.size()));
     }
     HudLayerCounts counts;
-    drawOverlayLayers(context, HudLayer::main, *paint_.target, mesh, width, height, counts);
+    drawOverlayLayers(context, HudLayer::main, *paint_.target, moved, planeWidth, planeHeight, counts);
     if (glowing)
-        drawOverlayLayers(context, HudLayer::glow, *glow_[0].target, mesh, width, height, counts);
+        drawOverlayLayers(context, HudLayer::glow, *glow_[0].target, moved, planeWidth, planeHeight, counts);
     stats_.batches = counts.batches;
-    stats_.triangles = counts.triangles;
+    // The HUD's triangles, those its planes still hold among them.
+    stats_.triangles = counts.triangles + planes_.heldTriangles;
     stats_.imageFailures = counts.missingImages;
     unbindViews(context);
     context.setRenderTargets(0, nullptr, nullptr);
@@ -391,15 +429,14 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     context.setInputLayout(nullptr);
     context.setRasterizerState(glowRasterizer_.get());
     context.setShader(ShaderStage::Vertex, fullProgram_.get());
-    if (glowing)
-        runGlowChain(context, areas, width, height);
+    if (glowing) {
+        std::vector<D3d11Rect> chains;
+        for (size_t i = 0; i < planes_.areas.size(); ++i)
+            if (planes_.redraws(uint32_t(i)))
+                chains.push_back(planes_.chains[i]);
+        runGlowChain(context, chains, planeWidth, planeHeight);
+    }
 
-    HudOverlayBlock composite;
-    composite.target = {float(width), float(height), 1.0f / float(width), 1.0f / float(height)};
-    composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
-    composite.mode[3] = float(count);
-    composite.circle[3] = 1.0f;
-    setOverlayBlock(context, composite);
     D3d11RenderTargetView* out = &target;
     context.setRenderTargets(1, &out, nullptr);
     const D3d11Viewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
@@ -417,7 +454,10 @@ void D3D11HudRenderer::draw(D3d11Context& context, const HudMesh& mesh, D3d11Ren
     else
         context.setShaderResources(ShaderStage::Pixel, 0, 4, single);
     context.setBlendState(compositeBlend_.get(), nullptr, 0xFFFFFFFF);
-    for (const D3d11Rect& area : areas) {
+    for (size_t i = 0; i < planes_.areas.size(); ++i) {
+        const D3d11Rect& area = planes_.areas[i];
+        setOverlayBlock(context, hudCompositeBlock(width, height, planeWidth, planeHeight, area, planes_.placed[i],
+                                                   glowing ? glow : 0.0f, count));
         context.setScissorRects(1, &area);
         context.draw(3, 0);
     }

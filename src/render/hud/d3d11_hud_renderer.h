@@ -11,6 +11,7 @@
 #include "render/hud/hud_geometry.h"
 #include "render/hud/hud_image_source.h"
 #include "render/hud/hud_layer_counts.h"
+#include "render/hud/hud_planes.h"
 
 #include "platform/gfx/d3d11_context.h"
 #include "platform/gfx/d3d11_device.h"
@@ -40,6 +41,12 @@ static_assert(sizeof(HudOverlayBlock) == 80, "the Overlay block is five float4")
 // The batch kinds, as the style's blend byte names them.
 enum class HudBatchKind : uint8_t { paint = 0, glow = 1, light = 2 };
 HudBatchKind hudBatchKind(const HudBatch& batch);
+
+// The composite's block for one area of the target, read from where the area lies on planes of
+// that size: the glow's amount (0 for none) and the planes' sample count.
+HudOverlayBlock hudCompositeBlock(uint32_t targetWidth, uint32_t targetHeight, uint32_t planeWidth,
+                                  uint32_t planeHeight, const plat::gfx::D3d11Rect& area,
+                                  const plat::gfx::D3d11Rect& placed, float glow, uint32_t samples);
 
 // The main layer draws into the target and the light plane; the glow layer into the
 // target alone, only the batches marked glow.
@@ -170,6 +177,8 @@ private:
     // Bound where a program reads a texture that the draw does not use.
     plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView> blank_;
 
+    // The areas this draw packs into the planes, kept to reuse their memory.
+    HudPlanes planes_;
     Plane paint_, light_;
     uint32_t planeWidth_ = 0, planeHeight_ = 0, planeSamples_ = 0;
     std::array<GlowLevel, glowLevels + 1> glow_;

@@ -68,7 +68,8 @@ void HudStage::readTitleHud(const TitleMemory* memory, const std::vector<DrawCmd
 
     recordFlag = read.firstFlag != 0;
     marks = std::move(read.marks);
-    keep({std::move(read.state), frame, 0});
+    // Stamped with the vblank count of the picture it was read for.
+    keep({std::move(read.state), frame, now});
 
     uint32_t marked = 0;
     for (uint8_t mark : marks)

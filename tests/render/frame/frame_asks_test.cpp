@@ -702,6 +702,45 @@ TEST(FrameAsksTest, TheTitlesRebuiltCamera)
     }
 }
 
+// Each read of the title's HUD is stamped with the vblank of the console frame it was read
+// on, and the pictures made between console frames move the drawing of a read toward the next
+// by the vblanks that passed, over the reads' gap.
+TEST(FrameAsksTest, TheHudsReadsCarryTheirVblankAndTheDrawingMovesTowardTheNextRead)
+{
+    CapturedScene s;
+    s.options.hudSmooth = true;
+    s.build(2);
+    s.build(4);
+    HudStage& hud = s.scene->hud;
+    ASSERT_EQ(hud.reads.size(), 2u);
+    EXPECT_EQ(hud.reads[0].vsync, 4u);
+    EXPECT_EQ(hud.reads[1].vsync, 2u);
+    EXPECT_EQ(hud.now, 4u);
+    EXPECT_EQ(hud.report().substr(0, 39), "hud state read at vsync 4 (now 4), 0 re");
+
+    // The older read drawn toward the newer, two vblanks later.
+    s.input.inBetween = true;
+    s.input.gpu = nullptr;
+    s.input.capture = nullptr;
+    const struct {
+        uint64_t now;
+        float amount;
+    } steps[] = {{4, 0.0f}, {5, 0.5f}, {6, 1.0f}, {9, 1.0f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.now);
+        if (step.now != 4)
+            s.build(step.now);
+        EXPECT_EQ(hud.now, step.now);
+        ASSERT_EQ(hud.reads.size(), 2u) << "no read between console frames";
+        HudDrawAsk ask;
+        hud.frameSlot(ask, 1);
+        EXPECT_EQ(ask.record, hud.reads[1].record.data());
+        EXPECT_EQ(ask.next, hud.reads[0].record.data());
+        EXPECT_FLOAT_EQ(ask.amount, step.amount);
+        EXPECT_EQ(hud.towardVsync, 4u);
+    }
+}
+
 TEST(FrameAsksTest, TheHudRing)
 {
     CapturedScene s;

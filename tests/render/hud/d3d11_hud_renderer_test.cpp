@@ -136,6 +136,9 @@ TEST_F(D3D11HudRendererTest, TakesTheLargestSampleCountTheDeviceDrawsWith)
     addVertices(mesh, 3);
     mesh.batches.push_back(batchOf(0, 3, 0, 0));
     for (const Case& c : cases) {
+        // Another colour each time: the planes would otherwise still hold the shape.
+        for (HudVertex& v : mesh.vertices)
+            ++v.colour;
         for (uint32_t count : c.refused)
             device->script().refuseSampleCount(count);
         draw(mesh, c.asked, 0.0f);
@@ -200,10 +203,10 @@ TEST_F(D3D11HudRendererTest, RecordedDrawsOfAGlowingHud)
     EXPECT_EQ(hud.stats().triangles, 7u);
     EXPECT_EQ(describe(context->takeRecords()),
               R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,2,40,20 blend over+over vertices 0+6
-OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend none+add vertices 6+3
-OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,64,32 blend none+max vertices 9+3
+OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,56,32 blend none+add vertices 6+3
+OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 0,0,56,32 blend none+max vertices 9+3
 OverlayVS/GlowShapePS into 64x32 view 64x32 clip 4,2,40,20 blend over vertices 0+6
-OverlayVS/GlowShapePS into 64x32 view 64x32 clip 0,0,64,32 blend add vertices 6+3
+OverlayVS/GlowShapePS into 64x32 view 64x32 clip 0,0,56,32 blend add vertices 6+3
 FullVS/DownPS into 32x16 view 32x16 clip 0,0,32,16 blend replace vertices 0+3
 FullVS/DownPS into 16x8 view 16x8 clip 0,0,16,8 blend replace vertices 0+3
 FullVS/DownPS into 8x4 view 8x4 clip 0,0,8,4 blend replace vertices 0+3
@@ -212,15 +215,24 @@ FullVS/UpPS into 32x16 view 32x16 clip 0,0,28,16 blend add vertices 0+3
 FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over vertices 0+3
 )");
     // The composite's block, the last one written: the target, the glow's strength, the planes'
-    // samples and a pixel-art scale of 1.
+    // samples, the planes' size (the target's: its one area fills the target, so packing saves
+    // nothing), a pixel-art scale of 1 and no move onto the planes.
     float block[20];
     std::memcpy(block, context->bound().stage(ShaderStage::Pixel).constants[0]->memory().readable(), sizeof(block));
-    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0, 0, 1.5f * 0.5f / 3.0f, 4, 0, 0, 0, 0, 0, 0,
-                                0,  1,  0,         0,         0, 0};
+    const float expected[20] = {64, 32, 1.0f / 64, 1.0f / 32, 0,         0, 1.5f * 0.5f / 3.0f,
+                                4,  64, 32,        1.0f / 64, 1.0f / 32, 0, 0,
+                                0,  1,  0,         0,         0,         0};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(block[i], expected[i]) << i;
     EXPECT_EQ(hud.stats().width, kCanvasWidth);
     EXPECT_EQ(hud.stats().height, kCanvasHeight);
+
+    // The same HUD again: the planes and the glow chain still hold it, so it is only composited.
+    draw(mesh, 4, 1.5f);
+    EXPECT_EQ(hud.stats().batches, 0u);
+    EXPECT_EQ(hud.stats().triangles, 4u) << "the HUD's triangles, held in the planes";
+    EXPECT_EQ(describe(context->takeRecords()),
+              "FullVS/CompositeSamplesPS into target view 64x32 clip 0,0,56,32 blend over vertices 0+3\n");
 }
 
 TEST_F(D3D11HudRendererTest, NoGlowChainWithoutAGlowKindOrStrength)
@@ -387,15 +399,16 @@ TEST_F(D3D11HudRendererTest, PlanesThatCannotBeMadeDrawNothingUntilTheyCan)
     ASSERT_TRUE(hud.hasPlanes());
     context->takeRecords();
 
-    // A new size remakes the planes; the light plane is refused.
+    // A new sample count remakes the planes (a smaller target would not: the planes hold what
+    // the shapes need); the light plane is refused.
     device->script().refuseCallNumber(5);
-    hud.draw(*context, mesh, *targetView, kCanvasWidth / 2, kCanvasHeight, 1, 0.0f);
+    hud.draw(*context, mesh, *targetView, kCanvasWidth / 2, kCanvasHeight, 4, 0.0f);
     device->script().clear();
     EXPECT_FALSE(hud.hasPlanes());
     EXPECT_EQ(hud.stats().width, 0u);
     EXPECT_TRUE(context->takeRecords().empty());
 
-    hud.draw(*context, mesh, *targetView, kCanvasWidth / 2, kCanvasHeight, 1, 0.0f);
+    hud.draw(*context, mesh, *targetView, kCanvasWidth / 2, kCanvasHeight, 4, 0.0f);
     EXPECT_TRUE(hud.hasPlanes());
     EXPECT_EQ(hud.stats().width, kCanvasWidth / 2);
     EXPECT_EQ(context->takeRecords().size(), 2u);
@@ -467,10 +480,11 @@ TEST_F(D3D11HudRendererTest, PreparedHudDrawnOverTheFrame)
     EXPECT_EQ(mesh.canvasX1, 52);
     EXPECT_EQ(mesh.canvasY1, 40);
 
-    // The shapes are cut at the canvas (and the target's bottom edge).
+    // The shapes are cut at the canvas and their area (rows 8 to 16 of the target), which lies
+    // at the planes' top.
     hud.draw(*context, mesh, *targetView, kCanvasWidth, kCanvasHeight, result.samples, result.glow);
     EXPECT_EQ(describe(context->takeRecords()),
-              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,8,52,32 blend over+over vertices 0+6
+              R"(OverlayVS/OverlayPS into 64x32x4 64x32x4 view 64x32 clip 4,0,16,8 blend over+over vertices 0+6
 FullVS/CompositeSamplesPS into target view 64x32 clip 0,8,16,16 blend over vertices 0+3
 )");
 

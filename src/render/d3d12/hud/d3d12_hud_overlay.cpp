@@ -1,5 +1,6 @@
 #include "render/d3d12/hud/d3d12_hud_overlay.h"
 
+#include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/hud/d3d11_hud_renderer.h"
@@ -187,11 +188,16 @@ bool D3D12HudOverlay::ensureHalfChain(uint32_t width, uint32_t height)
         return true;
     if (!ensureChainBase(width, height, glow_[0]))
         return false;
-    for (uint32_t i = 1; i < glowLevels; ++i)
+    uint64_t bytes = uint64_t(sizes[0][0]) * sizes[0][1] * 8;
+    for (uint32_t i = 1; i < glowLevels; ++i) {
         if (!makeHalfFloatTarget(gpu_, sizes[i][0], sizes[i][1], glow_[i])) {
             glow_[0].reset();
             return false;
         }
+        bytes += uint64_t(sizes[i][0]) * sizes[i][1] * 8;
+    }
+    logStatus("d3d12", "the HUD's glow chain made from %ux%u: %.1f MiB", sizes[0][0], sizes[0][1],
+              double(bytes) / 1048576.0);
     return true;
 }
 
@@ -273,38 +279,54 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     counts_ = Counts{};
     if (!ready_ || mesh.vertices.empty() || width == 0 || height == 0)
         return false;
-    if (!layer_.ensureTargets(width, height, samples))
+    const bool glowAsked = glow > 0.0f && std::any_of(mesh.batches.begin(), mesh.batches.end(),
+                                                      [](const HudBatch& b) { return b.glow != 0; });
+    placeHudAreas(mesh, width, height, glowAsked, planes_);
+    if (planes_.areas.empty())
         return false;
+    const uint32_t planeWidth = hudPlaneSide(planes_.width, layer_.width(), width);
+    const uint32_t planeHeight = hudPlaneSide(planes_.height, layer_.height(), height);
+    const ID3D12Resource* lastPlane = layer_.paint().resource.Get();
+    const ID3D12Resource* lastGlow = glow_[0].resource.Get();
+    if (!layer_.ensureTargets(planeWidth, planeHeight, samples)) {
+        planes_.redrawAll();
+        return false;
+    }
     const bool multisampled = layer_.samples() > 1;
     D3D12Texture& paint = layer_.paint();
     D3D12Texture& light = layer_.light();
-    const bool glowing = glow > 0.0f &&
-                         std::any_of(mesh.batches.begin(), mesh.batches.end(),
-                                     [](const HudBatch& b) { return b.glow != 0; }) &&
-                         ensureHalfChain(width, height);
+    const bool glowing = glowAsked && ensureHalfChain(planeWidth, planeHeight);
+    planes_.skipHeldAreas(layer_.paint().resource.Get() == lastPlane &&
+                          (!glowing || glow_[0].resource.Get() == lastGlow));
+    const HudMesh& moved = planes_.mesh;
 
-    const std::vector<plat::gfx::D3d11Rect> areas = hudShapeAreas(mesh, width, height, glowing);
-    if (areas.empty())
-        return false;
-    const uint64_t bytes = uint64_t(mesh.vertices.size()) * vertexBytes;
+    const uint64_t bytes = uint64_t(moved.vertices.size()) * vertexBytes;
     gpu_.openCommandList();
     const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes
                                    ? gpu_.stageInRing(gpu_.uploadRing(), bytes, 256, false)
                                    : gpu_.stageOwnPage(bytes, false);
-    if (!span)
+    if (!span) {
+        planes_.redrawAll();
         return false;
-    std::memcpy(span.cpu, mesh.vertices.data(), size_t(bytes));
+    }
+    std::memcpy(span.cpu, moved.vertices.data(), size_t(bytes));
 
     const float clear[4] = {0, 0, 0, 0};
+    // Only the areas drawn again are cleared; the others hold what the last draw left.
     std::vector<D3D12_RECT> drawnAreas, glowAreas;
-    for (const plat::gfx::D3d11Rect& area : areas) {
-        drawnAreas.push_back(rectOf(area));
-        glowAreas.push_back(rectOf(hudAreaGrown(area, hudChainMargin[0], width, height)));
+    std::vector<plat::gfx::D3d11Rect> chains;
+    for (size_t i = 0; i < planes_.areas.size(); ++i)
+        if (planes_.redraws(uint32_t(i))) {
+            drawnAreas.push_back(rectOf(planes_.placed[i]));
+            chains.push_back(planes_.chains[i]);
+            glowAreas.push_back(rectOf(hudAreaGrown(planes_.chains[i], hudChainMargin[0], planeWidth, planeHeight)));
+        }
+    if (!drawnAreas.empty()) {
+        clearColourRects(gpu_, paint, clear, drawnAreas);
+        clearColourRects(gpu_, light, clear, drawnAreas);
+        if (glowing)
+            clearColourRects(gpu_, glow_[0], clear, glowAreas);
     }
-    clearColourRects(gpu_, paint, clear, drawnAreas);
-    clearColourRects(gpu_, light, clear, drawnAreas);
-    if (glowing)
-        clearColourRects(gpu_, glow_[0], clear, glowAreas);
 
     state.clearBindings();
     state.samplers[0] = linear_;
@@ -321,17 +343,17 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     bindBlank(state);
     state.vertexProgram = programs_[kOverlayVS];
     state.desc.vertexProgram = state.vertexProgram->id;
-    state.viewport = {0, 0, float(width), float(height), 0, 1};
+    state.viewport = {0, 0, float(planeWidth), float(planeHeight), 0, 1};
     state.targets[0] = &paint;
     state.targets[1] = &light;
     state.targetsChanged = true;
-    drawGroups(state, mesh, width, height, 0, image);
+    drawGroups(state, moved, planeWidth, planeHeight, 0, image);
     if (glowing) {
         state.desc.raster.MultisampleEnable = FALSE;
         state.targets[0] = &glow_[0];
         state.targets[1] = nullptr;
         state.targetsChanged = true;
-        drawGroups(state, mesh, width, height, 1, image);
+        drawGroups(state, moved, planeWidth, planeHeight, 1, image);
     }
     state.targets[0] = state.targets[1] = nullptr;
     state.targetsChanged = true;
@@ -343,21 +365,17 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
         // Down the chain with plain writes, then back up to level 1, each level adding the
         // blurred smaller one to what it holds.
         for (uint32_t i = 1; i < glowLevels; ++i)
-            for (const plat::gfx::D3d11Rect& area : areas)
+            for (const plat::gfx::D3d11Rect& area : chains)
                 drawn = drawChainStep(state, programs_[kDownPS], glow_[i - 1], glow_[i], single(plain()),
-                                      chainArea(area, hudChainMargin[i], width, height, glow_[i])) &&
+                                      chainArea(area, hudChainMargin[i], planeWidth, planeHeight, glow_[i])) &&
                         drawn;
         for (uint32_t i = glowLevels - 1; i > 1; --i)
-            for (const plat::gfx::D3d11Rect& area : areas)
+            for (const plat::gfx::D3d11Rect& area : chains)
                 drawn = drawChainStep(state, programs_[kUpPS], glow_[i], glow_[i - 1], single(added()),
-                                      chainArea(area, hudUpMargin[i - 1], width, height, glow_[i - 1])) &&
+                                      chainArea(area, hudUpMargin[i - 1], planeWidth, planeHeight, glow_[i - 1])) &&
                         drawn;
     }
 
-    HudOverlayBlock composite = targetBlock(width, height);
-    composite.mode[2] = glowing ? glow * 0.5f / 3.0f : 0.0f;
-    composite.mode[3] = float(layer_.samples());
-    bindBlock(state, composite);
     // The picture's alpha is kept. Multisampled planes are read sample by sample where the
     // composite draws, in place of a resolve of each whole plane.
     bindFullScreen(state, programs_[multisampled ? kCompositeSamplesPS : kCompositePS], target, width, height,
@@ -366,8 +384,10 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
     state.textures[multisampled ? kLightSamplesSlot : kLightSlot] = &light;
     if (glowing)
         state.textures[kGlowSlot] = &glow_[1];
-    for (const plat::gfx::D3d11Rect& area : areas) {
-        state.scissor = rectOf(area);
+    for (size_t i = 0; i < planes_.areas.size(); ++i) {
+        bindBlock(state, hudCompositeBlock(width, height, planeWidth, planeHeight, planes_.areas[i], planes_.placed[i],
+                                           glowing ? glow : 0.0f, layer_.samples()));
+        state.scissor = rectOf(planes_.areas[i]);
         drawn = state.draw(3, 0) && drawn;
     }
     std::fill(std::begin(state.textures), std::begin(state.textures) + 6, nullptr);

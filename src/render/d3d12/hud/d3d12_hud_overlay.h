@@ -8,6 +8,7 @@
 #include "render/d3d12/hud/d3d12_hud_shape_layer.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/hud/hud_geometry.h"
+#include "render/hud/hud_planes.h"
 
 #include <array>
 #include <cstdint>
@@ -92,6 +93,8 @@ private:
     uint32_t linear_ = 0;
     uint32_t point_ = 0;
     HudShapeLayer layer_;
+    // The areas this draw packs into the layer, kept to reuse their memory.
+    HudPlanes planes_;
     std::array<D3D12Texture, glowLevels> glow_;
     D3D12Texture blank_;
     Counts counts_;

@@ -1,5 +1,6 @@
 #include "render/d3d12/hud/d3d12_hud_shape_layer.h"
 
+#include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 
 namespace qv {
@@ -42,6 +43,8 @@ bool HudShapeLayer::ensureTargets(uint32_t width, uint32_t height, uint32_t samp
     height_ = height;
     samples_ = count;
     asked_ = ask;
+    logStatus("d3d12", "the HUD's paint and light planes made at %ux%u, %ux multisampled: %.1f MiB", width, height,
+              count, double(2ull * width * height * 4 * count) / 1048576.0);
     return true;
 }
 

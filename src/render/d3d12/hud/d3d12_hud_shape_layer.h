@@ -1,8 +1,8 @@
 #pragma once
 // The layer the recreated HUD's shapes are drawn into before it goes over the picture: two
-// RGBA8 targets, paint and light, at the picture's size with the best sample count the
-// device has (read sample by sample by the composite), made again only when the size or the
-// count changes.
+// RGBA8 targets, paint and light, at the size the HUD's packed areas need, with the best
+// sample count the device has (read sample by sample by the composite), made again only when
+// the size or the count changes.
 
 #include "render/d3d12/device/d3d12_device_door.h"
 
@@ -26,6 +26,8 @@ public:
     D3D12Texture& paint() { return paint_; }
     D3D12Texture& light() { return light_; }
     uint32_t samples() const { return samples_; }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
     uint32_t asked() const { return asked_; }
     uint64_t queries() const { return queries_; }
 

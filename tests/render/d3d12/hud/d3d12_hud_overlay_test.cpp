@@ -201,6 +201,85 @@ TEST_F(D3D12HudOverlayTest, AHudDrawnElsewhereLeavesNothingOfTheOneBefore)
         }
 }
 
+// On a target large enough for the HUD's areas to be packed into smaller planes, each area
+// keeps the glow's whole margin round it and its alignment to the chain's coarsest texel: a
+// square by the target's left edge glows as one in the middle does, and both are where they
+// were drawn.
+TEST_F(D3D12HudOverlayTest, PackedPlanesGlowAsTheTargetsOwnLayoutWould)
+{
+    constexpr uint32_t wide = 640, tall = 320;
+    D3D12Texture target = r.rig.committed(wide, tall, 1, true);
+    const float blue[4] = {0, 0, 1, 1};
+    clearColourTarget(r.rig.gpu, target, blue);
+    HudMesh mesh;
+    mesh.canvasX1 = int32_t(wide);
+    mesh.canvasY1 = int32_t(tall);
+    addRect(mesh, 8, 100, 24, 116, kWhite, 0, 1);
+    addRect(mesh, 320, 100, 336, 116, kWhite, 0, 1);
+    ASSERT_TRUE(overlay.drawMesh(state, mesh, target, wide, tall, 1, 1.0f, {}));
+    EXPECT_LT(uint64_t(overlay.layer().width()) * overlay.layer().height(), uint64_t(wide) * tall);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(readRect(r.rig.gpu, target, 0, 0, wide, tall, 4, bytes), "");
+    std::vector<uint32_t> got(bytes.size() / 4);
+    std::memcpy(got.data(), bytes.data(), got.size() * 4);
+    EXPECT_EQ(got[108 * wide + 16], kWhite);
+    EXPECT_EQ(got[108 * wide + 328], kWhite);
+    EXPECT_NE(got[108 * wide + 28], kBlue) << "the glow round the square";
+    for (uint32_t y = 40; y < 180; ++y)
+        for (uint32_t x = 0; x < 72; ++x)
+            ASSERT_EQ(got[y * wide + x], got[y * wide + x + 312]) << x << "," << y;
+    for (uint32_t x = 0; x < wide; ++x)
+        ASSERT_EQ(got[10 * wide + x], kBlue) << "nothing far from the squares: " << x;
+}
+
+// The planes keep what each area drew: an area whose shapes are the last draw's is neither
+// cleared, drawn nor blurred again, and the picture is the one a first draw of the same HUD
+// makes.
+TEST_F(D3D12HudOverlayTest, AnAreaWhoseShapesDidNotChangeIsNotDrawnAgainAndStillShows)
+{
+    constexpr uint32_t wide = 640, tall = 320;
+    const auto hudOf = [&](uint32_t second) {
+        HudMesh mesh;
+        mesh.canvasX1 = int32_t(wide);
+        mesh.canvasY1 = int32_t(tall);
+        addRect(mesh, 16, 100, 32, 116, kWhite, 0, 1);
+        addRect(mesh, 320, 100, 336, 116, second, 0, 1);
+        return mesh;
+    };
+    const auto drawn = [&](D3D12HudOverlay& by, const HudMesh& mesh) {
+        D3D12Texture target = r.rig.committed(wide, tall, 1, true);
+        const float blue[4] = {0, 0, 1, 1};
+        clearColourTarget(r.rig.gpu, target, blue);
+        EXPECT_TRUE(by.drawMesh(state, mesh, target, wide, tall, 4, 1.0f, {}));
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(readRect(r.rig.gpu, target, 0, 0, wide, tall, 4, bytes), "");
+        std::vector<uint32_t> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    };
+    const HudMesh white = hudOf(kWhite), green = hudOf(0xFF00FF00u);
+    (void)drawn(overlay, white);
+    EXPECT_EQ(overlay.counts().groups, 4u) << "both squares, and both again for the glow";
+    const std::vector<uint32_t> changed = drawn(overlay, green);
+    EXPECT_EQ(overlay.counts().groups, 2u) << "the green square alone";
+    const std::vector<uint32_t> again = drawn(overlay, green);
+    EXPECT_EQ(overlay.counts().groups, 0u);
+
+    D3D12HudOverlay first{r.rig.gpu};
+    D3D12HudOverlay::Programs made{};
+    for (size_t i = 0; i < made.size(); ++i)
+        made[i] = programs.program(i);
+    std::string reason;
+    ASSERT_TRUE(first.create(r.programs, made, reason)) << reason;
+    const std::vector<uint32_t> fresh = drawn(first, green);
+    EXPECT_EQ(fresh[108 * wide + 24], kWhite);
+    EXPECT_EQ(fresh[108 * wide + 328], 0xFF00FF00u);
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(changed[i], fresh[i]) << "after a change, at " << i % wide << "," << i / wide;
+        ASSERT_EQ(again[i], fresh[i]) << "unchanged, at " << i % wide << "," << i / wide;
+    }
+}
+
 // Six samples are drawn with four, and the composite reads the four samples of each pixel
 // itself: inside the square white, outside the picture's blue, and the column the square's
 // edge halves a mix of both.
