@@ -58,8 +58,9 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
     }
     if (cpuDevice && drawsFolderGround_ && !options.treeReachAsked && options.treeReach > kTreeReach) {
         lines.push_back(strprintf("modern.terrain_tree_reach %g on a device that draws on the CPU, in place of %g: "
-                                  "the far trees, nearly all cards under two pixels high, are placed, culled and "
-                                  "tested against one another every frame (set the key to keep its own)",
+                                  "no tree stands beyond a quarter of the far trees' reach, and those, nearly all "
+                                  "cards under two pixels high, are no longer placed, culled and tested against one "
+                                  "another every frame (set the key to keep its own)",
                                   double(kTreeReach), double(options.treeReach)));
         options.treeReach = kTreeReach;
     }

@@ -39,9 +39,10 @@ const std::string kDepthLine = "the near ground, the city and the near trees lay
                                "the same, and their triangles are transformed and set up once a frame in place of "
                                "twice";
 
-const std::string kReachLine = "modern.terrain_tree_reach 0.25 on a device that draws on the CPU, in place of 1: "
-                               "the far trees, nearly all cards under two pixels high, are placed, culled and tested "
-                               "against one another every frame (set the key to keep its own)";
+const std::string kReachLine = "modern.terrain_tree_reach 0.25 on a device that draws on the CPU, in place of 1: no "
+                               "tree stands beyond a quarter of the far trees' reach, and those, nearly all cards "
+                               "under two pixels high, are no longer placed, culled and tested against one another "
+                               "every frame (set the key to keep its own)";
 
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
@@ -190,8 +191,8 @@ TEST(SoftwareDefaultsTest, ABackendThatDrawsNoFolderGroundIsNotToldOfItsCascades
 }
 
 // The far trees' reach is the device's only while the settings leave the key to the program;
-// a reach the player names, longer or shorter, holds, and so does the Part's on a device of
-// its own or on a backend that places no far trees.
+// a reach the player names, longer or shorter, holds, and so does the settings' own on a
+// device that draws on a GPU or on a backend that places no far trees.
 TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSettingsNameTheReach)
 {
     struct Case {
