@@ -145,8 +145,7 @@ public:
     std::string keySource(const std::string& key) const;
     std::vector<std::string> unreadKeys() const;
     std::string describeKeys() const;
-
-private:
+    // Where the value in force came from; Default for a key no file, preset or command gave.
     SettingSource sourceOf(const std::string& key) const;
 };
 

@@ -152,8 +152,11 @@ RendererOptions readRendererSettings(const GraphicsSettings* settings, uint32_t 
         KeyReading reading{*settings, options, fitHeight, std::max(consoleHeight, 1u), deviceMaxMsaa, message};
         for (const KeyRow* row : rowsInReadingOrder())
             readRow(reading, *row);
-        // A device that draws on the CPU takes a default of its own for a count left unnamed.
-        options.cascadesAsked = settings->hasKey(setting::modernWaterCascades.name);
+        // A device that draws on the CPU takes a default of its own for a key no file or command
+        // names (the table's defaults stand in the store for every key the files leave out).
+        const auto named = [settings](const char* key) { return settings->sourceOf(key) != SettingSource::Default; };
+        options.cascadesAsked = named(setting::modernWaterCascades.name);
+        options.treeReachAsked = named(setting::modernTerrainTreeReach.name);
     }
     applyClosingRules(options, message, budgetBytes);
     return options;

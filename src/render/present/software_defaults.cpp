@@ -56,6 +56,14 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                         "their triangles are transformed and set up once a frame in place of twice");
         options.worldDepthInColour = true;
     }
+    if (cpuDevice && drawsFolderGround_ && !options.treeReachAsked && options.treeReach > kTreeReach) {
+        lines.push_back(strprintf("modern.terrain_tree_reach %g on a device that draws on the CPU, in place of %g: "
+                                  "no tree stands beyond a quarter of the far trees' reach, and those, nearly all "
+                                  "cards under two pixels high, are no longer placed, culled and tested against one "
+                                  "another every frame (set the key to keep its own)",
+                                  double(kTreeReach), double(options.treeReach)));
+        options.treeReach = kTreeReach;
+    }
     if (lines != lines_) {
         lines_ = std::move(lines);
         changed_ = true;

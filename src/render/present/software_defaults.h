@@ -30,6 +30,11 @@
 // with no depth pass of their own: such a device spends its frame transforming
 // and setting up triangles on one thread, and a depth pass draws them all a second time to
 // spare the colour passes pixels its other threads shade; the picture is the same.
+// The far trees reach a quarter as far there when the settings leave `modern.terrain_tree_reach`
+// to the program: round a lap the view places up to some seventy thousand trees beyond the
+// intermediate band, nearly all of them cards under two pixels high, and their cull, their
+// cards and the test of each card against the others are most of the ground's device time.
+// A reach the settings name is kept as given.
 
 #include <cstdint>
 #include <string>
@@ -51,11 +56,13 @@ public:
     static constexpr int kShadowTaps = 16;
     // The ground's sun-shadow cascades' side in texels on a CPU device.
     static constexpr uint32_t kGroundCascadeSide = 1024;
+    // The far trees' reach on a CPU device, when the settings leave it to the program.
+    static constexpr float kTreeReach = 0.25f;
 
     // A backend that transforms no waves (it draws no physical water) leaves the cascades'
     // count as the settings give it, since a smaller one would spare it nothing; one that
-    // draws no folder ground of its own passes (its ground cascades keep their own side, and
-    // it has no city's or trees' depth passes) leaves those.
+    // draws no folder ground of its own passes (its ground cascades keep their own side, it
+    // has no city's or trees' depth passes and places no far trees) leaves those.
     explicit SoftwareDefaults(bool transformsWaves = true, bool drawsFolderGround = true)
         : transformsWaves_(transformsWaves), drawsFolderGround_(drawsFolderGround)
     {}

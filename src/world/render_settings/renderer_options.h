@@ -151,6 +151,9 @@ struct RendererOptions {
     bool canopyCapture = true;
     int32_t treeTopLevel = 0;
     float treeReach = 1.0f;
+    // modern.terrain_tree_reach named in the settings: Direct3D 12 on a device that draws on
+    // the CPU takes a shorter one when it is not (SoftwareDefaults).
+    bool treeReachAsked = false;
     float treeFill = 0.5f;
     float treeWide = 2.6f;
     TerrainBorderParams border;

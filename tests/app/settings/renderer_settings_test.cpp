@@ -426,6 +426,7 @@ RendererOptions everyKeyExpected()
     o.treeDetail = 0.05f;
     o.treeTopLevel = 2;
     o.treeReach = 0.25f;
+    o.treeReachAsked = true;
     o.treeFill = 0.3f;
     o.treeFloor = 0.5f;
     o.treeWide = 1.0f;
@@ -724,6 +725,8 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         // A count named is kept on every device; one left out a device that draws on the CPU may change.
         {"modern.water_cascades", "3", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 13, false},
         {"modern.water_quality", "max", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 3, false},
+        {"modern.terrain_tree_reach", "1", [](O o) { return double(o.treeReach + 10 * o.treeReachAsked); }, 11, false},
+        {"modern.terrain_tree_fill", "0.5", [](O o) { return double(o.treeReach + 10 * o.treeReachAsked); }, 1, false},
         {"modern.water_fetch", "0", [](O o) { return double(o.fetch); }, 1, false},
         {"modern.water_seed", "0", [](O o) { return double(o.shore.seed); }, 1587879397, false},
         {"modern.water_seed", "12", [](O o) { return double(o.shore.seed); }, 12, false},

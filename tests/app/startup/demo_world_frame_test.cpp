@@ -390,6 +390,10 @@ protected:
 
 TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwnPath)
 {
+    // The far rows' cards are checked below at the far trees' own reach, named as a player's
+    // settings name it: left to this device (lavapipe draws on the CPU), the reach is a quarter
+    // of it, and the race's far bucket holds no cards.
+    raceOptions.treeReachAsked = true;
     ASSERT_NO_FATAL_FAILURE(startRace());
     D3D12Renderer::Impl& impl = renderer->impl();
     const TerrainStage& stage = *D3D12HubProbe::resolve(impl).terrain;

@@ -281,6 +281,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   the ground's sun-shadow cascades 1024 texels a side on a device that draws on the CPU, in place of 2048: a cascade drawn again rasterises a quarter of the texels
   the ground's two near sun-shadow cascades kept on a device that draws on the CPU while the view's slices stay within 8 of their texels of what they were drawn for, with the same sun, ground and city, for at most 30 frames: the ground, the city and the trees stand still, so a kept map holds the depths a new one snapped to the same texels would (but for trees at the view's edges); the cars and the moving models cast no shadow into the cascades
   the near ground, the city and the near trees lay their depth in their colour passes on a device that draws on the CPU, with no depth pass of their own: the picture is the same, and their triangles are transformed and set up once a frame in place of twice
+  modern.terrain_tree_reach 0.25 on a device that draws on the CPU, in place of 1: no tree stands beyond a quarter of the far trees' reach, and those, nearly all cards under two pixels high, are no longer placed, culled and tested against one another every frame (set the key to keep its own)
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
 )" + std::string("  ") +
             plat::gfx::softwareRasterThreadsText({}) + "\n" +

@@ -39,6 +39,11 @@ const std::string kDepthLine = "the near ground, the city and the near trees lay
                                "the same, and their triangles are transformed and set up once a frame in place of "
                                "twice";
 
+const std::string kReachLine = "modern.terrain_tree_reach 0.25 on a device that draws on the CPU, in place of 1: no "
+                               "tree stands beyond a quarter of the far trees' reach, and those, nearly all cards "
+                               "under two pixels high, are no longer placed, culled and tested against one another "
+                               "every frame (set the key to keep its own)";
+
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
@@ -56,10 +61,28 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettings
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, false, 3, 1, 1024, 128, {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
-        {true, false, 2, 1, 1024, 128, {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
-        {true, false, 1, 1, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
-        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
+        {true,
+         false,
+         3,
+         1,
+         1024,
+         128,
+         {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+        {true,
+         false,
+         2,
+         1,
+         1024,
+         128,
+         {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+        {true,
+         false,
+         1,
+         1,
+         1024,
+         128,
+         {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
         {false, false, 3, 3, 4096, 256, {}},
     };
     for (const Case& c : cases) {
@@ -85,8 +108,8 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kKeptLine, kDepthLine}},
-        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine}},
+        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -119,6 +142,7 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.selfShadowSide, 4096u);
     EXPECT_EQ(options.waveSide, 256u);
+    EXPECT_EQ(options.treeReach, 1.0f);
 }
 
 TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAndTheSpectrumsSide)
@@ -129,7 +153,7 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAnd
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.waveSide, 256u);
     EXPECT_EQ(defaults.lines(),
-              (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kKeptLine, kDepthLine}));
+              (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}));
 }
 
 // Direct3D 11 draws no physical water and no folder ground of its own passes: it keeps its
@@ -163,6 +187,40 @@ TEST(SoftwareDefaultsTest, ABackendThatDrawsNoFolderGroundIsNotToldOfItsCascades
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kDepthLine), inColour ? 1 : 0) << c.cpu << c.ground;
         EXPECT_EQ(options.nearCascadesKept, inColour) << c.cpu << c.ground << c.side;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), kKeptLine), inColour ? 1 : 0) << c.cpu << c.ground;
+    }
+}
+
+// The far trees' reach is the device's only while the settings leave the key to the program;
+// a reach the player names, longer or shorter, holds, and so does the settings' own on a
+// device that draws on a GPU or on a backend that places no far trees.
+TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSettingsNameTheReach)
+{
+    struct Case {
+        bool cpu;
+        bool ground;
+        bool asked;
+        float reach;
+        float drawn;
+    };
+    const Case cases[] = {
+        {true, true, false, 1.0f, 0.25f}, {true, true, false, 3.0f, 0.25f}, {true, true, false, 0.25f, 0.25f},
+        {true, true, true, 1.0f, 1.0f},   {true, true, true, 2.0f, 2.0f},   {true, true, true, 0.5f, 0.5f},
+        {false, true, false, 1.0f, 1.0f}, {true, false, false, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SoftwareDefaults defaults(true, c.ground);
+        RendererOptions options;
+        options.treeReach = c.reach;
+        options.treeReachAsked = c.asked;
+        defaults.apply(options, c.cpu);
+        EXPECT_EQ(options.treeReach, c.drawn) << c.cpu << c.ground << c.asked << c.reach;
+        const std::vector<std::string>& lines = defaults.lines();
+        const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("modern.terrain_tree_reach", 0) == 0;
+        });
+        EXPECT_EQ(said != lines.end(), c.drawn != c.reach) << c.cpu << c.ground << c.asked << c.reach;
+        if (said != lines.end() && c.reach == 1.0f)
+            EXPECT_EQ(*said, kReachLine);
     }
 }
 
