@@ -729,8 +729,8 @@ float4 farCardPictures(FarCard c, float2 m)
 }
 
 // The mip level a card's baked view is read at about a pixel centre (cardCoverage's, from the
-// view's (u, v) a pixel across and down), and the view's levels.
-float2 farCardLevel(FarCard c, float2 pixel)
+// view's (u, v) a pixel across and down), the view's levels and its views.
+float3 farCardLevel(FarCard c, float2 pixel)
 {
     float2 here = farCardPictures(c, farCardAt(c, pixel).xy).zw;
     float2 right = farCardPictures(c, farCardAt(c, pixel + float2(1.0, 0.0)).xy).zw;
@@ -738,25 +738,98 @@ float2 farCardLevel(FarCard c, float2 pixel)
     uint side, height, views, levels;
     tTreeColourViews.GetDimensions(0, side, height, views, levels);
     float2 dx = (right - here) * float(side), dy = (down - here) * float(side);
-    return float2(max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0), float(levels));
+    return float3(max(0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)), 0.0), float(levels), float(views));
+}
+
+// The baked views' solid cores, made once after the views' chains: for each view, each first
+// level l and each of 16 x 16 cells of the view's (u, v), the least coverage a linear read
+// anywhere in the cell gives at levels l to l + 3, a byte each, a step under it so that the
+// device's rounding of its filter's weights cannot pass it. A linear read is bilinear between
+// the four texel centres about it (wrapped), so over a cell its least is at a corner of the
+// cell cut along the texel centres' lines.
+RWStructuredBuffer<uint> uFarCores : register(u3);
+static const uint kFarCoreCells = 16u;
+
+float farCoreTexel(int x, int y, int s, uint view, uint level)
+{
+    return tTreeColourViews.Load(int4((x % s + s) % s, (y % s + s) % s, view, level)).a;
+}
+
+// The linear read of the view's level at (x, y) in texels from the first texel's centre.
+float farCoreRead(float2 at, int s, uint view, uint level)
+{
+    int2 i = int2(floor(at));
+    float2 f = at - float2(i);
+    float a = lerp(farCoreTexel(i.x, i.y, s, view, level), farCoreTexel(i.x + 1, i.y, s, view, level), f.x);
+    float b = lerp(farCoreTexel(i.x, i.y + 1, s, view, level), farCoreTexel(i.x + 1, i.y + 1, s, view, level), f.x);
+    return lerp(a, b, f.y);
+}
+
+// The least linear read of the view's level over the cell from `lo` to `hi` in texels.
+float farCoreLeast(float2 lo, float2 hi, int s, uint view, uint level)
+{
+    float least = 1.0;
+    for (float y = lo.y; y <= hi.y;) {
+        for (float x = lo.x; x <= hi.x;) {
+            least = min(least, farCoreRead(float2(x, y), s, view, level));
+            x = x < hi.x ? min(floor(x) + 1.0, hi.x) : hi.x + 1.0;
+        }
+        y = y < hi.y ? min(floor(y) + 1.0, hi.y) : hi.y + 1.0;
+    }
+    return least;
+}
+
+[numthreads(64, 1, 1)]
+void csFarCardCores(uint3 id : SV_DispatchThreadID)
+{
+    uint side, height, views, levels;
+    tTreeColourViews.GetDimensions(0, side, height, views, levels);
+    uint wordsAView = levels * kFarCoreCells * kFarCoreCells / 4u;
+    if (id.x >= views * wordsAView)
+        return;
+    uint view = id.x / wordsAView;
+    uint first = (id.x % wordsAView) * 4u;
+    uint lo = first / (kFarCoreCells * kFarCoreCells);
+    uint packed = 0u;
+    for (uint k = 0u; k < 4u; ++k) {
+        uint cell = (first + k) % (kFarCoreCells * kFarCoreCells);
+        float2 corner = float2(cell % kFarCoreCells, cell / kFarCoreCells);
+        float least = 1.0;
+        for (uint l = lo; l <= min(lo + 3u, levels - 1u); ++l) {
+            int s = int(max(side >> l, 1u));
+            float texels = float(s) / float(kFarCoreCells);
+            least = min(least, farCoreLeast(corner * texels - 0.5, (corner + 1.0) * texels - 0.5, s, view, l));
+        }
+        packed |= uint(max(floor(least * 255.0) - 1.0, 0.0)) << (8u * k);
+    }
+    uFarCores[id.x] = packed;
+}
+
+// The least coverage the view's reads at levels first to first + 3 give about (u, v).
+float farCardCore(uint view, uint first, uint levels, float2 uv)
+{
+    uint2 cell = min(uint2(uv * float(kFarCoreCells)), kFarCoreCells - 1u);
+    uint index = ((view * levels + first) * kFarCoreCells + cell.y) * kFarCoreCells + cell.x;
+    return float((uFarCores[index / 4u] >> (8u * (index % 4u))) & 255u) / 255.0;
 }
 
 // Whether the card surely covers the pixel centre: well inside its card, and its baked view's
 // coverage (cardCoverage) over the cut by a margin at every whole mip level from one under to
-// one over the card's level (`level`: the level, the view's levels) with the view sampler's
-// bias (tPass4.z), so that the device's own choice and blend of levels cannot lose it. The
-// level is the card's about its middle: a far card is a few pixels across.
-bool farCardCovers(FarCard c, float4 at, float2 level)
+// one over the card's level (`level`: the level, the view's levels and views) with the view sampler's
+// bias (tPass4.z), so that the device's own choice and blend of levels cannot lose it: the
+// view's solid core about the point, for the levels from one under the card's. The level is
+// the card's about its middle: a far card is a few pixels across.
+bool farCardCovers(FarCard c, float4 at, float3 level)
 {
     float4 here = farCardPictures(c, at.xy);
     if (any(here.xy < 0.02) || any(here.xy > 0.98))
         return false;
-    float3 uvw = float3(here.zw, float(c.frame));
-    float levels = level.y;
-    float read = clamp(level.x + tPass4.z, 0.0, levels - 1.0);
-    float alpha = 1.0;
-    for (float l = max(floor(read) - 1.0, 0.0); l <= min(ceil(read) + 1.0, levels - 1.0); l += 1.0)
-        alpha = min(alpha, tTreeColourViews.SampleLevel(tBarkSmp, uvw, l).a);
+    if (any(here.zw < 0.0) || any(here.zw > 1.0))
+        return false;
+    float read = clamp(level.x + tPass4.z, 0.0, level.y - 1.0);
+    // A view past the last is read as the last, as the sampler reads a slice past the array's.
+    uint view = min(c.frame, uint(level.z) - 1u);
+    float alpha = farCardCore(view, uint(max(floor(read) - 1.0, 0.0)), uint(level.y), here.zw);
     return alpha * (1.0 + 0.25 * max(level.x - 0.5, 0.0)) >= 0.7;
 }
 
@@ -816,7 +889,7 @@ void csFarTreesLay(uint3 id : SV_DispatchThreadID)
         int2 first, last;
         if (!farCardBox(c, tPass4.y, first, last) || any(last < first))
             continue;
-        float2 level = farCardLevel(c, float2((first + last) / 2) + 0.5);
+        float3 level = farCardLevel(c, float2((first + last) / 2) + 0.5);
         for (int y = first.y; y <= last.y; ++y) {
             for (int x = first.x; x <= last.x; ++x) {
                 float4 at = farCardAt(c, float2(x, y) + 0.5);

@@ -20,6 +20,7 @@ constexpr size_t kFarClearProgram = 0;
 constexpr size_t kFarLayProgram = 1;
 constexpr size_t kFarSeenProgram = 2;
 constexpr size_t kFarSeenArgsProgram = 3;
+constexpr size_t kFarCoresProgram = 4;
 constexpr uint32_t kFarFrameSlot = 0;
 constexpr uint32_t kFarCountSlot = 26;
 constexpr uint32_t kFarArgsSlot = 86;
@@ -66,8 +67,8 @@ bool nearerIsGreater(const D3D12_DEPTH_STENCIL_DESC& view)
 bool D3D12Terrain::farCardsTestable(const GroundFrame& frame, std::string& reason) const
 {
     const D3D12_VIEWPORT& v = frame.viewport;
-    const std::array<const D3D12Program*, 4>& p = programs_->farCards;
-    if (!p[kFarClearProgram] || !p[kFarLayProgram] || !p[kFarSeenProgram] || !p[kFarSeenArgsProgram])
+    const std::array<const D3D12Program*, 5>& p = programs_->farCards;
+    if (std::find(p.begin(), p.end(), nullptr) != p.end())
         reason = programs_->farCardsReason.empty() ? "its programs were not made" : programs_->farCardsReason;
     else if (!nearerIsGreater(frame.view) || frame.stage->constants.tDepth[1] <= 0.0f)
         reason = "the view's depth test keeps no nearer greater depth";
@@ -105,7 +106,7 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
         }
         f.farNearestPixels = pixels;
     }
-    const std::array<const D3D12Program*, 4>& p = programs_->farCards;
+    const std::array<const D3D12Program*, 5>& p = programs_->farCards;
     const D3D12_RECT& s = frame.scissor;
     // The view block the ground's passes draw with; the baked views are read at the levels
     // asked, so through the sampler without the view's bias.
@@ -126,6 +127,7 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
     state.unordered[0] = &f.culled;
     state.unordered[1] = &f.counters;
     state.unordered[2] = &f.farNearest;
+    state.unordered[3] = &f.farCores;
     state.textures[25] = state.textures[kFarCountSlot] = nullptr;
     state.textures[kFarArgsSlot] = &f.arguments;
     state.texturesChanged = true;
@@ -133,7 +135,14 @@ void D3D12Terrain::testFarCards(D3D12Gpu& gpu, D3D12DrawState& state, const Grou
         if (frame.timing && frame.timing->probesOn())
             frame.timing->probe(label);
     };
-    bool ran = state.dispatchCompute(p[kFarClearProgram], kFarGroups, 1, 1);
+    // The views' cores once, from the chains the views were made with.
+    bool ran = true;
+    if (!f.farCoresMade) {
+        const uint32_t words = f.bakedColour.slices * f.bakedColour.mipLevels * 64;
+        ran = state.dispatchCompute(p[kFarCoresProgram], (words + 63) / 64, 1, 1);
+        f.farCoresMade = ran;
+    }
+    ran = ran && state.dispatchCompute(p[kFarClearProgram], kFarGroups, 1, 1);
     probe("far cards cleared");
     ran = ran && state.dispatchCompute(p[kFarLayProgram], kFarGroups, 1, 1);
     probe("far cards laid");

@@ -116,8 +116,10 @@ bool D3D12ForestObjects::createForestObjects(D3D12Gpu& gpu, D3D12Pipelines& pipe
     const uint64_t listRows = (uint64_t(kBuckets[3]) + 3) / 4;
     if (!gpu.createGpuBuffer(culled, trees * 64 + listRows * 16, 16, true, &words) ||
         !gpu.createGpuBuffer(counters, 128, 0, true, &words) ||
-        !gpu.createGpuBuffer(arguments, uint64_t(kArgumentRows) * 20, 0, true, &words))
+        !gpu.createGpuBuffer(arguments, uint64_t(kArgumentRows) * 20, 0, true, &words) ||
+        !gpu.createGpuBuffer(farCores, uint64_t(frames) * bakedColour.mipLevels * 256, 0, true, &words))
         return fail(error, "the forest's cull buffers were refused: ", words);
+    farCoresMade = false;
     for (D3D12HostBuffer& readback : countReadbacks) {
         readback = gpu.createReadbackBuffer(128, &words);
         if (!readback.resource)

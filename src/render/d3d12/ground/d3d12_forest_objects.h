@@ -45,6 +45,10 @@ struct D3D12ForestObjects {
     // The nearest far card's depth at each pixel of the view, made for the view's size.
     D3D12Texture farNearest;
     uint64_t farNearestPixels = 0;
+    // The baked views' solid cores (a byte a cell, 16 x 16 cells a view and first level), made
+    // by the far cards' first test from the views' chains.
+    D3D12Texture farCores;
+    bool farCoresMade = false;
     std::array<D3D12HostBuffer, 3> countReadbacks;
     // The card levels' list for every tree the largest bucket holds (flatCardList), 32-bit:
     // a card row draws its bucket's trees as one instance through it, since a software

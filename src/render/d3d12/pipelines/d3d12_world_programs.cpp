@@ -25,10 +25,11 @@ const ProgramEntry kTerrainPrograms[18] = {
 const ProgramEntry kArena[3] = {{kTerrain, "csFoliageScan", "cs_5_0"},
                                 {kTerrain, "csFoliageCount", "cs_5_0"},
                                 {kTerrain, "csFoliageWrite", "cs_5_0"}};
-const ProgramEntry kFarCards[4] = {{kTerrain, "csFarTreesClear", "cs_5_0"},
+const ProgramEntry kFarCards[5] = {{kTerrain, "csFarTreesClear", "cs_5_0"},
                                    {kTerrain, "csFarTreesLay", "cs_5_0"},
                                    {kTerrain, "csFarTreesSeen", "cs_5_0"},
-                                   {kTerrain, "csFarTreesSeenArgs", "cs_5_0"}};
+                                   {kTerrain, "csFarTreesSeenArgs", "cs_5_0"},
+                                   {kTerrain, "csFarCardCores", "cs_5_0"}};
 const ProgramEntry kForestRt[1] = {{kTerrain, "csForestRtInstances", "cs_5_0"}};
 const ProgramEntry kHaze[1] = {{kTerrain, "csHazeGrid", "cs_5_0"}};
 const ProgramEntry kSecondFirst[1] = {{kTerrain, "psPatch", "ps_5_0"}};

@@ -22,8 +22,9 @@ struct WorldPrograms {
     bool made = false; // set once, also when groups failed
     std::array<const D3D12Program*, 18> terrain{};
     std::array<const D3D12Program*, 3> arena{};
-    // The far cards' test against one another: the clear, the lay, the test and its draws.
-    std::array<const D3D12Program*, 4> farCards{};
+    // The far cards' test against one another: the clear, the lay, the test and its draws,
+    // and the baked views' solid cores the lay reads.
+    std::array<const D3D12Program*, 5> farCards{};
     const D3D12Program* forestRtInstances = nullptr;
     const D3D12Program* hazeGrid = nullptr;
     std::array<const D3D12Program*, kFar> far{};

@@ -12,6 +12,7 @@
 #include "world/trees/tree_buckets.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,8 +71,10 @@ TEST_F(D3D12FarCardsTest, TheCardsNearerCardsCoverAreLeftOutAndThePictureHolds)
         << error;
     ASSERT_EQ(forest.info[4 + 3], 3u) << "the far level's one card";
     terrain.useForest(&forest);
+    D3D12ForestObjects* current = &forest;
     stage.forest.instances.resize(3);
     const auto place = [&](const std::vector<size_t>& trees) {
+        D3D12ForestObjects& forest = *current;
         std::vector<float> records;
         for (size_t t : trees)
             records.insert(records.end(), kFarForest[t].begin(), kFarForest[t].end());
@@ -138,6 +141,7 @@ TEST_F(D3D12FarCardsTest, TheCardsNearerCardsCoverAreLeftOutAndThePictureHolds)
     };
     const auto drawn = [&](const std::vector<size_t>& trees, bool untested, Drawn& out) {
         ASSERT_NO_FATAL_FAILURE(place(trees));
+        D3D12ForestObjects& forest = *current;
         ++frame.frameSerial;
         if (untested) {
             D3D12TerrainProbe::forestCull(terrain).farCardsSerial = frame.frameSerial;
@@ -185,6 +189,26 @@ TEST_F(D3D12FarCardsTest, TheCardsNearerCardsCoverAreLeftOutAndThePictureHolds)
     EXPECT_EQ(behind.counts[24], 3u);
     drawn({3}, true, side);
     EXPECT_FALSE(behind.picture == side.picture) << "the two cards behind the crown do not show";
+
+    // A crown open down its middle does not surely cover the cards behind it there: all four
+    // are kept (every card shows the same opened view, so the two behind show little).
+    TreeAssets open = smallTreeAssets();
+    for (uint32_t row = 0; row < kImpostorSide; ++row)
+        for (uint32_t column = 0; column < kImpostorSide; ++column)
+            if (std::abs((float(column) + 0.5f) / kImpostorSide - 0.5f) < 0.1f)
+                open.impostors.colourTexels[size_t(row) * kImpostorSide + column] = 0;
+    D3D12ForestObjects opened;
+    ASSERT_TRUE(opened.createForestObjects(gpu, D3D12HubProbe::pipelines(impl), D3D12HubProbe::drawState(impl),
+                                           D3D12HubProbe::mipChain(impl), open, error))
+        << error;
+    terrain.useForest(&opened);
+    current = &opened;
+    Drawn through, throughUntested;
+    drawn({0, 1, 2, 3}, false, through);
+    EXPECT_EQ(through.counts[24], 4u) << "a card behind the opening was left out";
+    drawn({0, 1, 2, 3}, true, throughUntested);
+    EXPECT_TRUE(through.picture == throughUntested.picture);
+    terrain.useForest(nullptr);
 }
 
 } // namespace
