@@ -115,7 +115,10 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
     if (!titleAsked)
         stage.environment = atmosphere.medium;
 
-    if (!titleWorld && terrainModern(options)) {
+    // A folder's own ground is the frame's whichever ground is asked for, the built one or the
+    // tiles: a title that names it (and holds none of its own) would else have it built and
+    // never drawn. Its models come with the tile ground alone.
+    if (!titleWorld && terrainAsked(options)) {
         const std::string name = titleAsked ? (namedWorld ? worldFolder : std::string()) : skyRecordFolder;
         if (!name.empty()) {
             if (const StageFrame* folder = folderStage(name)) {
@@ -134,7 +137,7 @@ float SceneResolve::askTitleFrame(const SceneCapture* capture, const Gpu* gpu, u
             }
             // Looked up again either way, so that a folder's reading starts.
             const StageFrame* folder = folderStage(name);
-            if (titleAsked && folder && !folder->scenery.empty()) {
+            if (titleAsked && terrainModern(options) && folder && !folder->scenery.empty()) {
                 stage.scenery = folder->scenery;
                 stage.lights = folder->lights;
                 // What the lights' codes and table numbers point into.

@@ -119,6 +119,9 @@ void SceneResolve::frameExtras(bool sunPlaced, bool groundPlaced, std::vector<Ex
     if (!groundPlaced && terrain && !ground.ownGround) {
         ExtraRecord groundExtra = extra(2);
         groundExtra.cmd.sequence = lateSequence;
+        // The marker stands where the host's ground goes, not for a primitive of the title's:
+        // it has no vertex colours to sample the title's shading with.
+        groundExtra.cmd.vertexCount = 0;
         out.push_back(groundExtra);
     }
     if (!drawn || !area.valid)

@@ -326,9 +326,11 @@ public:
     uint32_t flaggedPrimitives = 0;
     double levelSum = 0;
     uint32_t levelCount = 0;
-    float level = 0;
+    // The title's shading smoothed over frames: the console's neutral 128 grey (a level of 1),
+    // settled, until the title's ground primitives give samples of their own.
+    float level = 1;
     float levelChange = 0;
-    uint32_t levelSteady = 0;
+    uint32_t levelSteady = 8;
     int32_t levelFrames = 0; // -1: not counted
     uint32_t nodesVisited = 0;
     uint32_t nodesCulled = 0;

@@ -67,7 +67,7 @@ TEST(SettingsHoldsTest, AdvancedModeOnABackendThatCannotDrawIt)
 // Every word a mode-owned key reads as an advanced style that a backend without the advanced
 // mode does not draw is held at the modern style there, whether or not it begins with
 // "advanced", and the renderer's options then draw the modern style; the physical sky's own
-// words and the sun's light, which Direct3D 11 draws, are kept; the backend that draws the
+// words, the sun's light and the built ground's, which Direct3D 11 draws, are kept; the backend that draws the
 // advanced mode keeps every word.
 TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWithoutTheAdvancedMode)
 {
@@ -84,8 +84,10 @@ TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWit
         bool (*drawn)(const qv::RendererOptions&);
     };
     const Row rows[] = {
-        {"terrain", "modern.terrain", "on", true, [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
-        {"terrain", "modern.terrain", "True", true, [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
+        {"terrain", "modern.terrain", "on", false,
+         [](const auto& o) { return o.terrainMode == TerrainMode::advanced; }},
+        {"terrain", "modern.terrain", "True", false,
+         [](const auto& o) { return o.terrainMode == TerrainMode::advanced; }},
         {"terrain", "modern.terrain", "advanced", true,
          [](const auto& o) { return o.terrainMode == TerrainMode::modern; }},
         {"terrain", "modern.terrain", "modern", false,

@@ -358,6 +358,21 @@ inline LapTally groundTally(const LapPicture& at, int horizon)
     return tally;
 }
 
+// Where the console leaves its backdrop below the horizon, a ground that is lit: its
+// brightest channel at least 48, not the near black of a ground drawn in the dark.
+inline LapTally litGroundTally(const LapPicture& at, int horizon)
+{
+    LapTally tally;
+    for (int y = horizon + 8; y < at.consoleHeight() - 32; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(std::max({found[0], found[1], found[2]}) >= 48, x, y, found,
+                          "the lit ground below the horizon (row " + std::to_string(horizon) + ")");
+            }
+    return tally;
+}
+
 // The joins between the road's bands, in the renderer's own pixels below the horizon (the
 // car's box left out): a pixel with the road's flat grey a console pixel and a half above and
 // below it is a join, and a join that shows the ground's colour is a crack the ground shows

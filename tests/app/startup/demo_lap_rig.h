@@ -69,6 +69,8 @@ struct LapPoint {
     double atmosphereSky = 0.0;
     // The sun where the console draws its disc.
     SunLook sun;
+    // The share of the ground below the horizon beside the course that is lit.
+    double litGround = 0.0;
     // The depth topic's answer on the road just ahead of the car.
     std::string roadDepth;
 
@@ -273,7 +275,8 @@ protected:
             << where << "the road right of the car to the picture's edge: " << right.text();
         const Rgb ground = groundColour(at, horizon);
         const LapTally body = carTally(at, car, paint, ground);
-        EXPECT_TRUE(body.holds(0.8, 40)) << where << "the car's model where the console draws its car: " << body.text();
+        EXPECT_TRUE(body.holds(carShare, 40))
+            << where << "the car's model where the console draws its car: " << body.text();
         const LapTally sky = skyTally(at, horizon);
         EXPECT_TRUE(sky.holds(0.5, 100)) << where << "the sky above the horizon: " << sky.text();
         const LapTally below = groundTally(at, horizon);
@@ -291,6 +294,8 @@ protected:
         const LapTally lit = atmosphereSkyTally(at, horizon);
         checked.back().atmosphereSky = double(lit.passed) / double(std::max<uint64_t>(lit.looked, 1));
         checked.back().sun = sunLook(at);
+        const LapTally litGround = litGroundTally(at, horizon);
+        checked.back().litGround = double(litGround.passed) / double(std::max<uint64_t>(litGround.looked, 1));
         const int roadX = int(gpu.publishedDisplay.startX) + (car[0] + car[2]) / 2;
         const int roadY = int(gpu.publishedDisplay.startY) + std::max(car[1] - 6, 0);
         checked.back().roadDepth = renderer->info("depth " + std::to_string(roadX) + " " + std::to_string(roadY));
@@ -427,6 +432,8 @@ protected:
     std::unique_ptr<IRenderer> renderer;
     std::unique_ptr<RendererWorldOutput> output;
     bool d3d11 = false;
+    // The share of the car's inner half that must show its paint.
+    double carShare = 0.8;
     uint64_t frames = 0;
     uint32_t readyFrame = 0;
     std::vector<LapPoint> checked;

@@ -76,6 +76,7 @@ class DemoLapModernD3D11Test : public DemoLapRig {};
 class DemoLapModernD3D11SkyTest : public DemoLapRig {};
 class DemoLapModernD3D11SunTest : public DemoLapSunRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
+class DemoLapModernD3D11TerrainTest : public DemoLapRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D12SunTest : public DemoLapSunRig {};
@@ -110,6 +111,25 @@ TEST_F(DemoLapModernD3D11SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsB
 TEST_F(DemoLapModernD3D12SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsBloomLightsTheSkyRoundIt)
 {
     driveSunLap(LapMode::modernD3D12);
+}
+
+// A player's modern file asking for the built ground: Direct3D 11 draws the stage folder's
+// ground, its patches and forest, under the title's road, lit at the console's own shading
+// where the console leaves its backdrop, not the dark of a ground lit by nothing.
+TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
+{
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
+    // The green car's shaded faces come near the meadow's green beside it, in hue and in its
+    // channels' proportions: its lit half shows the paint.
+    carShare = 0.4;
+    ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
+    for (const LapPoint& point : checked)
+        EXPECT_GT(point.litGround, 0.9) << point.text();
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("  terrain gpu: shaders compiled, ground uploaded "), std::string::npos) << report;
+    EXPECT_NE(report.find(", drawn by the terrain stage, "), std::string::npos) << report;
+    EXPECT_EQ(report.find("last frame 0 patch draws"), std::string::npos) << report;
+    EXPECT_EQ(report.find(" 0 foliage draws indirect"), std::string::npos) << report;
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)

@@ -93,7 +93,10 @@ bool D3D11Ground::drawWorld(const D3D11GroundFace& face)
     const DisplayMap::Viewport view = face.frameMap.viewport();
     const gfx::D3d11Viewport viewport{view.x, view.y, view.width, view.height, 0, 1};
     face.context->setViewports(1, &viewport);
-    const DisplayMap::TargetRect area = face.frameMap.toTargetRect(stage.x0, stage.y0, stage.x1 + 1, stage.y1 + 1);
+    // The projection's clip is the title's drawing area's own; the ground is drawn where that
+    // area lies in video memory, which moves with the buffer the title draws into.
+    const DisplayMap::TargetRect area = face.frameMap.toTargetRect(
+        stage.offsetX + stage.x0, stage.offsetY + stage.y0, stage.offsetX + stage.x1 + 1, stage.offsetY + stage.y1 + 1);
     const gfx::D3d11Rect scissor{area.left, area.top, area.right, area.bottom};
     face.context->setScissorRects(1, &scissor);
     tally.trafficInstances = 0;

@@ -247,13 +247,16 @@ void D3D11Renderer::Impl::drawFrame()
     modelViews.startFrame(scan.modelOrder);
 
     const uint32_t worldOrder = scan.worldOrder;
-    bool worldPassed = false;
+    bool worldPassed = false, groundTaken = false;
     for (uint32_t index = 0; index < batches.size(); ++index) {
         const ConsoleBatch& batch = batches[index];
+        // The ground laid at the world's last draw belongs to the world: it does not end it, so
+        // it is drawn where the world is, in the frame's own picture when there is one.
+        const bool passes = batch.sequence > worldOrder && batch.batchKind != BatchKind::ground;
         // The draws joined so far go to the device before the models, the ground or the
         // world's end take it.
         if (batch.batchKind == BatchKind::marker || batch.batchKind == BatchKind::extraMarker ||
-            batch.batchKind == BatchKind::ground || (!worldPassed && batch.sequence > worldOrder))
+            batch.batchKind == BatchKind::ground || (!worldPassed && passes))
             drawConsoleRun();
         // The models take the place of the console's draws they stand for, at their marker,
         // over the title's 3D drawn before those, and the effects they give off go with them.
@@ -264,7 +267,7 @@ void D3D11Renderer::Impl::drawFrame()
             if (worldPassed && drawSceneDepth())
                 rebindConsoleState();
         }
-        if (!worldPassed && batch.sequence > worldOrder) {
+        if (!worldPassed && passes) {
             worldPassed = true;
             // The world's models and effects go where the title drew its world, unless they
             // stand for draws the title makes later. Its depth, for its insets and the depth
@@ -292,10 +295,12 @@ void D3D11Renderer::Impl::drawFrame()
             }
             break;
         case BatchKind::ground:
-            // The advanced world at the first ground batch; the title's own world is not drawn
-            // by this backend yet.
-            if (batch.sequence == worldOrder)
+            // The advanced world at the first ground batch, wherever the title's order puts it:
+            // a ground laid after the world's models (at the world's last draw) is drawn there.
+            if (!groundTaken) {
+                groundTaken = true;
                 static_cast<void>(ground.drawWorldLayer(groundFace()));
+            }
             break;
         default:
             if (batch.vertexCount > 0)
