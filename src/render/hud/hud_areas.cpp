@@ -24,6 +24,24 @@ bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t wid
     return true;
 }
 
+bool hudBatchReach(const HudBatch& batch, const HudMesh& mesh, uint32_t width, uint32_t height, D3d11Rect& cut,
+                   std::array<float, 4>& reach)
+{
+    const size_t end = std::min(mesh.vertices.size(), size_t(batch.firstVertex) + batch.vertexCount);
+    if (end <= batch.firstVertex || !hudScissor(batch, mesh, width, height, cut))
+        return false;
+    float x0 = float(cut.right), y0 = float(cut.bottom), x1 = float(cut.left), y1 = float(cut.top);
+    for (size_t i = batch.firstVertex; i < end; ++i) {
+        x0 = std::min(x0, mesh.vertices[i].x);
+        y0 = std::min(y0, mesh.vertices[i].y);
+        x1 = std::max(x1, mesh.vertices[i].x);
+        y1 = std::max(y1, mesh.vertices[i].y);
+    }
+    reach = {std::max(x0, float(cut.left)), std::max(y0, float(cut.top)), std::min(x1, float(cut.right)),
+             std::min(y1, float(cut.bottom))};
+    return true;
+}
+
 std::vector<D3d11Rect> hudShapeAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool glowing)
 {
     const int32_t reach = glowing ? hudGlowReach : 1;
@@ -38,22 +56,9 @@ std::vector<D3d11Rect> hudShapeAreas(const HudMesh& mesh, uint32_t width, uint32
     std::vector<D3d11Rect> areas;
     for (const HudBatch& batch : mesh.batches) {
         D3d11Rect cut;
-        const size_t end = std::min(mesh.vertices.size(), size_t(batch.firstVertex) + batch.vertexCount);
-        if (end <= batch.firstVertex || !hudScissor(batch, mesh, width, height, cut))
-            continue;
-        float x0 = float(cut.right), y0 = float(cut.bottom), x1 = float(cut.left), y1 = float(cut.top);
-        for (size_t i = batch.firstVertex; i < end; ++i) {
-            x0 = std::min(x0, mesh.vertices[i].x);
-            y0 = std::min(y0, mesh.vertices[i].y);
-            x1 = std::max(x1, mesh.vertices[i].x);
-            y1 = std::max(y1, mesh.vertices[i].y);
-        }
-        x0 = std::max(x0, float(cut.left));
-        y0 = std::max(y0, float(cut.top));
-        x1 = std::min(x1, float(cut.right));
-        y1 = std::min(y1, float(cut.bottom));
-        if (x1 > x0 && y1 > y0)
-            areas.push_back({down(x0), down(y0), up(x1, width), up(y1, height)});
+        std::array<float, 4> r;
+        if (hudBatchReach(batch, mesh, width, height, cut, r) && r[2] > r[0] && r[3] > r[1])
+            areas.push_back({down(r[0]), down(r[1]), up(r[2], width), up(r[3], height)});
     }
     // Joined while two of them, grown by the chain's widest margin, meet.
     const int32_t apart = 2 * hudChainMargin[0] + hudCoarsestTexel;

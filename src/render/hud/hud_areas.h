@@ -30,6 +30,11 @@ constexpr std::array<int32_t, 4> hudUpMargin{0, 0, 8, 0};
 bool hudScissor(const HudBatch& batch, const HudGeometry& geometry, uint32_t width, uint32_t height,
                 plat::gfx::D3d11Rect& out);
 
+// Where the batch's triangles reach inside its scissor, as left, top, right, bottom (within
+// `cut`, the batch's scissor); false when the batch has no vertices or no scissor.
+bool hudBatchReach(const HudBatch& batch, const HudMesh& mesh, uint32_t width, uint32_t height,
+                   plat::gfx::D3d11Rect& cut, std::array<float, 4>& reach);
+
 // The rectangles of the target the mesh's shapes reach inside their scissors, and with a
 // glow the blur round them, rounded out to the chain's coarsest texel. Rectangles whose
 // chains would meet are one, so that no pixel is blurred or composited twice. None when no

@@ -179,18 +179,10 @@ void placeHudAreas(const HudMesh& mesh, uint32_t width, uint32_t height, bool gl
         D3d11Rect cut;
         const size_t end = std::min(mesh.vertices.size(), size_t(batch.firstVertex) + batch.vertexCount);
         auto area = out.areas.end();
-        if (end > batch.firstVertex && hudScissor(batch, mesh, width, height, cut)) {
-            // Where the batch's triangles reach inside its scissor.
-            float x0 = float(cut.right), y0 = float(cut.bottom), x1 = float(cut.left), y1 = float(cut.top);
-            for (size_t i = batch.firstVertex; i < end; ++i) {
-                x0 = std::min(x0, mesh.vertices[i].x);
-                y0 = std::min(y0, mesh.vertices[i].y);
-                x1 = std::max(x1, mesh.vertices[i].x);
-                y1 = std::max(y1, mesh.vertices[i].y);
-            }
-            const D3d11Rect reach{
-                std::max(cut.left, int32_t(std::floor(x0))), std::max(cut.top, int32_t(std::floor(y0))),
-                std::min(cut.right, int32_t(std::ceil(x1))), std::min(cut.bottom, int32_t(std::ceil(y1)))};
+        std::array<float, 4> r;
+        if (hudBatchReach(batch, mesh, width, height, cut, r)) {
+            const D3d11Rect reach{int32_t(std::floor(r[0])), int32_t(std::floor(r[1])), int32_t(std::ceil(r[2])),
+                                  int32_t(std::ceil(r[3]))};
             if (reach.left < reach.right && reach.top < reach.bottom)
                 area = std::find_if(out.areas.begin(), out.areas.end(),
                                     [&](const D3d11Rect& a) { return rectsMeet(a, reach); });
