@@ -21,6 +21,8 @@ void SceneResolve::openFrame(const LedgerRect& rect, bool hasPicture, bool hasWo
         sunBodies.keep(ledger.currentPicture, frameSunBody);
         pictureRecords.label(ledger.currentPicture);
         feedback.note(rect);
+        // The HUD drawn over this picture is the one read on the console frame it shows.
+        hud.notePictureFrame(ledger.currentPicture, hud.readFrame);
     }
     if (picturePlan.continues && (picturePlan.slot == 0 || picturePlan.slot == 1)) {
         pictures.current = picturePlan.slot;
@@ -41,6 +43,7 @@ bool SceneResolve::followCopy(const LedgerRect& source, const LedgerRect& destin
     const uint64_t copy = ledger.copyWhole(source, destination, hostFrame);
     if (copy == 0)
         return false;
+    hud.notePictureCopy(held, copy);
     // The picture's sun stands where the picture was copied to.
     if (const SunBodyRecord* body = sunBodies.find(held)) {
         SunBodyRecord kept = *body;
@@ -103,6 +106,9 @@ PictureResult SceneResolve::preparePicture(const PictureInput& input, PictureTar
     result.worldOnDisplay = ledger.worlds.idFor(input.displayRect);
     openFrame(input.hasWorldRect ? input.worldRect : LedgerRect{}, input.hasWorldRect && input.drawsIntoPicture,
               input.drawsWorld, input.hostFrame);
+    // The HUD over this present belongs to the picture the display shows, which may be an
+    // earlier frame's while the title draws the next one off display.
+    hud.displayedPicture = ledger.pictureFor(input.displayRect);
     if (picturePlan.hasPicture && !picturePlan.continues) {
         std::string error;
         if (pictures.current < 0 || !targets.ensureTargetAt(unsigned(pictures.current), size, &error))

@@ -38,6 +38,15 @@ void HudStage::notePictureFrame(uint64_t picture, uint64_t frame)
         pictureFrames.pop_front();
 }
 
+void HudStage::notePictureCopy(uint64_t source, uint64_t copy)
+{
+    for (auto pair = pictureFrames.rbegin(); pair != pictureFrames.rend(); ++pair)
+        if (pair->first == source) {
+            notePictureFrame(copy, pair->second);
+            return;
+        }
+}
+
 void HudStage::countBarePresent()
 {
     // Only a present that took the console's own HUD out and put nothing in its place.

@@ -106,6 +106,8 @@ struct HudStage {
     void noteEmptyFrame(const std::array<int32_t, 4>& display, uint64_t frame);
     // Notes which console frame a picture of the frame's own shows.
     void notePictureFrame(uint64_t picture, uint64_t frame);
+    // A picture copied whole shows the console frame its source shows.
+    void notePictureCopy(uint64_t source, uint64_t copy);
 
     // Fills the mesh and the result for this present; false when no HUD is drawn.
     // `outputWidth` is the whole target's width, which a wide HUD spans.
@@ -143,7 +145,8 @@ struct HudStage {
     uint64_t emptyFrame = 0;
     uint64_t emptyFrames = 0;
 
-    // The vsync count of the picture being made, and the picture on display (0: none).
+    // The vsync count of the picture being made, and the picture on display as the frame
+    // ledger traces the display rectangle back (0: none), noted as each frame opens.
     uint64_t now = 0;
     uint64_t displayedPicture = 0;
     // Pictures of the frame's own and the console frames they show, newest last.

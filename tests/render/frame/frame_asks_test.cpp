@@ -13,6 +13,7 @@
 #include "render/frame/frame_models.h"
 #include "render/frame/recording_backend.h"
 #include "render/frame/scene_resolve.h"
+#include "render/frame/world_frames.h"
 #include "render/frame_input.h"
 #include "world/ground/terrain_stage.h"
 #include "world/render_settings/renderer_options.h"
@@ -182,10 +183,11 @@ struct CapturedScene {
         input.ram = ram.data();
     }
 
-    void build(uint64_t frame = 1)
+    // The console frame built, the display showing the buffer at displayY.
+    void build(uint64_t frame = 1, int32_t displayY = 0)
     {
         input.frame = frame;
-        builder.build(input, {0, 0, 320, 240, 0}, frame, *scene, options, nullptr, backend);
+        builder.build(input, {0, displayY, 320, 240, 0}, frame, *scene, options, nullptr, backend);
     }
 
     Bus bus;
@@ -739,6 +741,73 @@ TEST(FrameAsksTest, TheHudsReadsCarryTheirVblankAndTheDrawingMovesTowardTheNextR
         EXPECT_FLOAT_EQ(ask.amount, step.amount);
         EXPECT_EQ(hud.towardVsync, 4u);
     }
+}
+
+// A title at half the vblank rate that draws each frame off display and shows it on the
+// next: the HUD over a present is the read of the console frame whose picture the display
+// shows, as the frame ledger traces it, and between console frames it moves toward the
+// newer read. Drawn by the newest read, the HUD would run a frame ahead of the picture.
+TEST(FrameAsksTest, TheHudDrawnIsTheReadOfThePictureOnDisplayAndMovesTowardTheNext)
+{
+    CapturedScene s;
+    s.options.hudSmooth = true;
+    HudStage& hud = s.scene->hud;
+    test::RecordingTargets targets;
+    // The console frame built and its picture drawn into one buffer, the other on display.
+    const auto consoleFrame = [&](uint64_t frame, const LedgerRect& drawn, const LedgerRect& shown) {
+        s.input.inBetween = false;
+        s.input.gpu = s.gpu.get();
+        s.input.capture = s.capture.get();
+        s.build(frame, shown.y0);
+        PictureInput picture = test::worldFrame(drawn);
+        picture.displayRect = shown;
+        picture.hostFrame = frame;
+        static_cast<void>(s.scene->preparePicture(picture, targets));
+    };
+    // A present between console frames.
+    const auto between = [&](uint64_t now) {
+        s.input.inBetween = true;
+        s.input.gpu = nullptr;
+        s.input.capture = nullptr;
+        s.build(now);
+    };
+    const auto present = [&] {
+        HudShapeList shapes;
+        HudMesh mesh;
+        HudDrawResult result;
+        static_cast<void>(hud.prepare({240, 0, 480, 0, 640, 480}, 640, shapes, mesh, result, false));
+    };
+
+    consoleFrame(2, test::kBufferA, test::kBufferB);
+    present();
+    EXPECT_FALSE(hud.matched) << "nothing of the frame's own is on display yet";
+    consoleFrame(4, test::kBufferB, test::kBufferA);
+    present();
+    EXPECT_TRUE(hud.matched);
+    EXPECT_EQ(hud.reads[hud.readsBackUsed].frame, 2u);
+
+    consoleFrame(6, test::kBufferA, test::kBufferB);
+    const uint64_t shown = hud.displayedPicture;
+    ASSERT_NE(shown, 0u);
+    EXPECT_EQ(shown, s.scene->ledger.pictures.idFor(test::kBufferB));
+    const struct {
+        uint64_t now;
+        float amount;
+    } steps[] = {{6, 0.0f}, {7, 0.5f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.now);
+        if (step.now != 6)
+            between(step.now);
+        present();
+        EXPECT_TRUE(hud.matched);
+        ASSERT_EQ(hud.readsBackUsed, 1u) << "frame 4's read, under frame 4's picture";
+        EXPECT_EQ(hud.reads[1].frame, 4u);
+        EXPECT_EQ(hud.towardVsync, 6u);
+        EXPECT_FLOAT_EQ(hud.towardAmount, step.amount);
+    }
+    EXPECT_EQ(hud.report().substr(0, 160),
+              "hud state read at vsync 4 (now 7), 1 read(s) old, of frame 4 (on display: 0,256, frame " +
+                  std::to_string(shown) + "); drawn 0.50 of the way to the read at vsync 6\n");
 }
 
 TEST(FrameAsksTest, TheHudRing)

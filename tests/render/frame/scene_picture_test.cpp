@@ -14,44 +14,9 @@
 namespace qv {
 namespace {
 
-// Targets that are made, or refused with the backend's error text.
-class Targets : public PictureTargets {
-public:
-    bool ensureTarget(const TargetSize& size, std::string* error) override
-    {
-        sizes.push_back(size);
-        return answer(mainError, error);
-    }
-    bool ensureTargetAt(unsigned index, const TargetSize&, std::string* error) override
-    {
-        slots.push_back(index);
-        return answer(slotError, error);
-    }
-    bool copyTarget(int from, int to, std::string* error) override
-    {
-        copies.push_back({from, to});
-        return answer(copyError, error);
-    }
-
-    const char* mainError = nullptr; // null: made
-    const char* slotError = nullptr;
-    const char* copyError = nullptr;
-    std::vector<std::pair<int, int>> copies;
-    std::vector<TargetSize> sizes;
-    std::vector<unsigned> slots;
-
-private:
-    static bool answer(const char* refusal, std::string* error)
-    {
-        if (!refusal)
-            return true;
-        *error = refusal;
-        return false;
-    }
-};
-
 using test::kBufferA;
 using test::kBufferB;
+using test::RecordingTargets;
 using test::worldFrame;
 
 class ScenePictureTest : public ::testing::Test {
@@ -91,7 +56,7 @@ protected:
 
     RendererOptions options_;
     SceneResolve scene_;
-    Targets targets_;
+    RecordingTargets targets_;
 };
 
 TEST_F(ScenePictureTest, TwoBuffersWithCopiesAndOverwrites)

@@ -1,9 +1,13 @@
 #pragma once
 
-// Frames of the frame pictures' tests: two buffers of video memory, and a frame drawing the
-// modern world over the stage's tiles into one of them.
+// Frames of the frame pictures' tests: two buffers of video memory, a frame drawing the
+// modern world over the stage's tiles into one of them, and the backend's targets for it.
 
 #include "render/frame/scene_picture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 
@@ -21,5 +25,41 @@ inline PictureInput worldFrame(const LedgerRect& buffer)
     input.chosenHeight = 480;
     return input;
 }
+
+// Targets that are made, or refused with the backend's error text.
+class RecordingTargets : public PictureTargets {
+public:
+    bool ensureTarget(const TargetSize& size, std::string* error) override
+    {
+        sizes.push_back(size);
+        return answer(mainError, error);
+    }
+    bool ensureTargetAt(unsigned index, const TargetSize&, std::string* error) override
+    {
+        slots.push_back(index);
+        return answer(slotError, error);
+    }
+    bool copyTarget(int from, int to, std::string* error) override
+    {
+        copies.push_back({from, to});
+        return answer(copyError, error);
+    }
+
+    const char* mainError = nullptr; // null: made
+    const char* slotError = nullptr;
+    const char* copyError = nullptr;
+    std::vector<std::pair<int, int>> copies;
+    std::vector<TargetSize> sizes;
+    std::vector<unsigned> slots;
+
+private:
+    static bool answer(const char* refusal, std::string* error)
+    {
+        if (!refusal)
+            return true;
+        *error = refusal;
+        return false;
+    }
+};
 
 } // namespace qv::test

@@ -350,6 +350,7 @@ TEST(HudStageTest, TheReadDrawnIsTheDisplayedPicturesOrTheLagsOrTheRecordedOne)
     // Reads 0 (newest, frame 100, vsync 40) to 3 (frame 103, vsync 10).
     const Case cases[] = {
         {"the displayed picture's console frame", 7, 0, false, 0, 2, true},
+        {"a copy of a picture shows the frame its source shows", 11, 0, false, 0, 2, true},
         {"a picture the table does not hold", 9, 1, false, 0, 1, false},
         {"no picture: the lag", 0, 2, false, 0, 2, false},
         {"a lag past the oldest read", 0, 9, false, 0, 3, false},
@@ -367,6 +368,9 @@ TEST(HudStageTest, TheReadDrawnIsTheDisplayedPicturesOrTheLagsOrTheRecordedOne)
         stage.notePictureFrame(7, 101);
         stage.notePictureFrame(7, 102); // the newest pair of a picture counts
         stage.notePictureFrame(8, 100);
+        stage.notePictureCopy(7, 11);
+        stage.notePictureCopy(10, 12); // a source the table does not hold notes nothing
+        ASSERT_EQ(stage.pictureFrames.size(), 4u);
         stage.displayedPicture = c.displayed;
         stage.lag = c.lag;
         stage.recorded = c.recorded;
