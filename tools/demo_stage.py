@@ -181,8 +181,10 @@ def stage_text(scene, demo, ground):
     points = defined(demo, "COURSE_POINTS")
     middle = defined(demo, "COURSE_MIDDLE")
     outer = defined(demo, "COURSE_OUTER")
-    # DQA as the race sets it: -128 FADE_START / H, truncated toward zero as C divides.
-    dqa = -int(128 * start / projection)
+    # DQA as the race sets it at the start: -(DQB / 65536) FADE_START / H, truncated toward
+    # zero as C divides. (Across the ring the race drives into its mist, a fade of its own
+    # that reaches one whole; the stage states the course's.)
+    dqa = -int((far >> 16) * start / projection)
     # The fade reaches nine tenths of its far half where DQA 65536 H / SZ is a tenth of DQB.
     fog_end = int(-dqa * 65536 * projection / (far / 10.0))
     haze = sixteenths_to_bytes(far_colour(scene))

@@ -32,11 +32,16 @@ void demoHaze(const DemoFog& fog, uint8_t rgb[3])
 TitleFogBand demoFogBand(const DemoFog& fog)
 {
     // DQA as the race loads it, truncated as its C divides; IR0 is (DQA 65536 H / SZ + DQB)
-    // / 4096, a tenth of DQB at the depth the band ends.
-    const int64_t dqa = -(int64_t(128) * fog.start / fog.projection);
+    // / 4096, 0 where the fade starts. A fade that stays below one whole ends where the slope
+    // is a tenth of DQB, at nine tenths of its far level; a fade that reaches one whole
+    // (4096 x 4096) ends there.
+    constexpr double whole = 4096.0 * 4096.0;
+    const int64_t dqa = -(int64_t(fog.far >> 16) * fog.start / fog.projection);
+    const double slope = double(-dqa) * 65536.0 * fog.projection;
+    const double end = double(fog.far) > whole ? slope / (double(fog.far) - whole) : slope / (double(fog.far) / 10.0);
     TitleFogBand band;
     band.start = float(fog.start);
-    band.end = float(int64_t(double(-dqa) * 65536.0 * fog.projection / (double(fog.far) / 10.0)));
+    band.end = float(int64_t(end));
     band.curve = 1.0f;
     band.radial = false;
     band.metricStated = true;

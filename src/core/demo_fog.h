@@ -24,7 +24,8 @@ struct DemoFog {
 // The far colour in bytes.
 void demoHaze(const DemoFog& fog, uint8_t rgb[3]);
 // The band the fade makes along the view axis, toward the hardware's far colour: from where
-// it starts to where it reaches nine tenths of its far half, over a straight curve.
+// it starts to where it reaches nine tenths of its far level, or to where it is whole when
+// it reaches one, over a straight curve.
 TitleFogBand demoFogBand(const DemoFog& fog);
 
 } // namespace qv

@@ -265,6 +265,41 @@ TEST(DemoTitleTest, TheRacesMapIsTheFoldersWithItsGatesCellInTheGatesKind)
     }
 }
 
+// The race's haze and fog band from the fog it loads the GTE with: along the course the fade
+// stays below one whole and its band ends at nine tenths of its far level; in the mist it
+// reaches one whole, where its band ends. A record that makes no fade gives neither.
+TEST(DemoTitleTest, TheRacesFogBandEndsAtNineTenthsOfItsFarLevelOrWhereItIsWhole)
+{
+    struct Case {
+        const char* what;
+        int32_t start, far;
+        bool answers;
+        float bandStart, bandEnd;
+    };
+    const Case cases[] = {
+        {"the course's fade, half way far off", 600, 1 << 23, true, 600.0f, 6000.0f},
+        {"the mist's, whole at three times its start", 300, 3 << 23, true, 300.0f, 900.0f},
+        {"no far factor", 600, 0, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Bus bus;
+        const int32_t fog[6] = {0x10 << 4, 0x0C << 4, 0x20 << 4, c.start, c.far, 256};
+        const uint32_t at = 0x80088300;
+        ASSERT_TRUE(bus.copyIn(at, fog, sizeof fog));
+        ASSERT_TRUE(bus.copyIn(DemoTitle::fogWord, &at, sizeof at));
+        DemoTitle title;
+        uint8_t rgb[3] = {};
+        ASSERT_EQ(title.hazeColour(bus, rgb[0], rgb[1], rgb[2]), c.answers) << c.what;
+        TitleFogBand band;
+        ASSERT_EQ(title.fogBand(band), c.answers) << c.what;
+        if (!c.answers)
+            continue;
+        EXPECT_EQ(rgb[0] << 16 | rgb[1] << 8 | rgb[2], 0x100C20) << c.what;
+        EXPECT_EQ(band.start, c.bandStart) << c.what;
+        EXPECT_EQ(band.end, c.bandEnd) << c.what;
+    }
+}
+
 // The race's world for the host's world: the camera the demo draws the frame with, at the
 // GTE's projection distance over the race's 320 by 240 picture, the car as its one body where
 // the world block has it, the race's frame count as the game's step and the demo's stage

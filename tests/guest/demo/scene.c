@@ -5,7 +5,8 @@
    pieces too near the camera dropped (the road of a stretch cut where it comes too near), the
    rest sorted by AVSZ4 into the ordering table and
    faded by the GTE (DPCS) toward the sky's colour with their distance, from 600 units on, up
-   to half way; the faded colour is stored from the GTE into the packet as its command word.
+   to half way (in the mist over the far side of the ring, from 300 units on and whole from
+   900); the faded colour is stored from the GTE into the packet as its command word.
    The car is a box whose faces turned away are dropped by NCLIP, drawn in front of the rest,
    each face lit by the GTE (NCCS) from its normal: a light from above and one along each of
    its ends, its sides in the back colour alone. In the far view the camera stands twice as
@@ -50,11 +51,19 @@
 #define FLAG_SATURATED (1u << 14 | 1u << 13)
 /* The fade: toward the sky's colour (the frame's clear colour, in sixteenths), none nearer
    than FADE_START and half of it far away. The GTE's IR0 is (DQA x 65536 H / SZ + DQB) / 4096,
-   0 at SZ = FADE_START with DQA = -128 FADE_START / H and DQB = FADE_FAR. */
+   0 at SZ = FADE_START with DQA = -(DQB / 65536) FADE_START / H and DQB = FADE_FAR. */
 #define FADE_START 600
 #define FADE_FAR (1 << 23)
 /* The race's fog, which it loads the GTE from and where the host's title module reads it. */
 static const struct Fog fog = {{0x10 << 4, 0x0C << 4, 0x20 << 4}, FADE_START, FADE_FAR, PROJECTION};
+/* The mist: while the car is on the stretches MIST_FIRST to MIST_LAST, across the ring from
+   the start, the fade is none nearer than MIST_START and whole at three times that, where
+   DQB's three halves of a whole less the slope's share reach one whole. */
+#define MIST_FIRST 20
+#define MIST_LAST 23
+#define MIST_START 300
+#define MIST_FAR (3 << 23)
+static const struct Fog mist = {{0x10 << 4, 0x0C << 4, 0x20 << 4}, MIST_START, MIST_FAR, PROJECTION};
 /* Full lock turns the car's body about 10 degrees on the screen. */
 #define STEER_LEAN 8
 
@@ -199,6 +208,17 @@ static void uploadSun(void)
         }
 }
 
+/* The fog into the GTE, and where the host's title module reads it. */
+static void loadFog(const struct Fog* f)
+{
+    GTE_CTC(21, f->farColour[0]);
+    GTE_CTC(22, f->farColour[1]);
+    GTE_CTC(23, f->farColour[2]);
+    GTE_CTC(27, (unsigned int)(-(f->far >> 16) * f->start / f->projection) & 0xFFFF);
+    GTE_CTC(28, f->far);
+    STATE->fog = (unsigned int)f;
+}
+
 void sceneStart(void)
 {
     unsigned int status;
@@ -209,12 +229,7 @@ void sceneStart(void)
     GTE_CTC(26, PROJECTION);
     GTE_CTC(29, FIXED_ONE / 3);
     GTE_CTC(30, FIXED_ONE / 4);
-    GTE_CTC(21, fog.farColour[0]);
-    GTE_CTC(22, fog.farColour[1]);
-    GTE_CTC(23, fog.farColour[2]);
-    GTE_CTC(27, (unsigned int)(-128 * fog.start / fog.projection) & 0xFFFF);
-    GTE_CTC(28, fog.far);
-    STATE->fog = (unsigned int)&fog;
+    loadFog(&fog);
     STATE->carModel = (unsigned int)carCorners;
     STATE->cameraRotation = (unsigned int)cameraRotation;
     STATE->cameraEye = (unsigned int)cameraEye;
@@ -664,6 +679,7 @@ unsigned int sceneDraw(unsigned int* ordering, const struct Car* car)
     unsigned int drawn = 0, xy[4];
     short q[4][3];
     int i;
+    loadFog(STATE->stretch >= MIST_FIRST && STATE->stretch <= MIST_LAST ? &mist : &fog);
     loadCamera(car);
     drawSun(ordering);
     for (i = 0; i < COURSE_POINTS; ++i)

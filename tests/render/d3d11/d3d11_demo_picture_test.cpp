@@ -166,6 +166,41 @@ TEST_F(D3D11DemoPictureTest, APoseOfTheHostsWorldCarriesTheRacesOwnWallsAndRoad)
         << report;
 }
 
+// Across the ring from the start the race drives into its mist, where the fade it programs
+// the GTE with reaches one whole: the frame takes that ramp from the capture, the one the
+// frame's cues used, and the title's fog band ends where the fade is whole. Along the rest
+// of the course the fade stays below one whole and no ramp is taken.
+TEST_F(D3D11DemoPictureTest, InTheMistTheFrameTakesTheRacesWholeFadeAsItsRamp)
+{
+    renderer.reset();
+    renderer = make({}, nullptr, &title);
+    start(*renderer);
+    constexpr uint32_t stretchWord = DemoTitle::stateAddress + 4 * 15;
+    const auto driveTo = [&](uint32_t stretch) {
+        for (int i = 0; i < 3000 && race.console.word(stretchWord) != stretch; ++i)
+            ASSERT_TRUE(race.run(uint16_t(1 << 14))) << race.console.sys.cpu.errorText;
+        ASSERT_EQ(race.console.word(stretchWord), stretch) << "the car never reached the stretch";
+    };
+    uint64_t number = 0;
+    ASSERT_NO_FATAL_FAILURE(driveTo(10));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame(++number, uint16_t(1 << 14)));
+    std::string report = renderer->info("");
+    EXPECT_NE(report.find("  ramp: none - no frame in the capture's history programmed a complete depth cue\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  fog band: 600.000 to 6000.000, "), std::string::npos) << report;
+
+    ASSERT_NO_FATAL_FAILURE(driveTo(21));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(frame(++number, uint16_t(1 << 14)));
+    report = renderer->info("");
+    EXPECT_NE(report.find("  ramp: DQA -450 DQB 25165824 H 256, far 16,12,32; 100% of the frame's cues, 1 distinct\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  fog band: 300.000 to 900.000, "), std::string::npos) << report;
+}
+
 // The race's frames as the report lists their cameras: one per projection the demo used, its
 // lens, offsets and vertices as the frame's passes found them; the demo draws no sun,
 // so no standing light is told of.
