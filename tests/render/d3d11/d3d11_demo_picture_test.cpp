@@ -254,6 +254,12 @@ TEST_F(D3D11DemoPictureTest, TheRacesHudIsTheRecreatedOneAtTheHudsOwnSamples)
     const std::string hud = renderer->info("hud");
     EXPECT_TRUE(hud.starts_with("hud state read at vsync ")) << hud;
     EXPECT_NE(hud.find("\nlap 1, its time 0:00."), std::string::npos) << hud;
+    // The read drawn is that of the console frame whose picture is scanned out: the one the
+    // display showed when the frame before was drawn, which the race had drawn the frame
+    // before that, two reads behind the newest; the drawing then moves toward the next.
+    EXPECT_NE(hud.find(", 2 read(s) old, of frame 38 (on display: 0,256, frame "), std::string::npos) << hud;
+    EXPECT_EQ(hud.find("drawn by the lag"), std::string::npos) << hud;
+    EXPECT_NE(hud.find("; drawn 0.00 of the way to the read at vsync 39\n"), std::string::npos) << hud;
 
     std::vector<uint32_t> picture, alone;
     uint32_t width = 0, height = 0;
