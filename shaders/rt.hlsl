@@ -11,7 +11,8 @@
 // With rcTol.z 1, only the pixels the checked passes drew over are compared: the depth as it
 // was before them (tDepthBefore) holds the rest of the scene, which their rays do not meet. The
 // models' plane is the scene's depth; the world's and the near forest's are the depth as the
-// ground's step and the near trees left it (the title's own draws and the models come later).
+// ground's step and the near trees left it (the title's own draws and the models come later),
+// each pixel's ray aimed where those passes, drawn the console's way, put the pixel (rcDepth.z).
 
 cbuffer RtCheck : register(b0) {
     float4 rcR0, rcR1, rcR2;
@@ -62,7 +63,11 @@ void csModelRtDepth(uint3 id : SV_DispatchThreadID)
     if (any(float2(id.xy) >= rcRect.zw - rcRect.xy))
         return;
     int2 px = int2(rcRect.xy) + int2(id.xy);
-    float2 ndc = float2((float(px.x) + 0.5) / rcViewport.z * 2.0 - 1.0, 1.0 - (float(px.y) + 0.5) / rcViewport.w * 2.0);
+    // The ground's passes draw the console's way, moved right and down by rcDepth.z target
+    // pixels: the point they lay at a pixel's centre is the one the models' view puts there
+    // less that shift.
+    float2 at = float2(px) + 0.5 - rcDepth.z;
+    float2 ndc = float2(at.x / rcViewport.z * 2.0 - 1.0, 1.0 - at.y / rcViewport.w * 2.0);
     // The view's direction under the pixel at view depth 1 (x right, y down, z ahead), turned
     // into the world by the camera's inverse (its rows need not be unit: the title's own
     // camera drifts), so a hit's view depth is its distance over that direction's length.

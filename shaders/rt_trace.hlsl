@@ -309,11 +309,12 @@ bool rtLeafKept(uint maskRow, uint side, float lod, float2 uv)
 
 // The atlas level the forest's programs read a leaf card at where a ray meets it `t` from
 // its start: the pixel's footprint there (the view's pixel, 2 / (height x the projection's
-// y scale) across at unit distance) over the card's texels, the shorter of its axes, as the
-// anisotropic sampler takes it (its longer one over 8 where the card is seen at a slant).
-// The card's edges e1 and e2 and their texture steps duv1 and duv2 are in the tree's world
-// scale; `slant` is the cosine between the ray and the card.
-float rtLeafLevel(float t, float3 e1, float3 e2, float2 duv1, float2 duv2, float slant, uint side)
+// y scale) across at unit distance) over the card's texels, the shorter of its axes, as an
+// anisotropic sampler takes it (its longer one over the sampler's `anisotropy` where the card
+// is seen at a slant; with 1, the longer one, as a trilinear sampler takes it). The card's
+// edges e1 and e2 and their texture steps duv1 and duv2 are in the tree's world scale;
+// `slant` is the cosine between the ray and the card.
+float rtLeafLevel(float t, float3 e1, float3 e2, float2 duv1, float2 duv2, float slant, uint side, float anisotropy)
 {
     float pixel = mfViewport.w > 0.0 && mfProj.y > 0.0 ? 2.0 / (mfViewport.w * mfProj.y) : 0.0;
     float world = length(cross(e1, e2));
@@ -321,7 +322,7 @@ float rtLeafLevel(float t, float3 e1, float3 e2, float2 duv1, float2 duv2, float
     if (!(pixel > 0.0) || !(world > 0.0) || !(texels > 0.0))
         return 0.0;
     float across = t * pixel * sqrt(texels / world);
-    float rho = max(across, across / max(slant, 1e-3) / 8.0);
+    float rho = max(across, across / max(slant, 1e-3) / max(anisotropy, 1.0));
     return clamp(log2(max(rho, 1e-6)), 0.0, 10.0);
 }
 
@@ -346,7 +347,7 @@ float3 rtTreeScaled(float3 e, float4 foot, float4 shape)
 // out is passed through. The normal is turned back into the world's axes by the tree's turn
 // and the inverse of its scale (foot.w across, shape.x up).
 void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, float3 worldDirection, uint2 mask,
-                     uint modelRow, inout RtHit h)
+                     float anisotropy, uint modelRow, inout RtHit h)
 {
     uint4 entry = asuint(tRtForestTree[modelRow + model]);
     uint nodeRow = entry.x;
@@ -394,7 +395,7 @@ void rtWalkTreeModel(uint model, float3 o, float3 d, float4 foot, float4 shape, 
                 float2 duv1 = rtCardPoint(b.w) - uvA, duv2 = rtCardPoint(c.w) - uvA;
                 float2 uv = uvA + duv1 * u + duv2 * v;
                 float level = rtLeafLevel(t, rtTreeScaled(e1, foot, shape), rtTreeScaled(e2, foot, shape), duv1, duv2,
-                                         abs(dot(w, worldDirection)), mask.y);
+                                         abs(dot(w, worldDirection)), mask.y, anisotropy);
                 if (!rtLeafKept(mask.x, mask.y, level, uv))
                     continue;
             }
@@ -417,6 +418,7 @@ void rtWalkForest(float3 origin, float3 direction, inout RtHit h)
     uint instanceRow = head.y;
     uint modelRow = head.w;
     uint2 mask = asuint(tRtForestTree[1u]).xy;
+    float anisotropy = tRtForestTree[1u].w;
     float3 inverse = rtInverse(direction);
     uint stack[32];
     uint depth = nodes > 0u ? 1u : 0u;
@@ -449,7 +451,7 @@ void rtWalkForest(float3 origin, float3 direction, inout RtHit h)
                               (p.z * cosine - p.x * sine) / foot.w);
             float3 d = float3((direction.x * cosine + direction.z * sine) / foot.w, -direction.y / shape.x,
                               (direction.z * cosine - direction.x * sine) / foot.w);
-            rtWalkTreeModel(asuint(shape.w), o, d, foot, shape, direction, mask, modelRow, h);
+            rtWalkTreeModel(asuint(shape.w), o, d, foot, shape, direction, mask, anisotropy, modelRow, h);
         }
     }
 }

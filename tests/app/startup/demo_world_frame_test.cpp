@@ -927,9 +927,20 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_LT(number(w, 1), view) << "the title's own draws are not the ground's: " << worldCheck;
     EXPECT_GT(number(w, 4) * 2, number(w, 1)) << "the ground as the picture lays it: " << worldCheck;
     EXPECT_LT(number(w, 5) * 8, number(w, 1)) << worldCheck;
+    // The ground's passes draw the console's way, half a pixel right and down of the models'
+    // view: each pixel's ray is aimed where they put it, or the ground and the trees' slanted
+    // leaves and bark are met a little off the point their pixel shows (the check once found
+    // 10 of 811 trees' pixels agreeing, and a sixth of the world's with the plane farther).
+    EXPECT_LT(number(w, 6) * 50, number(w, 1)) << "the plane farther than the world's rays: " << worldCheck;
     EXPECT_GT(number(f, 1), 0u) << "the near trees in view: " << forestCheck;
     EXPECT_LT(number(f, 7) * 2, number(f, 1))
         << "rays meet the trees' meshes where the near forest draws them: " << forestCheck;
+    // Where a ray meets a tree the near forest drew, it meets it at the depth the forest laid:
+    // the same model, level and place, its leaves cut out by their atlas's alpha as the
+    // forest's sampler reads it on this device. The trees the near forest draws beyond the
+    // cells the forest by ray takes about the models are the missed.
+    const unsigned long met = number(f, 4) + number(f, 5) + number(f, 6);
+    EXPECT_GT(number(f, 4) * 10, met * 9) << "the trees met where the near forest laid them: " << forestCheck;
     EXPECT_LT(number(f, 1) * 4, view) << "the near trees' pixels alone: " << forestCheck;
     EXPECT_LT(number(f, 1), number(w, 1)) << forestCheck;
     // The models' by-ray line tells the walk's own structures: the models' tree packed each

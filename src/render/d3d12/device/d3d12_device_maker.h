@@ -98,6 +98,9 @@ public:
     uint64_t refusedWork() const;
     // Whether the device's work runs on a Vulkan device that draws on the CPU.
     bool runsOnCpu() const;
+    // Whether an anisotropic sampler filters anisotropically: not where the executor's device
+    // has its anisotropy held back (its samplers then filter trilinearly).
+    bool filtersAnisotropically() const;
 
 private:
     void askDebugLayer(bool gpuValidation);

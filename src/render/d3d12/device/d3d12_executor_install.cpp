@@ -65,6 +65,11 @@ bool D3D12DeviceMaker::runsOnCpu() const
     return seat_.scope && seat_.executor->device().cpu();
 }
 
+bool D3D12DeviceMaker::filtersAnisotropically() const
+{
+    return !seat_.scope || seat_.executor->device().features().samplerAnisotropy == VK_TRUE;
+}
+
 uint64_t D3D12DeviceMaker::refusedWork() const
 {
     return seat_.scope ? static_cast<gfx::D3d12Device*>(seat_.device.Get())->refusedWork() : 0;

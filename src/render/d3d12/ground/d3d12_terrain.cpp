@@ -251,10 +251,10 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
     records_.shadowSampler = gpu.createSampler(groundSampler(D3D12_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT,
                                                              D3D12_TEXTURE_ADDRESS_MODE_BORDER, 1,
                                                              D3D12_COMPARISON_FUNC_LESS_EQUAL, 1.0f));
-    records_.wrapSampler = gpu.createSampler(
-        groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP, 8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+    records_.wrapSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_WRAP,
+                                                           samplerAnisotropy, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
     records_.clampSampler = gpu.createSampler(groundSampler(D3D12_FILTER_ANISOTROPIC, D3D12_TEXTURE_ADDRESS_MODE_CLAMP,
-                                                            8, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
+                                                            samplerAnisotropy, D3D12_COMPARISON_FUNC_NEVER, 0.0f));
     if (records_.shadowSampler == 0 || records_.wrapSampler == 0 || records_.clampSampler == 0) {
         error = "out of samplers";
         return false;

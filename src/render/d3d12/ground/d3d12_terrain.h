@@ -297,6 +297,8 @@ public:
     uint32_t patchLayout() const { return patchLayout_; }
     void useForest(D3D12ForestObjects* forest) { forest_ = forest; }
     D3D12ForestObjects* forest() const { return forest_; }
+    // The anisotropy of the ground's wrapping and clamping samplers, the trees' leaves' among them.
+    static constexpr uint32_t samplerAnisotropy = 8;
 
     // The ground's parts by slot, the city's parts (made again with every ground upload),
     // the forest's stands as the built ground divides them and their capture.

@@ -50,7 +50,10 @@ struct D3D12ModelFrame {
     const ModelLighting* look = nullptr;          // the frame's look; none: the defaults
     std::shared_ptr<const ModelLighting> ownLook; // the copy look points at, when the frame holds one
     std::array<float, 2> jitter{};                // target pixels, while the upscaled world is jittered
-    uint8_t backdropKind = 0;                     // the lighting chosen: 0 the stage's sky, else the studio or furnace
+    // How far right and down of the models' pixels the ground's passes draw, in target pixels:
+    // the console draws' coverage shift, which they keep so that the ground meets the title's.
+    float groundShift = 0.0f;
+    uint8_t backdropKind = 0; // the lighting chosen: 0 the stage's sky, else the studio or furnace
     ModelRayAsks rays;
     bool inlineRays = false;   // DXIL programs with inline ray queries (tier 1.1)
     bool softwareRays = false; // no inline ray queries: the programs walk the frame's SoftRayTree

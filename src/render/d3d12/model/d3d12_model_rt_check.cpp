@@ -132,7 +132,7 @@ void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckStat
 
     const std::array<int32_t, 4> rect = {int32_t(screenScissor_.left), int32_t(screenScissor_.top),
                                          int32_t(screenScissor_.right), int32_t(screenScissor_.bottom)};
-    RtCheckBlock block = rtCheckBlock(state_.frameBlock, rect, check.target);
+    RtCheckBlock block = rtCheckBlock(state_.frameBlock, rect, check.target, frame.groundShift);
     const bool changedOnly = kept || check.modelsOnly;
     block.rcTol[2] = changedOnly ? 1.0f : 0.0f;
     const D3D12Texture* structure = check.target == RtCheckTarget::Models  ? &rays_.topLevels.modelsLevel()

@@ -46,7 +46,8 @@ std::array<Float4, 3> viewAxesInWorld(const ModelFrame& frame)
 
 } // namespace
 
-RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>& rect, RtCheckTarget target)
+RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>& rect, RtCheckTarget target,
+                          float groundShift)
 {
     RtCheckBlock block;
     const std::array<Float4, 3> axes = viewAxesInWorld(frame);
@@ -54,7 +55,7 @@ RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>&
     block.rcR1 = axes[1];
     block.rcR2 = axes[2];
     block.rcProj = frame.mfProj;
-    block.rcDepth = {frame.mfDepth[0], frame.mfDepth[1], 0.0f, 0.0f};
+    block.rcDepth = {frame.mfDepth[0], frame.mfDepth[1], target == RtCheckTarget::Models ? 0.0f : groundShift, 0.0f};
     block.rcViewport = frame.mfViewport;
     block.rcRect = {float(rect[0]), float(rect[1]), float(rect[2]), float(rect[3])};
     const float mask = target == RtCheckTarget::Forest  ? kMaskForest

@@ -27,8 +27,11 @@ static_assert(sizeof(RtCheckBlock) == 128, "the check's block is eight registers
 enum class RtCheckTarget : uint8_t { Models, World, Forest };
 inline constexpr size_t kRtCheckTargets = 3;
 
-// The block from the model frame block, the rectangle (left, top, right, bottom) and the target.
-RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>& rect, RtCheckTarget target);
+// The block from the model frame block, the rectangle (left, top, right, bottom) and the target;
+// `groundShift` is how far right and down of the models' pixels the ground's passes draw (the
+// console draws' coverage shift, target pixels), which the world's and the forest's rays take.
+RtCheckBlock rtCheckBlock(const ModelFrame& frame, const std::array<int32_t, 4>& rect, RtCheckTarget target,
+                          float groundShift);
 
 // What the report adds beside the counts: the structures behind the check.
 struct RtCheckStructures {

@@ -16,7 +16,7 @@ void D3D12SoftForest::Build::run()
 {
     std::vector<std::array<float, 4>> packed;
     if (!stop.load(std::memory_order_acquire) && models)
-        added = packForestTrees(*models, trees, packed);
+        added = packForestTrees(*models, trees, anisotropy, packed);
     triangles = added > 0 ? models->triangles : 0;
     trees = {};
     if (stop.load(std::memory_order_acquire)) {
@@ -31,7 +31,7 @@ void D3D12SoftForest::Build::run()
 }
 
 void D3D12SoftForest::step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees, uint64_t generation,
-                           std::shared_ptr<const SoftTreeModels> models)
+                           std::shared_ptr<const SoftTreeModels> models, float anisotropy)
 {
     if (build_ && build_->done.load(std::memory_order_acquire))
         take(gpu);
@@ -43,6 +43,7 @@ void D3D12SoftForest::step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& t
     build_->uploadHeap = gpu.uploadHeapType();
     build_->trees = trees;
     build_->models = std::move(models);
+    build_->anisotropy = anisotropy;
     build_->thread = std::thread([b = build_.get()] { b->run(); });
 }
 

@@ -28,9 +28,10 @@ public:
     D3D12SoftForest& operator=(const D3D12SoftForest&) = delete;
 
     // Once a frame: a finished build taken onto the device, then a build started for the
-    // trees of `generation` when it is newer than the last one started and none runs.
+    // trees of `generation` when it is newer than the last one started and none runs; the
+    // leaves are cut out as a sampler of `anisotropy` reads their atlas (1: trilinearly).
     void step(D3D12Gpu& gpu, const std::vector<ForestTreeRecord>& trees, uint64_t generation,
-              std::shared_ptr<const SoftTreeModels> models);
+              std::shared_ptr<const SoftTreeModels> models, float anisotropy);
     // The rows of the last build taken, or none.
     D3D12Texture* tree() { return tree_.resource ? &tree_ : nullptr; }
     bool hasTree() const { return tree_.resource != nullptr; }
@@ -51,6 +52,7 @@ private:
         D3D12_HEAP_TYPE uploadHeap = D3D12_HEAP_TYPE_UPLOAD;
         std::vector<ForestTreeRecord> trees;
         std::shared_ptr<const SoftTreeModels> models;
+        float anisotropy = 1.0f;
         D3D12Held<ID3D12Resource> rows;
         uint32_t rowCount = 0;
         uint32_t added = 0;

@@ -143,7 +143,7 @@ int32_t standingSpecies(const ForestTreeRecord& tree)
     return (tree[6] - species) / kForestTreeStands >= 0.5f ? int32_t(species) : -1;
 }
 
-uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTreeRecord> trees,
+uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTreeRecord> trees, float anisotropy,
                          std::vector<ForestRow>& rows)
 {
     // Each tree of the three species, its model and its box where the forest draws it.
@@ -184,8 +184,8 @@ uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTre
     rows.reserve(at + models.mask.size());
     rows.push_back({wordAsFloat(uint32_t(top.nodes.size())), wordAsFloat(instanceRow),
                     wordAsFloat(uint32_t(placed.size())), wordAsFloat(modelRow)});
-    rows.push_back(
-        {wordAsFloat(models.mask.empty() ? 0u : at), wordAsFloat(models.side), wordAsFloat(SoftTreeModels::models), 0});
+    rows.push_back({wordAsFloat(models.mask.empty() ? 0u : at), wordAsFloat(models.side),
+                    wordAsFloat(SoftTreeModels::models), std::max(anisotropy, 1.0f)});
     appendNodeRows(top, rows);
     for (const uint32_t i : top.order) {
         rows.push_back(placed[i].foot);

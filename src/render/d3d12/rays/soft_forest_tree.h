@@ -9,7 +9,8 @@
 //
 // The rows, float4 each (words as bits where they count):
 //   row 0: the top level's nodes, its first instance row, its instances, the first model row;
-//   row 1: the leaves' mask's first row, the atlas's side, the models, 0;
+//   row 1: the leaves' mask's first row, the atlas's side, the models, the anisotropy the
+//   leaves' sampler reads the atlas with (a float; 1 trilinear);
 //   the top level's nodes, two rows each (SoftBoxTree's rows);
 //   each instance two rows: (foot x, y down, z, crown radius), (height, cosine and sine of
 //   its turn, its model);
@@ -61,8 +62,9 @@ SoftTreeModels softTreeModels(const TreeAssets& assets);
 int32_t standingSpecies(const ForestTreeRecord& tree);
 
 // Packs the standing trees of the three species (others are left out) as instances over the
-// models into `rows`; the trees placed.
-uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTreeRecord> trees,
+// models into `rows`, the leaves to be cut out as a sampler of `anisotropy` reads their atlas;
+// the trees placed.
+uint32_t packForestTrees(const SoftTreeModels& models, std::span<const ForestTreeRecord> trees, float anisotropy,
                          std::vector<std::array<float, 4>>& rows);
 
 } // namespace qv

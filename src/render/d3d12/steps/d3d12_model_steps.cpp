@@ -3,6 +3,7 @@
 // their own (the trails, the early top level).
 #include "render/d3d12/d3d12_impl.h"
 #include "render/d3d12/model/d3d12_model_door.h"
+#include "render/frame/console_pass.h"
 #include "render/model_pass/effect_flames.h"
 #include "render/model_pass/model_pass_lighting.h"
 #include "render/pass_prep/water_block.h"
@@ -128,6 +129,7 @@ bool D3D12Renderer::Impl::prepareModelFrame(D3D12ModelFrame& frame, std::string&
         return false;
     frame.timing = &timing;
     frame.frameNumber = frameFlow.built();
+    frame.groundShift = coverageShift(planes.options());
     // The world's state the models' surroundings are captured from while the world lights
     // them. Every run of the frame's models keys them alike, so that the smoke after the
     // world's models finds the surroundings made, not made again for a key of its own.

@@ -165,9 +165,11 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
                               !ready);
     }
     if (listed && !ready && wishes.forestRays) {
+        // The walk cuts the leaves out as the forest's sampler reads their atlas on this device.
+        const float leafAnisotropy = maker.filtersAnisotropically() ? float(D3D12Terrain::samplerAnisotropy) : 1.0f;
         if (terrain.forest())
             terrain.softForest().step(gpu, terrain.forestByRay().trees(), terrain.forestByRay().treesRead(),
-                                      terrain.forest()->rayModels);
+                                      terrain.forest()->rayModels, leafAnisotropy);
         const bool standing = !terrain.forestByRay().noTreeCanStand();
         worldRays.forestOn = terrain.forest() && standing && terrain.softForest().tree();
         worldRays.forestReason = !terrain.forest()                   ? "the forest is not drawn"

@@ -36,13 +36,19 @@ TEST(RtDepthCheckTest, TheBlockFromTheFrame)
     ModelFrame frame;
     frame.mfR0 = {1, 2, 3, 4};
     frame.mfDepth = {5, 6, 7, 8};
-    const RtCheckBlock world = rtCheckBlock(frame, {0, 0, 64, 32}, RtCheckTarget::World);
+    const RtCheckBlock world = rtCheckBlock(frame, {0, 0, 64, 32}, RtCheckTarget::World, 0.5f);
     EXPECT_EQ(world.rcR0, (Float4{1, 2, 3, 0}));
-    EXPECT_EQ(world.rcDepth, (Float4{5, 6, 0, 0}));
+    // The world's and the forest's rays aim where the ground's passes, drawn the console's way,
+    // put each pixel; the models' where the models' own view does.
+    EXPECT_EQ(world.rcDepth, (Float4{5, 6, 0.5f, 0}));
     EXPECT_EQ(world.rcRect, (Float4{0, 0, 64, 32}));
     EXPECT_EQ(world.rcTol, (Float4{0.01f, 2, 0, 0}));
-    EXPECT_EQ(rtCheckBlock(frame, {}, RtCheckTarget::Models).rcTol, (Float4{0.0001f, 9, 0, 0}));
-    EXPECT_EQ(rtCheckBlock(frame, {}, RtCheckTarget::Forest).rcTol[1], 255.0f);
+    const RtCheckBlock models = rtCheckBlock(frame, {}, RtCheckTarget::Models, 0.5f);
+    EXPECT_EQ(models.rcTol, (Float4{0.0001f, 9, 0, 0}));
+    EXPECT_EQ(models.rcDepth[2], 0.0f);
+    const RtCheckBlock forest = rtCheckBlock(frame, {}, RtCheckTarget::Forest, 0.5f);
+    EXPECT_EQ(forest.rcTol[1], 255.0f);
+    EXPECT_EQ(forest.rcDepth[2], 0.5f);
 }
 
 uint32_t bitsOf(float f)
@@ -89,7 +95,7 @@ TEST(RtDepthCheckTest, TheCountersInWords)
     for (const auto& t : tolerances) {
         EXPECT_NE(rtDepthCheckText(counts, {0, 0, 64, 32}, t.target, s).find(t.within), std::string::npos)
             << int(t.target);
-        const float block = rtCheckBlock(ModelFrame{}, {0, 0, 64, 32}, t.target).rcTol[0];
+        const float block = rtCheckBlock(ModelFrame{}, {0, 0, 64, 32}, t.target, 0.0f).rcTol[0];
         EXPECT_EQ(formatCut(20, "%.0e", double(block)), std::string(t.within).substr(7, 5)) << int(t.target);
     }
     const std::string farther = rtDepthCheckText(counts, {0, 0, 64, 32}, RtCheckTarget::Models, s);

@@ -23,6 +23,9 @@ namespace {
 using test::modelProgram;
 using test::PathLightingRig;
 
+// The leaves read as an anisotropic sampler of 8 reads them, as the ground's does.
+constexpr float kLeafAnisotropy = 8.0f;
+
 // The box trees' models, their leaves opaque throughout or cut out over the left half.
 std::shared_ptr<const SoftTreeModels> boxModels(bool cutLeft = false)
 {
@@ -49,11 +52,11 @@ void makeForest(D3D12SoftForest& forest, D3D12Gpu& gpu, const std::vector<Forest
                 bool cutLeft = false)
 {
     const std::shared_ptr<const SoftTreeModels> models = boxModels(cutLeft);
-    forest.step(gpu, trees, 1, models);
+    forest.step(gpu, trees, 1, models, kLeafAnisotropy);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (forest.building() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        forest.step(gpu, trees, 1, models);
+        forest.step(gpu, trees, 1, models, kLeafAnisotropy);
     }
     ASSERT_FALSE(forest.building());
 }
@@ -278,7 +281,7 @@ TEST(ForestTreeWalkedTest, AnArenaWithoutATreeOfTheThreeSpeciesGivesNoTree)
     EXPECT_EQ(forest.tree(), nullptr);
     EXPECT_EQ(forest.reason(), "no tree of the three species stands in the arena");
     EXPECT_EQ(forest.builds(), 1u);
-    forest.step(rig.rig.gpu, {beech()}, 1, boxModels());
+    forest.step(rig.rig.gpu, {beech()}, 1, boxModels(), kLeafAnisotropy);
     EXPECT_FALSE(forest.building()) << "the same trees read back are not built again";
     forest.shutdown();
 }

@@ -84,7 +84,8 @@ TEST(SoftForestTreeTest, OnlyStandingTreesOfTheThreeSpeciesAreWalked)
         arenaTree(40, 0.98f), // a beech
     };
     std::vector<std::array<float, 4>> rows;
-    ASSERT_EQ(packForestTrees(models, trees, rows), 2u);
+    ASSERT_EQ(packForestTrees(models, trees, 8.0f, rows), 2u);
+    EXPECT_EQ(rows[1][3], 8.0f) << "the leaves' sampler's anisotropy";
     EXPECT_EQ(bits(rows[0][2]), 2u) << "two instances";
     const uint32_t instanceRow = bits(rows[0][1]);
     const uint32_t modelRow = bits(rows[0][3]);
