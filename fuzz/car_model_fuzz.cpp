@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     demo.carModel(bus, transform, demoCar);
     std::vector<qv::TextureSample> places;
     static_cast<void>(demo.carParts(bus, transform, demoCar, places));
-    qv::GameCameraAnswer camera;
+    qv::WorldCameraAnswer camera;
     demo.gameCamera(bus, camera);
     static const std::vector<uint16_t> folderMap(96 * 96, 1);
     static_cast<void>(qv::demoRaceMap(bus, folderMap));

@@ -63,7 +63,7 @@ std::string DemoTitle::texturePackFolder() const
     return folder() + "/textures";
 }
 
-bool DemoTitle::gameCamera(const Bus& memory, GameCameraAnswer& answer)
+bool DemoTitle::gameCamera(const Bus& memory, WorldCameraAnswer& answer)
 {
     uint32_t rotationAt = 0, eyeAt = 0;
     int32_t rotation[9] = {}, eye[3] = {};

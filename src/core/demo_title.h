@@ -48,7 +48,7 @@ public:
     // twice its texels (tools/demo_texture_pack.py).
     std::string texturePackFolder() const override;
     // The race's camera as the demo turned and placed it for the frame; none before the race.
-    bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
+    bool gameCamera(const Bus& memory, WorldCameraAnswer& answer) override;
     // In the far view the car is also the transform that begins with the first corner of its
     // farther record, drawn from it (demo_farther_car.cpp); then its parts are the places of
     // the paint of the model's own faces.

@@ -74,7 +74,7 @@ bool DemoTitle::describeWorld(const Bus& memory, TitleWorld& world)
 {
     DemoCar car;
     uint64_t key = 0;
-    GameCameraAnswer view;
+    WorldCameraAnswer view;
     uint32_t frames = 0;
     if (!readDemoCar(memory, car, key) || !gameCamera(memory, view) ||
         !memory.copyOut(stateAddress, &frames, sizeof frames))

@@ -7,7 +7,7 @@
 
 namespace qv {
 
-struct GameCameraAnswer {
+struct WorldCameraAnswer {
     // The game's matrix row by row, each row scaled to length 1.
     float rotation[9] = {};
     bool hasRotation = false;

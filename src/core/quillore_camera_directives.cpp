@@ -378,7 +378,7 @@ void QuilloreModule::readScreens(const std::vector<std::string>& words, std::str
     screens = line;
 }
 
-bool QuilloreModule::gameCamera(const Bus& memory, GameCameraAnswer& answer)
+bool QuilloreModule::gameCamera(const Bus& memory, WorldCameraAnswer& answer)
 {
     if (camera.rotation == 0 || camera.position == 0)
         return false;

@@ -39,7 +39,7 @@ bool QuilloreModule::readCamera(const Bus& memory, CameraRebuild& out, uint32_t)
         return false;
     out = CameraRebuild{};
     ChaseEasing& easing = worldStep.readEasing;
-    GameCameraAnswer game;
+    WorldCameraAnswer game;
     if (!gameCamera(memory, game) || !game.hasRotation) {
         clearEasing(easing);
         out.reason = "the game's camera did not read";

@@ -39,7 +39,7 @@ public:
     int partOfVertex(uint32_t codeAddress) const override;
     [[nodiscard]] bool sunRecord(const SunRecordView& view, SunRecord& record, SunCamera& camera,
                                  std::string& reason) override;
-    bool gameCamera(const Bus& memory, GameCameraAnswer& answer) override;
+    bool gameCamera(const Bus& memory, WorldCameraAnswer& answer) override;
     void carModel(const Bus& memory, const CapturedTransform& transform, CarModelAnswer& out) override;
     bool keepsWorldOverlay() const override;
     bool primitiveColourOp(uint32_t gteCommand, float& first, float& second) override;

@@ -94,7 +94,7 @@ bool TitleModule::sunRecord(const SunRecordView&, SunRecord&, SunCamera&, std::s
 {
     return false;
 }
-bool TitleModule::gameCamera(const Bus&, GameCameraAnswer&)
+bool TitleModule::gameCamera(const Bus&, WorldCameraAnswer&)
 {
     return false;
 }

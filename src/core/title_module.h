@@ -21,7 +21,7 @@ struct CaptureRecord;
 struct CarModelAnswer;
 struct DrawCmd;
 class GameEdit;
-struct GameCameraAnswer;
+struct WorldCameraAnswer;
 struct GroundAnswer;
 class HudCanvas;
 struct HudDraw;
@@ -108,7 +108,7 @@ public:
     // The title's pose of a transform the capture records (and of the car camera it
     // rebuilds): the game's camera, with whether the title vouches for it as its own; false,
     // the answer left as it was, when it reads none.
-    virtual bool gameCamera(const Bus& memory, GameCameraAnswer& answer);
+    virtual bool gameCamera(const Bus& memory, WorldCameraAnswer& answer);
     virtual bool readCamera(const Bus& memory, CameraRebuild& out, uint32_t request);
     virtual bool describeWorld(const Bus& memory, TitleWorld& world);
     [[nodiscard]] virtual bool worldOverlay(const std::vector<DrawCmd>& commands, const std::vector<uint8_t>* hudState,

@@ -98,7 +98,7 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
 {
     Bus bus;
     DemoTitle title;
-    GameCameraAnswer none;
+    WorldCameraAnswer none;
     EXPECT_FALSE(title.gameCamera(bus, none)) << "no race yet";
     const uint32_t pointers[2] = {0x80088000, 0x8008800C + 24};
     ASSERT_TRUE(bus.copyIn(DemoTitle::cameraRotationWord, pointers, sizeof pointers));
@@ -108,7 +108,7 @@ TEST(DemoTitleTest, TheRacesCameraIsTheOneTheDemoDrawsWith)
     const int32_t eye[3] = {700, -110, -260};
     ASSERT_TRUE(bus.copyIn(pointers[0], rotation, sizeof rotation));
     ASSERT_TRUE(bus.copyIn(pointers[1], eye, sizeof eye));
-    GameCameraAnswer camera;
+    WorldCameraAnswer camera;
     ASSERT_TRUE(title.gameCamera(bus, camera));
     EXPECT_TRUE(camera.hasRotation && camera.hasPosition && camera.fromGame);
     for (int i = 0; i < 9; ++i)
@@ -334,7 +334,7 @@ TEST(DemoTitleTest, TheRacesWorldIsItsCameraAndItsCarOnItsStage)
     EXPECT_DOUBLE_EQ(world.metresPerUnit, 1.0 / 16.0);
     const WorldCamera& view = world.camera;
     EXPECT_EQ(view.valid, 1);
-    GameCameraAnswer drawn;
+    WorldCameraAnswer drawn;
     ASSERT_TRUE(title.gameCamera(bus, drawn));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(view.rotation[size_t(i)], drawn.rotation[i]) << i;

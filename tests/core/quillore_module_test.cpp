@@ -102,7 +102,7 @@ TEST_F(GameCameraTest, ReadsTheIdentityScaledAndMoved)
 {
     readLine(module, "camera rot=80040000 pos=80040020 pos_offset=0,0,0 pos_scale=2");
     layOut({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 100, 0, 0);
-    GameCameraAnswer answer;
+    WorldCameraAnswer answer;
     ASSERT_TRUE(module.gameCamera(bus, answer));
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i)
@@ -120,7 +120,7 @@ TEST_F(GameCameraTest, ScalesEachRowAndTakesTheOffset)
     readLine(module, "camera rot=80040000 pos=80040020 pos_offset=10,-20,0.5");
     // A turn about y by a quarter, its rows written at twice the unit length.
     layOut({0, 0, -8192, 0, 8192, 0, 8192, 0, 0}, -30, 40, 7);
-    GameCameraAnswer answer;
+    WorldCameraAnswer answer;
     ASSERT_TRUE(module.gameCamera(bus, answer));
     const float turned[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
     for (int i = 0; i < 9; ++i)
@@ -145,7 +145,7 @@ TEST_F(GameCameraTest, RefusesWhatIsNoRotation)
     };
     for (const Case& c : cases) {
         layOut(c.matrix, 1, 2, 3);
-        GameCameraAnswer answer;
+        WorldCameraAnswer answer;
         answer.position[0] = 9.0f;
         EXPECT_FALSE(module.gameCamera(bus, answer)) << c.what;
         EXPECT_FALSE(answer.hasRotation) << c.what;
@@ -155,7 +155,7 @@ TEST_F(GameCameraTest, RefusesWhatIsNoRotation)
 
 TEST_F(GameCameraTest, NeedsBothAddressesReadable)
 {
-    GameCameraAnswer answer;
+    WorldCameraAnswer answer;
     layOut({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 0, 0, 0);
     EXPECT_FALSE(module.gameCamera(bus, answer)) << "no camera line";
     readLine(module, "camera rot=80040000");

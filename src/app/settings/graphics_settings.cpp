@@ -194,7 +194,7 @@ bool rereadSettings(GraphicsSettings& inForce, std::string& reason)
     scratch.heldMode = inForce.heldMode;
     scratch.heldHud = inForce.heldHud;
     scratch.configFolder = inForce.configFolder;
-    scratch.stampsMadeFiles = inForce.stampsMadeFiles;
+    scratch.onCopied = inForce.onCopied;
     scratch.heldBackMode = inForce.heldBackMode;
     scratch.heldBackDrawn = inForce.heldBackDrawn;
     scratch.heldBackReason = inForce.heldBackReason;

@@ -7,6 +7,7 @@
 #include "base/setting_key.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -62,7 +63,9 @@ public:
     std::map<std::string, uint32_t> heldKeys;
     std::set<std::string> capsSeen;
     std::string configFolder;
-    bool stampsMadeFiles = false; // the files made carry this build's stamp (settings in the user folder)
+    // Called with every settings file the store has just made (copied or written); a
+    // non-empty answer becomes a note. Empty unless the host installs it.
+    std::function<std::string(const std::string&)> onCopied;
     bool createdFromConfig = false;
     bool makesNoFiles = false;
     bool modeFileCreated = false;
@@ -128,6 +131,7 @@ public:
     // NothingToMake: the mode has neither a preset nor a config copy; Failed sets the reason.
     ModeFileMade makeModeFile(const std::string& modePath, const std::string& mode, std::string& reason);
     std::string configCopyOf(const std::string& filePath) const;
+    void fileMade(const std::string& filePath);
 
     // Changes while the title runs: a value set in memory, and the held mode and HUD words.
     // setInMemory refuses (false) a key the mode in force fixes.

@@ -22,17 +22,13 @@ bool settingsFileExists(const std::string& filePath);
 // its place would take what belongs there.
 [[nodiscard]] bool mayMakeSettingsFile(const std::string& filePath, std::string& reason);
 
-// Settings made in the user folder carry this build's stamp from their one write: a file
-// written first and stamped after would, cut short between the two, pass for an older
-// build's at the next start.
-
 // Copies a shipped settings file to where none is yet; never over an existing file.
-[[nodiscard]] bool copySettingsFile(const std::string& from, const std::string& to, bool stamped, std::string& reason);
+[[nodiscard]] bool copySettingsFile(const std::string& from, const std::string& to, std::string& reason);
 
 // Writes the header and then one "name = value" line a pair under "[section]" lines, with
 // "\r\n" line ends. The file is written whole under a temporary name and renamed over.
 [[nodiscard]] bool writeSettingsFile(const std::string& filePath, std::string_view header,
-                                     const std::vector<std::pair<std::string, std::string>>& pairs, bool stamped,
+                                     const std::vector<std::pair<std::string, std::string>>& pairs,
                                      std::string& reason);
 
 std::string modeFileHeader(std::string_view mode);

@@ -5,7 +5,6 @@
 #include "app/settings/mode_words.h"
 #include "app/settings/settings_files.h"
 #include "app/settings/settings_keys.h"
-#include "app/settings/settings_stamp.h"
 #include "app/settings/settings_tables.h"
 #include "platform/file_links.h"
 #include "platform/os.h"
@@ -78,29 +77,19 @@ bool mayMakeSettingsFile(const std::string& filePath, std::string& reason)
     return false;
 }
 
-bool copySettingsFile(const std::string& from, const std::string& to, bool stamped, std::string& reason)
+bool copySettingsFile(const std::string& from, const std::string& to, std::string& reason)
 {
     if (!mayMakeSettingsFile(to, reason))
         return false;
     std::string why;
-    if (!stamped) {
-        if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), settingsFileCap, why))
-            return true;
-    } else {
-        std::string text;
-        if (plat::readWholeFile(std::filesystem::path(from), settingsFileCap, text, why)) {
-            if (settingsFileExists(to))
-                why = "a file is there already";
-            else if (plat::writeFileAtomic(std::filesystem::path(to), stampedText(text), why))
-                return true;
-        }
-    }
+    if (plat::copyFileNoOverwrite(std::filesystem::path(from), std::filesystem::path(to), settingsFileCap, why))
+        return true;
     reason = "cannot copy " + from + " to " + to + ": " + why;
     return false;
 }
 
 bool writeSettingsFile(const std::string& filePath, std::string_view header,
-                       const std::vector<std::pair<std::string, std::string>>& pairs, bool stamped, std::string& reason)
+                       const std::vector<std::pair<std::string, std::string>>& pairs, std::string& reason)
 {
     if (!mayMakeSettingsFile(filePath, reason))
         return false;
@@ -115,11 +104,8 @@ bool writeSettingsFile(const std::string& filePath, std::string_view header,
         lastSection = section;
         text += name + " = " + value + "\n";
     }
-    text = withCrLf(text);
-    if (stamped)
-        text = stampedText(text);
     std::string why;
-    if (plat::writeFileAtomic(std::filesystem::path(filePath), text, why))
+    if (plat::writeFileAtomic(std::filesystem::path(filePath), withCrLf(text), why))
         return true;
     reason = "cannot write " + filePath;
     return false;
@@ -137,16 +123,26 @@ std::string GraphicsSettings::configCopyOf(const std::string& filePath) const
     return candidate.string();
 }
 
+void GraphicsSettings::fileMade(const std::string& filePath)
+{
+    if (!onCopied)
+        return;
+    std::string note = onCopied(filePath);
+    if (!note.empty())
+        addNote(std::move(note));
+}
+
 bool GraphicsSettings::makeMainFile(const std::string& mainPath, std::string& reason)
 {
     const size_t notesBefore = notes.size();
     const std::string copy = configCopyOf(mainPath);
     if (!copy.empty()) {
-        if (!copySettingsFile(copy, mainPath, stampsMadeFiles, reason))
+        if (!copySettingsFile(copy, mainPath, reason))
             return false;
-    } else if (!writeSettingsFile(mainPath, mainFileHeader(), mainFilePairs(), stampsMadeFiles, reason)) {
+    } else if (!writeSettingsFile(mainPath, mainFileHeader(), mainFilePairs(), reason)) {
         return false;
     }
+    fileMade(mainPath);
     // A mode's file that cannot be made leaves only the main file in force for that mode;
     // it is no reason to stop.
     for (std::string_view word : modeWords) {
@@ -172,16 +168,18 @@ ModeFileMade GraphicsSettings::makeModeFile(const std::string& modePath, const s
 {
     const std::string copy = configCopyOf(modePath);
     if (!copy.empty()) {
-        if (!copySettingsFile(copy, modePath, stampsMadeFiles, reason))
+        if (!copySettingsFile(copy, modePath, reason))
             return ModeFileMade::Failed;
         createdFromConfig = true;
+        fileMade(modePath);
         return ModeFileMade::Made;
     }
     SettingPairs preset;
     if (!modePreset(mode, preset))
         return ModeFileMade::NothingToMake;
-    if (!writeSettingsFile(modePath, modeFileHeader(mode), preset, stampsMadeFiles, reason))
+    if (!writeSettingsFile(modePath, modeFileHeader(mode), preset, reason))
         return ModeFileMade::Failed;
+    fileMade(modePath);
     return ModeFileMade::Made;
 }
 

@@ -164,11 +164,12 @@ void GraphicsSettings::readRayTracingFile()
             return;
         }
         std::string reason;
-        if (!copySettingsFile(copy, rayPath, stampsMadeFiles, reason)) {
+        if (!copySettingsFile(copy, rayPath, reason)) {
             addNote(reason);
             return;
         }
         createdFromConfig = true;
+        fileMade(rayPath);
     }
     std::string reason;
     if (readFile(rayPath, SettingSource::RayTracingFile, &reason))

@@ -45,6 +45,23 @@ std::string stampedText(const std::string& text)
     return settings.text;
 }
 
+std::string stampBuild(const std::string& filePath)
+{
+    const std::filesystem::path file(filePath);
+    std::string text;
+    std::string why;
+    if (!plat::readWholeFile(file, settingsFileCap, text, why))
+        return "cannot read " + filePath + " to write this build's name into it";
+    const std::string stamped = stampedText(text);
+    if (stamped == text)
+        return {};
+    // Written whole under a temporary name and moved over, so that a failed write leaves
+    // the file as it was made.
+    if (!plat::writeFileAtomic(file, stamped, why))
+        return "cannot write this build's name into " + filePath;
+    return {};
+}
+
 std::vector<std::filesystem::path> listSettingsFiles(const std::filesystem::path& folder)
 {
     std::vector<plat::FolderEntry> entries;

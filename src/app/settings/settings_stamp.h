@@ -22,6 +22,11 @@ SettingsStamp readSettingsStamp(const std::filesystem::path& file);
 // The text with this build's name and time set in its settings section.
 std::string stampedText(const std::string& text);
 
+// Writes this build's stamp into a settings file the store has just made (its hook for the
+// files it makes while the settings live in the user folder). The note is empty when the
+// file was stamped or already carried this build's stamp, else it says what failed.
+std::string stampBuild(const std::string& filePath);
+
 // The regular files directly in the folder named settings.ini or settings.<something>.ini
 // (in any case), sorted.
 std::vector<std::filesystem::path> listSettingsFiles(const std::filesystem::path& folder);

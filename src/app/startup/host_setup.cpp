@@ -2,6 +2,7 @@
 
 #include "app/display/host_window.h"
 #include "app/settings/mode_words.h"
+#include "app/settings/settings_stamp.h"
 #include "app/startup/registry_catalogue.h"
 #include "base/number_text.h"
 #include "console/system.h"
@@ -145,7 +146,7 @@ bool HostSetup::readSettings(std::string& reason)
         settings.heldMode = normalizeModeWord(modeOption);
     settings.configFolder = configFolder;
     if (settingsInUserFolder)
-        settings.stampsMadeFiles = true;
+        settings.onCopied = stampBuild;
     bool created = false;
     if (!settings.load(mainPath, reason, &created))
         return false;

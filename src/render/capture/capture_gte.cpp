@@ -55,7 +55,7 @@ void SceneCapture::askObject(CaptureFrame& frame, CaptureTransform& t)
         return;
     const CapturedTransform asked = t.shownToTitle();
     // The title's own camera with the transform, when it reads one the camera fit can take.
-    GameCameraAnswer pose;
+    WorldCameraAnswer pose;
     if (title->gameCamera(*bus, pose)) {
         std::copy(std::begin(pose.rotation), std::end(pose.rotation), t.titleRotation);
         std::copy(std::begin(pose.position), std::end(pose.position), t.titlePosition);

@@ -32,10 +32,10 @@ std::string describeWaterFields(const GroundWater& w)
                      double(w.deepestStatedBottom), double(w.buildSeconds));
 }
 
-SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
-                                  const std::array<bool, kWaveCascades>& advanced, uint32_t side)
+SeaSpectrum seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
+                             const std::array<bool, kWaveCascades>& advanced, uint32_t side)
 {
-    SeaSpectrumState sea;
+    SeaSpectrum sea;
     sea.side = side;
     sea.built = built;
     sea.note = note;
@@ -51,7 +51,7 @@ SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double bu
     return sea;
 }
 
-std::string seaWavesReport(const RendererOptions& o, const SeaSpectrumState& sea)
+std::string seaWavesReport(const RendererOptions& o, const SeaSpectrum& sea)
 {
     const bool asked = o.waterMode == WaterMode::physical && o.spectrumWaves;
     // A device that draws on the CPU builds fewer cascades of a smaller side than the three

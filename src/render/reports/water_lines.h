@@ -13,7 +13,7 @@ struct GroundWater;
 struct RendererOptions;
 
 // The sea spectrum a backend's ground renderer keeps; not built where it draws none.
-struct SeaSpectrumState {
+struct SeaSpectrum {
     bool built = false;
     std::string note;
     double buildSeconds = 0;
@@ -31,13 +31,13 @@ struct SeaSpectrumState {
 // The spectrum as a backend keeps it: whether it was made and why not, its build's seconds,
 // its constants, which of its cascades were advanced this frame (the others are frozen) and
 // its field's side. The view's metres a pixel and the bands' still distances are not kept.
-SeaSpectrumState seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
-                                  const std::array<bool, kWaveCascades>& advanced, uint32_t side);
+SeaSpectrum seaSpectrumState(bool built, const std::string& note, double buildSeconds, const WaveConstants& waves,
+                             const std::array<bool, kWaveCascades>& advanced, uint32_t side);
 
 // "water fields: ..." without a line feed: why they were not built, or their measures.
 std::string describeWaterFields(const GroundWater& water);
 // "    the sea's waves: ..." and, with a spectrum built, its two lines: the cascades it was
 // built in and their side, and the tiles of those in use.
-std::string seaWavesReport(const RendererOptions& options, const SeaSpectrumState& sea);
+std::string seaWavesReport(const RendererOptions& options, const SeaSpectrum& sea);
 
 } // namespace qv

@@ -31,7 +31,7 @@ struct FirstStart {
         files.userDirOption = tree.path("user");
         qv::findUserFiles(files, tree.root() / "work", log);
         settings.configFolder = files.configFolder;
-        settings.stampsMadeFiles = true;
+        settings.onCopied = qv::stampBuild; // as the host installs it for the user folder
         return settings.load(files.settingsPath, reason, &created);
     }
     std::string user(const std::string& name) const { return tree.path("user/" + name); }
@@ -245,7 +245,8 @@ TEST(SettingsMakingTest, TheOtherSettingsFilesLinkedToFilesThatAreGoneAreKept)
             tree.write(std::string("config/") + row.link, "[modern]\nhud = off\n");
             s.configFolder = tree.path("config");
         }
-        s.stampsMadeFiles = row.stamped;
+        if (row.stamped)
+            s.onCopied = qv::stampBuild;
         std::string reason;
         ASSERT_TRUE(s.load(tree.path("settings.ini"), reason)) << reason;
         std::string note = "cannot open " + tree.path(row.link) + "; it is a link to " + tree.path(target) +
@@ -296,14 +297,11 @@ TEST(SettingsMakingTest, ACopyNeverGoesOverAFile)
     qv::test::TempFolder tree;
     const std::string from = tree.write("config/settings.ini", "shipped");
     const std::string to = tree.write("settings.ini", "mine");
-    for (bool stamped : {false, true}) {
-        std::string reason;
-        EXPECT_FALSE(qv::copySettingsFile(from, to, stamped, reason));
-        EXPECT_TRUE(reason.starts_with("cannot copy " + from + " to " + to + ": ")) << reason;
-        EXPECT_EQ(tree.read("settings.ini"), "mine");
-    }
     std::string reason;
-    EXPECT_FALSE(qv::copySettingsFile(tree.path("config/none.ini"), tree.path("none.ini"), true, reason));
+    EXPECT_FALSE(qv::copySettingsFile(from, to, reason));
+    EXPECT_TRUE(reason.starts_with("cannot copy " + from + " to " + to + ": ")) << reason;
+    EXPECT_EQ(tree.read("settings.ini"), "mine");
+    EXPECT_FALSE(qv::copySettingsFile(tree.path("config/none.ini"), tree.path("none.ini"), reason));
     EXPECT_EQ(reason, "cannot copy " + tree.path("config/none.ini") + " to " + tree.path("none.ini") +
                           ": cannot open " + tree.path("config/none.ini"));
     EXPECT_FALSE(tree.exists("none.ini"));

@@ -51,6 +51,51 @@ TEST(SettingsStampTest, TheStampTakesTheTextsLineEnds)
     EXPECT_EQ(qv::readSettingsStamp(tree.path("missing.ini")).date, "");
 }
 
+TEST(SettingsStampTest, StampingAMadeFile)
+{
+    qv::test::TempFolder tree;
+    qv::plat::FakeOs fake(tree.root());
+    qv::plat::ScopedOs scoped(fake);
+    const std::string plain = "[display]\r\nwidth = 1\r\n";
+    const std::string stamped = qv::stampedText(plain);
+    struct Row {
+        const char* name;
+        const char* text; // null: no file
+        bool writeFails;
+        const char* note; // the note's start; the path follows it
+        bool stampedAfter;
+    };
+    const Row rows[] = {
+        {"a plain file", "[display]\r\nwidth = 1\r\n", false, "", true},
+        // Already this build's: nothing is written, so a write that would fail never runs.
+        {"a file of this build", nullptr, true, "", true},
+        {"a missing file", nullptr, false, "cannot read ", false},
+        {"a write that fails", "[display]\r\nwidth = 1\r\n", true, "cannot write this build's name into ", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = tree.path(std::string(row.name) + ".ini");
+        const bool ofThisBuild = std::string(row.name) == "a file of this build";
+        if (row.text || ofThisBuild)
+            tree.write(std::string(row.name) + ".ini", row.text ? row.text : stamped);
+        if (row.writeFails)
+            fake.failNext(qv::plat::FakeOs::Step::write);
+        const std::string note = qv::stampBuild(file);
+        std::string expected = row.note;
+        if (!expected.empty())
+            expected += file;
+        if (std::string(row.note) == "cannot read ")
+            expected += " to write this build's name into it";
+        EXPECT_EQ(note, expected);
+        EXPECT_EQ(qv::readSettingsStamp(file).date == qv::buildDate(), row.stampedAfter);
+        if (row.writeFails && !ofThisBuild) {
+            EXPECT_EQ(tree.read(std::string(row.name) + ".ini"), plain) << "a failed write leaves the file as made";
+        }
+        fake.failNext(qv::plat::FakeOs::Step::write, 0);
+    }
+    EXPECT_EQ(tree.read("a plain file.ini"), stamped);
+}
+
 TEST(SettingsStampTest, ListingAndFreePaths)
 {
     qv::test::TempFolder tree;

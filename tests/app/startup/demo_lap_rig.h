@@ -234,7 +234,7 @@ protected:
     // line far ahead (its projection 256 about the picture's middle row 120).
     int horizonRow()
     {
-        GameCameraAnswer view;
+        WorldCameraAnswer view;
         if (!title.gameCamera(console.sys.bus, view) || !view.hasRotation)
             return 120;
         const float* r = view.rotation;

@@ -1,6 +1,9 @@
 #include "app/startup/host_setup.h"
 
+#include "app/settings/build_id.h"
+#include "app/settings/settings_stamp.h"
 #include "app/startup/host_fixture.h"
+#include "platform/fake_os.h"
 #include "platform/gfx/vk/vulkan_raster_threads.h"
 
 #include <gtest/gtest.h>
@@ -311,4 +314,37 @@ TEST(HostSetupSettingsTest, TheModeTheRunStartsInNamesTheSoftwareDriversThreads)
         unsetenv("LP_NUM_THREADS");
     else
         setenv("LP_NUM_THREADS", kept.c_str(), 1);
+}
+
+TEST(HostSetupSettingsTest, SettingsMadeInTheUserFolderCarryThisBuildsStamp)
+{
+    const char* files[] = {"settings.ini", "settings.console.ini", "settings.modern.ini", "settings.advanced.ini"};
+    for (bool inUserFolder : {true, false}) {
+        SCOPED_TRACE(inUserFolder ? "the user folder" : "a file named on the command line");
+        HostFixture f("");
+        std::filesystem::remove(f.host.settingsPath);
+        f.host.settingsInUserFolder = inUserFolder;
+        testing::internal::CaptureStdout();
+        std::string reason;
+        EXPECT_TRUE(f.host.readSettings(reason)) << reason;
+        testing::internal::GetCapturedStdout();
+        for (const char* name : files)
+            EXPECT_EQ(qv::readSettingsStamp(f.folder.path(name)).date == qv::buildDate(), inUserFolder) << name;
+        EXPECT_TRUE(f.host.settings.notes.empty());
+    }
+    // The main file is written, its stamp's write fails: the run goes on with a note.
+    HostFixture f("");
+    std::filesystem::remove(f.host.settingsPath);
+    f.host.settingsInUserFolder = true;
+    qv::plat::FakeOs fake(f.folder.root());
+    qv::plat::ScopedOs scoped(fake);
+    fake.failNext(qv::plat::FakeOs::Step::write, 1, 1);
+    testing::internal::CaptureStdout();
+    std::string reason;
+    EXPECT_TRUE(f.host.readSettings(reason)) << reason;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.host.settings.notes,
+              std::vector<std::string>{"cannot write this build's name into " + f.host.settingsPath});
+    EXPECT_EQ(qv::readSettingsStamp(f.host.settingsPath).date, "");
+    EXPECT_EQ(qv::readSettingsStamp(f.folder.path("settings.modern.ini")).date, qv::buildDate());
 }

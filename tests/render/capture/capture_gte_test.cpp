@@ -265,7 +265,7 @@ public:
 // further part of each new object; the camera it reads is vouched for when `fromGame`.
 class CameraAndPartsTitle : public OneObjectTitle {
 public:
-    bool gameCamera(const qv::Bus&, qv::GameCameraAnswer& answer) override
+    bool gameCamera(const qv::Bus&, qv::WorldCameraAnswer& answer) override
     {
         ++cameraAsks;
         if (refuse)

@@ -58,7 +58,7 @@ TEST(WaterLinesTest, TheWaterFieldsLine)
 TEST(WaterLinesTest, TheSeaWavesByWhatWasAskedAndBuilt)
 {
     RendererOptions options;
-    SeaSpectrumState sea;
+    SeaSpectrum sea;
     options.waterMode = WaterMode::modern;
     EXPECT_EQ(seaWavesReport(options, sea), "    the sea's waves: the analytic trains (modern.water_waves)\n");
     options.waterMode = WaterMode::physical;
@@ -66,7 +66,7 @@ TEST(WaterLinesTest, TheSeaWavesByWhatWasAskedAndBuilt)
     sea.note = "the device gave no compute";
     EXPECT_EQ(seaWavesReport(options, sea),
               "    the sea's waves: asked for a spectrum and drawing trains - the device gave no compute\n");
-    sea = SeaSpectrumState{};
+    sea = SeaSpectrum{};
     sea.built = true;
     sea.buildSeconds = 0.0125;
     sea.tiles[0] = 250, sea.tiles[1] = 37, sea.tiles[2] = 5;

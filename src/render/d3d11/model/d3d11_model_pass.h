@@ -369,6 +369,9 @@ private:
     // them; false, both released, for no rows or a refusal.
     bool makeRowBuffer(std::span<const float> rows, plat::gfx::Ref<plat::gfx::D3d11Buffer>& buffer,
                        plat::gfx::Ref<plat::gfx::D3d11ShaderResourceView>& view);
+    // One program of the model source in `blob`; on failure the compiler's words become the
+    // pass's error text.
+    bool compileProgram(const char* entry, const char* profile, plat::gfx::Ref<plat::gfx::ShaderBlob>& blob);
     bool makePrograms();
     bool makeStates();
     bool makeEnvironmentTargets();

@@ -131,18 +131,23 @@ const char* modelProgramEntry(ModelProgram program)
     return program < ModelProgram::count ? kProgramEntries[size_t(program)] : "?";
 }
 
+bool D3D11ModelPass::compileProgram(const char* entry, const char* profile, Ref<ShaderBlob>& blob)
+{
+    std::string reason;
+    if (shaders.compileShader(kModelSourceGroup, entry, profile, blob, &reason))
+        return true;
+    error = reason;
+    return false;
+}
+
 bool D3D11ModelPass::makePrograms()
 {
     D3D11ModelObjects& o = objects;
     for (size_t i = 0; i < kModelProgramCount; ++i) {
         const bool vertex = kProgramEntries[i][0] == 'v';
         Ref<ShaderBlob> blob;
-        std::string reason;
-        if (!shaders.compileShader(kModelSourceGroup, kProgramEntries[i], vertex ? "vs_5_0" : "ps_5_0", blob,
-                                   &reason)) {
-            error = reason;
+        if (!compileProgram(kProgramEntries[i], vertex ? "vs_5_0" : "ps_5_0", blob))
             return false;
-        }
         o.programs[i].reset();
         if (failed(device->createShader(vertex ? ShaderStage::Vertex : ShaderStage::Pixel, blob->data(), blob->size(),
                                         o.programs[i])))

@@ -110,8 +110,8 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
             "    the title's rewritten cells put up %u times (the last in %.2f ms; render/frame/ground_follow)\n",
             unsigned(rewritten.patches), rewritten.lastMs);
     // The frame step keeps the nearest water's metres a pixel and where each band goes still.
-    SeaSpectrumState sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
-                                            waves_.active(), waves_.field().side);
+    SeaSpectrum sea = seaSpectrumState(waves_.made(), waves_.reason(), waves_.buildSeconds(), waves_.constants(),
+                                       waves_.active(), waves_.field().side);
     sea.metresPerPixel = waterWaves_.footprint;
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesReport(o, sea);

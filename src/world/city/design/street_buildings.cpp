@@ -112,12 +112,6 @@ struct Step {
         return i < p.setPieceBlockId.size() ? p.setPieceBlockId[i] : 0;
     }
 
-    bool inCore(float x, float z) const
-    {
-        const size_t i = planIndex(x, z);
-        return i < p.downtownMask.size() && p.downtownMask[i] != 0;
-    }
-
     float meadow(float x, float z) const { return d.edgeSecond ? d.edgeSecond(x, z) : 1.0f; }
 
     int32_t firstStyle(uint8_t arch) const
@@ -210,7 +204,7 @@ bool Step::tryPlot(uint32_t index, const StreetLine& street, float& a, int side,
     const float nx = sx * -(ahead.z - here.z) / dl, nz = sx * (ahead.x - here.x) / dl;
     const float qx = here.x + (line + kClassReach) * nx, qz = here.z + (line + kClassReach) * nz;
     uint8_t cls = 0;
-    if (inCore(qx, qz) || setPieceBlockAt(qx, qz) != 0)
+    if (d.inDowntown(qx, qz) || setPieceBlockAt(qx, qz) != 0)
         cls = 6;
     else if (d.inWideBlockCell(qx, qz))
         cls = 5;

@@ -101,7 +101,7 @@ void CityDesigner::plantTrees()
                     if (!onLand(x, z))
                         continue;
                     if (local) {
-                        if (maskAt(p.downtownMask, x, z) || maskAt(p.setPieceBlockId, x, z))
+                        if (inDowntown(x, z) || maskAt(p.setPieceBlockId, x, z))
                             continue;
                         if (!wide && densityClassAt(x, z) <= 1)
                             continue;
