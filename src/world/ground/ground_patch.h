@@ -46,6 +46,13 @@ inline float skirtHang(uint8_t code, float size)
     return code >= GroundPatch::kLongestSkirt ? size * 64.0f : size * std::exp2((float(code) - 28.0f) / 3.0f);
 }
 
+// Whether a side of the patch hangs a skirt in the picture's passes (a side hanging none lies
+// flat on its edge, its triangles of no area).
+inline bool hangsSkirt(const GroundPatch& patch)
+{
+    return patch.skirts != std::array<uint8_t, 4>{};
+}
+
 // The shortest skirt hanging at least `depth` below a side of a patch `size` across, at least
 // code 1 where `hangs`; the longest where no code reaches.
 uint8_t skirtCodeFor(float depth, float size, bool hangs);

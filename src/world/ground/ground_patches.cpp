@@ -171,6 +171,16 @@ void TerrainStage::buildPatches()
     heights.base = ground->heightBase;
     heights.step = ground->heightStep;
     markPatchSkirts(patches, heights);
+    // Among patches of one ring and level, those whose skirts all lie flat on their edges
+    // follow the rest, nearer first still: they are drawn as their grids alone, one run a
+    // level rather than a run wherever they fall between patches that hang a skirt.
+    std::stable_sort(patches.begin(), patches.end(), [](const GroundPatch& a, const GroundPatch& b) {
+        if (a.far != b.far)
+            return a.far;
+        if (a.quads != b.quads)
+            return a.quads > b.quads;
+        return hangsSkirt(a) && !hangsSkirt(b);
+    });
 }
 
 void TerrainStage::subdividePatch(float px, float pz, float s, float r)

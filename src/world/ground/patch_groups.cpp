@@ -39,13 +39,14 @@ bool sameRun(const RunKey& a, const RunKey& b)
 {
     const PatchGroup &x = a.group, &y = b.group;
     return a.far == b.far && x.level == y.level && x.nodeShift == y.nodeShift && x.beyond == y.beyond &&
-           x.city == y.city && x.made == y.made && x.bare == y.bare && x.water == y.water && x.holes == y.holes;
+           x.city == y.city && x.made == y.made && x.bare == y.bare && x.water == y.water && x.holes == y.holes &&
+           x.skirted == y.skirted;
 }
 
 } // namespace
 
 std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
-                                  bool far, bool restricted, int passKind, float limit, bool useFlags)
+                                  bool far, bool restricted, int passKind, float limit, bool useFlags, bool skirtsApart)
 {
     const int shift = std::clamp(passKind, 0, 2);
     std::vector<PatchGroup> runs;
@@ -82,6 +83,7 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
         run.water = !useFlags || patch.water;
         // The built ground has no cut-outs: no patch has holes.
         run.holes = !useFlags;
+        run.skirted = restricted || !skirtsApart || hangsSkirt(patch);
         if (running && sameRun(open, key)) {
             ++open.group.count;
             continue;
@@ -96,7 +98,7 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
 
 std::vector<PatchGroup> TerrainStage::selectPatches(bool far, int cascade, float t, bool flagsMatter) const
 {
-    return patchRuns(patches, casterBits, far, cascade >= 0, std::max(cascade, 0), t, flagsMatter);
+    return patchRuns(patches, casterBits, far, cascade >= 0, std::max(cascade, 0), t, flagsMatter, true);
 }
 
 } // namespace qv

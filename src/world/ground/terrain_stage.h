@@ -201,7 +201,8 @@ public:
     // mean, so that ground seen edge-on takes few), a power of two from 1 to 64.
     [[nodiscard]] uint32_t pictureQuads(float x0, float z0, float size, float low, float high) const;
     // The frame's patches of a ring (cascade -1) or of a cascade's casters in their draw
-    // groups, with the shading distance t and whether their shading needs split them.
+    // groups, with the shading distance t and whether their shading needs split them; a
+    // ring's runs split where their patches' skirts start or stop hanging.
     [[nodiscard]] std::vector<PatchGroup> selectPatches(bool far, int cascade, float t, bool flagsMatter) const;
     [[nodiscard]] bool mayHoldBuildings(float x, float z, float size) const;
     // The building cells and the standing structures in view, with each structure's level.

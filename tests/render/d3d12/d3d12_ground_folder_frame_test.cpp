@@ -178,12 +178,13 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
-                  " ms); last frame 7 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
+                  " ms); last frame 11 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes; the near faces turning the ground's underside to the "
-                  "eye left out), 1 building draws, 18 foliage draws indirect (" +
+                  "eye left out; 59 of the 230 near patches drawn without their skirts, no side of theirs hanging "
+                  "one), 1 building draws, 18 foliage draws indirect (" +
                   std::to_string(D3D12HubProbe::terrain(impl).forestCull().cells) + " cells, " +
                   std::to_string(trees.placed()) + " trees kept, " + std::to_string(trees.culled()) +
-                  " candidates culled, arena by arrival), 17 mask-bit draws; 1 frames drawn, 3 cascades drawn");
+                  " candidates culled, arena by arrival), 21 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.
@@ -363,15 +364,17 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The main report reads the variants' frame's own counts; a frame drawn with the
     // programs off counts no shading parts, since every group then reads as needing all.
     const std::string variedReport = renderer->info("");
-    char shadedText[320];
+    char shadedText[400];
     std::snprintf(shadedText, sizeof shadedText,
                   "patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u with no "
-                  "water, %u far without holes%s%s)",
+                  "water, %u far without holes%s%s; %u of the %u near patches drawn without their skirts, no side of "
+                  "theirs hanging one)",
                   unsigned(shaded.beyondGroups), unsigned(shaded.noMadeGroups), unsigned(shaded.noBareGroups),
                   unsigned(shaded.noWaterGroups), unsigned(shaded.holelessGroups),
                   shaded.withoutCity ? "; all without the city's branches" : "",
                   shaded.undersideLeftOut ? "; the near faces turning the ground's underside to the eye left out"
-                                          : "; every near face drawn, the eye not over the ground round it");
+                                          : "; every near face drawn, the eye not over the ground round it",
+                  unsigned(shaded.skirtlessPatches), unsigned(shaded.nearPatches));
     EXPECT_NE(variedReport.find(shadedText), std::string::npos) << variedReport;
     options.terrainPatchPrograms = false;
     D3D12HubProbe::planes(impl).setOptions(options);

@@ -105,10 +105,15 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
             const GroundPatch& p = stage.patches[i];
             EXPECT_TRUE(p.quads >= 1 && p.quads <= 64 && (p.quads & (p.quads - 1)) == 0);
             EXPECT_FALSE(stage.boxOutsideView(p.x0, p.x0 + p.size, -p.high, -p.low, p.z0, p.z0 + p.size));
+            // Far before near, more quads first, those hanging a skirt before those hanging
+            // none, and nearer first.
             if (i > 0) {
                 const GroundPatch& q = stage.patches[i - 1];
-                EXPECT_TRUE(q.far > p.far || (q.far == p.far &&
-                                              (q.quads > p.quads || (q.quads == p.quads && q.distance <= p.distance))));
+                const bool hangs = hangsSkirt(q), hung = hangsSkirt(p);
+                EXPECT_TRUE(q.far > p.far ||
+                            (q.far == p.far &&
+                             (q.quads > p.quads ||
+                              (q.quads == p.quads && (hangs > hung || (hangs == hung && q.distance <= p.distance))))));
             }
             for (size_t j = i + 1; j < stage.patches.size(); ++j) {
                 const GroundPatch& q = stage.patches[j];

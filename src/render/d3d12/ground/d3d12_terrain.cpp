@@ -223,7 +223,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         for (uint32_t shift = 0; shift <= level; ++shift) {
             std::vector<float> vertices;
             std::vector<uint32_t> indices;
-            buildGridPatch(level, shift, vertices, indices);
+            const uint32_t grid = buildGridPatch(level, shift, vertices, indices);
             PatchMesh& mesh = patchMeshes_[level][shift];
             std::string why;
             if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
@@ -234,6 +234,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
                 return false;
             }
             mesh.indexCount = uint32_t(indices.size());
+            mesh.gridIndexCount = grid;
             mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
             mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
                               DXGI_FORMAT_R32_UINT};
@@ -909,7 +910,14 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                    0, 0, 0, 0, 1, 0, 0, 0});
         state.vertexBuffer = mesh.vertexView;
         state.indexBuffer = mesh.indexView;
-        if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
+        // A run whose skirts all lie flat on their edges draws its grid alone: the skirts'
+        // triangles have no area, and the device would only transform and drop them.
+        const uint32_t indices = group.skirted ? mesh.indexCount : mesh.gridIndexCount;
+        if (colour && !far) {
+            counts_.frame.nearPatches += group.count;
+            counts_.frame.skirtlessPatches += group.skirted ? 0 : group.count;
+        }
+        if (indices != 0 && group.count != 0 && !state.drawIndexed(indices, group.count, 0, 0, 0))
             ++counts_.frame.failedDraws;
         ++(mask ? counts_.frame.maskGroups : depth ? counts_.frame.depthGroups : counts_.frame.colourGroups);
         if (colour && maskStamp_)
