@@ -24,6 +24,9 @@ struct GroundPatch {
     float low = 0;      // with margins
     float high = 0;
     bool refined = false; // refined near water
+    // Crossing the view's edge, the patch is drawn in the picture's passes as its pieces (the
+    // stage's list of them), those wholly out of view left out; its cascades draw it whole.
+    bool pieced = false;
     // Height nodes along a side where its corners sit on the nodes, its first on an even node
     // across and down, and the programs place them exactly (0 otherwise).
     uint32_t nodes = 0;

@@ -122,6 +122,8 @@ uint32_t repeatRanges(int64_t first, int64_t last, int64_t count, int64_t repeat
 void TerrainStage::buildPatches()
 {
     patches.clear();
+    pieces.clear();
+    piecedPatches = piecesLeftOut = 0;
     detailPatches = 0;
     detailTriangles = 0;
     nodesVisited = nodesCulled = 0;
@@ -181,6 +183,7 @@ void TerrainStage::buildPatches()
             return a.quads > b.quads;
         return hangsSkirt(a) && !hangsSkirt(b);
     });
+    cutPatchPieces();
 }
 
 void TerrainStage::subdividePatch(float px, float pz, float s, float r)

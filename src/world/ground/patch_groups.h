@@ -28,11 +28,11 @@ struct PatchGroup {
 // for a patch not refined near water), kind 1 at 32 (16), kinds 2 and above at 8. A patch is
 // beyond when its nearest view depth exceeds `limit` (none is while `limit` is not above 0).
 // Without `useFlags` every flag reads as set, so runs split by level alone. With
-// `skirtsApart` an unrestricted pass's runs also split where the patches' skirts start or stop
-// hanging, so that a run whose patches all hang none is drawn without them (a cascade's pass
-// hangs every skirt).
+// `pictureCuts` an unrestricted pass leaves out the patches drawn as pieces, and its runs
+// split where the patches' skirts start or stop hanging, so that a run whose patches all hang
+// none is drawn without them (a cascade's pass hangs every skirt and draws every patch whole).
 std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
                                   bool far, bool restricted, int passKind, float limit, bool useFlags,
-                                  bool skirtsApart = false);
+                                  bool pictureCuts = false);
 
 } // namespace qv

@@ -185,8 +185,10 @@ public:
         // The near colour pass left out the faces turning the ground's underside to the eye.
         bool undersideLeftOut = false;
         // The near colour pass's patches, and those of them drawn without their skirts (no
-        // side hanging one).
+        // side hanging one); the patches it drew as pieces, those pieces, and the pieces left
+        // out as wholly out of view.
         uint64_t nearPatches = 0, skirtlessPatches = 0;
+        uint64_t piecedPatches = 0, pieces = 0, piecesLeftOut = 0;
         uint64_t foliageColour = 0, foliageMask = 0;
         uint64_t cityDepthDraws = 0;
         uint64_t failedDispatches = 0;

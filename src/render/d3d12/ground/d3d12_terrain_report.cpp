@@ -94,8 +94,16 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
                                          : "; every near face drawn, the eye not over the ground round it",
         counts_.frame.nearPatches == 0
             ? ""
-            : strprintf("; %llu of the %llu near patches drawn without their skirts, no side of theirs hanging one",
-                        ull(counts_.frame.skirtlessPatches), ull(counts_.frame.nearPatches))
+            : strprintf("; %llu of the %llu near patches drawn without their skirts, no side of theirs hanging "
+                        "one%s",
+                        ull(counts_.frame.skirtlessPatches), ull(counts_.frame.nearPatches),
+                        counts_.frame.piecedPatches == 0
+                            ? ""
+                            : strprintf(", %llu of them pieces of %llu crossing the view's edge, %llu more pieces "
+                                        "wholly out of view left out",
+                                        ull(counts_.frame.pieces), ull(counts_.frame.piecedPatches),
+                                        ull(counts_.frame.piecesLeftOut))
+                                  .c_str())
                   .c_str(),
         unsigned(counts_.frame.buildingPasses), unsigned(counts_.frame.foliageColour), forestCull_.cells,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
