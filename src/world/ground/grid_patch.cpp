@@ -23,7 +23,8 @@ std::vector<uint32_t> patchLines(uint32_t level, uint32_t nodeShift)
     return lines;
 }
 
-void buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vertices, std::vector<uint32_t>& indices)
+uint32_t buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vertices,
+                        std::vector<uint32_t>& indices)
 {
     vertices.clear();
     indices.clear();
@@ -40,6 +41,7 @@ void buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vert
             const uint32_t b = c + (r + 1) * m;
             indices.insert(indices.end(), {a, a + 1, b, b, a + 1, b + 1});
         }
+    const auto grid = uint32_t(indices.size());
     // The first row, the last row, the first column and the last column.
     const auto edge = [&](uint32_t side, uint32_t j) {
         switch (side) {
@@ -66,6 +68,7 @@ void buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vert
                 indices.insert(indices.end(), {a, s + j, b, s + j, s + j + 1, b});
         }
     }
+    return grid;
 }
 
 } // namespace qv

@@ -18,7 +18,9 @@ std::vector<uint32_t> patchLines(uint32_t level, uint32_t nodeShift);
 // Vertices of three floats (u, v, and 0 on the grid or a skirt vertex's side plus 1: 1 the
 // side at v 0, 2 at v 1, 3 at u 0, 4 at u 1) and six indices a cell, over the lines
 // patchLines keeps. Every triangle turns one way about the side it faces: the grid's up, each
-// skirt's away from the square.
-void buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vertices, std::vector<uint32_t>& indices);
+// skirt's away from the square. The grid's indices come first, then each side's skirt's in
+// turn; the result is the grid's count, a draw of the grid alone.
+uint32_t buildGridPatch(uint32_t level, uint32_t nodeShift, std::vector<float>& vertices,
+                        std::vector<uint32_t>& indices);
 
 } // namespace qv

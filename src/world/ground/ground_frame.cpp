@@ -89,6 +89,8 @@ TerrainFrameLight TerrainStage::frameLight(const GroundFrameSky& sky)
 void TerrainStage::prepareFrame(const GroundFrameSky& sky)
 {
     patches.clear();
+    pieces.clear();
+    piecedPatches = piecesLeftOut = 0;
     buildingCellsInView.clear();
     detailPatches = 0;
     detailTriangles = 0;

@@ -24,6 +24,9 @@ struct GroundPatch {
     float low = 0;      // with margins
     float high = 0;
     bool refined = false; // refined near water
+    // Crossing the view's edge, the patch is drawn in the picture's passes as its pieces (the
+    // stage's list of them), those wholly out of view left out; its cascades draw it whole.
+    bool pieced = false;
     // Height nodes along a side where its corners sit on the nodes, its first on an even node
     // across and down, and the programs place them exactly (0 otherwise).
     uint32_t nodes = 0;
@@ -44,6 +47,13 @@ inline float skirtHang(uint8_t code, float size)
     if (code == 0)
         return 0.0f;
     return code >= GroundPatch::kLongestSkirt ? size * 64.0f : size * std::exp2((float(code) - 28.0f) / 3.0f);
+}
+
+// Whether a side of the patch hangs a skirt in the picture's passes (a side hanging none lies
+// flat on its edge, its triangles of no area).
+inline bool hangsSkirt(const GroundPatch& patch)
+{
+    return patch.skirts != std::array<uint8_t, 4>{};
 }
 
 // The shortest skirt hanging at least `depth` below a side of a patch `size` across, at least

@@ -122,6 +122,8 @@ uint32_t repeatRanges(int64_t first, int64_t last, int64_t count, int64_t repeat
 void TerrainStage::buildPatches()
 {
     patches.clear();
+    pieces.clear();
+    piecedPatches = piecesLeftOut = 0;
     detailPatches = 0;
     detailTriangles = 0;
     nodesVisited = nodesCulled = 0;
@@ -171,6 +173,17 @@ void TerrainStage::buildPatches()
     heights.base = ground->heightBase;
     heights.step = ground->heightStep;
     markPatchSkirts(patches, heights);
+    // Among patches of one ring and level, those whose skirts all lie flat on their edges
+    // follow the rest, nearer first still: they are drawn as their grids alone, one run a
+    // level rather than a run wherever they fall between patches that hang a skirt.
+    std::stable_sort(patches.begin(), patches.end(), [](const GroundPatch& a, const GroundPatch& b) {
+        if (a.far != b.far)
+            return a.far;
+        if (a.quads != b.quads)
+            return a.quads > b.quads;
+        return hangsSkirt(a) && !hangsSkirt(b);
+    });
+    cutPatchPieces();
 }
 
 void TerrainStage::subdividePatch(float px, float pz, float s, float r)

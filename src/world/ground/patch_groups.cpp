@@ -39,13 +39,14 @@ bool sameRun(const RunKey& a, const RunKey& b)
 {
     const PatchGroup &x = a.group, &y = b.group;
     return a.far == b.far && x.level == y.level && x.nodeShift == y.nodeShift && x.beyond == y.beyond &&
-           x.city == y.city && x.made == y.made && x.bare == y.bare && x.water == y.water && x.holes == y.holes;
+           x.city == y.city && x.made == y.made && x.bare == y.bare && x.water == y.water && x.holes == y.holes &&
+           x.skirted == y.skirted;
 }
 
 } // namespace
 
 std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
-                                  bool far, bool restricted, int passKind, float limit, bool useFlags)
+                                  bool far, bool restricted, int passKind, float limit, bool useFlags, bool pictureCuts)
 {
     const int shift = std::clamp(passKind, 0, 2);
     std::vector<PatchGroup> runs;
@@ -58,7 +59,8 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
     };
     for (uint32_t i = 0; i < patches.size(); ++i) {
         const GroundPatch& patch = patches[i];
-        if (restricted && (i >= passMasks.size() || (passMasks[i] >> shift & 1) == 0)) {
+        if ((restricted && (i >= passMasks.size() || (passMasks[i] >> shift & 1) == 0)) ||
+            (!restricted && pictureCuts && patch.pieced)) {
             close();
             continue;
         }
@@ -82,6 +84,7 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
         run.water = !useFlags || patch.water;
         // The built ground has no cut-outs: no patch has holes.
         run.holes = !useFlags;
+        run.skirted = restricted || !pictureCuts || hangsSkirt(patch);
         if (running && sameRun(open, key)) {
             ++open.group.count;
             continue;
@@ -96,7 +99,15 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
 
 std::vector<PatchGroup> TerrainStage::selectPatches(bool far, int cascade, float t, bool flagsMatter) const
 {
-    return patchRuns(patches, casterBits, far, cascade >= 0, std::max(cascade, 0), t, flagsMatter);
+    std::vector<PatchGroup> runs = patchRuns(patches, casterBits, far, cascade >= 0, std::max(cascade, 0), t,
+                                             flagsMatter, true);
+    if (cascade >= 0)
+        return runs;
+    for (PatchGroup run : patchRuns(pieces, {}, far, false, 0, t, flagsMatter, true)) {
+        run.first += uint32_t(patches.size());
+        runs.push_back(run);
+    }
+    return runs;
 }
 
 } // namespace qv

@@ -195,13 +195,21 @@ public:
 
     // The ground patches in view, fine near the camera and coarse far away.
     void buildPatches();
+    // The near patches crossing the view's edge cut into squares of their own quads, those
+    // wholly out of view left out, into `pieces`: each piece the same grid lines and heights
+    // as the part of its patch it covers, its outer sides hanging the patch's skirts, its inner
+    // ones none.
+    void cutPatchPieces();
     void subdividePatch(float x0, float z0, float size, float range);
     // The most quads along a side a patch needs for its picture: about one for two pixels of
     // the picture along the rectangle its surface covers on the screen (the sides' geometric
     // mean, so that ground seen edge-on takes few), a power of two from 1 to 64.
     [[nodiscard]] uint32_t pictureQuads(float x0, float z0, float size, float low, float high) const;
     // The frame's patches of a ring (cascade -1) or of a cascade's casters in their draw
-    // groups, with the shading distance t and whether their shading needs split them.
+    // groups, with the shading distance t and whether their shading needs split them. A
+    // ring's runs split where their patches' skirts start or stop hanging, leave out the
+    // patches drawn as pieces and end with the pieces' runs (their firsts counted past the
+    // patches, as the patch array holds them).
     [[nodiscard]] std::vector<PatchGroup> selectPatches(bool far, int cascade, float t, bool flagsMatter) const;
     [[nodiscard]] bool mayHoldBuildings(float x, float z, float size) const;
     // The building cells and the standing structures in view, with each structure's level.
@@ -358,6 +366,11 @@ public:
     // The frame's lists and block.
     TerrainConstants constants{};
     std::vector<GroundPatch> patches;
+    // The pieces of the patches cut at the view's edge, the patches cut, and the pieces left
+    // out as wholly out of view.
+    std::vector<GroundPatch> pieces;
+    uint32_t piecedPatches = 0;
+    uint32_t piecesLeftOut = 0;
     float refine = 1;
     uint32_t detailPatches = 0;
     uint32_t detailTriangles = 0;

@@ -178,12 +178,14 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
-                  " ms); last frame 7 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
+                  " ms); last frame 16 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes; the near faces turning the ground's underside to the "
-                  "eye left out), 1 building draws, 18 foliage draws indirect (" +
+                  "eye left out; 137 of the 330 near patches drawn without their skirts, no side of theirs hanging "
+                  "one, 110 of them pieces of 10 crossing the view's edge, 38 more pieces wholly out of view left "
+                  "out), 1 building draws, 18 foliage draws indirect (" +
                   std::to_string(D3D12HubProbe::terrain(impl).forestCull().cells) + " cells, " +
                   std::to_string(trees.placed()) + " trees kept, " + std::to_string(trees.culled()) +
-                  " candidates culled, arena by arrival), 17 mask-bit draws; 1 frames drawn, 3 cascades drawn");
+                  " candidates culled, arena by arrival), 26 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.
@@ -363,15 +365,20 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // The main report reads the variants' frame's own counts; a frame drawn with the
     // programs off counts no shading parts, since every group then reads as needing all.
     const std::string variedReport = renderer->info("");
-    char shadedText[320];
+    char shadedText[512];
     std::snprintf(shadedText, sizeof shadedText,
                   "patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u with no "
-                  "water, %u far without holes%s%s)",
+                  "water, %u far without holes%s%s; %u of the %u near patches drawn without their skirts, no side of "
+                  "theirs hanging one, %u of them pieces of %u crossing the view's edge, %u more pieces wholly out of "
+                  "view left out)",
                   unsigned(shaded.beyondGroups), unsigned(shaded.noMadeGroups), unsigned(shaded.noBareGroups),
                   unsigned(shaded.noWaterGroups), unsigned(shaded.holelessGroups),
                   shaded.withoutCity ? "; all without the city's branches" : "",
                   shaded.undersideLeftOut ? "; the near faces turning the ground's underside to the eye left out"
-                                          : "; every near face drawn, the eye not over the ground round it");
+                                          : "; every near face drawn, the eye not over the ground round it",
+                  unsigned(shaded.skirtlessPatches), unsigned(shaded.nearPatches), unsigned(shaded.pieces),
+                  unsigned(shaded.piecedPatches), unsigned(shaded.piecesLeftOut));
+    EXPECT_GT(shaded.piecedPatches, 0u);
     EXPECT_NE(variedReport.find(shadedText), std::string::npos) << variedReport;
     options.terrainPatchPrograms = false;
     D3D12HubProbe::planes(impl).setOptions(options);
@@ -670,6 +677,30 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
             const std::vector<uint8_t> full = hanging(GroundPatch::kFullSkirt), none = hanging(0);
             EXPECT_LE(differing(judged, full), 1u);
             EXPECT_GT(differing(none, full), 100u) << "the view shows its cracks";
+
+            // The patches crossing the view's edge are drawn as their pieces in view, with
+            // fewer triangles than they hold; drawn whole, the picture is the same.
+            EXPECT_GT(stage.piecedPatches, 0u);
+            EXPECT_GT(stage.piecesLeftOut, 0u);
+            uint64_t whole = 0, cut = 0;
+            for (const GroundPatch& p : stage.patches)
+                whole += p.pieced ? 2ull * p.quads * p.quads : 0;
+            for (const GroundPatch& p : stage.pieces)
+                cut += 2ull * p.quads * p.quads;
+            EXPECT_LT(cut, whole);
+            const auto redrawn = [&] {
+                renderer->settle();
+                ++D3D12HubProbe::framesHooked(impl);
+                return drawn();
+            };
+            const std::vector<uint8_t> inPieces = redrawn();
+            const std::vector<GroundPatch> pieces = stage.pieces;
+            stage.pieces.clear();
+            for (GroundPatch& p : stage.patches)
+                p.pieced = false;
+            EXPECT_EQ(differing(redrawn(), inPieces), 0u) << "the patches drawn whole";
+            stage.patches = patches;
+            stage.pieces = pieces;
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -14,7 +15,7 @@ TEST(GridPatchTest, AGridOfQuadsWithASkirtOnEachEdge)
 {
     std::vector<float> vertices = {9};
     std::vector<uint32_t> indices = {9};
-    buildGridPatch(0, 0, vertices, indices);
+    EXPECT_EQ(buildGridPatch(0, 0, vertices, indices), 6u) << "the grid's indices, ahead of the skirts'";
     EXPECT_EQ(vertices.size(), 12u * 3);
     EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1,  2, 2,  1,  3,    // the quad
                                               0, 4,  1, 4,  5,  1,    // the first row's skirt
@@ -27,7 +28,11 @@ TEST(GridPatchTest, AGridOfQuadsWithASkirtOnEachEdge)
         EXPECT_EQ(vertices[(4 + 2 * side) * 3 + 2], float(side + 1)) << "a skirt vertex names its side";
     for (uint32_t level : {1u, 3u, 6u}) {
         const uint32_t n = 1u << level;
-        buildGridPatch(level, 0, vertices, indices);
+        const uint32_t grid = buildGridPatch(level, 0, vertices, indices);
+        EXPECT_EQ(grid, 6 * n * n) << level;
+        EXPECT_TRUE(
+            std::all_of(indices.begin(), indices.begin() + grid, [&](uint32_t i) { return i < (n + 1) * (n + 1); }))
+            << "a draw of the grid alone reads no skirt vertex, level " << level;
         EXPECT_EQ(vertices.size(), size_t((n + 1) * (n + 1) + 4 * (n + 1)) * 3) << level;
         EXPECT_EQ(indices.size(), size_t(6 * n * n + 24 * n)) << level;
         std::array<size_t, 5> sides{};

@@ -86,14 +86,15 @@ struct PatchRig {
 };
 
 // Every cell inside the range with a point of its ground on the screen lies in exactly one
-// patch; no patch overlaps another, none is wholly outside the view, and they come far first,
-// then by more quads, then nearest first.
+// patch, and is drawn by the picture's passes (a patch not cut at the view's edge, or a piece
+// of one); no patch overlaps another, none is wholly outside the view, and they come far
+// first, then by more quads, then nearest first.
 TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
 {
     PatchRig rig;
     TerrainStage& stage = *rig.stage;
     std::mt19937 random(1234);
-    uint32_t totalSeen = 0;
+    uint32_t totalSeen = 0, totalPieced = 0, totalLeftOut = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const auto [cx, cz] = rig.lookAtRandom(random, {-3000, 5000, 20, 2500, -0.2f, 1.4f});
@@ -105,10 +106,15 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
             const GroundPatch& p = stage.patches[i];
             EXPECT_TRUE(p.quads >= 1 && p.quads <= 64 && (p.quads & (p.quads - 1)) == 0);
             EXPECT_FALSE(stage.boxOutsideView(p.x0, p.x0 + p.size, -p.high, -p.low, p.z0, p.z0 + p.size));
+            // Far before near, more quads first, those hanging a skirt before those hanging
+            // none, and nearer first.
             if (i > 0) {
                 const GroundPatch& q = stage.patches[i - 1];
-                EXPECT_TRUE(q.far > p.far || (q.far == p.far &&
-                                              (q.quads > p.quads || (q.quads == p.quads && q.distance <= p.distance))));
+                const bool hangs = hangsSkirt(q), hung = hangsSkirt(p);
+                EXPECT_TRUE(q.far > p.far ||
+                            (q.far == p.far &&
+                             (q.quads > p.quads ||
+                              (q.quads == p.quads && (hangs > hung || (hangs == hung && q.distance <= p.distance))))));
             }
             for (size_t j = i + 1; j < stage.patches.size(); ++j) {
                 const GroundPatch& q = stage.patches[j];
@@ -129,23 +135,71 @@ TEST(GroundPatchesTest, PatchesCoverEveryCellInViewAgainstABruteForceCull)
                 const float low = stage.ground->cellLow[size_t(mz) * kSide + size_t(mx)];
                 const float high = low + 10;
                 bool inView = false;
+                float seenX = 0, seenZ = 0; // the first point seen
                 for (int sample = 0; sample < 9 && !inView; ++sample) {
-                    const float x = (float(column) + 0.05f + 0.45f * float(sample % 3)) * kCell;
-                    const float z = (float(row) + 0.05f + 0.45f * float(sample / 3)) * kCell;
-                    inView = rig.pointSeen(x, -low, z) || rig.pointSeen(x, -high, z);
+                    seenX = (float(column) + 0.05f + 0.45f * float(sample % 3)) * kCell;
+                    seenZ = (float(row) + 0.05f + 0.45f * float(sample / 3)) * kCell;
+                    inView = rig.pointSeen(seenX, -low, seenZ) || rig.pointSeen(seenX, -high, seenZ);
                 }
                 if (!inView)
                     continue;
                 ++seen;
                 const float x = (float(column) + 0.5f) * kCell, z = (float(row) + 0.5f) * kCell;
-                const bool covered = std::any_of(stage.patches.begin(), stage.patches.end(), [&](const GroundPatch& p) {
+                const auto holds = [&](const GroundPatch& p) {
                     return x >= p.x0 && x < p.x0 + p.size && z >= p.z0 && z < p.z0 + p.size;
-                });
-                ASSERT_TRUE(covered) << "cell " << column << ", " << row;
+                };
+                ASSERT_TRUE(std::any_of(stage.patches.begin(), stage.patches.end(), holds))
+                    << "cell " << column << ", " << row;
+                // The picture's passes draw the patches not cut and the pieces of those cut: one
+                // of them holds the point seen (a piece may be smaller than a cell).
+                const auto holdsSeen = [&](const GroundPatch& p) {
+                    return seenX >= p.x0 && seenX < p.x0 + p.size && seenZ >= p.z0 && seenZ < p.z0 + p.size;
+                };
+                const bool drawn = std::any_of(stage.patches.begin(), stage.patches.end(),
+                                               [&](const GroundPatch& p) { return !p.pieced && holdsSeen(p); }) ||
+                                   std::any_of(stage.pieces.begin(), stage.pieces.end(), holdsSeen);
+                ASSERT_TRUE(drawn) << "cell " << column << ", " << row << " in the picture's passes";
             }
         totalSeen += seen;
+
+        // Each piece lies inside one patch cut at the view's edge, with that patch's quads'
+        // size; its sides on the patch's hang the patch's skirts as far, those inside none; no
+        // two pieces overlap.
+        uint32_t cut = 0;
+        for (const GroundPatch& p : stage.patches)
+            cut += p.pieced ? 1 : 0;
+        EXPECT_EQ(cut, stage.piecedPatches);
+        for (size_t i = 0; i < stage.pieces.size(); ++i) {
+            const GroundPatch& piece = stage.pieces[i];
+            const auto within = std::find_if(stage.patches.begin(), stage.patches.end(), [&](const GroundPatch& p) {
+                return piece.x0 >= p.x0 && piece.x0 + piece.size <= p.x0 + p.size && piece.z0 >= p.z0 &&
+                       piece.z0 + piece.size <= p.z0 + p.size;
+            });
+            ASSERT_NE(within, stage.patches.end()) << "piece " << i;
+            const GroundPatch& p = *within;
+            EXPECT_TRUE(p.pieced);
+            EXPECT_FALSE(p.far);
+            EXPECT_EQ(piece.size / float(piece.quads), p.size / float(p.quads)) << "piece " << i;
+            EXPECT_GE(piece.quads, 4u);
+            const bool outer[4] = {piece.z0 == p.z0, piece.z0 + piece.size == p.z0 + p.size, piece.x0 == p.x0,
+                                   piece.x0 + piece.size == p.x0 + p.size};
+            for (size_t side = 0; side < 4; ++side)
+                EXPECT_FLOAT_EQ(skirtHang(piece.skirts[side], piece.size),
+                                outer[side] ? skirtHang(p.skirts[side], p.size) : 0.0f)
+                    << "piece " << i << " side " << side;
+            for (size_t j = i + 1; j < stage.pieces.size(); ++j) {
+                const GroundPatch& q = stage.pieces[j];
+                ASSERT_FALSE(piece.x0 < q.x0 + q.size && q.x0 < piece.x0 + piece.size && piece.z0 < q.z0 + q.size &&
+                             q.z0 < piece.z0 + piece.size)
+                    << i << " and " << j;
+            }
+        }
+        totalPieced += stage.piecedPatches;
+        totalLeftOut += stage.piecesLeftOut;
     }
     EXPECT_GT(totalSeen, 10000u);
+    EXPECT_GT(totalPieced, 0u);
+    EXPECT_GT(totalLeftOut, totalPieced) << "each patch cut leaves out a piece at least";
 }
 
 // A height field over the rig's ground, four nodes a cell, rough enough that grids of two

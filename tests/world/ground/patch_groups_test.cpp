@@ -114,6 +114,30 @@ TEST(PatchGroupsTest, RunsSplitByLevelRingAndTheShadingTheirPatchesNeed)
         << "a side of 48 quads takes the level of 64";
 }
 
+// A ring's runs, with their skirts apart, split where the patches start or stop hanging a
+// skirt, so that a run hanging none is drawn as its grid alone; a cascade hangs every skirt.
+TEST(PatchGroupsTest, ARingsRunsSplitWhereTheirPatchesSkirtsStartOrStopHanging)
+{
+    std::vector<GroundPatch> patches(5, patchOf(16, 100, "w"));
+    for (GroundPatch& p : patches)
+        p.skirts = {};
+    patches[2].skirts[3] = 1; // the shortest skirt on one side
+    patches[3].skirts[0] = GroundPatch::kLongestSkirt;
+    const std::vector<uint8_t> casters(patches.size(), 1);
+    const auto runs = [&](bool restricted, bool apart) {
+        std::vector<std::pair<uint32_t, bool>> out; // (count, skirted) a run
+        for (const PatchGroup& g : patchRuns(patches, casters, false, restricted, 0, 0, true, apart))
+            out.emplace_back(g.count, g.skirted);
+        return out;
+    };
+    using Runs = std::vector<std::pair<uint32_t, bool>>;
+    EXPECT_EQ(runs(false, true), (Runs{{2, false}, {2, true}, {1, false}})) << "the picture's passes";
+    EXPECT_EQ(runs(false, false), (Runs{{5, true}})) << "skirts not apart: every run hangs them";
+    EXPECT_EQ(runs(true, true), (Runs{{5, true}})) << "a cascade";
+    patches[4].skirts = {GroundPatch::kFullSkirt, 0, 0, 0};
+    EXPECT_EQ(runs(false, true), (Runs{{2, false}, {3, true}})) << "a patch not yet judged hangs its skirts";
+}
+
 // A cascade's runs take the mesh joining the quads that take one node's height, by the
 // doublings from a node to a quad at the quads the pass draws; the picture's passes never do,
 // and a patch off the nodes takes none.

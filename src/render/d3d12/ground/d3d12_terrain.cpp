@@ -223,7 +223,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
         for (uint32_t shift = 0; shift <= level; ++shift) {
             std::vector<float> vertices;
             std::vector<uint32_t> indices;
-            buildGridPatch(level, shift, vertices, indices);
+            const uint32_t grid = buildGridPatch(level, shift, vertices, indices);
             PatchMesh& mesh = patchMeshes_[level][shift];
             std::string why;
             if (!gpu.createGpuBuffer(mesh.vertices, vertices.size() * 4, 12, false, &why) ||
@@ -234,6 +234,7 @@ bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
                 return false;
             }
             mesh.indexCount = uint32_t(indices.size());
+            mesh.gridIndexCount = grid;
             mesh.vertexView = {mesh.vertices.resource->GetGPUVirtualAddress(), UINT(vertices.size() * 4), 12};
             mesh.indexView = {mesh.indices.resource->GetGPUVirtualAddress(), UINT(indices.size() * 4),
                               DXGI_FORMAT_R32_UINT};
@@ -299,18 +300,20 @@ void D3D12Terrain::uploadFrameArrays(D3D12Gpu& gpu, const GroundFrame& frame)
         return;
     arraysSerial_ = frame.frameSerial;
     const TerrainStage& stage = *frame.stage;
-    // One element a patch: its three position words as they are, then its quads along a
-    // side and hanging skirts (patchRecordWord); at least one element.
+    // One element a patch, then one a piece of the patches cut at the view's edge: its three
+    // position words as they are, then its quads along a side and hanging skirts
+    // (patchRecordWord); at least one element.
     static_assert(offsetof(GroundPatch, size) == 2 * sizeof(float), "a patch's position is its first three words");
     std::vector<std::array<uint8_t, 16>>& items = patchRows;
-    items.assign(std::max<size_t>(stage.patches.size(), 1), {});
-    for (size_t i = 0; i < stage.patches.size(); ++i) {
-        const GroundPatch& p = stage.patches[i];
+    const size_t records = stage.patches.size() + stage.pieces.size();
+    items.assign(std::max<size_t>(records, 1), {});
+    for (size_t i = 0; i < records; ++i) {
+        const GroundPatch& p = i < stage.patches.size() ? stage.patches[i] : stage.pieces[i - stage.patches.size()];
         const float edge = patchRecordWord(p);
         std::memcpy(items[i].data(), &p, 3 * sizeof(float));
         std::memcpy(items[i].data() + 3 * sizeof(float), &edge, sizeof edge);
     }
-    patchCount = uint32_t(stage.patches.size());
+    patchCount = uint32_t(records);
     if (!gpu.stageArray(patchArray, items))
         patchCount = 0;
     const std::vector<ForestInstance>& trees = stage.forest.instances;
@@ -875,8 +878,12 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     state.desc.raster.CullMode = underside == GroundUnderside::clockwise          ? D3D12_CULL_MODE_FRONT
                                  : underside == GroundUnderside::counterClockwise ? D3D12_CULL_MODE_BACK
                                                                                   : keptCull;
-    if (colour && !far)
+    if (colour && !far) {
         counts_.frame.undersideLeftOut = underside != GroundUnderside::shown;
+        counts_.frame.piecedPatches = stage.piecedPatches;
+        counts_.frame.pieces = stage.pieces.size();
+        counts_.frame.piecesLeftOut = stage.piecesLeftOut;
+    }
     for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
         const bool entryMade =
             programs_ &&
@@ -909,7 +916,14 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
                    0, 0, 0, 0, 1, 0, 0, 0});
         state.vertexBuffer = mesh.vertexView;
         state.indexBuffer = mesh.indexView;
-        if (mesh.indexCount != 0 && group.count != 0 && !state.drawIndexed(mesh.indexCount, group.count, 0, 0, 0))
+        // A run whose skirts all lie flat on their edges draws its grid alone: the skirts'
+        // triangles have no area, and the device would only transform and drop them.
+        const uint32_t indices = group.skirted ? mesh.indexCount : mesh.gridIndexCount;
+        if (colour && !far) {
+            counts_.frame.nearPatches += group.count;
+            counts_.frame.skirtlessPatches += group.skirted ? 0 : group.count;
+        }
+        if (indices != 0 && group.count != 0 && !state.drawIndexed(indices, group.count, 0, 0, 0))
             ++counts_.frame.failedDraws;
         ++(mask ? counts_.frame.maskGroups : depth ? counts_.frame.depthGroups : counts_.frame.colourGroups);
         if (colour && maskStamp_)

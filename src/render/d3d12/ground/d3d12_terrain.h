@@ -184,6 +184,11 @@ public:
         bool withoutCity = false;
         // The near colour pass left out the faces turning the ground's underside to the eye.
         bool undersideLeftOut = false;
+        // The near colour pass's patches, and those of them drawn without their skirts (no
+        // side hanging one); the patches it drew as pieces, those pieces, and the pieces left
+        // out as wholly out of view.
+        uint64_t nearPatches = 0, skirtlessPatches = 0;
+        uint64_t piecedPatches = 0, pieces = 0, piecesLeftOut = 0;
         uint64_t foliageColour = 0, foliageMask = 0;
         uint64_t cityDepthDraws = 0;
         uint64_t failedDispatches = 0;
@@ -350,6 +355,7 @@ public:
         D3D12Texture vertices; // 12-byte vertices
         D3D12Texture indices;  // 32-bit
         uint32_t indexCount = 0;
+        uint32_t gridIndexCount = 0; // the grid's, ahead of the skirts'
         D3D12_VERTEX_BUFFER_VIEW vertexView{};
         D3D12_INDEX_BUFFER_VIEW indexView{};
     };

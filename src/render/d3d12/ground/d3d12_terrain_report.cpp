@@ -77,7 +77,8 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         "  terrain gpu: shaders %s, ground uploaded %llu times (heights %ux%u, colour %ux%u, %u pages; the last in "
         "%.0f "
         "ms); last frame %u patch draws (%u past the near detail, %u with no made ground, %u with no bare land, %u "
-        "with no water, %u far without holes%s%s%s), %u building draws, %u foliage draws indirect (%u cells, %u trees "
+        "with no water, %u far without holes%s%s%s%s), %u building draws, %u foliage draws indirect (%u cells, %u "
+        "trees "
         "kept, %u candidates culled, arena by %s), %u mask-bit draws; %llu frames drawn, %llu cascades drawn%s%s%s\n   "
         " the "
         "last upload, ms: %s\n",
@@ -91,6 +92,19 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
         counts_.frame.colourGroups == 0  ? ""
         : counts_.frame.undersideLeftOut ? "; the near faces turning the ground's underside to the eye left out"
                                          : "; every near face drawn, the eye not over the ground round it",
+        counts_.frame.nearPatches == 0
+            ? ""
+            : strprintf("; %llu of the %llu near patches drawn without their skirts, no side of theirs hanging "
+                        "one%s",
+                        ull(counts_.frame.skirtlessPatches), ull(counts_.frame.nearPatches),
+                        counts_.frame.piecedPatches == 0
+                            ? ""
+                            : strprintf(", %llu of them pieces of %llu crossing the view's edge, %llu more pieces "
+                                        "wholly out of view left out",
+                                        ull(counts_.frame.pieces), ull(counts_.frame.piecedPatches),
+                                        ull(counts_.frame.piecesLeftOut))
+                                  .c_str())
+                  .c_str(),
         unsigned(counts_.frame.buildingPasses), unsigned(counts_.frame.foliageColour), forestCull_.cells,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).placed() : 0u,
         forestCountsRead ? TreeCullCounts::fromWords(forestCounts.data()).culled() : 0u,
