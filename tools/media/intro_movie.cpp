@@ -6,8 +6,8 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t movieWidth = 128;
-constexpr uint32_t movieHeight = 96;
+constexpr uint32_t movieWidth = 256;
+constexpr uint32_t movieHeight = 192;
 constexpr uint32_t movieFrames = 48;
 constexpr uint32_t movieScale = 2;
 constexpr uint32_t movieRate = 15;
