@@ -69,7 +69,7 @@ TEST(DemoProgramTest, PlaysItsIntroMovieThroughThePictureDecoder)
     ASSERT_EQ(picture.size(), 320u * 240u);
     EXPECT_EQ(picture[0], 0u);
     EXPECT_EQ(picture[239 * 320 + 319], 0u);
-    const uint32_t sky = picture[80 * 320 + 110];
+    const uint32_t sky = picture[40 * 320 + 110];
     EXPECT_GT(sky & 0xFF, (sky >> 16) & 0xFF) << "a blue sky at the top";
     EXPECT_NE(picture[160 * 320 + 160], 0u) << "the road";
     EXPECT_EQ(std::count(picture.begin(), picture.end(), 0u), 320 * 240 - 256 * 192) << "the movie's size";
