@@ -6,17 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 namespace qv {
 namespace {
 
-FilmPlanes blankPlanes(uint32_t width, uint32_t height)
+// 4:2:0 planes, as the program plays them.
+FilmPlanes blankPlanes(uint32_t width, uint32_t height, uint32_t depth = 8)
 {
-    return {width, height, std::vector<uint8_t>(size_t(width) * height),
-            std::vector<uint8_t>(size_t(width / 2) * (height / 2)),
-            std::vector<uint8_t>(size_t(width / 2) * (height / 2))};
+    const size_t chroma = size_t(width / 2) * (height / 2);
+    return {width,
+            height,
+            depth,
+            false,
+            std::vector<uint16_t>(size_t(width) * height),
+            std::vector<uint16_t>(chroma),
+            std::vector<uint16_t>(chroma)};
 }
 
 // The frame's data decoded as the program decodes a pack's frames.
@@ -27,34 +32,36 @@ FilmPlanes decoded(const std::vector<uint8_t>& data)
     EXPECT_TRUE(codec->open(reason)) << reason;
     MoviePicture picture;
     EXPECT_TRUE(codec->decode(0, data, picture, reason)) << reason;
-    FilmPlanes out = blankPlanes(picture.width, picture.height);
-    if (picture.depth != 8 || picture.chromaWidth * 2 != picture.width)
-        return {};
+    FilmPlanes out = blankPlanes(picture.width, picture.height, picture.depth);
     for (int plane = 0; plane < 3; ++plane) {
-        std::vector<uint8_t>& to = plane == 0 ? out.y : plane == 1 ? out.u : out.v;
+        std::vector<uint16_t>& to = plane == 0 ? out.y : plane == 1 ? out.u : out.v;
         const uint32_t w = plane ? picture.chromaWidth : picture.width;
         const uint32_t h = plane ? picture.chromaHeight : picture.height;
-        for (uint32_t y = 0; y < h; ++y)
-            std::memcpy(&to[size_t(y) * w],
-                        static_cast<const uint8_t*>(picture.planes[plane]) + ptrdiff_t(y) * picture.strides[plane], w);
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(picture.planes[plane]) +
+                                 ptrdiff_t(y) * picture.strides[plane];
+            for (uint32_t x = 0; x < w; ++x)
+                to[size_t(y) * w + x] = picture.depth > 8 ? reinterpret_cast<const uint16_t*>(row)[x] : row[x];
+        }
     }
     return out;
 }
 
 // Each 8 x 8 block (4 x 4 in chroma) filled from a palette of its own of `colours` entries,
 // laid out as noise, rows or columns by turns.
-FilmPlanes palettePlanes(uint32_t width, uint32_t height, uint32_t colours, uint32_t seed)
+FilmPlanes palettePlanes(uint32_t width, uint32_t height, uint32_t colours, uint32_t seed, uint32_t depth = 8)
 {
     std::mt19937 random(seed);
-    FilmPlanes p = blankPlanes(width, height);
+    FilmPlanes p = blankPlanes(width, height, depth);
+    const uint32_t mask = (1u << depth) - 1;
     uint32_t layout = 0;
     for (uint32_t by = 0; by < height; by += 8)
         for (uint32_t bx = 0; bx < width; bx += 8, ++layout) {
-            uint8_t y[8], u[8], v[8];
+            uint16_t y[8], u[8], v[8];
             for (uint32_t i = 0; i < colours; ++i) {
-                y[i] = uint8_t(random());
-                u[i] = i > 0 && random() % 3 == 0 ? u[i - 1] : uint8_t(random()); // shared U, other V
-                v[i] = uint8_t(random());
+                y[i] = uint16_t(random() & mask);
+                u[i] = i > 0 && random() % 3 == 0 ? u[i - 1] : uint16_t(random() & mask); // shared U, other V
+                v[i] = uint16_t(random() & mask);
             }
             auto pick = [&](uint32_t r, uint32_t c) {
                 return layout % 3 == 0 ? random() % colours : layout % 3 == 1 ? r % colours : (c / 3) % colours;
@@ -100,6 +107,9 @@ TEST(FilmWriterTest, KeyFramesDecodeToTheSamplesWritten)
         {"two colours a block, four superblocks wide", palettePlanes(256, 64, 2, 1)},
         {"five colours a block, three superblocks high", palettePlanes(64, 192, 5, 2)},
         {"eight colours a block, two by two superblocks", palettePlanes(128, 128, 8, 3)},
+        {"ten bits", palettePlanes(128, 64, 6, 4, 10)},
+        {"one 8 x 8 block", palettePlanes(8, 8, 3, 7)},
+        {"a 32 x 32 frame, split with no words above its blocks", palettePlanes(32, 32, 4, 8, 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,17 +152,27 @@ TEST(FilmWriterTest, ABlockOfMoreThanEightColoursKeepsTheCommonestAndWritesTheRe
 
 TEST(FilmWriterTest, RefusesSizesItDoesNotCode)
 {
-    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{0, 64}, {64, 0}, {96, 64}, {64, 72}, {4160, 64}}) {
+    // A block cut by one of the frame's edges only (24 x 24's, 8 x 16's) takes a word the
+    // writer does not write.
+    for (const auto& [w, h] :
+         {std::pair<uint32_t, uint32_t>{0, 64}, {64, 0}, {96, 64}, {64, 72}, {4160, 64}, {24, 24}, {8, 16}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         FilmFrame frame;
         std::string reason;
         EXPECT_FALSE(writeFilmKeyFrame(blankPlanes(w, h), frame, reason));
-        EXPECT_NE(reason.find("multiples of 64"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("multiples of 64 up to 4096, or one square of 8, 16 or 32"), std::string::npos) << reason;
     }
-    FilmPlanes shortPlane = blankPlanes(64, 64);
-    shortPlane.v.pop_back();
+    FilmPlanes twelve = blankPlanes(64, 64, 12);
     FilmFrame frame;
     std::string reason;
+    EXPECT_FALSE(writeFilmKeyFrame(twelve, frame, reason));
+    EXPECT_EQ(reason, "a film frame of 12 bits is not written: 8 or 10");
+    FilmPlanes past = blankPlanes(64, 64);
+    past.u[5] = 256;
+    EXPECT_FALSE(writeFilmKeyFrame(past, frame, reason));
+    EXPECT_EQ(reason, "the film frame holds samples past its 8 bits");
+    FilmPlanes shortPlane = blankPlanes(64, 64);
+    shortPlane.v.pop_back();
     EXPECT_FALSE(writeFilmKeyFrame(shortPlane, frame, reason));
     EXPECT_EQ(reason, "the film frame's planes do not hold its size");
 }

@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t block = 8;
 constexpr uint32_t superblock = 64;
 constexpr uint32_t maxColours = 8;
-constexpr uint32_t depthBits = 8;
 
 using Cdf = std::vector<uint16_t>; // cumulative counts out of 32768, the last one 32768
 
@@ -268,46 +267,49 @@ uint32_t bitsFor(uint32_t value)
     return n;
 }
 
-std::vector<uint8_t> sequenceHeader(uint32_t width, uint32_t height)
+std::vector<uint8_t> sequenceHeader(const FilmPlanes& planes)
 {
+    const uint32_t width = planes.width, height = planes.height;
     BitWriter w;
-    w.put(0, 3);  // main profile
-    w.put(0, 1);  // not a still picture
-    w.put(0, 1);  // full headers
-    w.put(0, 1);  // no timing info
-    w.put(0, 1);  // no initial display delay
-    w.put(0, 5);  // one operating point
-    w.put(0, 12); // its idc
-    w.put(31, 5); // no level constraints
-    w.put(0, 1);  // main tier
+    w.put(planes.full444 ? 1 : 0, 3); // main profile, or high for 4:4:4
+    w.put(0, 1);                      // not a still picture
+    w.put(0, 1);                      // full headers
+    w.put(0, 1);                      // no timing info
+    w.put(0, 1);                      // no initial display delay
+    w.put(0, 5);                      // one operating point
+    w.put(0, 12);                     // its idc
+    w.put(31, 5);                     // no level constraints
+    w.put(0, 1);                      // main tier
     const uint32_t wBits = bitsFor(width - 1), hBits = bitsFor(height - 1);
     w.put(wBits - 1, 4);
     w.put(hBits - 1, 4);
     w.put(width - 1, wBits);
     w.put(height - 1, hBits);
-    w.put(0, 1); // no frame ids
-    w.put(0, 1); // 64 x 64 superblocks
-    w.put(0, 1); // no filter intra
-    w.put(0, 1); // no intra edge filter
-    w.put(0, 1); // no inter-intra compound
-    w.put(0, 1); // no masked compound
-    w.put(0, 1); // no warped motion
-    w.put(0, 1); // no dual filter
-    w.put(0, 1); // no order hint
-    w.put(0, 1); // screen content tools not chosen per frame
-    w.put(1, 1); // but always on
-    w.put(0, 1); // integer motion not chosen per frame
-    w.put(1, 1); // but always on
-    w.put(0, 1); // no superres
-    w.put(0, 1); // no cdef
-    w.put(0, 1); // no loop restoration
-    w.put(0, 1); // not high bit depth
-    w.put(0, 1); // not monochrome
-    w.put(0, 1); // no colour description
-    w.put(0, 1); // limited range
-    w.put(0, 2); // chroma sample position unknown
-    w.put(0, 1); // no separate chroma delta q
-    w.put(0, 1); // no film grain
+    w.put(0, 1);                          // no frame ids
+    w.put(0, 1);                          // 64 x 64 superblocks
+    w.put(0, 1);                          // no filter intra
+    w.put(0, 1);                          // no intra edge filter
+    w.put(0, 1);                          // no inter-intra compound
+    w.put(0, 1);                          // no masked compound
+    w.put(0, 1);                          // no warped motion
+    w.put(0, 1);                          // no dual filter
+    w.put(0, 1);                          // no order hint
+    w.put(0, 1);                          // screen content tools not chosen per frame
+    w.put(1, 1);                          // but always on
+    w.put(0, 1);                          // integer motion not chosen per frame
+    w.put(1, 1);                          // but always on
+    w.put(0, 1);                          // no superres
+    w.put(0, 1);                          // no cdef
+    w.put(0, 1);                          // no loop restoration
+    w.put(planes.depth == 10 ? 1 : 0, 1); // high bit depth
+    if (!planes.full444)
+        w.put(0, 1); // not monochrome
+    w.put(0, 1);     // no colour description
+    w.put(0, 1);     // limited range
+    if (!planes.full444)
+        w.put(0, 2); // chroma sample position unknown
+    w.put(0, 1);     // no separate chroma delta q
+    w.put(0, 1);     // no film grain
     w.trailing();
     return w.bytes();
 }
@@ -323,7 +325,7 @@ std::vector<uint8_t> frameHeader(uint32_t width, uint32_t height)
     w.put(0, 1); // render size is the frame size
     w.put(0, 1); // no intra block copy
     w.put(1, 1); // uniform tile spacing
-    const uint32_t sbCols = width / superblock, sbRows = height / superblock;
+    const uint32_t sbCols = (width + superblock - 1) / superblock, sbRows = (height + superblock - 1) / superblock;
     if (sbCols > 1)
         w.put(0, 1); // one tile column
     if (sbRows > 1)
@@ -359,15 +361,15 @@ uint32_t ceilLog2(uint32_t x)
 
 // One plane's palette of a block and each sample's index into it.
 struct BlockPalette {
-    std::vector<uint8_t> colours; // luma: ascending and distinct; chroma: U ascending
-    std::vector<uint8_t> second;  // chroma: each entry's V
-    std::vector<uint8_t> indices; // row by row
+    std::vector<uint16_t> colours; // luma: ascending and distinct; chroma: U ascending
+    std::vector<uint16_t> second;  // chroma: each entry's V
+    std::vector<uint8_t> indices;  // row by row
     bool approximated = false;
 };
 
 // The block's colours, at most eight of them: the most frequent kept and the rest written as
-// their nearest. `keys` are the samples' colours (V << 8 | U for chroma).
-BlockPalette choosePalette(const std::vector<uint32_t>& keys, bool chroma)
+// their nearest. `keys` are the samples' colours (V << 16 | U for chroma).
+BlockPalette choosePalette(const std::vector<uint32_t>& keys, bool chroma, uint32_t depth)
 {
     std::map<uint32_t, uint32_t> counts;
     for (const uint32_t k : keys)
@@ -378,24 +380,27 @@ BlockPalette choosePalette(const std::vector<uint32_t>& keys, bool chroma)
     p.approximated = byCount.size() > maxColours;
     if (byCount.size() > maxColours)
         byCount.resize(maxColours);
-    auto u = [&](uint32_t k) { return chroma ? k & 0xFF : k; };
-    auto v = [&](uint32_t k) { return k >> 8; };
+    auto u = [&](uint32_t k) { return chroma ? k & 0xFFFF : k; };
+    auto v = [&](uint32_t k) { return k >> 16; };
     std::vector<uint32_t> kept;
     for (auto& [k, n] : byCount)
         kept.push_back(k);
+    const uint32_t top = (1u << depth) - 1;
     if (kept.size() == 1) // a palette holds at least two colours
-        kept.push_back(chroma ? kept[0] : kept[0] == 255 ? 254 : kept[0] + 1);
+        kept.push_back(chroma ? kept[0] : kept[0] == top ? top - 1 : kept[0] + 1);
     std::sort(kept.begin(), kept.end(), [&](uint32_t a, uint32_t b) { return u(a) != u(b) ? u(a) < u(b) : a < b; });
     for (const uint32_t k : kept) {
-        p.colours.push_back(uint8_t(u(k)));
+        p.colours.push_back(uint16_t(u(k)));
         if (chroma)
-            p.second.push_back(uint8_t(v(k)));
+            p.second.push_back(uint16_t(v(k)));
     }
     for (const uint32_t k : keys) {
-        uint32_t best = 0, bestDistance = ~0u;
+        uint32_t best = 0;
+        uint64_t bestDistance = ~uint64_t(0);
         for (uint32_t i = 0; i < kept.size(); ++i) {
-            const int du = int(u(k)) - int(u(kept[i])), dv = chroma ? int(v(k)) - int(v(kept[i])) : 0;
-            const uint32_t d = uint32_t(du * du + dv * dv);
+            const int64_t du = int64_t(u(k)) - int64_t(u(kept[i]));
+            const int64_t dv = chroma ? int64_t(v(k)) - int64_t(v(kept[i])) : 0;
+            const uint64_t d = uint64_t(du * du + dv * dv);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = i;
@@ -406,17 +411,17 @@ BlockPalette choosePalette(const std::vector<uint32_t>& keys, bool chroma)
     return p;
 }
 
-// The palette's colours coded as deltas: the number of extra bits over `minBits` that fits
-// them, or none.
-int deltaExtraBits(const std::vector<uint8_t>& colours, bool luma)
+// The number of extra bits over the least a delta takes (depth - 3) that fits the palette's
+// colours coded as deltas, or none.
+int deltaExtraBits(const std::vector<uint16_t>& colours, bool luma, uint32_t depth)
 {
     for (uint32_t extra = 0; extra < 4; ++extra) {
-        uint32_t bits = depthBits - 3 + extra;
+        uint32_t bits = depth - 3 + extra;
         bool fits = true;
         for (size_t i = 1; i < colours.size() && fits; ++i) {
             const uint32_t delta = uint32_t(colours[i] - colours[i - 1]) - (luma ? 1 : 0);
             fits = delta < (1u << bits);
-            bits = std::min(bits, ceilLog2((1u << depthBits) - colours[i] - (luma ? 1 : 0)));
+            bits = std::min(bits, ceilLog2((1u << depth) - colours[i] - (luma ? 1 : 0)));
         }
         if (fits)
             return int(extra);
@@ -424,25 +429,25 @@ int deltaExtraBits(const std::vector<uint8_t>& colours, bool luma)
     return -1;
 }
 
-void putColours(SymbolWriter& s, const std::vector<uint8_t>& colours, uint32_t cached, bool luma)
+void putColours(SymbolWriter& s, const std::vector<uint16_t>& colours, uint32_t cached, bool luma, uint32_t depth)
 {
     for (uint32_t i = 0; i < cached; ++i)
         s.literal(0, 1); // a colour of the neighbours' not taken
-    s.literal(colours[0], depthBits);
-    const int extra = deltaExtraBits(colours, luma);
+    s.literal(colours[0], depth);
+    const int extra = deltaExtraBits(colours, luma, depth);
     s.literal(uint32_t(extra), 2);
-    uint32_t bits = depthBits - 3 + uint32_t(extra);
+    uint32_t bits = depth - 3 + uint32_t(extra);
     for (size_t i = 1; i < colours.size(); ++i) {
         s.literal(uint32_t(colours[i] - colours[i - 1]) - (luma ? 1 : 0), bits);
-        bits = std::min(bits, ceilLog2((1u << depthBits) - colours[i] - (luma ? 1 : 0)));
+        bits = std::min(bits, ceilLog2((1u << depth) - colours[i] - (luma ? 1 : 0)));
     }
 }
 
 // The number of distinct colours of the above (when inside the superblock row) and left
 // palettes, which the decoder offers before the block's own.
-uint32_t cacheSize(const std::vector<uint8_t>* above, const std::vector<uint8_t>* left)
+uint32_t cacheSize(const std::vector<uint16_t>* above, const std::vector<uint16_t>* left)
 {
-    std::vector<uint8_t> merged;
+    std::vector<uint16_t> merged;
     if (above)
         merged.insert(merged.end(), above->begin(), above->end());
     if (left)
@@ -498,15 +503,16 @@ void putIndices(SymbolWriter& s, const BlockPalette& p, uint32_t side, const std
 }
 
 struct BlockRecord {
-    std::vector<uint8_t> lumaColours;
-    std::vector<uint8_t> uColours;
+    std::vector<uint16_t> lumaColours;
+    std::vector<uint16_t> uColours;
 };
 
 class TileWriter {
 public:
-    TileWriter(const FilmPlanes& planes) : planes_(planes), cols_(planes.width / block), rows_(planes.height / block)
+    TileWriter(const FilmPlanes& planes)
+        : planes_(planes), cols_((planes.width + block - 1) / block), chromaShift_(planes.full444 ? 0 : 1)
     {
-        records_.resize(size_t(cols_) * rows_);
+        records_.resize(size_t(cols_) * ((planes.height + block - 1) / block));
     }
 
     std::vector<uint8_t> write(uint32_t& approximated)
@@ -521,15 +527,20 @@ public:
 private:
     void partition(uint32_t x, uint32_t y, uint32_t size)
     {
+        if (x >= planes_.width || y >= planes_.height)
+            return;
         if (size == block) {
             symbols_.put(partition8, partitionNone);
             blockAt(x, y);
             return;
         }
-        const int level = size == 16 ? 0 : size == 32 ? 1 : 2;
-        const int context = (x > 0 ? 2 : 0) + (y > 0 ? 1 : 0); // the neighbours are all smaller
-        symbols_.put(partitionSplit[size_t(level * 4 + context)], partitionSplitSymbol);
+        // A block whose halves both reach past the frame's edges is split without a word.
         const uint32_t half = size / 2;
+        if (x + half < planes_.width && y + half < planes_.height) {
+            const int level = size == 16 ? 0 : size == 32 ? 1 : 2;
+            const int context = (x > 0 ? 2 : 0) + (y > 0 ? 1 : 0); // the neighbours are all smaller
+            symbols_.put(partitionSplit[size_t(level * 4 + context)], partitionSplitSymbol);
+        }
         partition(x, y, half);
         partition(x + half, y, half);
         partition(x, y + half, half);
@@ -538,6 +549,7 @@ private:
 
     void blockAt(uint32_t x, uint32_t y)
     {
+        const uint32_t depth = planes_.depth;
         const uint32_t bc = x / block, br = y / block;
         const BlockRecord* above = br > 0 ? &records_[(br - 1) * cols_ + bc] : nullptr;
         const BlockRecord* left = bc > 0 ? &records_[br * cols_ + bc - 1] : nullptr;
@@ -549,14 +561,15 @@ private:
         for (uint32_t r = 0; r < block; ++r)
             for (uint32_t c = 0; c < block; ++c)
                 luma.push_back(planes_.y[(y + r) * planes_.width + x + c]);
-        const uint32_t cw = planes_.width / 2, cx = x / 2, cy = y / 2;
-        for (uint32_t r = 0; r < block / 2; ++r)
-            for (uint32_t c = 0; c < block / 2; ++c) {
+        const uint32_t side = block >> chromaShift_, cw = planes_.width >> chromaShift_;
+        const uint32_t cx = x >> chromaShift_, cy = y >> chromaShift_;
+        for (uint32_t r = 0; r < side; ++r)
+            for (uint32_t c = 0; c < side; ++c) {
                 const size_t i = (cy + r) * cw + cx + c;
-                chroma.push_back(uint32_t(planes_.v[i]) << 8 | planes_.u[i]);
+                chroma.push_back(uint32_t(planes_.v[i]) << 16 | planes_.u[i]);
             }
-        const BlockPalette yp = choosePalette(luma, false);
-        const BlockPalette uvp = choosePalette(chroma, true);
+        const BlockPalette yp = choosePalette(luma, false, depth);
+        const BlockPalette uvp = choosePalette(chroma, true, depth);
         approximated_ += (yp.approximated || uvp.approximated) ? 1 : 0;
 
         // The above block's palette is offered only inside the superblock row.
@@ -565,22 +578,24 @@ private:
         symbols_.put(paletteSizeY, int(yp.colours.size() - 2));
         putColours(symbols_, yp.colours,
                    cacheSize(cachedAbove ? &cachedAbove->lumaColours : nullptr, left ? &left->lumaColours : nullptr),
-                   true);
+                   true, depth);
         symbols_.put(hasPaletteUvWithY, 1);
         symbols_.put(paletteSizeUv, int(uvp.colours.size() - 2));
         putColours(symbols_, uvp.colours,
-                   cacheSize(cachedAbove ? &cachedAbove->uColours : nullptr, left ? &left->uColours : nullptr), false);
+                   cacheSize(cachedAbove ? &cachedAbove->uColours : nullptr, left ? &left->uColours : nullptr), false,
+                   depth);
         symbols_.literal(0, 1); // V written whole
-        for (const uint8_t v : uvp.second)
-            symbols_.literal(v, depthBits);
+        for (const uint16_t v : uvp.second)
+            symbols_.literal(v, depth);
 
         putIndices(symbols_, yp, block, colourIndexY);
-        putIndices(symbols_, uvp, block / 2, colourIndexUv);
+        putIndices(symbols_, uvp, side, colourIndexUv);
         records_[br * cols_ + bc] = {yp.colours, uvp.colours};
     }
 
     const FilmPlanes& planes_;
-    uint32_t cols_, rows_;
+    uint32_t cols_;
+    uint32_t chromaShift_;
     std::vector<BlockRecord> records_;
     SymbolWriter symbols_;
     uint32_t approximated_ = 0;
@@ -590,21 +605,37 @@ private:
 
 bool writeFilmKeyFrame(const FilmPlanes& planes, FilmFrame& out, std::string& reason)
 {
-    if (planes.width == 0 || planes.height == 0 || planes.width % superblock || planes.height % superblock ||
-        planes.width > 4096 || planes.height > 4096) {
-        reason = "a film frame of " + std::to_string(planes.width) + "x" + std::to_string(planes.height) +
-                 " is not written: both sides must be multiples of 64 up to 4096";
+    const std::string size = std::to_string(planes.width) + "x" + std::to_string(planes.height);
+    // Sizes whose every block lies inside the frame or reaches past both its edges, which are
+    // split without a choice; a block cut by one edge only would need a word the writer has not.
+    const bool square = planes.width == planes.height &&
+                        (planes.width == 8 || planes.width == 16 || planes.width == 32);
+    if (!square && (planes.width == 0 || planes.height == 0 || planes.width % superblock ||
+                    planes.height % superblock || planes.width > 4096 || planes.height > 4096)) {
+        reason = "a film frame of " + size +
+                 " is not written: its sides must be multiples of 64 up to 4096, or one square of 8, 16 or 32";
         return false;
     }
-    const size_t chroma = size_t(planes.width / 2) * (planes.height / 2);
+    if (planes.depth != 8 && planes.depth != 10) {
+        reason = "a film frame of " + std::to_string(planes.depth) + " bits is not written: 8 or 10";
+        return false;
+    }
+    const uint32_t shift = planes.full444 ? 0 : 1;
+    const size_t chroma = size_t(planes.width >> shift) * (planes.height >> shift);
     if (planes.y.size() != size_t(planes.width) * planes.height || planes.u.size() != chroma ||
         planes.v.size() != chroma) {
         reason = "the film frame's planes do not hold its size";
         return false;
     }
+    const uint32_t top = (1u << planes.depth) - 1;
+    for (const std::vector<uint16_t>* plane : {&planes.y, &planes.u, &planes.v})
+        if (std::any_of(plane->begin(), plane->end(), [top](uint16_t v) { return v > top; })) {
+            reason = "the film frame holds samples past its " + std::to_string(planes.depth) + " bits";
+            return false;
+        }
     out = {};
     appendObu(out.data, obuTemporalDelimiter, {});
-    appendObu(out.data, obuSequenceHeader, sequenceHeader(planes.width, planes.height));
+    appendObu(out.data, obuSequenceHeader, sequenceHeader(planes));
     std::vector<uint8_t> frame = frameHeader(planes.width, planes.height);
     TileWriter tile(planes);
     const std::vector<uint8_t> symbols = tile.write(out.blocksApproximated);
@@ -637,20 +668,24 @@ std::vector<uint8_t> writeIvf(const std::vector<std::vector<uint8_t>>& frames, u
 
 FilmPlanes filmPlanesFromRgb(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height)
 {
-    FilmPlanes p{width, height, std::vector<uint8_t>(size_t(width) * height),
-                 std::vector<uint8_t>(size_t(width / 2) * (height / 2)),
-                 std::vector<uint8_t>(size_t(width / 2) * (height / 2))};
+    FilmPlanes p{width,
+                 height,
+                 8,
+                 false,
+                 std::vector<uint16_t>(size_t(width) * height),
+                 std::vector<uint16_t>(size_t(width / 2) * (height / 2)),
+                 std::vector<uint16_t>(size_t(width / 2) * (height / 2))};
     constexpr double kr = 0.2126, kb = 0.0722, kg = 1.0 - kr - kb;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* px = &rgb[3 * (size_t(y) * width + x)];
             const double r = px[0] / 255.0, g = px[1] / 255.0, b = px[2] / 255.0;
             const double l = kr * r + kg * g + kb * b;
-            p.y[size_t(y) * width + x] = uint8_t(std::lround(16 + 219 * l));
+            p.y[size_t(y) * width + x] = uint16_t(std::lround(16 + 219 * l));
             if (x % 2 == 0 && y % 2 == 0) {
                 const size_t i = size_t(y / 2) * (width / 2) + x / 2;
-                p.u[i] = uint8_t(std::lround(128 + 224 * (b - l) / (2 * (1 - kb))));
-                p.v[i] = uint8_t(std::lround(128 + 224 * (r - l) / (2 * (1 - kr))));
+                p.u[i] = uint16_t(std::lround(128 + 224 * (b - l) / (2 * (1 - kb))));
+                p.v[i] = uint16_t(std::lround(128 + 224 * (r - l) / (2 * (1 - kr))));
             }
         }
     return p;

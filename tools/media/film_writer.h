@@ -6,14 +6,16 @@
 
 namespace qv {
 
-// A film picture in 8-bit 4:2:0 planes: luma width × height, each chroma plane half that
-// each way. Width and height are multiples of 64.
+// A film picture in 8-bit or 10-bit planes: luma width × height, each chroma plane half that
+// each way (4:2:0) or the same (4:4:4). Width and height are multiples of 64, or of 8 below 64.
 struct FilmPlanes {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> y;
-    std::vector<uint8_t> u;
-    std::vector<uint8_t> v;
+    uint32_t depth = 8;
+    bool full444 = false;
+    std::vector<uint16_t> y;
+    std::vector<uint16_t> u;
+    std::vector<uint16_t> v;
 };
 
 // What writing a film frame made: its AV1 data (a temporal delimiter, a sequence header and
