@@ -63,6 +63,11 @@ std::string DemoTitle::texturePackFolder() const
     return folder() + "/textures";
 }
 
+std::string DemoTitle::moviePackFolder() const
+{
+    return folder() + "/movies";
+}
+
 bool DemoTitle::gameCamera(const Bus& memory, WorldCameraAnswer& answer)
 {
     uint32_t rotationAt = 0, eyeAt = 0;

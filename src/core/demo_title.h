@@ -47,6 +47,9 @@ public:
     // Its texture pack beside its profile, which the build writes: the race's wall texture at
     // twice its texels (tools/demo_texture_pack.py).
     std::string texturePackFolder() const override;
+    // Its film pack beside it: the intro drawn again at twice the disc's size as AV1
+    // (tools/film_pack).
+    std::string moviePackFolder() const override;
     // The race's camera as the demo turned and placed it for the frame; none before the race.
     bool gameCamera(const Bus& memory, WorldCameraAnswer& answer) override;
     // In the far view the car is also the transform that begins with the first corner of its

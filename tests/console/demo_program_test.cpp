@@ -60,8 +60,8 @@ TEST(DemoProgramTest, PlaysItsIntroMovieThroughThePictureDecoder)
     EXPECT_GE(shown, 20u);
     EXPECT_LE(shown, 22u) << "a movie frame every 4 vertical blanks";
     EXPECT_EQ(state(console, frames), 0u) << "no race during the intro";
-    EXPECT_EQ(console.sys.mdec.currentDecode().macroblocks, 48u);
-    EXPECT_EQ(console.sys.mdec.counts().macroblocks, 48u * shown);
+    EXPECT_EQ(console.sys.mdec.currentDecode().macroblocks, 192u);
+    EXPECT_EQ(console.sys.mdec.counts().macroblocks, 192u * shown);
     EXPECT_EQ(console.sys.cdrom.counters().cdAudioSectors, 0u) << "Select held: no title tune";
 
     // The movie sits in the middle on black: sky above the road, the road below.
@@ -69,10 +69,10 @@ TEST(DemoProgramTest, PlaysItsIntroMovieThroughThePictureDecoder)
     ASSERT_EQ(picture.size(), 320u * 240u);
     EXPECT_EQ(picture[0], 0u);
     EXPECT_EQ(picture[239 * 320 + 319], 0u);
-    const uint32_t sky = picture[80 * 320 + 110];
+    const uint32_t sky = picture[40 * 320 + 110];
     EXPECT_GT(sky & 0xFF, (sky >> 16) & 0xFF) << "a blue sky at the top";
     EXPECT_NE(picture[160 * 320 + 160], 0u) << "the road";
-    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0u), 320 * 240 - 128 * 96) << "the movie's size";
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0u), 320 * 240 - 256 * 192) << "the movie's size";
 
     ASSERT_TRUE(console.runFrames(introFrames * 4 + 10 - 80)) << console.sys.cpu.errorText;
     EXPECT_EQ(state(console, movieFrames), introFrames);

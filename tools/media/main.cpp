@@ -10,7 +10,7 @@
 #include <string>
 
 #include "course_file.h"
-#include "intro_pictures.h"
+#include "intro_movie.h"
 #include "movie_file.h"
 #include "tune.h"
 #include "wall_texture.h"
@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr uint32_t movieWidth = 128;
-constexpr uint32_t movieHeight = 96;
-constexpr uint32_t movieFrames = 48;
-constexpr uint32_t movieScale = 2;
 constexpr uint32_t xaChannels = 4;
 constexpr double xaSeconds = 16;
 constexpr double cdSeconds = 16;
@@ -36,14 +32,10 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
     return bool(out);
 }
 
-std::vector<uint8_t> introMovie()
+std::vector<uint8_t> introMovieFile()
 {
-    const qv::MovieTables tables = qv::movieTables();
-    std::vector<qv::MovieFrame> frames;
-    for (uint32_t f = 0; f < movieFrames; ++f)
-        frames.push_back(
-            {qv::encodeMacroblocks(qv::introPicture(f, movieFrames, movieWidth, movieHeight), tables, movieScale)});
-    return qv::writeMovieFile(qv::movieSetupWords(tables), frames, movieWidth, movieHeight, movieScale);
+    const qv::IntroMovie movie = qv::introMovie();
+    return qv::writeMovieFile(movie.setupWords, movie.frames, movie.width, movie.height, movie.scale);
 }
 
 // Four channels, so that at single speed each gets one sector in four: 18.75 sectors a
@@ -86,7 +78,7 @@ int main(int argc, char** argv)
     const std::string what = argv[1];
     std::vector<uint8_t> bytes;
     if (what == "movie")
-        bytes = introMovie();
+        bytes = introMovieFile();
     else if (what == "xa")
         bytes = raceMusic();
     else if (what == "cdda")

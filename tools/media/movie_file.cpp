@@ -49,20 +49,24 @@ void appendUnit(std::vector<uint8_t>& file, const SectorHeader& header, const st
 
 } // namespace
 
+std::vector<uint32_t> movieFrameWords(const MovieFrame& frame)
+{
+    std::vector<uint16_t> halves = frame.halfwords;
+    while (halves.size() % (2 * movie::blockWords) != 0)
+        halves.push_back(0xFE00);
+    std::vector<uint32_t> words(halves.size() / 2);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = uint32_t(halves[2 * i]) | uint32_t(halves[2 * i + 1]) << 16;
+    return words;
+}
+
 std::vector<uint8_t> writeMovieFile(const std::vector<uint32_t>& setupWords, const std::vector<MovieFrame>& frames,
                                     uint32_t width, uint32_t height, uint32_t scale)
 {
     std::vector<uint8_t> file;
     appendUnit(file, {movie::setupKind, 0, width, height, scale}, setupWords);
-    for (uint32_t f = 0; f < frames.size(); ++f) {
-        std::vector<uint16_t> halves = frames[f].halfwords;
-        while (halves.size() % (2 * movie::blockWords) != 0)
-            halves.push_back(0xFE00);
-        std::vector<uint32_t> words(halves.size() / 2);
-        for (std::size_t i = 0; i < words.size(); ++i)
-            words[i] = uint32_t(halves[2 * i]) | uint32_t(halves[2 * i + 1]) << 16;
-        appendUnit(file, {movie::frameKind, f, width, height, scale}, words);
-    }
+    for (uint32_t f = 0; f < frames.size(); ++f)
+        appendUnit(file, {movie::frameKind, f, width, height, scale}, movieFrameWords(frames[f]));
     return file;
 }
 

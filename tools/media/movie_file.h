@@ -26,6 +26,10 @@ struct MovieFrame {
     std::vector<uint16_t> halfwords;
 };
 
+// A frame's halfwords as the file holds them and the decoder is sent them: two to a word, the
+// first in the low half, padded with end codes to a whole number of DMA blocks.
+std::vector<uint32_t> movieFrameWords(const MovieFrame& frame);
+
 // The whole file: the set-up sector, then the frames in order.
 std::vector<uint8_t> writeMovieFile(const std::vector<uint32_t>& setupWords, const std::vector<MovieFrame>& frames,
                                     uint32_t width, uint32_t height, uint32_t scale);

@@ -228,7 +228,7 @@ InfoWordSources D3D11Renderer::Impl::sharedSources()
     sources.textureExport = &replacements.textureExport;
     sources.terrain = scene.terrain.get();
     sources.texturesInputs = [this] {
-        return texturesInputsOf(replacements, textureCache.stats(), &options, scene.caps.lines != 0);
+        return texturesInputsOf(replacements, textureCache.stats(), scene.movies, &options, scene.caps.lines != 0);
     };
     return sources;
 }

@@ -67,8 +67,8 @@ std::string D3D11Renderer::Impl::textureLines()
                                  ull(cache.asked), ull(cache.made), ull(builder.drawsWithoutTexture),
                                  cache.byKey.size(), cache.byContent.size(), cache.drawIds[1].size(),
                                  ull(cache.unownedPaletteDraws), ull(cache.unownedPalettePackDraws));
-    TexturesReportInputs in = texturesInputsOf(replacements, cache.stats(), &options, scene.caps.lines != 0);
-    in.moviePacksStatus = scene.movies.status();
+    TexturesReportInputs in = texturesInputsOf(replacements, cache.stats(), scene.movies, &options,
+                                               scene.caps.lines != 0);
     const FeedbackPictures& feedback = scene.feedback;
     in.readsOwnPictures = scene.caps.feedback != 0;
     in.feedbackPictures = feedback.named;

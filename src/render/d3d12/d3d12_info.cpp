@@ -153,7 +153,8 @@ InfoWordSources D3D12Renderer::Impl::sharedSources()
     sources.textureExport = &replacements.textureExport;
     sources.terrain = resolve.terrain.get();
     sources.texturesInputs = [this] {
-        return texturesInputsOf(replacements, textureCache.stats(), &planes.options(), resolve.caps.lines != 0);
+        return texturesInputsOf(replacements, textureCache.stats(), resolve.movies, &planes.options(),
+                                resolve.caps.lines != 0);
     };
     return sources;
 }

@@ -1,5 +1,6 @@
 #include "render/reports/info_words.h"
 
+#include "render/movie/movie_packs.h"
 #include "render/pictures/replacement_source.h"
 #include "render/pictures/texture_export.h"
 #include "render/present/gpu_timing.h"
@@ -73,10 +74,11 @@ std::string gpuTimeWords(const std::string& text, GpuTiming* timing)
 } // namespace
 
 TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, const ConsoleTextureStats& cache,
-                                      const RendererOptions* options, bool drawsLineStrips)
+                                      MoviePacks& movies, const RendererOptions* options, bool drawsLineStrips)
 {
     TexturesReportInputs in;
     in.packStatus = replacements.status(cache);
+    in.moviePacksStatus = movies.status();
     in.options = options;
     in.drawsLineStrips = drawsLineStrips;
     const TextureExport& exporter = replacements.textureExport;

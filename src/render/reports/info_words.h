@@ -11,6 +11,7 @@
 namespace qv {
 
 class GpuTiming;
+class MoviePacks;
 class TerrainStage;
 class PresentTimings;
 struct ConsoleTextureStats;
@@ -29,9 +30,9 @@ struct InfoWordSources {
 };
 
 // The textures report's inputs from a backend's replacement source, its console texture
-// cache's counts, its options and whether it draws lines as strips.
+// cache's counts, its movie packs, its options and whether it draws lines as strips.
 TexturesReportInputs texturesInputsOf(const ReplacementSource& replacements, const ConsoleTextureStats& cache,
-                                      const RendererOptions* options, bool drawsLineStrips);
+                                      MoviePacks& movies, const RendererOptions* options, bool drawsLineStrips);
 
 // The answer of a shared word, or no value when the text names none of them.
 std::optional<std::string> sharedInfoWord(const std::string& text, InfoWordSources& sources);

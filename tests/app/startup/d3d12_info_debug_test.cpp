@@ -50,7 +50,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
         {"hud", "hud: "},
         {"overlay", "    2D: "},
         {"frames", "  frame "},
-        {"batches 0 3", "  8 batches; the world ends after order "},
+        {"batches 0 3", "  16 batches; the world ends after order "},
         {"models", "  models: no model pass on this backend\n"},
         {"ground 10 10", "no ground loaded\n"},
         {"streets", "designed streets: 0 segments in all, 0 matching, 0 shown\n"},
@@ -101,7 +101,7 @@ TEST(D3D12InfoDebugTest, EveryReportAnswersThroughTheDebugServer)
     for (size_t at = frames.find("  frame "); at != std::string::npos; at = frames.find("\n  frame ", at + 1))
         ++lines;
     EXPECT_EQ(lines, 16u) << frames;
-    EXPECT_NE(frames.find("\n  frame 30: 8 batches, world not drawn, the picture's targets, rectangle 0,0..0,0, 29 "
+    EXPECT_NE(frames.find("\n  frame 30: 16 batches, world not drawn, the picture's targets, rectangle 0,0..0,0, 29 "
                           "presents before, submission "),
               std::string::npos)
         << frames;

@@ -1,4 +1,4 @@
-// The decoder with dav1d over real AV1 films that tools/av1_fixture.py writes: 8 x 8 key
+// The decoder with dav1d over real AV1 films that tools/film_fixture writes: 8 x 8 key
 // frames with mid-grey luma and chroma at the middle value, one below or one above it as
 // the frame's number modulo 3 is 0, 1 or 2.
 #include "fixture_files.h"

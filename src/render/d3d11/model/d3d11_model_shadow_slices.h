@@ -1,6 +1,7 @@
 #pragma once
 // Which placed models own a self-shadow slice and which share another's.
 
+#include "render/model_pass/model_slots.h"
 #include "render/model_pass/shadow_slice_fit.h"
 
 #include <array>
@@ -9,7 +10,6 @@
 
 namespace qv {
 
-constexpr size_t kModelSlots = 127;
 constexpr int32_t kShadowSlices = 4;
 
 // What the slices read of one placed model.

@@ -2,6 +2,8 @@
 // What one run of the model pass drew (for the world's view or for an inset), read by the
 // frame's reports, and which of the frame's placed models the run draws.
 
+#include "render/model_pass/model_slots.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,9 +13,6 @@ namespace qv {
 
 struct D3D12ModelGpu;
 struct PlacedModelView;
-
-// The most placed models one run draws; the per-model state lives in arrays of this size.
-constexpr size_t kModelSlots = 127;
 
 struct ModelPassOutcome {
     bool drew = false;
