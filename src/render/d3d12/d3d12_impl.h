@@ -573,7 +573,7 @@ private:
     std::array<std::string, kRtCheckTargets> rtDepthTexts;
     std::string cacheCountsText; // the radiance cache's last counts line
     // How the device rounds into eight bits, once measured.
-    EightBitProbeResult rounding;
+    RoundingRecord rounding;
     ResolveRecords depthResolves;
 
     uint64_t carryResolvesRefused = 0;

@@ -84,7 +84,7 @@ ModelPassRecord modelPassRecord(const D3D12ModelPass& pass, bool linearWorld, ui
     record.linearRadiance = linearWorld;
     record.samples = uint32_t(std::max(1, state.viewSamples));
     record.warnings = pass.notes().texts();
-    const D3D12ModelPass::EffectCounts& effects = pass.effectCounts();
+    const D3D12ModelPass::EffectsCounts& effects = pass.effectCounts();
     record.puffs = effects.puffs;
     record.ribbonPieces = effects.ribbons;
     record.flames = effects.flames;
@@ -336,12 +336,12 @@ std::string D3D12Renderer::Impl::askRtDepthDump(const std::string& topic)
                                                             : RtCheckTarget::Models;
     std::string& last = rtDepthTexts[size_t(target)];
     if (!models) {
-        RtDepthCheckState none;
+        RayDepthCheck none;
         none.target = target;
         none.reason = "no model pass on this backend";
         return rayDepthReport(none, 0, last);
     }
-    RtDepthCheckState& check = models->depthCheck(target);
+    RayDepthCheck& check = models->depthCheck(target);
     check.asked = true;
     return rayDepthReport(check, completedFence(gpu), last);
 }

@@ -65,9 +65,9 @@ std::vector<EightBitProbe> readbackProbeTable()
     return probes;
 }
 
-EightBitProbeResult checkReadbackProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes)
+RoundingRecord checkReadbackProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes)
 {
-    EightBitProbeResult result;
+    RoundingRecord result;
     result.measured = true;
     if (codes.size() < probes.size()) {
         result.text = "too few levels read back";
@@ -98,10 +98,10 @@ EightBitProbeResult checkReadbackProbes(const std::vector<EightBitProbe>& probes
     return result;
 }
 
-EightBitProbeResult probeEightBitRounding(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Program* vertex,
-                                          const D3D12Program* pixel, const FixedState* fixed)
+RoundingRecord probeEightBitRounding(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Program* vertex,
+                                     const D3D12Program* pixel, const FixedState* fixed)
 {
-    EightBitProbeResult result;
+    RoundingRecord result;
     result.measured = true;
     if (!vertex || !pixel || !fixed) {
         result.text = "no probe program";

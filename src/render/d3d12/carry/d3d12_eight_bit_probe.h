@@ -23,7 +23,7 @@ struct EightBitProbe {
 };
 static_assert(sizeof(EightBitProbe) == 12);
 
-struct EightBitProbeResult {
+struct RoundingRecord {
     bool measured = false;
     bool found = false;
     int32_t family = -1;
@@ -37,11 +37,11 @@ inline constexpr int32_t kEightBitFamilies = 33;
 // probes by rule, then by level, the one below before the one above.
 std::vector<EightBitProbe> readbackProbeTable();
 // The first rule whose probes all read back their codes; else each rule's first miss.
-EightBitProbeResult checkReadbackProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes);
+RoundingRecord checkReadbackProbes(const std::vector<EightBitProbe>& probes, const std::vector<uint8_t>& codes);
 
 // Draws the probes through the programs into an eight-bit target and judges what reads
 // back; every failed step ends it with its sentence.
-EightBitProbeResult probeEightBitRounding(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Program* vertex,
-                                          const D3D12Program* pixel, const FixedState* fixed);
+RoundingRecord probeEightBitRounding(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Program* vertex,
+                                     const D3D12Program* pixel, const FixedState* fixed);
 
 } // namespace qv

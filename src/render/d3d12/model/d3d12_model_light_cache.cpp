@@ -22,7 +22,7 @@ constexpr uint32_t kPixelsAPath = 40;     // groups of 8 × 8 threads, one path 
 void D3D12ModelPass::prepareRadianceCache(const D3D12ModelFrame& frame)
 {
     if (!cacheBuffers_)
-        cacheBuffers_ = std::make_unique<D3D12RadianceCacheBuffers>(*gpu_);
+        cacheBuffers_ = std::make_unique<RadianceCacheState>(*gpu_);
     RadianceCacheFrame f;
     f.lightEachPixel = frame.rays.gi && programs_.ray("psGiRt");
     f.pathTracer = frame.rays.pathTracing;

@@ -144,7 +144,7 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     // before them tells those pixels. Its copy reads the view's place from this frame's block,
     // bound first (the one bound before may be another frame's, its world in the title's
     // other buffer).
-    RtDepthCheckState& modelsCheck = depthChecks_.of(RtCheckTarget::Models);
+    RayDepthCheck& modelsCheck = depthChecks_.of(RtCheckTarget::Models);
     if (modelsCheck.asked)
         bindFrameBlocks(frame, true);
     modelsCheck.modelsOnly = modelsCheck.asked && bindScreenDepth(frame, checkDepthBefore_);

@@ -139,10 +139,10 @@ public:
                                    const std::array<uint32_t, 5>& counts);
     // The console atlas the streaks sample, filled again only when another image comes.
     [[nodiscard]] bool prepareEffectsAtlas(const D3D12ModelFrame& frame);
-    struct EffectCounts {
+    struct EffectsCounts {
         uint32_t puffs = 0, ribbons = 0, flames = 0, streaks = 0;
     };
-    const EffectCounts& effectCounts() const { return effectCounts_; }
+    const EffectsCounts& effectCounts() const { return effectCounts_; }
     // The smoke layer (four halves a texel, at half the picture's size) when the frame drew
     // smoke; null otherwise.
     D3D12Texture* smokeLayer();
@@ -239,7 +239,7 @@ public:
     // The ray-traced depth checks, each run once at the end of the world's run after it was
     // asked (depthCheck(target).asked); a reason stays when its check could not run.
     void checkRtDepth(const D3D12ModelFrame& frame);
-    RtDepthCheckState& depthCheck(RtCheckTarget target) { return depthChecks_.of(target); }
+    RayDepthCheck& depthCheck(RtCheckTarget target) { return depthChecks_.of(target); }
     // The top level the world's check reads: the models and the world's when built, else the models'.
     const D3D12Texture& worldTopLevel() const;
     // The frame's tree of the placed models' triangles, staged for the programs' own ray walk.
@@ -443,10 +443,10 @@ private:
     SeaReflectionRing sea_;
     ModelFrameLights lights_;
     D3D12RadianceCache cache_;
-    std::unique_ptr<D3D12RadianceCacheBuffers> cacheBuffers_;
+    std::unique_ptr<RadianceCacheState> cacheBuffers_;
     // One depth check's run: its trace over the frame's depth and its counts' copy to the host, with
     // the structures it traced.
-    void checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckState& check);
+    void checkRtDepth(const D3D12ModelFrame& frame, RayDepthCheck& check);
     RtCheckStructures checkedStructures(const D3D12ModelFrame& frame, RtCheckTarget target) const;
     RtDepthChecks depthChecks_;
     PathTracerGate pathGate_;
@@ -459,7 +459,7 @@ private:
     StagedNodeSet insetNodes_;     // the inset's run's, while the world's are kept aside
     D3D12KeptTarget checkDepth_;
     D3D12KeptTarget checkDepthBefore_; // the depth before the models drew, for their check
-    EffectCounts effectCounts_;
+    EffectsCounts effectCounts_;
     D3D12KeptTarget effectDepth_;
     D3D12KeptTarget smokeTarget_;
     D3D12Texture smokeRecords_;

@@ -33,7 +33,7 @@ const D3D12Texture& D3D12ModelPass::worldTopLevel() const
 
 void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame)
 {
-    for (RtDepthCheckState& check : depthChecks_.checks)
+    for (RayDepthCheck& check : depthChecks_.checks)
         if (check.asked)
             checkRtDepth(frame, check);
 }
@@ -78,7 +78,7 @@ RtCheckStructures D3D12ModelPass::checkedStructures(const D3D12ModelFrame& frame
     return s;
 }
 
-void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RtDepthCheckState& check)
+void D3D12ModelPass::checkRtDepth(const D3D12ModelFrame& frame, RayDepthCheck& check)
 {
     check.asked = false;
     check.reason.clear();

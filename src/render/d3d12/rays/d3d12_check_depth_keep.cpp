@@ -12,7 +12,7 @@ bool sameShape(const D3D12Texture& copy, const D3D12Texture& depth)
 
 } // namespace
 
-void keepCheckDepth(D3D12Gpu& gpu, D3D12Texture& depth, DXGI_FORMAT shaderFormat, RtDepthCheckState& check, bool after)
+void keepCheckDepth(D3D12Gpu& gpu, D3D12Texture& depth, DXGI_FORMAT shaderFormat, RayDepthCheck& check, bool after)
 {
     D3D12Texture& copy = after ? check.keptAfter : check.keptBefore;
     if (!after) {
@@ -47,7 +47,7 @@ void keepCheckDepth(D3D12Gpu& gpu, D3D12Texture& depth, DXGI_FORMAT shaderFormat
     check.kept = check.keptBefore.resource && check.keptFence == gpu.lastSignaled() + 1;
 }
 
-bool checkDepthKept(const RtDepthCheckState& check, uint64_t fence)
+bool checkDepthKept(const RayDepthCheck& check, uint64_t fence)
 {
     return check.kept && check.keptFence == fence;
 }

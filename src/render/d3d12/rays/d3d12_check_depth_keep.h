@@ -9,9 +9,9 @@ namespace qv {
 
 // Copies `depth` into the check's copy from before its passes (`after` false) or after them,
 // making the copy in the depth's shape first; `shaderFormat` is how the copy is read.
-void keepCheckDepth(D3D12Gpu& gpu, D3D12Texture& depth, DXGI_FORMAT shaderFormat, RtDepthCheckState& check, bool after);
+void keepCheckDepth(D3D12Gpu& gpu, D3D12Texture& depth, DXGI_FORMAT shaderFormat, RayDepthCheck& check, bool after);
 
 // Both copies were taken in the work now recorded (the fence it will signal is `fence`).
-bool checkDepthKept(const RtDepthCheckState& check, uint64_t fence);
+bool checkDepthKept(const RayDepthCheck& check, uint64_t fence);
 
 } // namespace qv

@@ -18,7 +18,7 @@ std::string roundingRuleText(int32_t code)
            (code < 16 ? "up" : "down");
 }
 
-std::string describeRounding(const EightBitProbeResult& result)
+std::string describeRounding(const RoundingRecord& result)
 {
     if (!result.measured)
         return "not measured";
@@ -28,7 +28,7 @@ std::string describeRounding(const EightBitProbeResult& result)
            (result.family >= 32 ? " (to two floats of each edge)" : "") + ", measured";
 }
 
-std::string rayDepthReport(RtDepthCheckState& state, uint64_t completed, std::string& lastText)
+std::string rayDepthReport(RayDepthCheck& state, uint64_t completed, std::string& lastText)
 {
     if (state.pending && completed >= state.fence) {
         // A readback that cannot be mapped reads as zero counts over the checked rectangle.

@@ -10,18 +10,18 @@
 namespace qv {
 
 class D3D12RadianceCache;
-struct EightBitProbeResult;
-struct RtDepthCheckState;
+struct RoundingRecord;
+struct RayDepthCheck;
 
 // The words of rounding rule `code`: its truncation width and ties, or the value as it is.
 std::string roundingRuleText(int32_t code);
 // "not measured", the rule found and ", measured", or what was seen when no rule held.
-std::string describeRounding(const EightBitProbeResult& result);
+std::string describeRounding(const RoundingRecord& result);
 
 // The depth check's report line: asked, traced and not yet read, why it cannot run, the last
 // result, or never asked. A traced check whose frame the GPU has passed (`completed`) is read
 // first into `lastText`, which keeps the result across asks.
-std::string rayDepthReport(RtDepthCheckState& state, uint64_t completed, std::string& lastText);
+std::string rayDepthReport(RayDepthCheck& state, uint64_t completed, std::string& lastText);
 
 // The counted line of one frame's radiance cache use: the entries in use, and the path
 // tracer's count words (past the first surface, ended in the sky, in the cache, at their

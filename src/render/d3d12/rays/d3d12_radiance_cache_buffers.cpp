@@ -14,7 +14,7 @@ constexpr uint64_t kCountBytes = 64;
 
 } // namespace
 
-bool D3D12RadianceCacheBuffers::makeBuffers(std::string& reason)
+bool RadianceCacheState::makeBuffers(std::string& reason)
 {
     for (size_t k = 0; k < buffers_.size(); ++k)
         if (!gpu_.createGpuBuffer(buffers_[k], uint64_t(D3D12RadianceCache::kCapacity) * kElementBytes[k],
@@ -26,20 +26,20 @@ bool D3D12RadianceCacheBuffers::makeBuffers(std::string& reason)
     return true;
 }
 
-void D3D12RadianceCacheBuffers::clearBuffers()
+void RadianceCacheState::clearBuffers()
 {
     const uint32_t zeros[4] = {};
     for (D3D12Texture& buffer : buffers_)
         static_cast<void>(gpu_.clearUavUint(buffer, zeros));
 }
 
-bool D3D12RadianceCacheBuffers::viewTable(uint32_t& index, bool withCounts)
+bool RadianceCacheState::viewTable(uint32_t& index, bool withCounts)
 {
     const D3D12Texture* const views[4] = {&buffers_[0], &buffers_[1], &buffers_[2], &counts_};
     return gpu_.makeViewTable(views, withCounts ? 4 : 3, &index);
 }
 
-bool D3D12RadianceCacheBuffers::makeCounts(std::string& reason)
+bool RadianceCacheState::makeCounts(std::string& reason)
 {
     if (!counts_.resource && !gpu_.createGpuBuffer(counts_, kCountBytes, 0, true, &reason))
         return false;
@@ -53,21 +53,21 @@ bool D3D12RadianceCacheBuffers::makeCounts(std::string& reason)
     return true;
 }
 
-void D3D12RadianceCacheBuffers::clearCounts()
+void RadianceCacheState::clearCounts()
 {
     const uint32_t zeros[4] = {};
     static_cast<void>(gpu_.clearUavUint(counts_, zeros));
     gpu_.transition(counts_, d3d12_state::unordered);
 }
 
-uint64_t D3D12RadianceCacheBuffers::copyCounts()
+uint64_t RadianceCacheState::copyCounts()
 {
     gpu_.copyBufferToHost(host_[0], 0, counts_, 0, kCountBytes);
     gpu_.copyBufferToHost(host_[1], 0, buffers_[0], 0, buffers_[0].byteSize);
     return gpu_.lastSignaled() + 1;
 }
 
-bool D3D12RadianceCacheBuffers::readCounts(std::array<uint32_t, 10>& words)
+bool RadianceCacheState::readCounts(std::array<uint32_t, 10>& words)
 {
     if (!host_[0].resource)
         return false;
@@ -81,7 +81,7 @@ bool D3D12RadianceCacheBuffers::readCounts(std::array<uint32_t, 10>& words)
     return true;
 }
 
-bool D3D12RadianceCacheBuffers::countEntries(uint64_t& inUse)
+bool RadianceCacheState::countEntries(uint64_t& inUse)
 {
     inUse = 0;
     const uint64_t bytes = uint64_t(D3D12RadianceCache::kCapacity) * 8;
@@ -99,7 +99,7 @@ bool D3D12RadianceCacheBuffers::countEntries(uint64_t& inUse)
     return true;
 }
 
-void D3D12RadianceCacheBuffers::cacheUavBarriers()
+void RadianceCacheState::cacheUavBarriers()
 {
     for (D3D12Texture& buffer : buffers_)
         gpu_.transition(buffer, d3d12_state::unordered);

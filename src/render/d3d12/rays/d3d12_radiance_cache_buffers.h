@@ -12,9 +12,9 @@ namespace qv {
 
 class D3D12Gpu;
 
-class D3D12RadianceCacheBuffers : public RadianceCacheDevice {
+class RadianceCacheState : public RadianceCacheDevice {
 public:
-    explicit D3D12RadianceCacheBuffers(D3D12Gpu& gpu) : gpu_(gpu) {}
+    explicit RadianceCacheState(D3D12Gpu& gpu) : gpu_(gpu) {}
 
     bool buffersExist() const override { return buffers_[0].resource != nullptr; }
     [[nodiscard]] bool makeBuffers(std::string& reason) override;

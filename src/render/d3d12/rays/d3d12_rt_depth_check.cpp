@@ -112,7 +112,7 @@ std::string rtDepthCheckText(const std::array<uint32_t, 16>& c, const std::array
     return text;
 }
 
-bool readRtDepthCounts(RtDepthCheckState& state, uint64_t completed, std::array<uint32_t, 16>& counts)
+bool readRtDepthCounts(RayDepthCheck& state, uint64_t completed, std::array<uint32_t, 16>& counts)
 {
     if (!state.pending || completed < state.fence || !state.readback.resource)
         return false;

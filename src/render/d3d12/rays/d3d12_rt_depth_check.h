@@ -67,7 +67,7 @@ RtCheckStructures walkedStructures(RtCheckTarget target, const RtWalkedTrees& tr
 
 // The check between a report's ask and its reading: what to check, why it did not run, its
 // two buffers (made on first use and kept), and the run the read-back waits for.
-struct RtDepthCheckState {
+struct RayDepthCheck {
     bool asked = false;
     RtCheckTarget target = RtCheckTarget::Models;
     std::string reason;
@@ -92,19 +92,19 @@ struct RtDepthCheckState {
 // A check for each target, asked, traced and read apart, so that one's result is never
 // reported as another's.
 struct RtDepthChecks {
-    std::array<RtDepthCheckState, kRtCheckTargets> checks;
+    std::array<RayDepthCheck, kRtCheckTargets> checks;
     RtDepthChecks()
     {
         for (size_t i = 0; i < kRtCheckTargets; ++i)
             checks[i].target = RtCheckTarget(i);
     }
-    RtDepthCheckState& of(RtCheckTarget target) { return checks[size_t(target)]; }
+    RayDepthCheck& of(RtCheckTarget target) { return checks[size_t(target)]; }
     bool anyAsked() const { return checks[0].asked || checks[1].asked || checks[2].asked; }
 };
 
 // The sixteen counts once the GPU has passed the pending check (pending is then cleared);
 // false while it has not, or when nothing is pending.
-[[nodiscard]] bool readRtDepthCounts(RtDepthCheckState& state, uint64_t completed, std::array<uint32_t, 16>& counts);
+[[nodiscard]] bool readRtDepthCounts(RayDepthCheck& state, uint64_t completed, std::array<uint32_t, 16>& counts);
 
 // How near a ray's depth and the plane's agree, relative, for a target: the world's ground is
 // laid through its maps, so it is compared more loosely than the models' and the trees' own.

@@ -263,9 +263,9 @@ public:
         } else {
             GroundFrame frame;
             impl_.makeGroundFrame(frame);
-            if (RtDepthCheckState* forest = askedCheck(RtCheckTarget::Forest))
+            if (RayDepthCheck* forest = askedCheck(RtCheckTarget::Forest))
                 frame.aroundNearForest = [this, forest](bool after) { keepDepth(forest, after); };
-            RtDepthCheckState* world = askedCheck(RtCheckTarget::World);
+            RayDepthCheck* world = askedCheck(RtCheckTarget::World);
             // The ground is opaque over whatever the title drew before it.
             impl_.drawState.setBlend(impl_.fixedStates.opaqueBlend, nullptr);
             impl_.openPass("ground");
@@ -282,13 +282,13 @@ public:
     }
     // The world's and the near forest's depth checks compare the pixels the ground's step and
     // its near trees laid depth in: the scene's depth is copied as each begins and finishes.
-    RtDepthCheckState* askedCheck(RtCheckTarget target)
+    RayDepthCheck* askedCheck(RtCheckTarget target)
     {
         if (!impl_.models || !impl_.models->depthCheck(target).asked)
             return nullptr;
         return &impl_.models->depthCheck(target);
     }
-    void keepDepth(RtDepthCheckState* check, bool after)
+    void keepDepth(RayDepthCheck* check, bool after)
     {
         if (check && impl_.drawState.depthTarget)
             keepCheckDepth(impl_.gpu, *impl_.drawState.depthTarget, impl_.planes.depthShaderFormat(), *check, after);
@@ -374,7 +374,7 @@ void D3D12Renderer::Impl::probeEightBit()
 {
     std::string reason;
     if (!makeUpscalePrograms(&reason)) {
-        rounding = EightBitProbeResult{};
+        rounding = RoundingRecord{};
         rounding.measured = true;
         rounding.text = "the carry's programs: " + reason;
         return;

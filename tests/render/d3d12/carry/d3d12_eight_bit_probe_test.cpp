@@ -28,7 +28,7 @@ TEST(EightBitProbeTest, AnExactConversionMatchesTheLastRuleAndAGridOneItsOwn)
 {
     const std::vector<EightBitProbe> probes = readbackProbeTable();
     ASSERT_EQ(probes.size(), 16830u);
-    EightBitProbeResult exact = checkReadbackProbes(probes, exactCodes(probes));
+    RoundingRecord exact = checkReadbackProbes(probes, exactCodes(probes));
     EXPECT_TRUE(exact.measured);
     EXPECT_TRUE(exact.found);
     EXPECT_EQ(exact.family, 32);
@@ -46,7 +46,7 @@ TEST(EightBitProbeTest, AnExactConversionMatchesTheLastRuleAndAGridOneItsOwn)
         }
         grid.push_back(code);
     }
-    const EightBitProbeResult byGrid = checkReadbackProbes(probes, grid);
+    const RoundingRecord byGrid = checkReadbackProbes(probes, grid);
     EXPECT_TRUE(byGrid.found);
     EXPECT_EQ(byGrid.family, 5);
     EXPECT_EQ(byGrid.divisor, 16384.0f);
@@ -65,13 +65,13 @@ TEST(EightBitProbeTest, AnExactConversionMatchesTheLastRuleAndAGridOneItsOwn)
     EXPECT_EQ(probes[1].value, 2.0f / 512.0f) << "the first 512th at or past 0.5 / 255";
     EXPECT_EQ(probes[16 * 510 + 1].value, 2.0f / 512.0f);
 
-    const EightBitProbeResult few = checkReadbackProbes(probes, std::vector<uint8_t>(100));
+    const RoundingRecord few = checkReadbackProbes(probes, std::vector<uint8_t>(100));
     EXPECT_FALSE(few.found);
     EXPECT_EQ(few.text, "too few levels read back");
     std::vector<uint8_t> allButOne = exactCodes(probes);
     allButOne.pop_back();
     EXPECT_EQ(checkReadbackProbes(probes, allButOne).text, "too few levels read back") << "even when all agree";
-    const EightBitProbeResult none = checkReadbackProbes(probes, std::vector<uint8_t>(probes.size(), 7));
+    const RoundingRecord none = checkReadbackProbes(probes, std::vector<uint8_t>(probes.size(), 7));
     EXPECT_FALSE(none.found);
     EXPECT_EQ(none.text.rfind("9 bits up ", 0), 0u) << none.text;
     EXPECT_NE(none.text.find("; as it is "), std::string::npos) << none.text;
@@ -109,7 +109,7 @@ TEST(EightBitProbeTest, TheGpusCodesAreDrawnReadBackAndJudged)
     createFixedStates(r.rig.gpu, states);
     const FixedState fixed = copyFixedState(states);
     EXPECT_EQ(probeEightBitRounding(r.rig.gpu, state, nullptr, pixel, &fixed).text, "no probe program");
-    const EightBitProbeResult result = probeEightBitRounding(r.rig.gpu, state, vertex, pixel, &fixed);
+    const RoundingRecord result = probeEightBitRounding(r.rig.gpu, state, vertex, pixel, &fixed);
     // Whatever rule lavapipe follows, every step ran: a rule was found, or each rule's first
     // miss is listed, the last the exact one's.
     EXPECT_TRUE(result.measured);

@@ -1687,7 +1687,7 @@ TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
     d.pass.drawModels(d.r.rig.gpu, d.state, frame);
     EXPECT_EQ(d.pass.scopeTotals().count("models depth check"), 0u) << "not asked";
 
-    RtDepthCheckState& check = d.pass.depthCheck(RtCheckTarget::Models);
+    RayDepthCheck& check = d.pass.depthCheck(RtCheckTarget::Models);
     const auto ask = [&] {
         check.asked = true;
         d.pass.drawModels(d.r.rig.gpu, d.state, frame);
@@ -1713,7 +1713,7 @@ TEST(D3D12ModelPassTest, TheDepthCheckRunsOnceAskedAndKeepsWhyItCouldNot)
 TEST(D3D12ModelPassTest, TheDepthChecksCountsAreReadOnceTheGpuPassedThem)
 {
     D3D12GpuRig rig(true);
-    RtDepthCheckState check;
+    RayDepthCheck check;
     std::array<uint32_t, 16> counts{};
     EXPECT_FALSE(readRtDepthCounts(check, 100, counts)) << "nothing pending";
     std::string error;

@@ -10,7 +10,7 @@ namespace {
 
 TEST(CheckReportsTest, TheRoundingInWords)
 {
-    EightBitProbeResult result;
+    RoundingRecord result;
     EXPECT_EQ(describeRounding(result), "not measured");
     result.measured = true;
     result.found = true;
@@ -30,7 +30,7 @@ TEST(CheckReportsTest, TheRoundingInWords)
 
 TEST(CheckReportsTest, TheDepthCheckThroughItsStates)
 {
-    RtDepthCheckState state;
+    RayDepthCheck state;
     std::string last;
     EXPECT_EQ(rayDepthReport(state, 0, last),
               "  ray-traced depth of the models (phase 6): never asked (renderer info rtdepth asks)\n");

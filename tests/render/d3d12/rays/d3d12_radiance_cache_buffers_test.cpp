@@ -10,7 +10,7 @@ namespace {
 TEST(RadianceCacheBuffersTest, TheThreeBuffersAreMadeOnceAndNamedInTheFramesHeap)
 {
     D3D12GpuRig rig(true);
-    D3D12RadianceCacheBuffers buffers(rig.gpu);
+    RadianceCacheState buffers(rig.gpu);
     EXPECT_FALSE(buffers.buffersExist());
     D3D12RadianceCache cache;
     RadianceCacheFrame frame;
