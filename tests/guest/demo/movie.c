@@ -1,6 +1,8 @@
 /* The intro movie: read from the disc with the kernel's file calls, each frame's run-length
    words sent to the picture decoder by DMA channel 0, its 15-bit pixels taken back by
-   channel 1 and uploaded in 16-pixel-wide strips by channel 2. Start skips it. */
+   channel 1 and uploaded in 16-pixel-wide strips by channel 2. Its last frames are uploaded
+   into the hidden buffer instead and shown shrunk in a framed window, drawn as a texture from
+   there. Start skips it. */
 #include "demo.h"
 
 #define MDEC_DATA IO32(0x1F801820)
@@ -15,6 +17,12 @@
 #define MOVIE_WIDTH_MOST 320
 #define MOVIE_HEIGHT_MOST 240
 #define VBLANKS_PER_FRAME 4
+#define WINDOW_FROM_FRAME 32 /* the first frame shown in the window */
+#define HIDDEN_Y 256
+#define WINDOW_X 64
+#define WINDOW_Y 48
+#define WINDOW_WIDTH 192
+#define WINDOW_HEIGHT 144
 
 static unsigned int sector[SECTOR_BYTES / 4];
 static unsigned int frameWords[FRAME_WORDS_MOST];
@@ -54,7 +62,7 @@ static unsigned int readUnit(int fd, unsigned int kind)
     }
 }
 
-static void decodeFrame(unsigned int words, unsigned int width, unsigned int height)
+static void decodeFrame(unsigned int words, unsigned int width, unsigned int height, unsigned int top)
 {
     unsigned int pixelWords = width * height / 2, column;
     MDEC_DATA = 0x38000000 | words; /* decode to 15-bit pixels */
@@ -69,13 +77,49 @@ static void decodeFrame(unsigned int words, unsigned int width, unsigned int hei
     /* Macroblocks come column by column: each 16-pixel-wide strip is whole in the output. */
     for (column = 0; column < width / 16; ++column) {
         GP0 = 0xA0000000;
-        GP0 = (240 - height) / 2 << 16 | ((320 - width) / 2 + column * 16);
+        GP0 = (top + (240 - height) / 2) << 16 | ((320 - width) / 2 + column * 16);
         GP0 = height << 16 | 16;
         DMA_MADR(2) = (unsigned int)&pixels[column * 8 * height];
         DMA_BCR(2) = (height / 2) << 16 | 16;
         DMA_CHCR(2) = 0x01000201;
         waitDma(2);
     }
+}
+
+/* One half of the window: a quadrilateral textured from the 15-bit page at word column
+   pageX of the hidden buffer, its texels u0 to u0 + texels across, the film's rows down. */
+static void windowHalf(unsigned int x, unsigned int pageX, unsigned int u0, unsigned int texels, unsigned int width,
+                       unsigned int height)
+{
+    const unsigned int page = (pageX / 64) | 1 << 4 | 2 << 7;
+    const unsigned int v0 = (240 - height) / 2, v1 = v0 + height, u1 = u0 + texels;
+    GP0 = 0x2D000000; /* textured quadrilateral, its texels as they are */
+    GP0 = WINDOW_Y << 16 | x;
+    GP0 = v0 << 8 | u0;
+    GP0 = WINDOW_Y << 16 | (x + WINDOW_WIDTH / 2);
+    GP0 = page << 16 | v0 << 8 | u1;
+    GP0 = (WINDOW_Y + WINDOW_HEIGHT) << 16 | x;
+    GP0 = v1 << 8 | u0;
+    GP0 = (WINDOW_Y + WINDOW_HEIGHT) << 16 | (x + WINDOW_WIDTH / 2);
+    GP0 = v1 << 8 | u1;
+}
+
+/* The film's frame in the hidden buffer drawn into the shown one as a picture in a frame:
+   each half of the film read through a page of its own, a page reaching 256 texels. */
+static void drawWindow(unsigned int width, unsigned int height)
+{
+    const unsigned int left = (320 - width) / 2, half = width / 2;
+    GP0 = 0xE3000000;
+    GP0 = 0xE4000000 | 239 << 10 | 319;
+    GP0 = 0xE5000000;
+    GP0 = 0x02000000; /* black around */
+    GP0 = 0;
+    GP0 = 240 << 16 | 320;
+    GP0 = 0x02C0C0C0; /* the frame */
+    GP0 = (WINDOW_Y - 8) << 16 | (WINDOW_X - 16);
+    GP0 = (WINDOW_HEIGHT + 16) << 16 | (WINDOW_WIDTH + 32);
+    windowHalf(WINDOW_X, 0, left, half, width, height);
+    windowHalf(WINDOW_X + WINDOW_WIDTH / 2, 128, left + half - 128, half, width, height);
 }
 
 unsigned int moviePlay(void)
@@ -105,7 +149,12 @@ unsigned int moviePlay(void)
         words = readUnit(fd, KIND_FRAME);
         if (words == 0)
             break;
-        decodeFrame(words, width, height);
+        if (frames < WINDOW_FROM_FRAME) {
+            decodeFrame(words, width, height, 0);
+        } else {
+            decodeFrame(words, width, height, HIDDEN_Y);
+            drawWindow(width, height);
+        }
         ++frames;
         STATE->movieFrames = frames;
         for (i = 0; i < VBLANKS_PER_FRAME; ++i)

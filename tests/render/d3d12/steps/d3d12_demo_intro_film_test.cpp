@@ -1,7 +1,8 @@
 // The demo's intro with the film pack the build writes, drawn by the Direct3D 12 backend
 // through the Vulkan executor as the program draws it: every frame the console's picture
 // decoder makes is one the pack names, and the display shows the pack's film in its place,
-// filling the target where the console shows its movie on black.
+// filling the target where the console shows its movie on black; the intro's last frames,
+// which the title draws as a texture in a framed window, show the film's frame there.
 #include "render/d3d12/d3d12_renderer_rig.h"
 
 #include "console/demo_intro.h"
@@ -14,7 +15,9 @@
 #include "render/frame_input.h"
 #include "test_paths.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +53,10 @@ protected:
         std::filesystem::current_path(kept);
     }
 
+    // Boots the demo and runs it, refresh by refresh as the program draws it, until `done`
+    // answers yes, the decoder keeping up with each frame as on a fast machine.
+    void play(const std::function<bool(const MoviePacks&)>& done);
+
     std::filesystem::path kept;
     std::unique_ptr<gfx::VulkanD3d12Executor> executor;
     std::unique_ptr<gfx::D3d12ExecutorScope> scope;
@@ -59,7 +66,7 @@ protected:
     GuestConsole console;
 };
 
-TEST_F(D3D12DemoIntroFilmTest, TheIntroShowsTheFilmInPlaceOfTheConsolesMovie)
+void D3D12DemoIntroFilmTest::play(const std::function<bool(const MoviePacks&)>& done)
 {
     RendererOptions options;
     options.modernMovies = true;
@@ -72,10 +79,8 @@ TEST_F(D3D12DemoIntroFilmTest, TheIntroShowsTheFilmInPlaceOfTheConsolesMovie)
     std::string reason;
     ASSERT_TRUE(console.boot(QV_DEMO_DISC, reason)) << reason;
     MoviePacks& movies = D3D12HubProbe::resolve(renderer->impl()).movies;
-
-    // Into the intro, the decoder keeping up with each frame as on a fast machine.
     uint64_t frame = 0;
-    const auto refresh = [&] {
+    for (int i = 0; i < 400 && !done(movies); ++i) {
         ASSERT_TRUE(console.runFrames(1)) << console.sys.cpu.errorText;
         FrameInput input;
         input.frame = ++frame;
@@ -86,11 +91,15 @@ TEST_F(D3D12DemoIntroFilmTest, TheIntroShowsTheFilmInPlaceOfTheConsolesMovie)
         renderer->takeFrame(input);
         renderer->present(PresentAsk{});
         // Once a refresh has asked for a film frame, the decoder's thread runs.
-        if (movies.framesLate + movies.framesShown > 0)
+        if (movies.framesLate + movies.framesShown + movies.windowAskedEarly > 0)
             movies.decoder.waitUntilIdle();
-    };
-    for (int i = 0; i < 120 && movies.framesShown < 6; ++i)
-        ASSERT_NO_FATAL_FAILURE(refresh());
+    }
+}
+
+TEST_F(D3D12DemoIntroFilmTest, TheIntroShowsTheFilmInPlaceOfTheConsolesMovie)
+{
+    ASSERT_NO_FATAL_FAILURE(play([](const MoviePacks& movies) { return movies.framesShown >= 6; }));
+    MoviePacks& movies = D3D12HubProbe::resolve(renderer->impl()).movies;
     const std::string status = movies.status();
     ASSERT_EQ(movies.list.packs.size(), 1u) << status;
     EXPECT_GE(movies.framesShown, 6u) << status;
@@ -123,6 +132,54 @@ TEST_F(D3D12DemoIntroFilmTest, TheIntroShowsTheFilmInPlaceOfTheConsolesMovie)
         EXPECT_NEAR(road.g, 96, 12) << x;
         EXPECT_NEAR(road.b, 104, 12) << x;
     }
+}
+
+// From its 33rd frame the intro decodes into the hidden buffer and draws the frame shrunk into
+// a window of the display: the window is drawn with the pack's film frame as its texture.
+TEST_F(D3D12DemoIntroFilmTest, TheIntrosWindowIsDrawnWithTheFilmsFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(play([](const MoviePacks& movies) { return movies.windowFramesMade >= 4; }));
+    MoviePacks& movies = D3D12HubProbe::resolve(renderer->impl()).movies;
+    const std::string status = movies.status();
+    ASSERT_GE(movies.windowFramesMade, 4u) << status;
+    EXPECT_EQ(movies.windowInNoPack, 0u) << status;
+    EXPECT_EQ(D3D12HubProbe::drawFailures(renderer->impl()), 0u) << D3D12HubProbe::drawState(renderer->impl()).failure;
+
+    std::vector<uint32_t> picture;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(renderer->readPicture(picture, width, height));
+    const std::vector<uint32_t> shown = shownPicture(console.sys.gpu);
+    const GpuDisplayState& display = console.sys.gpu.publishedDisplay;
+    ASSERT_EQ(shown.size(), size_t(display.width) * size_t(display.height));
+    const auto at = [&](double x, double y) {
+        return toneOf(picture[size_t(y * (height - 1)) * width + size_t(x * (width - 1))]);
+    };
+    const auto onConsole = [&](double x, double y) {
+        return toneOf(shown[size_t(y * (display.height - 1)) * display.width + size_t(x * (display.width - 1))]);
+    };
+    // The window, a framed picture in the middle of the display on black: the film's sky at
+    // its top, its grey road either side of the white stripe at its bottom.
+    const Tone frameTone = at(0.5, 0.185), outside = at(0.5, 0.05);
+    EXPECT_EQ(outside.r + outside.g + outside.b, 0);
+    EXPECT_NEAR(frameTone.g, 192, 4);
+    for (const double x : {0.25, 0.5, 0.75}) {
+        const Tone sky = at(x, 0.22);
+        EXPECT_GT(sky.b, 150) << x;
+        EXPECT_GT(sky.b, sky.r + 80) << x;
+    }
+    for (const double x : {0.25, 0.75}) {
+        const Tone road = at(x, 0.78);
+        EXPECT_NEAR(road.r, 96, 12) << x;
+        EXPECT_NEAR(road.g, 96, 12) << x;
+        EXPECT_NEAR(road.b, 104, 12) << x;
+    }
+    // The stripe's white: the console's picture decoder tints it there, the film does not, so
+    // the window shows the film's frame and not the console's texels it was drawn from.
+    const Tone stripe = at(0.5, 0.78), consoleStripe = onConsole(0.5, 0.78);
+    for (const int channel : {stripe.r, stripe.g, stripe.b})
+        EXPECT_NEAR(channel, 240, 6);
+    ASSERT_GT(std::abs(consoleStripe.g - 240), 4) << "the console's own stripe is tinted";
+    EXPECT_LT(std::abs(stripe.g - 240), std::abs(consoleStripe.g - 240));
 }
 
 } // namespace
