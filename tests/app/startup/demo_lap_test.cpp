@@ -77,6 +77,7 @@ class DemoLapModernD3D11SkyTest : public DemoLapRig {};
 class DemoLapModernD3D11SunTest : public DemoLapSunRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D11TerrainTest : public DemoLapRig {};
+class DemoLapModernD3D11WaterTest : public DemoLapRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D12SunTest : public DemoLapSunRig {};
@@ -147,6 +148,24 @@ TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
               3)
         << report.substr(trees, 200);
     EXPECT_GT(nearTrees + intermediate, 0u) << report.substr(trees, 200);
+}
+
+// A player's modern file asking for the built ground and its physical water: Direct3D 11
+// draws the stage's sea beside the course within the ground's world layer, lit water where the
+// console leaves its backdrop at every point, with the waves' spectrum built and all its
+// cascades evolved in the last frame.
+TEST_F(DemoLapModernD3D11WaterTest, ThePhysicalSeaIsDrawnBesideTheCourseWithItsWaves)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}, {"modern.water", "physical"}}));
+    carShare = 0.4;
+    ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
+    // Hundreds of the sea's pixels at each point, blue over red and green.
+    for (const LapPoint& point : checked)
+        EXPECT_GT(point.water, 0.005) << point.text();
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("    the sea's waves: a spectrum, three cascades of "), std::string::npos) << report;
+    EXPECT_NE(report.find("; 3 cascades, 0 of them frozen this frame"), std::string::npos) << report;
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)
