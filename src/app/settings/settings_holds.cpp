@@ -16,14 +16,13 @@ namespace {
 
 // Whether a mode-owned key's value asks for its advanced style: a word beginning with
 // "advanced", or another word the key reads as an advanced style the backend without the
-// advanced mode does not draw ("physical" for the water). Its physical sky ("atmosphere",
-// "physical"), the sun's light ("light", "bloom") and its built ground ("on", "true") it draws.
+// advanced mode does not draw. Its physical sky ("atmosphere", "physical"), the sun's light
+// ("light", "bloom"), its built ground ("on", "true") and the physical water over that
+// ground ("physical") it draws.
 bool asksAdvancedStyle(std::string_view key, std::string_view value)
 {
     if (value.starts_with("advanced"))
         return true;
-    if (key == setting::modernWater.name)
-        return parseWaterMode(value, nullptr) == 2;
     if (key == setting::modernObjects.name)
         return parseObjectsMode(value, nullptr) == 2;
     return false;

@@ -101,7 +101,9 @@ private:
     // Why the scale in force is not the asked one (empty when it is).
     std::string targetStatus;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
-    SoftwareDefaults softwareDefaults{false, false}; // no physical water, no folder ground passes of its own
+    // The folder's trees' reach, but not the waves' (its spectrum is made at its own side) nor
+    // the folder ground's passes of its own (its cascades keep their side; no depth passes).
+    SoftwareDefaults softwareDefaults{false, false, true};
     // Settings and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
     ShaderLogHandle shaders;

@@ -56,7 +56,7 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                         "their triangles are transformed and set up once a frame in place of twice");
         options.worldDepthInColour = true;
     }
-    if (cpuDevice && drawsFolderGround_ && !options.treeReachAsked && options.treeReach > kTreeReach) {
+    if (cpuDevice && placesFolderTrees_ && !options.treeReachAsked && options.treeReach > kTreeReach) {
         lines.push_back(strprintf("modern.terrain_tree_reach %g on a device that draws on the CPU, in place of %g: "
                                   "no tree stands beyond a quarter of the far trees' reach, and those, nearly all "
                                   "cards under two pixels high, are no longer placed, culled and tested against one "

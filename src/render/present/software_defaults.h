@@ -62,9 +62,11 @@ public:
     // A backend that transforms no waves (it draws no physical water) leaves the cascades'
     // count as the settings give it, since a smaller one would spare it nothing; one that
     // draws no folder ground of its own passes (its ground cascades keep their own side, it
-    // has no city's or trees' depth passes and places no far trees) leaves those.
-    explicit SoftwareDefaults(bool transformsWaves = true, bool drawsFolderGround = true)
-        : transformsWaves_(transformsWaves), drawsFolderGround_(drawsFolderGround)
+    // has no city's or trees' depth passes) leaves those; one that places no folder trees
+    // leaves their reach.
+    explicit SoftwareDefaults(bool transformsWaves = true, bool drawsFolderGround = true, bool placesFolderTrees = true)
+        : transformsWaves_(transformsWaves), drawsFolderGround_(drawsFolderGround),
+          placesFolderTrees_(placesFolderTrees)
     {}
 
     // Applies the device's defaults to options just read from the settings.
@@ -80,6 +82,7 @@ private:
     std::vector<std::string> lines_;
     bool transformsWaves_ = true;
     bool drawsFolderGround_ = true;
+    bool placesFolderTrees_ = true;
     bool changed_ = false;
 };
 

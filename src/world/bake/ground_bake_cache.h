@@ -20,7 +20,7 @@ inline constexpr BakeFormat kGroundBakeFormat{{'Q', 'V', 'G', 'B'}, 12};
 // whenever a bake's records are laid out anew or the build makes other records of the same
 // folder, so a bake of older code is stale by its key and built again, never read in a
 // layout it was not written in nor kept with what the build no longer makes.
-inline constexpr uint64_t kGroundCodeStamp = 0x2e8c5a4f17d9b063ull;
+inline constexpr uint64_t kGroundCodeStamp = 0x2e8c5a4f17d9b064ull;
 
 // One file's line of a key: "input NAME SIZE DIGEST", or "input NAME unreadable"; never cut.
 std::string bakeInputLine(const std::filesystem::path& file);

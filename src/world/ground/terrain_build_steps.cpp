@@ -131,11 +131,9 @@ void GroundBuildRun::buildCityOrMeadows()
         abandoned();
         return;
     }
-    const ForestBorder& border = out_.border;
-    if (border.built && border.siteCount > 0 && border.meadowTexels > 0) {
+    if (hasMeadowSites(out_.border)) {
         publish(kStepMeadows);
-        layMeadows(*out_.set, *out_.ground, border, out_.meadow);
-        blendMeadows(*out_.set, *out_.ground, border, out_.meadow);
+        layMeadowsWithoutCity(*out_.set, *out_.ground, out_.border, out_.meadow);
     }
     abandoned();
 }

@@ -67,6 +67,9 @@ void buildCity(const std::string& folder, const TerrainSet& terrain, TerrainGrou
         CityBuild::cityStructures(terrain, ground, *made, design, structures);
         chunkStructMesh(structures.mesh, kChunkSize, structures.chunks);
         made->built = true;
+    } else if (hasMeadowSites(landUse)) {
+        // A city read but not built leaves its ground open, as a ground without one.
+        layMeadowsWithoutCity(terrain, ground, landUse, meadow);
     }
     city = std::move(made);
 }

@@ -188,4 +188,15 @@ void blendMeadows(const TerrainSet& set, TerrainGround& ground, const ForestBord
         }
 }
 
+bool hasMeadowSites(const ForestBorder& border)
+{
+    return border.built && border.siteCount > 0 && border.meadowTexels > 0;
+}
+
+void layMeadowsWithoutCity(const TerrainSet& set, TerrainGround& ground, const ForestBorder& border, GroundMeadow& out)
+{
+    layMeadows(set, ground, border, out);
+    blendMeadows(set, ground, border, out);
+}
+
 } // namespace qv

@@ -60,5 +60,10 @@ void meadowColourAt(float x, float z, float colour[3], float& detail);
 void layMeadows(const TerrainSet& set, TerrainGround& ground, const ForestBorder& border, GroundMeadow& out);
 // Sows scrub into the forest map where the meadow lies on bare or grown ground.
 void blendMeadows(const TerrainSet& set, TerrainGround& ground, const ForestBorder& border, const GroundMeadow& meadow);
+// Whether the border found sites with a meadow field to lay.
+bool hasMeadowSites(const ForestBorder& border);
+// The meadows of a ground no city is built on: laid over the border's field and sown into
+// its forest map.
+void layMeadowsWithoutCity(const TerrainSet& set, TerrainGround& ground, const ForestBorder& border, GroundMeadow& out);
 
 } // namespace qv

@@ -67,8 +67,8 @@ TEST(SettingsHoldsTest, AdvancedModeOnABackendThatCannotDrawIt)
 // Every word a mode-owned key reads as an advanced style that a backend without the advanced
 // mode does not draw is held at the modern style there, whether or not it begins with
 // "advanced", and the renderer's options then draw the modern style; the physical sky's own
-// words, the sun's light and the built ground's, which Direct3D 11 draws, are kept; the backend that draws the
-// advanced mode keeps every word.
+// words, the sun's light, the built ground's and the physical water's, which Direct3D 11
+// draws, are kept; the backend that draws the advanced mode keeps every word.
 TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWithoutTheAdvancedMode)
 {
     using qv::SkyMode;
@@ -101,7 +101,8 @@ TEST(SettingsHoldsTest, EveryAdvancedWordTheBackendCannotDrawIsHeldOnABackendWit
         {"sun", "modern.sun", "Bloom", false, [](const auto& o) { return o.sunMode == SunMode::advanced; }},
         {"sun", "modern.sun", "advanced", true, [](const auto& o) { return o.sunMode == SunMode::modern; }},
         {"sun", "modern.sun", "on", false, [](const auto& o) { return o.sunMode == SunMode::modern; }},
-        {"water", "modern.water", "physical", true, [](const auto& o) { return o.waterMode == WaterMode::modern; }},
+        {"water", "modern.water", "physical", false, [](const auto& o) { return o.waterMode == WaterMode::physical; }},
+        {"water", "modern.water", "advanced", true, [](const auto& o) { return o.waterMode == WaterMode::modern; }},
         {"objects", "modern.objects", "advanced", true,
          [](const auto& o) { return o.objectsMode == qv::LayerMode::modern; }},
     };

@@ -373,12 +373,33 @@ inline LapTally litGroundTally(const LapPicture& at, int horizon)
     return tally;
 }
 
+// Where the console leaves its backdrop about the horizon (from a sixteenth of the picture
+// above it to two fifteenths below), the trees standing beside the course: a pixel no bluer
+// than it is green (not the sky's backdrop nor the sea) and darker than the meadow's green by a
+// fifth is a tree's crown or trunk. A tree far off is a pixel or two at the horizon; the
+// trees near the course stand tens of pixels high.
+inline LapTally treeTally(const LapPicture& at, int horizon, const Rgb& ground)
+{
+    LapTally tally;
+    const int first = std::max(horizon - at.consoleHeight() / 16, 0);
+    const int last = std::min(horizon + 2 * at.consoleHeight() / 15, at.consoleHeight() - 32);
+    for (int y = first; y < last; ++y)
+        for (int x = 0; x < at.consoleWidth(); ++x)
+            if (at.consoleBackdrop(x, y)) {
+                const Rgb found = at.shownAt(x, y);
+                tally.add(found[2] <= found[1] && std::max({found[0], found[1], found[2]}) >= 16 &&
+                              5 * found[1] < 4 * ground[1],
+                          x, y, found, "a tree beside the course");
+            }
+    return tally;
+}
+
 // The joins between the road's bands, in the renderer's own pixels below the horizon (the
 // car's box left out): a pixel with the road's flat grey a console pixel and a half above and
-// below it is a join, and a join that shows the ground's colour is a crack the ground shows
-// through. The title's own bands leave a crack where their shared corners round apart; the
-// modern picture closes it (at most a pixel in ten thousand of the joins may show the ground:
-// single pixels of far joins in the advanced mode).
+// below it, where the console drew its road, is a join, and a join that shows the ground's colour is a crack the ground
+// shows through. The title's own bands leave a crack where their shared corners round apart; the modern picture closes
+// it (at most a pixel in ten thousand of the joins may show the ground: single pixels of far joins in the advanced
+// mode).
 inline LapTally seamTally(const LapPicture& at, const std::array<int, 4>& car, const Rgb& ground, int horizon)
 {
     LapTally tally;
@@ -391,7 +412,11 @@ inline LapTally seamTally(const LapPicture& at, const std::array<int, 4>& car, c
             const int cx = x * at.consoleWidth() / w, cy = y * at.consoleHeight() / h;
             if (cx >= car[0] - 2 && cx < car[2] + 2 && cy >= car[1] - 2 && cy < car[3] + 2)
                 continue;
-            if (!road(at.pictureAt(x, y - reach)) || !road(at.pictureAt(x, y + reach)))
+            // The grey the title drew, not a grey of the renderer's own over its backdrop (a
+            // tree's trunk beside the course).
+            const int above = (y - reach) * at.consoleHeight() / h, below = (y + reach) * at.consoleHeight() / h;
+            if (!road(at.pictureAt(x, y - reach)) || !road(at.pictureAt(x, y + reach)) ||
+                at.consoleBackdrop(cx, above) || at.consoleBackdrop(cx, below))
                 continue;
             const Rgb found = at.pictureAt(x, y);
             tally.add(rgbSpread(found) <= 12 || rgbDistance(found, ground) > 32, x, y, found,

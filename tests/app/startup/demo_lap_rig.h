@@ -71,6 +71,8 @@ struct LapPoint {
     SunLook sun;
     // The share of the ground below the horizon beside the course that is lit.
     double litGround = 0.0;
+    // The share of the backdrop about the horizon that shows trees.
+    double trees = 0.0;
     // The depth topic's answer on the road just ahead of the car.
     std::string roadDepth;
 
@@ -296,6 +298,8 @@ protected:
         checked.back().sun = sunLook(at);
         const LapTally litGround = litGroundTally(at, horizon);
         checked.back().litGround = double(litGround.passed) / double(std::max<uint64_t>(litGround.looked, 1));
+        const LapTally trees = treeTally(at, horizon, ground);
+        checked.back().trees = double(trees.passed) / double(std::max<uint64_t>(trees.looked, 1));
         const int roadX = int(gpu.publishedDisplay.startX) + (car[0] + car[2]) / 2;
         const int roadY = int(gpu.publishedDisplay.startY) + std::max(car[1] - 6, 0);
         checked.back().roadDepth = renderer->info("depth " + std::to_string(roadX) + " " + std::to_string(roadY));

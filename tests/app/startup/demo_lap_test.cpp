@@ -77,6 +77,7 @@ class DemoLapModernD3D11SkyTest : public DemoLapRig {};
 class DemoLapModernD3D11SunTest : public DemoLapSunRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D11TerrainTest : public DemoLapRig {};
+class DemoLapModernD3D11WaterTest : public DemoLapRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D12SunTest : public DemoLapSunRig {};
@@ -115,7 +116,8 @@ TEST_F(DemoLapModernD3D12SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsB
 
 // A player's modern file asking for the built ground: Direct3D 11 draws the stage folder's
 // ground, its patches and forest, under the title's road, lit at the console's own shading
-// where the console leaves its backdrop, not the dark of a ground lit by nothing.
+// where the console leaves its backdrop, not the dark of a ground lit by nothing, with the
+// trees the meadows round the course hold standing beside it.
 TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
@@ -123,13 +125,47 @@ TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
     // channels' proportions: its lit half shows the paint.
     carShare = 0.4;
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
-    for (const LapPoint& point : checked)
+    // The trees of the meadow beside the course stand in it (tens of pixels high, a tenth of the
+    // backdrop about the horizon), not only the far forest's dots at the horizon (a fortieth).
+    for (const LapPoint& point : checked) {
         EXPECT_GT(point.litGround, 0.9) << point.text();
+        EXPECT_GT(point.trees, 0.07) << point.text();
+    }
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("  terrain gpu: shaders compiled, ground uploaded "), std::string::npos) << report;
     EXPECT_NE(report.find(", drawn by the terrain stage, "), std::string::npos) << report;
     EXPECT_EQ(report.find("last frame 0 patch draws"), std::string::npos) << report;
     EXPECT_EQ(report.find(" 0 foliage draws indirect"), std::string::npos) << report;
+    // The cull keeps trees near the car, in the mesh buckets.
+    const size_t placedAt = report.find(" placed by the cull - ");
+    ASSERT_NE(placedAt, std::string::npos) << report;
+    const size_t trees = report.rfind("      trees: ", placedAt);
+    ASSERT_NE(trees, std::string::npos) << report;
+    unsigned placed = 0, nearTrees = 0, intermediate = 0;
+    EXPECT_EQ(std::sscanf(report.c_str() + trees,
+                          "      trees: %u placed by the cull - %u near to %*f km, %u intermediate", &placed,
+                          &nearTrees, &intermediate),
+              3)
+        << report.substr(trees, 200);
+    EXPECT_GT(nearTrees + intermediate, 0u) << report.substr(trees, 200);
+}
+
+// A player's modern file asking for the built ground and its physical water: Direct3D 11
+// draws the stage's sea beside the course within the ground's world layer, lit water where the
+// console leaves its backdrop at every point, with the waves' spectrum built and all its
+// cascades evolved in the last frame.
+TEST_F(DemoLapModernD3D11WaterTest, ThePhysicalSeaIsDrawnBesideTheCourseWithItsWaves)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}, {"modern.water", "physical"}}));
+    carShare = 0.4;
+    ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
+    // Hundreds of the sea's pixels at each point, blue over red and green.
+    for (const LapPoint& point : checked)
+        EXPECT_GT(point.water, 0.005) << point.text();
+    const std::string report = renderer->info("");
+    EXPECT_NE(report.find("    the sea's waves: a spectrum, three cascades of "), std::string::npos) << report;
+    EXPECT_NE(report.find("; 3 cascades, 0 of them frozen this frame"), std::string::npos) << report;
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)

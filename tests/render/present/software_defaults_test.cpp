@@ -156,8 +156,8 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAnd
               (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}));
 }
 
-// Direct3D 11 draws no physical water and no folder ground of its own passes: it keeps its
-// ground cascades' side and has no city's or trees' depth passes to leave out.
+// Direct3D 11 draws no folder ground passes of its own: it keeps its ground cascades' side and
+// has no city's or trees' depth passes to leave out.
 TEST(SoftwareDefaultsTest, ABackendThatDrawsNoFolderGroundIsNotToldOfItsCascadesOrDepthPasses)
 {
     struct Case {
@@ -197,7 +197,7 @@ TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSetting
 {
     struct Case {
         bool cpu;
-        bool ground;
+        bool trees;
         bool asked;
         float reach;
         float drawn;
@@ -208,17 +208,18 @@ TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSetting
         {false, true, false, 1.0f, 1.0f}, {true, false, false, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        SoftwareDefaults defaults(true, c.ground);
+        // Without the folder ground's passes of its own, as Direct3D 11 places the folder's trees.
+        SoftwareDefaults defaults(true, false, c.trees);
         RendererOptions options;
         options.treeReach = c.reach;
         options.treeReachAsked = c.asked;
         defaults.apply(options, c.cpu);
-        EXPECT_EQ(options.treeReach, c.drawn) << c.cpu << c.ground << c.asked << c.reach;
+        EXPECT_EQ(options.treeReach, c.drawn) << c.cpu << c.trees << c.asked << c.reach;
         const std::vector<std::string>& lines = defaults.lines();
         const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.rfind("modern.terrain_tree_reach", 0) == 0;
         });
-        EXPECT_EQ(said != lines.end(), c.drawn != c.reach) << c.cpu << c.ground << c.asked << c.reach;
+        EXPECT_EQ(said != lines.end(), c.drawn != c.reach) << c.cpu << c.trees << c.asked << c.reach;
         if (said != lines.end() && c.reach == 1.0f)
             EXPECT_EQ(*said, kReachLine);
     }

@@ -38,7 +38,7 @@ TEST(GroundBakeKeyTest, TheKeyNamesTheSettingsAndEveryFileOfTheFolder)
                                  hex16(bakeSettingsDigest(params.build.border, params.build.density, params.build.water,
                                                           16)) +
                                  " samples 16 16 city 1 traffic 3f800000 design-bake 1\n";
-    EXPECT_EQ(groundBakeKeyText(params), "format 12\ncode 2e8c5a4f17d9b063\n" + settings);
+    EXPECT_EQ(groundBakeKeyText(params), "format 12\ncode 2e8c5a4f17d9b064\n" + settings);
 
     // Files in byte order of their names (a name that starts another comes first); folders
     // are left out; a long name keeps its size and digest.
@@ -51,7 +51,7 @@ TEST(GroundBakeKeyTest, TheKeyNamesTheSettingsAndEveryFileOfTheFolder)
     const auto digest = [](const std::string& bytes) {
         return hex16(fnv1aWords(Fnv64::start, bytes.data(), bytes.size()));
     };
-    EXPECT_EQ(groundBakeKeyText(params), "format 12\ncode 2e8c5a4f17d9b063\n" + settings + "input Zeta 0 " +
+    EXPECT_EQ(groundBakeKeyText(params), "format 12\ncode 2e8c5a4f17d9b064\n" + settings + "input Zeta 0 " +
                                              digest("") + "\ninput " + longName + " 3 " + digest("abc") +
                                              "\ninput terrain.txt 10 " + digest("terrain 1\n") +
                                              "\ninput terrain.txt.old 1 " + digest("x") + "\n");

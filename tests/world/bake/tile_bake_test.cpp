@@ -36,7 +36,7 @@ TEST(TileBakeTest, TheKeyNamesTheSettingsTheSixFilesAndThePack)
     test::writeTileFolder(folder, 4);
     TileBuildParams params = test::tileFolderParams();
     const std::string key = tileBakeKeyText(folder, params);
-    EXPECT_EQ(key.substr(0, key.find('\n', key.find('\n') + 1) + 1), "format 4\ncode 2e8c5a4f17d9b063\n");
+    EXPECT_EQ(key.substr(0, key.find('\n', key.find('\n') + 1) + 1), "format 4\ncode 2e8c5a4f17d9b064\n");
     EXPECT_NE(key.find(strprintf("settings chunk %u ring %d gutter %u atlas %u weld 1 pack 0 side %u\n", params.chunk,
                                  params.ring, params.gutter, params.atlas, params.side)),
               std::string::npos)

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -421,6 +422,37 @@ TEST(CityBuildTest, ACityReadFromTheBakeOfItsDesignIsTheCityDesigned)
     EXPECT_EQ(s.chunks, t.chunks);
     EXPECT_EQ(s.trench, t.trench);
     EXPECT_EQ(s.stadiums, t.stadiums);
+}
+
+// A folder whose city is read but not built (the city not asked for) keeps its ground open as
+// a folder without a city does: the sites' meadows laid, and their scrub sown into the forest
+// map, the same texels as the same folder's ground with no city.txt at all.
+TEST(CityBuildTest, ACityReadButNotBuiltLeavesTheMeadowsOfAGroundWithoutOne)
+{
+    test::CityFolder folder;
+    ASSERT_TRUE(folder.ready);
+    // Two sites with meadow round them on the generated coast's land.
+    std::ofstream(folder.root + "/landuse.txt", std::ios::binary)
+        << "site 30 12800 -1536 ground meadow core 20\nsite 40 16000 0 core 25\n";
+    GroundBuildParams params;
+    params.folder = folder.root;
+    params.heightsPerCell = params.texelsPerCell = 8;
+    params.tasks = 2;
+    CityGroundStep reading;
+    reading.useBake = false;
+    reading.threads = 2;
+    GroundBuild read;
+    terrainBuildSteps(read, params, nullptr, nullptr, nullptr, &reading);
+    ASSERT_TRUE(read.ground && read.city);
+    EXPECT_FALSE(read.city->built);
+
+    std::filesystem::remove(folder.root + "/city.txt");
+    GroundBuild open;
+    terrainBuildSteps(open, params, nullptr, nullptr, nullptr, &reading);
+    ASSERT_TRUE(open.ground && open.border.built);
+    ASSERT_FALSE(open.meadow.colour.empty()) << "the generated coast has meadow sites";
+    EXPECT_EQ(read.meadow.colour, open.meadow.colour);
+    EXPECT_EQ(read.ground->forestMap, open.ground->forestMap);
 }
 
 } // namespace
