@@ -7,7 +7,7 @@
 
 namespace qv {
 
-struct SceneResolve;
+class SceneResolve;
 
 // Each rule keeps its texture, size and region; its horizontal placement gives the rating:
 // centre 0, left 1, right 2, stretched 3 and repeated 4; its vertical placement the rows:

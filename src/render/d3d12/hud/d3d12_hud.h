@@ -14,7 +14,7 @@
 namespace qv {
 
 class Gpu;
-class HudStage;
+struct HudStage;
 struct CanvasLayout;
 struct HudDrawResult;
 
