@@ -31,7 +31,7 @@ class ConsoleCaptureHooks;
 // One range of the device window (system.cpp).
 struct IoRange;
 
-class System : private IoDevices {
+class System final : private IoDevices {
 public:
     // Interrupt controller bits of I_STAT and I_MASK.
     enum Interrupt : uint16_t {
