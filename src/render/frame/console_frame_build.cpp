@@ -397,6 +397,15 @@ void ConsoleFrameBuilder::makeGroundReady(SceneResolve& scene, const RendererOpt
     }
 }
 
+void ConsoleFrameBuilder::followOwedGround(SceneResolve& scene, const RendererOptions& options,
+                                           ConsoleFrameBackend& backend)
+{
+    if (!groundOwed)
+        return;
+    makeGroundReady(scene, options, backend);
+    groundOwed = false;
+}
+
 void ConsoleFrameBuilder::takePose(const FrameInput& input, const ConsoleDisplay& display, const StageFrame& stage,
                                    SceneResolve& scene, const RendererOptions& options, ConsoleFrameBackend& backend)
 {
@@ -411,10 +420,7 @@ void ConsoleFrameBuilder::takePose(const FrameInput& input, const ConsoleDisplay
     // on the pictures' thread) a pose may come between that frame's build and its picture. Only
     // a frame that left its ground to its pose has it followed here, once and before the stage
     // is taken, as that frame's build would have followed it.
-    if (groundOwed) {
-        makeGroundReady(scene, options, backend);
-        groundOwed = false;
-    }
+    followOwedGround(scene, options, backend);
     scene.takeStageFrame(stage, options.depth, StageTakeFor::pose);
     FrameDraws& held = scene.heldDraws;
     held.missingTextures = 0;

@@ -63,6 +63,10 @@ public:
     void takePose(const FrameInput& input, const ConsoleDisplay& display, const StageFrame& stage, SceneResolve& scene,
                   const RendererOptions& options, ConsoleFrameBackend& backend);
 
+    // The ground of the frame built last made ready, once, where that frame left it to a pose:
+    // a picture of that frame drawn before any pose came shows the ground from its own view.
+    void followOwedGround(SceneResolve& scene, const RendererOptions& options, ConsoleFrameBackend& backend);
+
     // Moves the batches from firstExtra on ahead of the others (nothing for 0 or an index
     // past the list), each kept index that is not none with its batch, and raises every
     // batch after them to a sort key at least one above the largest of theirs.

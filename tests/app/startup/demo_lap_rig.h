@@ -226,6 +226,10 @@ protected:
         input.gpu = &console.sys.gpu;
         input.capture = &capture;
         input.offscreen = d3d11;
+        // Handed as the program hands a frame whose world the engine draws to a pictures thread
+        // that poses that world: the refresh's own picture is presented before its poses.
+        input.worldByEngine = posedByThread;
+        input.worldPosed = posedByThread;
         renderer->takeFrame(input);
         renderer->flush();
         renderer->forgetFrame();
@@ -436,6 +440,8 @@ protected:
     std::unique_ptr<IRenderer> renderer;
     std::unique_ptr<RendererWorldOutput> output;
     bool d3d11 = false;
+    // The frames handed over as to a pictures thread that poses the host's world.
+    bool posedByThread = false;
     // The share of the car's inner half that must show its paint.
     double carShare = 0.8;
     uint64_t frames = 0;

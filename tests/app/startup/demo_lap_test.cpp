@@ -77,6 +77,7 @@ class DemoLapModernD3D11SkyTest : public DemoLapRig {};
 class DemoLapModernD3D11SunTest : public DemoLapSunRig {};
 class DemoLapModernD3D11GroundTest : public DemoLapGroundRig {};
 class DemoLapModernD3D11TerrainTest : public DemoLapRig {};
+class DemoLapModernD3D11PosedTerrainTest : public DemoLapRig {};
 class DemoLapModernD3D11WaterTest : public DemoLapRig {};
 class DemoLapModernD3D12Test : public DemoLapRig {};
 class DemoLapModernD3D12GroundTest : public DemoLapGroundRig {};
@@ -148,6 +149,22 @@ TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
               3)
         << report.substr(trees, 200);
     EXPECT_GT(nearTrees + intermediate, 0u) << report.substr(trees, 200);
+}
+
+// The built ground with the frames handed over as the program's pictures thread takes them: a
+// frame that leaves its ground to the pose that draws its world, presented before any pose
+// came, draws that ground from its own view under the console's road, lit beside the course at
+// every point, not a flat meadow nor the backdrop where the ground should be.
+TEST_F(DemoLapModernD3D11PosedTerrainTest, AFramePresentedBeforeItsPoseDrawsTheBuiltGroundFromItsOwnView)
+{
+    ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
+    posedByThread = true;
+    carShare = 0.4;
+    ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
+    for (const LapPoint& point : checked) {
+        EXPECT_GT(point.litGround, 0.9) << point.text();
+        EXPECT_GT(point.trees, 0.07) << point.text();
+    }
 }
 
 // A player's modern file asking for the built ground and its physical water: Direct3D 11

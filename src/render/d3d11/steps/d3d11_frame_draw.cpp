@@ -166,6 +166,9 @@ void D3D11Renderer::Impl::drawFrame()
     setFrameConstants(consoleView);
     uploadAtmoBlock();
 
+    // A console frame drawn before the pose it left its ground to has the ground follow its
+    // own view, or the ground is drawn from what the frame before it left.
+    builder.followOwedGround(scene, options, *this);
     // The last frame's tile ground counts are this frame's from here on.
     ground.beginFrame();
     consoleRun.beginFrame();
