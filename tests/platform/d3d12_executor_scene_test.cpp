@@ -1928,65 +1928,6 @@ TEST(D3D12ExecutorSceneTest, TimestampsAroundADrawResolveTheDevicesClockInOrderA
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
-// Stamps written one after another, with no work between, read one instant: the second is taken
-// where the device reaches it and does not wait again for its threads. A stamp after work still
-// waits for it, so the draws on either side of a pair are each timed whole; and the first stamp
-// of a new recording waits, as the recording before may still be running.
-TEST(D3D12ExecutorSceneTest, AStampWithNoWorkSinceTheLastReadsItsInstantWithoutWaitingAgain)
-{
-    SceneRig rig;
-    ASSERT_TRUE(rig.executor);
-    UINT64 frequency = 0;
-    ASSERT_EQ(rig.queue->GetTimestampFrequency(&frequency), S_OK);
-    ASSERT_NE(frequency, 0u);
-    const D3D12_QUERY_HEAP_DESC heapDesc{D3D12_QUERY_HEAP_TYPE_TIMESTAMP, 6, 0};
-    ComPtr<ID3D12QueryHeap> heap;
-    ASSERT_EQ(rig.device->CreateQueryHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
-    ComPtr<ID3D12Resource> stamps = rig.buffer(D3D12_HEAP_TYPE_READBACK, 48);
-    const std::array<Corner, 6> whole = quad(0, 0, 8, 8, 0.5f);
-    rig.write(rig.vertices.Get(), whole.data(), sizeof whole, 0);
-    const D3D12_VERTEX_BUFFER_VIEW view{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof whole), sizeof(Corner)};
-    const std::array<float, 4> green{0, 1, 0, 1};
-    const auto draw = [&] {
-        rig.list->IASetVertexBuffers(0, 1, &view);
-        rig.list->SetGraphicsRoot32BitConstants(0, 4, green.data(), 0);
-        rig.list->DrawInstanced(6, 20'000, 0, 0);
-    };
-    const uint64_t writtenBefore = rig.executor->stampsWritten(), unwaitedBefore = rig.executor->stampsUnwaited();
-    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0);
-    draw();
-    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 1); // waits for the draw
-    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 2); // nothing since: no wait
-    draw();
-    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 3); // waits for the second draw
-    rig.list->ResolveQueryData(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0, 4, stamps.Get(), 0);
-    rig.run();
-    EXPECT_EQ(rig.executor->stampsWritten() - writtenBefore, 4u);
-    EXPECT_EQ(rig.executor->stampsUnwaited() - unwaitedBefore, 1u);
-    // A new recording's first stamp, with no work recorded in it before, still waits.
-    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 4);
-    rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 5);
-    rig.list->ResolveQueryData(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 4, 2, stamps.Get(), 32);
-    rig.run();
-    EXPECT_EQ(rig.executor->stampsWritten() - writtenBefore, 6u);
-    EXPECT_EQ(rig.executor->stampsUnwaited() - unwaitedBefore, 2u);
-
-    const std::vector<uint8_t> bytes = rig.read(stamps.Get(), 48);
-    uint64_t ticks[6];
-    std::memcpy(ticks, bytes.data(), sizeof ticks);
-    const auto ms = [&](int from, int to) {
-        return (double(ticks[to]) - double(ticks[from])) * 1000.0 / double(frequency);
-    };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_LE(ticks[i], ticks[i + 1]) << "stamp " << i + 1 << " read before stamp " << i;
-    EXPECT_GT(ms(0, 1), 0.1) << "the first draw took " << ms(0, 1) << " ms by the device's clock";
-    EXPECT_GT(ms(2, 3), 0.1) << "the second draw took " << ms(2, 3) << " ms by the device's clock";
-    // The unwaited stamp reads the instant its partner read, not a draw's time later.
-    EXPECT_LT(ms(1, 2), std::min(ms(0, 1), ms(2, 3)) / 2.0) << "between the pair " << ms(1, 2) << " ms";
-    EXPECT_EQ(rig.executor->skipped(), 0u);
-    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
-}
-
 // An occlusion query and a statistics query around a draw over the left half of the 8 x 8
 // target count what the device did: its 32 samples, its six vertices and two triangles, and
 // at least a pixel program run a sample; a query never begun answers the heap's zero.

@@ -89,14 +89,8 @@ std::string D3D12Renderer::Impl::mainReport()
     for (const std::string& line : planes.softwareDefaults.lines())
         text += "  " + line + "\n";
     text += "  " + chain.presentLine() + "\n";
-    if (maker.runsOnCpu()) {
+    if (maker.runsOnCpu())
         text += "  " + maker.executor()->device().rasterThreads() + "\n";
-        text += strprintf(
-            "  the device's clock: %llu timestamps written, %llu of them with no work since the one before "
-            "and taken where the device reached them, with no wait for its rasterising threads\n",
-            static_cast<unsigned long long>(maker.executor()->stampsWritten()),
-            static_cast<unsigned long long>(maker.executor()->stampsUnwaited()));
-    }
     text += outputReport();
     text += strprintf("  copies %llu (%llu at the internal scale); pipelines %zu; barriers %llu; debug messages %llu\n",
                       static_cast<unsigned long long>(consoleCopies.rectCopies),

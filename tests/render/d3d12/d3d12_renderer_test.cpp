@@ -285,10 +285,7 @@ TEST_F(D3D12RendererTest, AWholeFrameStreamGivesItsSubmissionsFencesAndReport)
   presents: 3 (3 at once); the blocking chain, as every player's before 2026-10-26: no frame latency object, never torn, its Present waiting inside itself once DXGI's default of three are queued
 )" + std::string("  ") +
             plat::gfx::softwareRasterThreadsText({}) + "\n" +
-            // The frames draw nothing but their output: the stamps of spans that meet, and of
-            // spans with no work inside, are taken as the device reaches them.
-            R"(  the device's clock: 156 timestamps written, 148 of them with no work since the one before and taken where the device reached them, with no wait for its rasterising threads
-  output: the window's monitor is on no output DXGI names
+            R"(  output: the window's monitor is on no output DXGI names
   copies 0 (0 at the internal scale); pipelines 2; barriers 18; debug messages 0
   texels across shared edges: nearest, none needed, from the texture it is drawn with; last frame 0 joins, 0 sides left apart (the neighbour's texture another than its other sides', or none), 0 claimed differently by two neighbours (0 joins over the run)
   shaders: dxbc

@@ -121,10 +121,6 @@ public:
     uint64_t boundAlready() const { return boundAlready_; }
     // The descriptor pools its recordings hold: as many as the busiest recording needs.
     size_t descriptorPools() const;
-    // Timestamps written, and those of them taken with no wait for the work before, as no work
-    // was recorded since the one before them (vulkan_timestamps.h).
-    uint64_t stampsWritten() const;
-    uint64_t stampsUnwaited() const;
     // The layout a subresource of the resource's image is in (or is to be made in) after the
     // work and barriers recorded so far; undefined for one the executor holds no layouts for.
     VkImageLayout layoutOf(const D3d12Resource& resource, uint32_t subresource);

@@ -13,16 +13,6 @@ uint64_t VulkanD3d12Executor::timestampFrequency() const
     return timestamps_->frequency();
 }
 
-uint64_t VulkanD3d12Executor::stampsWritten() const
-{
-    return timestamps_->written();
-}
-
-uint64_t VulkanD3d12Executor::stampsUnwaited() const
-{
-    return timestamps_->unwaited();
-}
-
 uint64_t VulkanD3d12Executor::writeTimestamp()
 {
     std::lock_guard hold(lock_);

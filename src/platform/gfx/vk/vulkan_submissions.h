@@ -51,14 +51,7 @@ public:
     uint64_t completed();
     // Whether anything was recorded since the last submission.
     bool recorded() const { return slots_[current_].used; }
-    void markUsed()
-    {
-        slots_[current_].used = true;
-        ++marks_;
-    }
-    // The times work was marked as recorded, over every recording: equal at two places of one
-    // recording, no work was recorded between them.
-    uint64_t marks() const { return marks_; }
+    void markUsed() { slots_[current_].used = true; }
 
     [[nodiscard]] bool stage(uint64_t size, VulkanStaging& out, std::string& reason);
     [[nodiscard]] bool descriptorSet(VkDescriptorSetLayout layout, VkDescriptorSet& out, std::string& reason);
@@ -122,7 +115,6 @@ private:
     uint64_t nextSerial_ = 1;
     uint64_t completed_ = 0;
     uint64_t handedOver_ = 0;
-    uint64_t marks_ = 0;
     // Counts the recordings whose work is done: each submission sets it to its number.
     VkSemaphore done_ = VK_NULL_HANDLE;
     std::function<void(VkCommandBuffer)> closing_;

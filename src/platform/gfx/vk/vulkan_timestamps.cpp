@@ -55,15 +55,8 @@ uint64_t VulkanTimestamps::write(VkCommandBuffer commands)
     if (last != 0 && submissions_.completed() < last && !submissions_.waitFor(last, reason))
         return 0;
     vkResetQueryPool(device_.device(), pool_, query, 1);
-    const bool nothingSince = lastSerial_ == submissions_.serial() && marksAfterLast_ == submissions_.marks();
-    vkCmdWriteTimestamp2(commands,
-                         nothingSince ? VK_PIPELINE_STAGE_2_TOP_OF_PIPE_BIT : VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                         pool_, query);
-    if (nothingSince)
-        ++unwaited_;
+    vkCmdWriteTimestamp2(commands, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, pool_, query);
     submissions_.markUsed();
-    lastSerial_ = submissions_.serial();
-    marksAfterLast_ = submissions_.marks();
     recordings_[query] = submissions_.serial();
     return ++written_;
 }

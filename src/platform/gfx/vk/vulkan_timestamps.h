@@ -7,17 +7,10 @@
 // The ticks are read from memory the host sees, where the recording copies them as it
 // closes: asking the device's queries instead waits, on lavapipe, for whatever work its
 // queue runs then, so a frame's clock read would wait for the next frame's drawing.
-//
-// A write waits for the work before it to be done, and on lavapipe that wait runs the
-// rasterising threads over whatever the queue has set up, once again for every write, even
-// with nothing new to draw. A write with no work recorded since the one before it in the same
-// recording would read the same instant: it is taken where the device reaches it, with no wait,
-// so that two spans meeting (one ending where the next begins) cost the device one wait.
 
 #include "platform/gfx/vk/vulkan_device.h"
 #include "platform/gfx/vk/vulkan_memory.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,9 +38,6 @@ public:
     // recorded before it is done; the ticket that reads it, 0 when none can be taken (no
     // clock, or the ring's query still waits for a read in the open recording).
     uint64_t write(VkCommandBuffer commands);
-    // Writes recorded, and those of them taken with no wait, as no work came since the last.
-    uint64_t written() const { return written_; }
-    uint64_t unwaited() const { return unwaited_; }
     // The recording that holds the ticket's write; 0 when the ring has taken its query for
     // a newer one.
     uint64_t recordingOf(uint64_t ticket) const;
@@ -66,13 +56,9 @@ private:
     VulkanSubmissions& submissions_;
     VkQueryPool pool_ = VK_NULL_HANDLE;
     std::vector<uint64_t> recordings_; // by query: the recording of its newest write
-    // Tickets handed out, and those taken where the device reached them; the reports read
-    // both from other threads.
-    std::atomic<uint64_t> written_{0}, unwaited_{0};
-    uint64_t kept_ = 0; // tickets whose ticks are copied into `ticks_`
-    // The recording of the last write and the submissions' marks just after it.
-    uint64_t lastSerial_ = 0, marksAfterLast_ = 0;
-    VulkanBuffer ticks_; // by query, the ticks copied at a recording's close
+    uint64_t written_ = 0;             // tickets handed out
+    uint64_t kept_ = 0;                // tickets whose ticks are copied into `ticks_`
+    VulkanBuffer ticks_;               // by query, the ticks copied at a recording's close
 };
 
 } // namespace qv::plat::gfx
