@@ -103,7 +103,7 @@ private:
     // The defaults a device that draws on the CPU takes for what the settings leave open.
     // The folder's trees' reach, but not the waves' (its spectrum is made at its own side) nor
     // the folder ground's passes of its own (its cascades keep their side; no depth passes).
-    SoftwareDefaults softwareDefaults{false, false, true};
+    SoftwareDefaults softwareDefaults{{.transformsWaves = false, .drawsFolderGround = false}};
     // Settings and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
     ShaderLogHandle shaders;

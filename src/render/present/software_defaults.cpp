@@ -8,14 +8,14 @@ namespace qv {
 void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
 {
     std::vector<std::string> lines;
-    if (cpuDevice && transformsWaves_ && !options.cascadesAsked && options.cascades > kWaterCascades) {
+    if (cpuDevice && work_.transformsWaves && !options.cascadesAsked && options.cascades > kWaterCascades) {
         lines.push_back(strprintf("modern.water_cascades %d on a device that draws on the CPU, in place of %d: each "
                                   "cascade transforms its waves and makes their mip chains every frame (set the key "
                                   "to keep its own)",
                                   kWaterCascades, options.cascades));
         options.cascades = kWaterCascades;
     }
-    if (cpuDevice && transformsWaves_ && options.waveSide > kWaveSide) {
+    if (cpuDevice && work_.transformsWaves && options.waveSide > kWaveSide) {
         lines.push_back(strprintf("the waves' spectrum %u texels a side on a device that draws on the CPU, in place "
                                   "of %u: the same sea's longer waves, the shortest left to the water's roughness, "
                                   "transformed every frame at a quarter of the work",
@@ -35,14 +35,14 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   kShadowTaps, options.shadowTaps));
         options.shadowTaps = kShadowTaps;
     }
-    if (cpuDevice && drawsFolderGround_ && options.groundCascadeSide > kGroundCascadeSide) {
+    if (cpuDevice && work_.drawsFolderGround && options.groundCascadeSide > kGroundCascadeSide) {
         lines.push_back(
             strprintf("the ground's sun-shadow cascades %u texels a side on a device that draws on the CPU, "
                       "in place of %u: a cascade drawn again rasterises a quarter of the texels",
                       unsigned(kGroundCascadeSide), unsigned(options.groundCascadeSide)));
         options.groundCascadeSide = kGroundCascadeSide;
     }
-    if (cpuDevice && drawsFolderGround_ && !options.nearCascadesKept) {
+    if (cpuDevice && work_.drawsFolderGround && !options.nearCascadesKept) {
         lines.push_back("the ground's two near sun-shadow cascades kept on a device that draws on the CPU while the "
                         "view's slices stay within 8 of their texels of what they were drawn for, with the same sun, "
                         "ground and city, for at most 30 frames: the ground, the city and the trees stand still, so a "
@@ -50,13 +50,13 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                         "view's edges); the cars and the moving models cast no shadow into the cascades");
         options.nearCascadesKept = true;
     }
-    if (cpuDevice && drawsFolderGround_ && !options.worldDepthInColour) {
+    if (cpuDevice && work_.drawsFolderGround && !options.worldDepthInColour) {
         lines.push_back("the near ground, the city and the near trees lay their depth in their colour passes on a "
                         "device that draws on the CPU, with no depth pass of their own: the picture is the same, and "
                         "their triangles are transformed and set up once a frame in place of twice");
         options.worldDepthInColour = true;
     }
-    if (cpuDevice && placesFolderTrees_ && !options.treeReachAsked && options.treeReach > kTreeReach) {
+    if (cpuDevice && work_.placesFolderTrees && !options.treeReachAsked && options.treeReach > kTreeReach) {
         lines.push_back(strprintf("modern.terrain_tree_reach %g on a device that draws on the CPU, in place of %g: "
                                   "no tree stands beyond a quarter of the far trees' reach, and those, nearly all "
                                   "cards under two pixels high, are no longer placed, culled and tested against one "

@@ -59,15 +59,19 @@ public:
     // The far trees' reach on a CPU device, when the settings leave it to the program.
     static constexpr float kTreeReach = 0.25f;
 
-    // A backend that transforms no waves (it draws no physical water) leaves the cascades'
-    // count as the settings give it, since a smaller one would spare it nothing; one that
-    // draws no folder ground of its own passes (its ground cascades keep their own side, it
-    // has no city's or trees' depth passes) leaves those; one that places no folder trees
-    // leaves their reach.
-    explicit SoftwareDefaults(bool transformsWaves = true, bool drawsFolderGround = true, bool placesFolderTrees = true)
-        : transformsWaves_(transformsWaves), drawsFolderGround_(drawsFolderGround),
-          placesFolderTrees_(placesFolderTrees)
-    {}
+    // What a backend draws of the work these defaults spare. A backend that transforms no
+    // waves (it draws no physical water) leaves the cascades' count as the settings give it,
+    // since a smaller one would spare it nothing; one that draws no folder ground of its own
+    // passes (its ground cascades keep their own side, it has no city's or trees' depth
+    // passes) leaves those; one that places no folder trees leaves their reach.
+    struct BackendWork {
+        bool transformsWaves = true;
+        bool drawsFolderGround = true;
+        bool placesFolderTrees = true;
+    };
+
+    SoftwareDefaults() = default;
+    explicit SoftwareDefaults(BackendWork work) : work_(work) {}
 
     // Applies the device's defaults to options just read from the settings.
     void apply(RendererOptions& options, bool cpuDevice);
@@ -80,9 +84,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
-    bool transformsWaves_ = true;
-    bool drawsFolderGround_ = true;
-    bool placesFolderTrees_ = true;
+    BackendWork work_;
     bool changed_ = false;
 };
 

@@ -147,7 +147,7 @@ TEST(SoftwareDefaultsTest, TheLogIsToldOfTheChoicesOnceAndOfTheirEnd)
 
 TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAndTheSpectrumsSide)
 {
-    SoftwareDefaults defaults(false);
+    SoftwareDefaults defaults({.transformsWaves = false});
     RendererOptions options;
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
@@ -172,7 +172,7 @@ TEST(SoftwareDefaultsTest, ABackendThatDrawsNoFolderGroundIsNotToldOfItsCascades
                           {true, false, 2048, 2048},
                           {false, true, 2048, 2048}};
     for (const Case& c : cases) {
-        SoftwareDefaults defaults(c.ground, c.ground);
+        SoftwareDefaults defaults({.transformsWaves = c.ground, .drawsFolderGround = c.ground});
         RendererOptions options;
         options.groundCascadeSide = c.side;
         defaults.apply(options, c.cpu);
@@ -209,7 +209,7 @@ TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSetting
     };
     for (const Case& c : cases) {
         // Without the folder ground's passes of its own, as Direct3D 11 places the folder's trees.
-        SoftwareDefaults defaults(true, false, c.trees);
+        SoftwareDefaults defaults({.drawsFolderGround = false, .placesFolderTrees = c.trees});
         RendererOptions options;
         options.treeReach = c.reach;
         options.treeReachAsked = c.asked;
