@@ -55,7 +55,7 @@
 #include "world/host/host_world.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/map_settings.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 #include "world/stage/stage_folders.h"
 
 #include <benchmark/benchmark.h>
@@ -96,7 +96,7 @@ private:
 };
 
 // The advanced mode's options as its preset gives them, at the internal scale 1.
-class AdvancedOptions final : public qv::RendererOptionsSource {
+class AdvancedOptions final : public qv::RendererHost {
 public:
     qv::RendererOptions readOptions(const qv::TargetAsk&, std::string* message) const override
     {

@@ -3,14 +3,14 @@
 // An options source that answers the options a test sets, and the Reflex mode the settings
 // would ask: how a test hands a renderer its options without a settings file.
 
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 #include <string>
 
 namespace qv::test {
 
 // The options a test sets, and the Reflex mode the settings would ask.
-class SetOptions final : public RendererOptionsSource {
+class SetOptions final : public RendererHost {
 public:
     RendererOptions readOptions(const TargetAsk&, std::string* message) const override
     {

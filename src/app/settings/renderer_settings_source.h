@@ -4,13 +4,13 @@
 // up its targets: the store is the host's one store, which a re-reading (F7, a change of
 // mode or of backend) refills in place, so every read sees the settings then in force.
 
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 namespace qv {
 
 class GraphicsSettings;
 
-class RendererSettingsSource final : public RendererOptionsSource {
+class RendererSettingsSource final : public RendererHost {
 public:
     explicit RendererSettingsSource(const GraphicsSettings& settings) : settings(settings) {}
     RendererOptions readOptions(const TargetAsk& ask, std::string* message) const override;

@@ -54,8 +54,8 @@
 #include "world/atmosphere/atmo_gpu.h"
 #include "world/atmosphere/atmo_table_watch.h"
 #include "world/render_settings/backend_settings.h"
+#include "world/render_settings/renderer_host.h"
 #include "world/render_settings/renderer_options.h"
-#include "world/render_settings/renderer_options_source.h"
 #include "world/render_settings/texture_filter_warning.h"
 
 #include <array>
@@ -84,7 +84,7 @@ struct ResolveRecord;
 inline constexpr uint32_t kBlitBlock = 2;
 
 struct D3D11Renderer::Impl final : public ConsoleFrameBackend, public D3D11GroundFace::Steps {
-    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory);
     ~Impl() override;
 
@@ -505,7 +505,7 @@ private:
     // The batch is being drawn again into the frame's own picture.
     bool secondDraw = false;
     // Where the renderer's options are read from, and the title.
-    std::unique_ptr<RendererOptionsSource> optionsSource;
+    std::unique_ptr<RendererHost> optionsSource;
     TitleModule* titleModule = nullptr;
 
     // The run's stop, handed to the executor as it opens.

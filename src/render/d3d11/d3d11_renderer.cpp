@@ -12,9 +12,8 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings,
-                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
-                             std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
+D3D11Renderer::D3D11Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
+                             TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(shaderLog),
                                    std::move(makeFactory)))
 {

@@ -13,7 +13,7 @@ namespace qv {
 class BackendSettings;
 class HostWorld;
 class ModelPackageViews;
-class RendererOptionsSource;
+class RendererHost;
 class TitleModule;
 class StageFolderSource;
 struct ShaderLog;
@@ -36,7 +36,7 @@ public:
     // renderer. Without an options source the options keep their initial values. The shader
     // log is its owner's, kept across the renderers it makes; the programs are cached in the
     // run's shader cache folder.
-    D3D11Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+    D3D11Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
                   TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory = {});
     ~D3D11Renderer() override;
     D3D11Renderer(const D3D11Renderer&) = delete;

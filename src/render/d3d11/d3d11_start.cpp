@@ -16,9 +16,8 @@ constexpr uint32_t largestTextureSide = 16384;
 
 } // namespace
 
-D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings,
-                          std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
-                          std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
+D3D11Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
+                          TitleModule* titleModule, std::shared_ptr<ShaderLog> shaderLog, FactoryMaker makeFactory)
     : settings(std::move(settings)), shaders{&shaderCacheFolder(), std::move(shaderLog)},
       makeFactory(std::move(makeFactory)), optionsSource(std::move(optionsSource)), titleModule(titleModule)
 {

@@ -40,7 +40,7 @@
 #include "render/reports/resolve_records.h"
 #include "render/shaders/shader_log.h"
 #include "world/render_settings/backend_settings.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 #include <array>
 #include <cstdint>
@@ -75,7 +75,7 @@ struct SunBodyRecord;
 constexpr uint8_t kConsoleGroup = 0;
 
 struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
-    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+    Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
          TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder);
     ~Impl() override;
 
@@ -230,7 +230,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // the ground renderer, while the ground is drawn and nothing stopped the forest.
     bool forestAssetsLoading() const;
     bool busy(std::string* reason);
-    bool supportsWide() const;
     void workOffModels();
 
     // Carries the world's own set into the picture's targets (a frame step after the world
@@ -586,7 +585,7 @@ private:
     LedgerRect worldRect{};       // the rectangle the frame draws its world into; none yet
 
     std::unique_ptr<BackendSettings> settings;
-    std::unique_ptr<RendererOptionsSource> optionsSource; // never null: defaults without one
+    std::unique_ptr<RendererHost> optionsSource; // never null: defaults without one
     TitleModule* title = nullptr;
     // The modern frame's state shared with the other backend, and what builds each frame
     // from the console's; they go last, after every device object.

@@ -12,16 +12,15 @@
 
 namespace qv {
 
-D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
-                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
-                             const plat::gfx::DxgiSetup& adapters)
+D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
+                             TitleModule* titleModule, const plat::gfx::DxgiSetup& adapters)
     : D3D12Renderer(std::move(settings), std::move(optionsSource), titleModule,
                     std::make_unique<plat::gfx::D3d12Entry>(adapters, plat::gfx::D3d12Config{}), {})
 {}
 
-D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings,
-                             std::unique_ptr<RendererOptionsSource> optionsSource, TitleModule* titleModule,
-                             std::unique_ptr<plat::gfx::D3d12Entry> entry, std::filesystem::path cacheFolder)
+D3D12Renderer::D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
+                             TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry,
+                             std::filesystem::path cacheFolder)
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(optionsSource), titleModule, std::move(entry),
                                    std::move(cacheFolder)))
 {
@@ -456,7 +455,7 @@ bool D3D12Renderer::Impl::supports(const std::string& feature) const
     if (feature == "stage" || feature == "offscreen" || feature == "interface" || feature == "hud")
         return true;
     if (feature == "wide")
-        return supportsWide();
+        return optionsSource->readOptions(TargetAsk{}, nullptr).wideDrawable();
     // A device without DirectX Raytracing 1.1 has the frame's rays walked in software (the
     // host's trees of the models, the world and the forest, the ground by its maps), so its
     // ray-traced features run all the same; one with it answers as its capability record does.

@@ -12,7 +12,7 @@
 namespace qv {
 
 class BackendSettings;
-class RendererOptionsSource;
+class RendererHost;
 class TitleModule;
 class StageFolderSource;
 struct ShaderLog;
@@ -30,9 +30,9 @@ public:
     // the device and its factory (the system's own when none), or the device is made on the
     // machine's adapters given; the programs are cached in the cache folder given (the run's
     // shader cache when empty, and with the adapters).
-    D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
                   TitleModule* titleModule, const plat::gfx::DxgiSetup& adapters);
-    D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> optionsSource,
+    D3D12Renderer(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> optionsSource,
                   TitleModule* titleModule, std::unique_ptr<plat::gfx::D3d12Entry> entry,
                   std::filesystem::path cacheFolder);
     ~D3D12Renderer() override;

@@ -29,7 +29,7 @@ std::filesystem::path ownFolder()
 }
 
 // The options' defaults, for a renderer made without a source.
-class DefaultOptions final : public RendererOptionsSource {
+class DefaultOptions final : public RendererHost {
 public:
     RendererOptions readOptions(const TargetAsk&, std::string* message) const override
     {
@@ -49,7 +49,7 @@ public:
 
 } // namespace
 
-D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererOptionsSource> source,
+D3D12Renderer::Impl::Impl(std::unique_ptr<BackendSettings> settings, std::unique_ptr<RendererHost> source,
                           TitleModule* titleModule, std::unique_ptr<gfx::D3d12Entry> entryGiven,
                           std::filesystem::path cacheGiven)
     : settings(std::move(settings)), optionsSource(source ? std::move(source) : std::make_unique<DefaultOptions>()),

@@ -32,6 +32,13 @@ bool RendererOptions::modernTerrainPicture() const
            waterShow == 0;
 }
 
+bool RendererOptions::wideDrawable() const
+{
+    // "advanced", "atmosphere" and "physical" all read as the physical sky.
+    const bool noDebugView = skyShow == 0 && terrainShow == 0 && waterShow == 0;
+    return noDebugView && (skyMode == SkyMode::physical || terrainMode == TerrainMode::modern);
+}
+
 uint64_t RendererOptions::sceneTargetBytes() const
 {
     const uint64_t scale = internalScale;

@@ -58,6 +58,9 @@ struct RendererOptions {
     // The modern terrain gets a picture of its own: the tile set without the physical sky,
     // and no debug view replaces the picture.
     bool modernTerrainPicture() const;
+    // A wide picture can be drawn: no debug view replaces the picture, and the physical sky
+    // or the modern terrain draws the world past the console's edges.
+    bool wideDrawable() const;
 
     // A plain value, compared member by member.
     bool operator==(const RendererOptions&) const = default;

@@ -183,7 +183,7 @@ FrameInput consoleFrame(test::GuestConsole& console, const SceneCapture& capture
 
 // The options of the modern frames with the car drawn as its model, and the output size each
 // setup of the targets asked them for.
-class AskedOptions final : public RendererOptionsSource {
+class AskedOptions final : public RendererHost {
 public:
     explicit AskedOptions(std::vector<uint32_t>& widths) : widths_(widths)
     {
@@ -303,7 +303,7 @@ protected:
     // A started renderer whose modern frames are drawn at an internal scale, with the depth
     // buffer and the title's objects as models through the demo's catalogue.
     std::unique_ptr<D3D11Renderer> modelRenderer(DemoCarCatalogue& demo, uint32_t scale,
-                                                 std::unique_ptr<RendererOptionsSource> options = nullptr)
+                                                 std::unique_ptr<RendererHost> options = nullptr)
     {
         auto renderer = make({}, std::move(options));
         start(*renderer);

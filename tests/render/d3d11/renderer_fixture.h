@@ -6,7 +6,7 @@
 #include "render/d3d11/d3d11_renderer.h"
 #include "render/shaders/shader_log.h"
 #include "world/render_settings/map_settings.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
 
     // Without an options source the renderer keeps its initial options.
     std::unique_ptr<D3D11Renderer> make(std::map<std::string, std::string> values = {},
-                                        std::unique_ptr<RendererOptionsSource> optionsSource = nullptr,
+                                        std::unique_ptr<RendererHost> optionsSource = nullptr,
                                         TitleModule* title = nullptr)
     {
         plat::gfx::Ref<plat::gfx::DxgiFactory> given = factory;

@@ -31,6 +31,33 @@ TEST(RendererOptionsTest, ThePhysicalSkyGivesWayToEveryDebugView)
     }
 }
 
+TEST(RendererOptionsTest, AWidePictureIsDrawableByThePhysicalSkyOrTheModernTerrainWithNoDebugView)
+{
+    struct Case {
+        SkyMode sky;
+        TerrainMode terrain;
+        int32_t RendererOptions::*view;
+        bool wide;
+    };
+    const Case cases[] = {
+        {SkyMode::game, TerrainMode::game, nullptr, false},
+        {SkyMode::physical, TerrainMode::game, nullptr, true},
+        {SkyMode::game, TerrainMode::modern, nullptr, true},
+        {SkyMode::physical, TerrainMode::modern, nullptr, true},
+        {SkyMode::physical, TerrainMode::modern, &RendererOptions::skyShow, false},
+        {SkyMode::game, TerrainMode::modern, &RendererOptions::terrainShow, false},
+        {SkyMode::physical, TerrainMode::game, &RendererOptions::waterShow, false},
+    };
+    for (const Case& c : cases) {
+        RendererOptions options;
+        options.skyMode = c.sky;
+        options.terrainMode = c.terrain;
+        if (c.view)
+            options.*c.view = 2;
+        EXPECT_EQ(options.wideDrawable(), c.wide) << int(c.sky) << " " << int(c.terrain) << " " << (c.view != nullptr);
+    }
+}
+
 TEST(RendererOptionsTest, SceneTargetsAreEstimatedFromScaleSamplesSkyDepthUpscalerAndWidth)
 {
     constexpr uint64_t P = 524288; // the video memory's pixels at scale 1

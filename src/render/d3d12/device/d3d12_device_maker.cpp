@@ -7,7 +7,7 @@
 #include "render/present/present_state.h"
 #include "world/render_settings/backend_settings.h"
 #include "world/render_settings/render_setting_keys.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 namespace qv {
 

@@ -27,7 +27,7 @@ class BackendSettings;
 class D3D12Gpu;
 class D3D12Streamline;
 class PresentState;
-class RendererOptionsSource;
+class RendererHost;
 
 // The executor the device's work runs on, and its scope in the device made. It is held
 // apart from the maker, by whoever owns the device layer, so that it outlasts every
@@ -64,7 +64,7 @@ public:
 
     // What creation reads; the settings' defaults apply without them.
     const BackendSettings* settings = nullptr;
-    const RendererOptionsSource* options = nullptr;
+    const RendererHost* options = nullptr;
     bool worldDrawn = false; // the engine draws the title's world, presenting through the paced queue
     // Given the device's removed reason, and told of the GPU's frames that stall.
     PresentState* presentState = nullptr;

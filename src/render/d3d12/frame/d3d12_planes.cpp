@@ -3,7 +3,7 @@
 #include "platform/log.h"
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "world/render_settings/backend_settings.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ uint32_t D3D12Planes::largestMsaa()
     return largestMsaa_;
 }
 
-void D3D12Planes::updatePlanes(const RendererOptionsSource& source, const BackendSettings* settings,
+void D3D12Planes::updatePlanes(const RendererHost& source, const BackendSettings* settings,
                                const D3D12PlaneTarget& target, uint64_t adapterMemoryMb, bool cpuDevice)
 {
     // The host interface's size, when the picture shows inside it or it fits the chain.

@@ -19,7 +19,7 @@ namespace qv {
 
 class BackendSettings;
 class D3D12Gpu;
-class RendererOptionsSource;
+class RendererHost;
 
 // What the frame's picture is drawn for.
 struct D3D12PlaneTarget {
@@ -44,8 +44,8 @@ public:
     // Settles this frame's options (with the defaults of a device that draws on the CPU) and
     // makes the planes again when the scale or the sample count changed; a size the device
     // refuses falls back to the old one, with a message.
-    void updatePlanes(const RendererOptionsSource& source, const BackendSettings* settings,
-                      const D3D12PlaneTarget& target, uint64_t adapterMemoryMb, bool cpuDevice);
+    void updatePlanes(const RendererHost& source, const BackendSettings* settings, const D3D12PlaneTarget& target,
+                      uint64_t adapterMemoryMb, bool cpuDevice);
     // Makes the planes for the options held, after the GPU has finished with the old ones.
     [[nodiscard]] bool createPlanes(std::string* error);
     // The largest of 8, 4 and 2 samples the device draws the mirror and a depth and mask

@@ -110,7 +110,7 @@ void D3D12City::dump(GroundDump& out)
     }
     if (!cellWords.empty())
         out.hostList(cellWords.data(), cellWords.size() * 4, cellWords.size() / 4, kSlotNames[kCells]);
-    out.block(block.data(), block.size(), "cb_city");
+    out.exportBlockFile(block.data(), block.size(), "cb_city");
 }
 
 } // namespace qv

@@ -66,8 +66,8 @@ ForestRayWorld forestRayWorld(const TerrainStage& stage)
 
 } // namespace
 
-void D3D12Terrain::runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
-                                  const DrawBindings& groundStart)
+void D3D12Terrain::stepForestRt(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
+                                const DrawBindings& groundStart)
 {
     const uint64_t asked = forestRayAsk_.serial;
     if (!programs_ || !frame.stage || !forestRayWishHolds(asked, frame.frameSerial, startedBefore))
@@ -87,7 +87,7 @@ void D3D12Terrain::runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const Gr
     forestByRay_.dispatchForestByRay(gpu, state, run);
 }
 
-void D3D12Terrain::cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
+void D3D12Terrain::runStatisticsPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame)
 {
     if (!forest_ || !programs_ || !frame.stage || frame.frameSerial == culledSerial)
         return;

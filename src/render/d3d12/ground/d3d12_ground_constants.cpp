@@ -205,8 +205,8 @@ void D3D12Terrain::beginFrame(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     const DrawBindings groundStart = state.bindings();
     // The ground's counts are the forest's: its cull clears them, counts into them and reads
     // them back through its ring of three, a few submissions late.
-    cullForest(gpu, state, frame);
-    runForestByRay(gpu, state, frame, groundStart);
+    runStatisticsPasses(gpu, state, frame);
+    stepForestRt(gpu, state, frame, groundStart);
     state.setBindings(saved);
     if (frame.timing)
         frame.timing->endSpan(GpuTiming::Span::TerrainCull);

@@ -61,10 +61,10 @@ void GroundDump::hostList(const void* data, size_t bytes, size_t count, const st
 {
     const size_t n = count * 16 <= bytes ? count * 16 : bytes & ~size_t(3);
     const auto* first = static_cast<const uint8_t*>(data);
-    block(first, n, name);
+    exportBlockFile(first, n, name);
 }
 
-void GroundDump::block(const void* data, size_t bytes, const std::string& name)
+void GroundDump::exportBlockFile(const void* data, size_t bytes, const std::string& name)
 {
     const auto* first = static_cast<const uint8_t*>(data);
     const std::vector<uint8_t> copy(first, first + bytes);

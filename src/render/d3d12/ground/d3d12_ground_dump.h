@@ -31,7 +31,7 @@ public:
     // 4-byte words when it holds fewer.
     void hostList(const void* data, size_t bytes, size_t count, const std::string& name);
     // A constant block as the CPU holds it.
-    void block(const void* data, size_t bytes, const std::string& name);
+    void exportBlockFile(const void* data, size_t bytes, const std::string& name);
 
     const std::string& listing() const { return listing_; }
 

@@ -71,9 +71,9 @@ std::string D3D12Terrain::dumpResources(D3D12Gpu& gpu, const std::string& folder
     // The stand capture's packed array, one file a layer, once it has captured.
     if (stands_.done)
         dump.texture(stands_.result, 8, "captured", false, kLayers);
-    dump.block(frameCopy.data(), sizeof frameCopy, "cb_frame");
-    dump.block(&terrainCopy, sizeof terrainCopy, "cb_terrain");
-    dump.block(&waterCopy_, sizeof waterCopy_, "cb_water");
+    dump.exportBlockFile(frameCopy.data(), sizeof frameCopy, "cb_frame");
+    dump.exportBlockFile(&terrainCopy, sizeof terrainCopy, "cb_terrain");
+    dump.exportBlockFile(&waterCopy_, sizeof waterCopy_, "cb_water");
     dumpWater(dump);
     city_.dump(dump);
     return dump.listing();
@@ -92,7 +92,7 @@ void D3D12Terrain::dumpWater(GroundDump& dump)
         dump.texture(c.slope, 8, "waveSlope_" + n, kLevels);
         dump.texture(c.shape, 8, "waveShape_" + n, kLevels);
         dump.texture(c.fold, 8, "waveFold_" + n, kLevels);
-        dump.block(waves_.lastBlocks()[i].data(), sizeof waves_.lastBlocks()[i], "cb_wave_" + n);
+        dump.exportBlockFile(waves_.lastBlocks()[i].data(), sizeof waves_.lastBlocks()[i], "cb_wave_" + n);
     }
 }
 

@@ -227,12 +227,11 @@ public:
     // Once a frame serial, from the frame start: the forest's cells culled into the buckets
     // of trees and the forest draws' arguments made from their counts; nothing without the
     // forest's objects or its programs.
-    void cullForest(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
+    void runStatisticsPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // Once a frame serial, from the frame start, while the rays wished the forest within the
     // last two serials and the stage places trees: the forest by ray over the ground's
     // frame-start bindings, with the models' spheres of the wish.
-    void runForestByRay(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
-                        const DrawBindings& groundStart);
+    void stepForestRt(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame, const DrawBindings& groundStart);
     // The cull's counts last read back handed to the stage for its report; nothing before a
     // cull's counts were read.
     void noteTreeCounts(TerrainStage& stage) const;

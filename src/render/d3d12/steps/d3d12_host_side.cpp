@@ -87,14 +87,6 @@ bool D3D12Renderer::Impl::busy(std::string* reason)
     return false;
 }
 
-bool D3D12Renderer::Impl::supportsWide() const
-{
-    const RendererOptions options = optionsSource->readOptions(TargetAsk{}, nullptr);
-    const bool noDebugView = options.skyShow == 0 && options.terrainShow == 0 && options.waterShow == 0;
-    // "advanced", "atmosphere" and "physical" all read as the physical sky.
-    return noDebugView && (options.skyMode == SkyMode::physical || options.terrainMode == TerrainMode::modern);
-}
-
 void D3D12Renderer::Impl::workOffModels()
 {
     if (modelPass) {

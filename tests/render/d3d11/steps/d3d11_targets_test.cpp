@@ -11,7 +11,7 @@ namespace {
 namespace gfx = plat::gfx;
 
 // Hands back the options a test sets, with the sentence it sets, and keeps what was asked.
-class SetOptions final : public RendererOptionsSource {
+class SetOptions final : public RendererHost {
 public:
     RendererOptions readOptions(const TargetAsk& ask, std::string* message) const override
     {

@@ -5,7 +5,7 @@
 #include "render/d3d12/device/d3d12_streamline.h"
 #include "render/present/present_state.h"
 #include "world/render_settings/map_settings.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace gfx = plat::gfx;
 constexpr uint32_t kNvidiaVendor = 0x10DE;
 
 // The settings' answers on DLSS and Reflex, as the host's store would give them.
-class AskedOptions final : public RendererOptionsSource {
+class AskedOptions final : public RendererHost {
 public:
     RendererOptions readOptions(const TargetAsk&, std::string*) const override { return {}; }
     bool wantsRayReconstruction() const override { return false; }

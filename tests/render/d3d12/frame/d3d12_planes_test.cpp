@@ -2,13 +2,13 @@
 
 #include "render/d3d12/frame/d3d12_planes.h"
 #include "world/render_settings/map_settings.h"
-#include "world/render_settings/renderer_options_source.h"
+#include "world/render_settings/renderer_host.h"
 
 namespace qv::test {
 namespace {
 
 // Options as the settings would give them for an output, with the last ask kept.
-class FixedOptions final : public RendererOptionsSource {
+class FixedOptions final : public RendererHost {
 public:
     RendererOptions readOptions(const TargetAsk& a, std::string* message) const override
     {

@@ -105,7 +105,7 @@ TEST(D3D12GroundDumpTest, BuffersListsAndBlocksAreWrittenAsBytes)
     dump.hostList(patches.data(), 40, 2, "patchInst");
     dump.hostList(patches.data(), 40, 5, "bInst");
     const float frame[12] = {};
-    dump.block(frame, sizeof frame, "cb_frame");
+    dump.exportBlockFile(frame, sizeof frame, "cb_frame");
     EXPECT_EQ(std::filesystem::file_size(folder.root() / "patchInst.bin"), 32u) << "two elements";
     EXPECT_EQ(std::filesystem::file_size(folder.root() / "bInst.bin"), 40u) << "fewer: the whole list";
     EXPECT_EQ(names(dump.listing()),

@@ -1,7 +1,8 @@
 #pragma once
 
-// What a Direct3D backend asks its owner for when it sets up its targets: the options the
-// settings in force give for its output, and the two settings it also reads by themselves.
+// The host setup's side that every Direct3D renderer is given as it is made, and asks when it
+// sets up its targets: the options the settings in force give for its output, and the
+// settings it also reads by themselves.
 
 #include "world/render_settings/renderer_options.h"
 
@@ -23,9 +24,9 @@ struct TargetAsk {
 // (which counts on an NVIDIA adapter only), or nowhere.
 enum class DlssWish : uint8_t { InForce, InAnotherMode, None };
 
-class RendererOptionsSource {
+class RendererHost {
 public:
-    virtual ~RendererOptionsSource() = default;
+    virtual ~RendererHost() = default;
     // The options for that output; message, when given, gets the sentence of a limit that
     // changed them, or is left empty.
     virtual RendererOptions readOptions(const TargetAsk& ask, std::string* message) const = 0;
