@@ -501,6 +501,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     }
 
     maskFlag_ = s.depth && !frame.maskCountersEqual;
+    readyPassReads(gpu, state);
     drawNearPasses(gpu, state, frame);
     drawFarPasses(gpu, state, frame);
     if (counting)
@@ -512,6 +513,28 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         rateHolder_ = nullptr;
     }
     return true;
+}
+
+void D3D12Terrain::readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state)
+{
+    const auto target = [&state](const D3D12Texture* t) {
+        return t == state.depthTarget ||
+               std::find(std::begin(state.targets), std::end(state.targets), t) != std::end(state.targets);
+    };
+    for (D3D12Texture* t : state.textures)
+        if (t && t->resource && !target(t))
+            gpu.transition(*t, d3d12_state::shaderRead);
+    for (D3D12Texture* t : {&haze_.light, &haze_.transmittance})
+        if (t->resource)
+            gpu.transition(*t, d3d12_state::shaderRead);
+    if (forest_) {
+        for (D3D12Texture* t : {&forest_->culled, &forest_->counters})
+            if (t->resource)
+                gpu.transition(*t, d3d12_state::shaderRead);
+        if (forest_->arguments.resource)
+            gpu.transition(forest_->arguments, d3d12_state::indirectArguments);
+    }
+    gpu.flushBarriers();
 }
 
 void D3D12Terrain::useShadingRateImage(bool on) const
@@ -709,6 +732,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     if (counted_.armed && !counted_.done && !counting)
         startCounting(gpu, frame);
     bindGroundConstants(state, frame, true, &gpu);
+    readyPassReads(gpu, state);
     // The casters' depths pushed away from the sun by their slopes, so that a lit surface
     // does not shade itself between the map's texels; the state's own is put back after.
     const D3D12_RASTERIZER_DESC kept = state.desc.raster;
