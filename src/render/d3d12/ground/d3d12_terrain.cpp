@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace qv {
@@ -908,7 +909,19 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         counts_.frame.pieces = stage.pieces.size();
         counts_.frame.piecesLeftOut = stage.piecesLeftOut;
     }
-    for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
+    // Each run's program chosen first, then the runs drawn program by program and within one
+    // level by level, so the device switches pipelines once a program and meshes once a level
+    // of it, not once a run. The patches do not overlap and each pixel
+    // keeps the nearest surface's depth, so the order leaves the picture as it was.
+    struct Run {
+        const PatchGroup* group;
+        const D3D12Program* pixel;
+    };
+    const std::vector<PatchGroup> selected = stage.selectPatches(far, shadow ? cascade : -1, shading.t,
+                                                                 shading.flagsMatter());
+    std::vector<Run> runs;
+    runs.reserve(selected.size());
+    for (const PatchGroup& group : selected) {
         const bool entryMade =
             programs_ &&
             programs_->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
@@ -923,6 +936,14 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         } else if (colour && table && (*table)[choice.bits]) {
             pixel = (*table)[choice.bits];
         }
+        runs.push_back({&group, pixel});
+    }
+    const auto order = [](const Run& r) {
+        return std::make_tuple(r.pixel ? r.pixel->id : 0u, r.group->level, r.group->nodeShift);
+    };
+    std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return order(a) < order(b); });
+    for (const auto& [runGroup, pixel] : runs) {
+        const PatchGroup& group = *runGroup;
         if (pixel != bound) {
             state.pixelAsked = pixel;
             bound = pixel;
