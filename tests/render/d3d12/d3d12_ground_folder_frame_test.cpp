@@ -46,7 +46,11 @@ class D3D12GroundFolderFrameTest : public D3D12RendererRig {};
 
 TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroundAndWater)
 {
-    auto renderer = make();
+    // The device keeps its lists' operations and events, which the ground's passes are read by.
+    gfx::D3d12Config keeping;
+    keeping.debug->autoBreadcrumbs = true;
+    keeping.debug->breadcrumbContexts = true;
+    auto renderer = make({}, keeping);
     start(*renderer);
     D3D12Renderer::Impl& impl = renderer->impl();
     RendererOptions options = D3D12HubProbe::planes(impl).options();
@@ -147,6 +151,38 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
         return rgba;
     };
     const std::vector<uint8_t> picture = drawn();
+    // What the ground's passes into the picture's targets read was made ready before the
+    // first of them, so from the first near pass to the end of the far ones the list records
+    // no barrier, which would end the one rendering they share.
+    bool groundListed = false;
+    for (const gfx::D3d12Breadcrumbs& list :
+         static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->work().breadcrumbs()) {
+        const auto& events = list.contexts;
+        const auto ground = [](const auto& e) {
+            return e.second.rfind("near ", 0) == 0 || e.second.rfind("far ", 0) == 0;
+        };
+        const auto first = std::find_if(events.begin(), events.end(), ground);
+        if (first == events.end())
+            continue;
+        groundListed = true;
+        // The ground's last pass ends where its own event does.
+        uint32_t end = std::prev(std::find_if(events.rbegin(), events.rend(), ground).base())->first;
+        for (int open = 0; end < list.operations.size(); ++end) {
+            open += list.operations[end] == D3D12_AUTO_BREADCRUMB_OP_BEGINEVENT;
+            open -= list.operations[end] == D3D12_AUTO_BREADCRUMB_OP_ENDEVENT;
+            if (open == 0)
+                break;
+        }
+        std::string event;
+        for (uint32_t op = first->first; op < end; ++op) {
+            for (const auto& [at, name] : events)
+                event = at <= op ? name : event;
+            EXPECT_TRUE(list.operations[op] != D3D12_AUTO_BREADCRUMB_OP_BARRIER &&
+                        list.operations[op] != D3D12_AUTO_BREADCRUMB_OP_RESOURCEBARRIER)
+                << "a barrier in the ground's pass '" << event << "'";
+        }
+    }
+    EXPECT_TRUE(groundListed) << "the ground's passes among the newest lists' events";
     EXPECT_TRUE(D3D12HubProbe::advancedWorld(impl));
     // The settle's record of the frame: all but the rays, which this device does not trace.
     EXPECT_TRUE(D3D12HubProbe::worldSettle(impl).advanced);

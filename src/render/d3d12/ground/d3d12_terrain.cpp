@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace qv {
@@ -501,6 +502,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     }
 
     maskFlag_ = s.depth && !frame.maskCountersEqual;
+    readyPassReads(gpu, state);
     drawNearPasses(gpu, state, frame);
     drawFarPasses(gpu, state, frame);
     if (counting)
@@ -512,6 +514,28 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
         rateHolder_ = nullptr;
     }
     return true;
+}
+
+void D3D12Terrain::readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state)
+{
+    const auto target = [&state](const D3D12Texture* t) {
+        return t == state.depthTarget ||
+               std::find(std::begin(state.targets), std::end(state.targets), t) != std::end(state.targets);
+    };
+    for (D3D12Texture* t : state.textures)
+        if (t && t->resource && !target(t))
+            gpu.transition(*t, d3d12_state::shaderRead);
+    for (D3D12Texture* t : {&haze_.light, &haze_.transmittance})
+        if (t->resource)
+            gpu.transition(*t, d3d12_state::shaderRead);
+    if (forest_) {
+        for (D3D12Texture* t : {&forest_->culled, &forest_->counters})
+            if (t->resource)
+                gpu.transition(*t, d3d12_state::shaderRead);
+        if (forest_->arguments.resource)
+            gpu.transition(forest_->arguments, d3d12_state::indirectArguments);
+    }
+    gpu.flushBarriers();
 }
 
 void D3D12Terrain::useShadingRateImage(bool on) const
@@ -709,6 +733,7 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
     if (counted_.armed && !counted_.done && !counting)
         startCounting(gpu, frame);
     bindGroundConstants(state, frame, true, &gpu);
+    readyPassReads(gpu, state);
     // The casters' depths pushed away from the sun by their slopes, so that a lit surface
     // does not shade itself between the map's texels; the state's own is put back after.
     const D3D12_RASTERIZER_DESC kept = state.desc.raster;
@@ -884,7 +909,19 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         counts_.frame.pieces = stage.pieces.size();
         counts_.frame.piecesLeftOut = stage.piecesLeftOut;
     }
-    for (const PatchGroup& group : stage.selectPatches(far, shadow ? cascade : -1, shading.t, shading.flagsMatter())) {
+    // Each run's program chosen first, then the runs drawn program by program and within one
+    // level by level, so the device switches pipelines once a program and meshes once a level
+    // of it, not once a run. The patches do not overlap and each pixel
+    // keeps the nearest surface's depth, so the order leaves the picture as it was.
+    struct Run {
+        const PatchGroup* group;
+        const D3D12Program* pixel;
+    };
+    const std::vector<PatchGroup> selected = stage.selectPatches(far, shadow ? cascade : -1, shading.t,
+                                                                 shading.flagsMatter());
+    std::vector<Run> runs;
+    runs.reserve(selected.size());
+    for (const PatchGroup& group : selected) {
         const bool entryMade =
             programs_ &&
             programs_->farNoHoles[(patchVariantBits(group, shading.noCity) >> 1) & (WorldPrograms::kFarNoHoles - 1)] !=
@@ -899,6 +936,14 @@ void D3D12Terrain::drawPatches(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         } else if (colour && table && (*table)[choice.bits]) {
             pixel = (*table)[choice.bits];
         }
+        runs.push_back({&group, pixel});
+    }
+    const auto order = [](const Run& r) {
+        return std::make_tuple(r.pixel ? r.pixel->id : 0u, r.group->level, r.group->nodeShift);
+    };
+    std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return order(a) < order(b); });
+    for (const auto& [runGroup, pixel] : runs) {
+        const PatchGroup& group = *runGroup;
         if (pixel != bound) {
             state.pixelAsked = pixel;
             bound = pixel;

@@ -488,6 +488,11 @@ private:
     void testPatches(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     std::string readStatistics();
 
+    // What the ground's passes read (the textures bound for them, the haze grid, the forest's
+    // culled trees and their draw arguments) moved into its reading state in one group before
+    // their first draw: moved at its own pass's first draw instead, each ends the rendering the
+    // passes into the same targets share.
+    void readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state);
     void drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     void drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The three bodies of the ground's passes, each drawing the pass described.
