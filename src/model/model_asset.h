@@ -186,12 +186,15 @@ struct ModelAsset {
     int32_t useImage(const gltf::TextureRef& reference, int slot, int32_t& code);
     // Draws the decal layer over the named material, which needs a base-colour texture.
     [[nodiscard]] bool bindDecalLayer(const std::string& material, std::string* reason);
-    // Appends a livery's sheet; false with PATH ": not a PNG" for bytes that are not one.
-    [[nodiscard]] bool addLiverySheet(const std::string& livery, const std::string& path, std::vector<uint8_t>&& bytes,
-                                      std::string* reason);
 };
 
 static_assert(sizeof(ModelAsset::Vertex) == 48, "the model shaders read 48-byte vertices");
+
+// Appends a livery's sheet to the asset, its PNG bytes (moved in) undecoded with the size its
+// header announces; false with PATH ": not a PNG" for bytes that do not start as a PNG with a
+// nonzero size, which are freed.
+[[nodiscard]] bool readPackageImage(ModelAsset& asset, const std::string& livery, const std::string& path,
+                                    std::vector<uint8_t>&& bytes, std::string* reason);
 
 // Builds the drawable model from a loaded asset: nodes and materials with their extras,
 // then the packed geometry and draw items. decodePng reads console palettes' index images.

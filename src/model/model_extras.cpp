@@ -427,10 +427,10 @@ std::vector<std::array<double, 16>> ModelAsset::nodeWorldMatrices() const
     return worldMatricesOver(*this, locals);
 }
 
-bool ModelAsset::addLiverySheet(const std::string& livery, const std::string& path, std::vector<uint8_t>&& bytes,
-                                std::string* reason)
+bool readPackageImage(ModelAsset& asset, const std::string& livery, const std::string& path,
+                      std::vector<uint8_t>&& bytes, std::string* reason)
 {
-    LiverySheet sheet;
+    ModelAsset::LiverySheet sheet;
     if (!pngHeaderSize(bytes, sheet.width, sheet.height)) {
         if (reason)
             *reason = path + ": not a PNG";
@@ -440,7 +440,7 @@ bool ModelAsset::addLiverySheet(const std::string& livery, const std::string& pa
     sheet.livery = livery;
     sheet.path = path;
     sheet.bytes = std::move(bytes);
-    liverySheets.push_back(std::move(sheet));
+    asset.liverySheets.push_back(std::move(sheet));
     return true;
 }
 

@@ -129,7 +129,7 @@ bool readModelPackage(const std::string& name, ModelPackage& package, std::strin
             std::vector<uint8_t> bytes;
             std::string why;
             if (!source->readPackageFile(livery.path, bytes, &why) ||
-                !asset->addLiverySheet(livery.name, source->pathOf(livery.path), std::move(bytes), &why)) {
+                !readPackageImage(*asset, livery.name, source->pathOf(livery.path), std::move(bytes), &why)) {
                 const std::string sentence = "livery " + livery.name + ": " + why;
                 package.notes.push_back(sentence);
                 package.problems.push_back(sentence);

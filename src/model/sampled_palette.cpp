@@ -10,7 +10,7 @@ namespace {
 
 struct PageGeometry {
     explicit PageGeometry(uint16_t tpage)
-        : column(int32_t(tpage & 15) * 64), depthBits(tpage >> 7 & 3), texelsPerWord(depthBits == 0 ? 4 : 2),
+        : column(int32_t(tpage & 15) * 64), depthBits(tpage >> 7 & 3), texelsPerWord(paintTexelsPerWord(tpage)),
           origin(column * texelsPerWord)
     {}
     int32_t column;

@@ -35,6 +35,13 @@ inline int32_t pageRow(uint16_t tpage)
     return int32_t(tpage >> 4 & 1) * 256;
 }
 
+// Texels one 16-bit word of video memory holds in the page: 4 in the 4-bit paletted mode
+// (colour-mode bits 7 and 8 both clear), 2 otherwise.
+inline int32_t paintTexelsPerWord(uint16_t tpage)
+{
+    return (tpage >> 7 & 3) == 0 ? 4 : 2;
+}
+
 // False for no binding, less than the whole of video memory or a direct-colour page.
 [[nodiscard]] bool readSampledPalette(const uint16_t* vram, size_t words, const ModelAsset::ConsolePalette& binding,
                                       const FramePlacement& at, SampledPalette& out);

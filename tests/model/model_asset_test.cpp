@@ -276,5 +276,43 @@ TEST(PackageBindingTest, NamesTheModelLacks)
     EXPECT_EQ(model.decalMaterial, -1);
 }
 
+TEST(ModelAssetTest, LiverySheetsKeepTheirPngUndecodedAndRefuseOtherBytes)
+{
+    // Only the head is read: the signature, the IHDR chunk and its size, 8 x 4 here.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0,    0,   0,   8,   0,  0,  0,  4,  8, 6, 0, 0,  0,   7,   7,   7};
+    std::vector<uint8_t> zeroWidth = png;
+    zeroWidth[19] = 0;
+    std::vector<uint8_t> noIhdr = png;
+    noIhdr[12] = 'X';
+    struct Bad {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Bad bads[] = {{"23 bytes", std::vector<uint8_t>(png.begin(), png.begin() + 23)},
+                        {"width 0", zeroWidth},
+                        {"no IHDR", noIhdr},
+                        {"not PNG", std::vector<uint8_t>(40, 0x89)}};
+    ModelAsset asset;
+    for (const Bad& bad : bads) {
+        std::string reason;
+        std::vector<uint8_t> bytes = bad.bytes;
+        EXPECT_FALSE(readPackageImage(asset, "red", "liveries/red.png", std::move(bytes), &reason)) << bad.name;
+        EXPECT_EQ(reason, "liveries/red.png: not a PNG") << bad.name;
+        EXPECT_TRUE(bytes.empty()) << bad.name << ": refused bytes are freed";
+    }
+    EXPECT_TRUE(asset.liverySheets.empty());
+
+    const std::vector<uint8_t> kept = png;
+    ASSERT_TRUE(readPackageImage(asset, "red", "liveries/red.png", std::move(png), nullptr));
+    ASSERT_EQ(asset.liverySheets.size(), 1u);
+    const ModelAsset::LiverySheet& sheet = asset.liverySheets[0];
+    EXPECT_EQ(sheet.livery, "red");
+    EXPECT_EQ(sheet.path, "liveries/red.png");
+    EXPECT_EQ(sheet.width, 8u);
+    EXPECT_EQ(sheet.height, 4u);
+    EXPECT_EQ(sheet.bytes, kept);
+}
+
 } // namespace
 } // namespace qv

@@ -50,5 +50,14 @@ TEST(SampledPaletteTest, EightBitIslandsAreReadAndTheirWordsKept)
     EXPECT_FALSE(sameSamples({a}, {a, a}));
 }
 
+TEST(SampledPaletteTest, TexelsPerWordFollowTheColourMode)
+{
+    EXPECT_EQ(paintTexelsPerWord(0x0005), 4);
+    EXPECT_EQ(paintTexelsPerWord(0x0085), 2);
+    EXPECT_EQ(paintTexelsPerWord(0x0105), 2);
+    EXPECT_EQ(paintTexelsPerWord(0x0185), 2);
+    EXPECT_EQ(paintTexelsPerWord(0x001F), 4) << "page bits do not count";
+}
+
 } // namespace
 } // namespace qv

@@ -18,11 +18,6 @@ uint32_t pageKeyOf(uint16_t tpage)
     return uint32_t(tpage & 15) * 64 | uint32_t(pageRow(tpage)) << 16;
 }
 
-int32_t texelsPerWord(uint16_t tpage)
-{
-    return (tpage >> 7 & 3) == 0 ? 4 : 2;
-}
-
 // The page with the greatest count, the first met on a tie.
 uint32_t mostCounted(const std::vector<std::pair<uint32_t, uint64_t>>& counts)
 {
@@ -144,7 +139,7 @@ std::shared_ptr<const ModelPaint> ModelPaints::update(const std::shared_ptr<cons
             }
             if (checkOff && (move[0] != pageMove[0] || move[1] != pageMove[1]))
                 ++offPage;
-            at = {true, move[0] * texelsPerWord(binding.tpage), move[1], uint32_t(binding.clutX + move[0]),
+            at = {true, move[0] * paintTexelsPerWord(binding.tpage), move[1], uint32_t(binding.clutX + move[0]),
                   uint32_t(binding.clutY + move[1])};
             entries += formatCut(48, " %zu page%+d,%+d", m, move[0], move[1]);
         }

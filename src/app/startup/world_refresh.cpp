@@ -18,7 +18,6 @@ HostWorld::Host hostRecord(HostObjects& host, System* machine, const BackendSett
     record.title = host.setup.titleModule;
     record.describesWorld = host.setup.profile.describesWorld;
     record.settings = &settings;
-    record.traceReplay = host.replayingTrace;
     return record;
 }
 

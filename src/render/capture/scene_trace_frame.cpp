@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/draw_cmd.h"
+#include "render/capture/byte_map_runs.h"
 #include "render/capture/scene_capture.h"
 #include "render/capture/scene_trace_file.h"
 #include "render/capture/scene_trace_writer.h"
@@ -49,34 +50,6 @@ void movieEntry(std::vector<uint32_t>& out, const MovieDecode& decode)
     out.push_back(scene_trace::halves(decode.width, decode.height));
     out.push_back(decode.depth);
     out.push_back(0);
-}
-
-// The display's words as alternating runs of words that do not and that do hold movie
-// output, starting with a run that does not; a run too long for 16 bits is split by an
-// empty run of the other kind.
-void maskRuns(const std::vector<uint8_t>& mask, std::vector<uint16_t>& runs)
-{
-    runs.clear();
-    uint8_t kind = 0;
-    uint32_t length = 0;
-    const auto close = [&runs](uint32_t count) {
-        while (count > 0xFFFF) {
-            runs.push_back(0xFFFF);
-            runs.push_back(0);
-            count -= 0xFFFF;
-        }
-        runs.push_back(uint16_t(count));
-    };
-    for (uint8_t word : mask) {
-        const uint8_t movie = word ? 1 : 0;
-        if (movie != kind) {
-            close(length);
-            kind = movie;
-            length = 0;
-        }
-        ++length;
-    }
-    close(length);
 }
 
 } // namespace
@@ -303,7 +276,7 @@ void SceneTraceWriter::writeMovie(SceneCapture& source)
     std::vector<uint16_t>& runs = maskRunScratch;
     runs.clear();
     if (onDisplay)
-        maskRuns(shown.mask, runs);
+        byteMapRuns(shown.mask.data(), shown.mask.size(), runs);
     const std::size_t runWords = (runs.size() + 1) / 2;
     const std::size_t runStart = moreWords.size();
     moreWords.resize(runStart + runWords, 0);

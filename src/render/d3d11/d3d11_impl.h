@@ -328,7 +328,7 @@ public:
     plat::gfx::D3d11ShaderResourceView* feedbackPicture(const ConsoleBatch& batch, std::array<float, 4>& fbMap);
     // The mirror's pixels of the rectangle at the internal scale, copied once a frame and
     // rectangle; null without a mirror or for an empty rectangle.
-    plat::gfx::D3d11ShaderResourceView* mirrorRegionCopy(const LedgerRect& rect);
+    plat::gfx::D3d11ShaderResourceView* copyFrameRect(const LedgerRect& rect);
     // A batch drawn into a widened picture: rated by how it meets the display's columns and
     // drawn through the pieces its rating gives.
     void drawWidened(const ConsoleBatch& batch, const BatchPass& pass);

@@ -117,11 +117,6 @@ public:
         // The drawing in force and the recording of the title's answers; the world holds it
         // for the poses drawn before the next refresh. Null without a drawing: no guest.
         WorldOutput* output = nullptr;
-        // A recorded run replays: its answers stand for the title's.
-        bool traceReplay = false;
-        bool replayHasWorlds = false;
-        // The recording's world of this refresh; null when it holds none.
-        const TitleWorld* replayWorld = nullptr;
         // Writes an event into the performance record; empty without one.
         std::function<void(const std::string&)> recordEvent;
     };
@@ -329,10 +324,7 @@ private:
     bool waitMode_ = true;
     bool stepped_ = false;
     double stepTime_ = -1.0;
-    bool replayCarries_ = false;
-    bool hasRefresh_ = false;
     uint64_t lastRefresh_ = 0;
-    uint64_t refreshCount_ = 0;
     std::array<float, 4> lampDials_ = {1.0f, 1.0f, 1.0f, 1.0f};
     bool lampDialsHeld_ = false;
     Settings settings_;

@@ -30,8 +30,6 @@ std::string HostWorld::statusOf(const Host& host, const std::string& worldWord) 
         return "no title module";
     if (!host.describesWorld)
         return "the title does not describe its world (no `describes_world` in its profile)";
-    if (host.traceReplay && !host.replayHasWorlds)
-        return "a trace replay recorded without the title's world (PKT_WORLD): the game's frames";
     if (!host.output->drawsStage())
         return "the backend (" + host.output->name() + ") draws no stage";
     const std::string hud = toLower(host.settings->text(setting::modernHud));
@@ -63,11 +61,11 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
         status_ = "no guest";
         return;
     }
-    waitMode_ = !timeline || heldRun || host.traceReplay;
+    waitMode_ = !timeline || heldRun;
     const std::string worldWord = host.settings->text(setting::modernWorld);
     TitleWorld answer;
     bool answered = false;
-    if (!host.traceReplay && host.title && host.describesWorld)
+    if (host.title && host.describesWorld)
         answered = host.title->describeWorld(host.machine->bus, answer);
     // One world packet a refresh: the answer the title gave, or that it gave none.
     if (host.output->recording())
@@ -80,16 +78,11 @@ void HostWorld::refresh(const Host& host, const std::function<double()>& timelin
             registryRead_ = false;
         lastTitle_ = host.title;
         readSettings(*host.settings);
-        description = host.traceReplay ? host.replayWorld : answered ? &answer : nullptr;
+        description = answered ? &answer : nullptr;
     }
 
-    replayCarries_ = host.traceReplay && host.replayWorld;
     const uint64_t refresh = host.machine->frameCounter;
-    if (host.traceReplay && hasRefresh_ && refresh <= lastRefresh_)
-        history_.forget();
-    hasRefresh_ = true;
     lastRefresh_ = refresh;
-    refreshCount_ = refresh;
 
     if (description || vram_.empty()) {
         const uint16_t* words = host.machine->gpu.vram.data();

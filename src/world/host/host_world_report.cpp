@@ -48,9 +48,6 @@ std::string HostWorld::report(const Host& host) const
     std::string text;
     if (!status_.empty())
         text += "world (modern.world): not asked - " + status_ + "\n";
-    else if (host.traceReplay)
-        text += std::string("world (modern.world): the recording's answers (PKT_WORLD); ") +
-                (replayCarries_ ? "this frame carries one\n" : "this frame carries none\n");
     if (host.output && host.output->recording()) {
         const WorldAnswerCounts counts = host.output->answerCounts();
         text += strprintf("world (modern.world): recording the title's answers, %llu so far (%llu with a world "

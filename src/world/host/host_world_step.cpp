@@ -202,7 +202,7 @@ bool HostWorld::step(double position)
     phase = Clock::now();
     const WorldHistory::Selection& between = history_.selection();
     stage_.source = StageSource::titleWorld;
-    stage_.frame = refreshCount_;
+    stage_.frame = lastRefresh_;
     stage_.steps.present = true;
     stage_.steps.landed = between.atCut && between.fraction >= 1.0f ? between.newerLanded : between.olderLanded;
     stage_.steps.newerLanded = between.newerLanded;

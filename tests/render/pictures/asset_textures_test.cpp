@@ -1,6 +1,5 @@
 #include "render/pictures/asset_textures.h"
 #include "render/pictures/block_texture_cache.h"
-#include "render/pictures/livery_picture.h"
 #include "render/pictures/picture_fixtures.h"
 #include "temp_folder.h"
 
@@ -160,52 +159,6 @@ TEST(AssetTexturesTest, FailuresKeepTheirPicturesAndNoteTheLastSentence)
         std::string::npos)
         << second.notes[0];
     EXPECT_NE(second.notes[0].back(), '\n');
-}
-
-TEST(LiveryPictureTest, HeaderIsCheckedAndBytesMovedUndecoded)
-{
-    test::TempFolder folder;
-    std::vector<uint8_t> png = test::pngBytes(test::noisePixels(8, 4, 3), 8, 4);
-    const size_t size = png.size();
-    struct Bad {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<uint8_t> zeroWidth = png;
-    zeroWidth[16] = zeroWidth[17] = zeroWidth[18] = zeroWidth[19] = 0;
-    std::vector<uint8_t> noIhdr = png;
-    noIhdr[12] = 'X';
-    const Bad bads[] = {{"23 bytes", std::vector<uint8_t>(png.begin(), png.begin() + 23)},
-                        {"width 0", zeroWidth},
-                        {"no IHDR", noIhdr},
-                        {"not PNG", std::vector<uint8_t>(40, 0x89)}};
-    AssetTextures asset;
-    for (const Bad& bad : bads) {
-        std::string error;
-        std::vector<uint8_t> bytes = bad.bytes;
-        EXPECT_FALSE(readPackageImage(asset, "red", "liveries/red.png", std::move(bytes), &error)) << bad.name;
-        EXPECT_EQ(error, "liveries/red.png: not a PNG") << bad.name;
-    }
-    EXPECT_TRUE(asset.liveries.empty());
-
-    ASSERT_TRUE(readPackageImage(asset, "red", "liveries/red.png", std::move(png), nullptr));
-    ASSERT_EQ(asset.liveries.size(), 1u);
-    const LiveryPicture& picture = asset.liveries[0];
-    EXPECT_EQ(picture.livery, "red");
-    EXPECT_EQ(picture.path, "liveries/red.png");
-    EXPECT_EQ(picture.image.uri, "liveries/red.png");
-    EXPECT_EQ(picture.image.width, 8u);
-    EXPECT_EQ(picture.image.height, 4u);
-    EXPECT_EQ(picture.image.bytes.size(), size);
-    EXPECT_TRUE(picture.image.pixels.empty());
-}
-
-TEST(LiveryPictureTest, TexelsPerWordFollowTheColourMode)
-{
-    EXPECT_EQ(paintTexelsPerWord(0x0005), 4);
-    EXPECT_EQ(paintTexelsPerWord(0x0085), 2);
-    EXPECT_EQ(paintTexelsPerWord(0x0105), 2);
-    EXPECT_EQ(paintTexelsPerWord(0x001F), 4);
 }
 
 } // namespace

@@ -271,63 +271,6 @@ TEST(HostWorldTest, TwentyScriptedRefreshes)
     EXPECT_FALSE(f.world.waitMode()) << "a timeline: a paced live run";
 }
 
-TEST(HostWorldTest, AReplayOfARecordedRunGivesTheSameSteps)
-{
-    WorldFixture live;
-    std::vector<std::optional<TitleWorld>> recorded;
-    struct Drawn {
-        bool drawn;
-        std::string error;
-        float fraction;
-        float eyeX;
-    };
-    std::vector<Drawn> liveSteps;
-    for (uint64_t frame = 1; frame <= 16; ++frame) {
-        // A step every second refresh, none for two refreshes in the middle, a cut at 13.
-        if (frame == 7 || frame == 8) {
-            live.title.answer.reset();
-        } else {
-            TitleWorld world = test::cameraWorld(live.stage, (frame + 1) / 2, double(frame));
-            world.camera.changes = frame >= 13 ? 1 : 0;
-            live.title.answer = world;
-        }
-        recorded.push_back(live.title.answer);
-        live.refresh(frame);
-        liveSteps.push_back({live.world.worldDrawn(), live.world.stepError(), live.world.history().selection().fraction,
-                             live.world.worldDrawn() ? live.world.stage().cameras[0].position[0] : -1.0f});
-    }
-
-    WorldFixture replay;
-    replay.host.traceReplay = true;
-    replay.host.replayHasWorlds = true;
-    // The title would answer otherwise: a replay never asks it.
-    replay.title.answer = test::cameraWorld(replay.stage, 99, 99.0);
-    for (uint64_t frame = 1; frame <= 16; ++frame) {
-        SCOPED_TRACE(frame);
-        const std::optional<TitleWorld>& world = recorded[frame - 1];
-        replay.host.replayWorld = world ? &*world : nullptr;
-        replay.refresh(frame);
-        const Drawn& expected = liveSteps[frame - 1];
-        EXPECT_EQ(replay.world.worldDrawn(), expected.drawn);
-        EXPECT_EQ(replay.world.stepError(), expected.error);
-        EXPECT_EQ(replay.world.history().selection().fraction, expected.fraction);
-        if (expected.drawn) {
-            EXPECT_EQ(replay.world.stage().cameras[0].position[0], expected.eyeX);
-        }
-    }
-    EXPECT_EQ(replay.world.history().counters().steps, live.world.history().counters().steps);
-    EXPECT_EQ(replay.world.history().counters().cuts, 1u);
-    EXPECT_TRUE(
-        replay.world.report(replay.host)
-            .starts_with("world (modern.world): the recording's answers (PKT_WORLD); this frame carries one\n"));
-
-    // Stepped back to an earlier frame: the steps are forgotten before that frame's is taken.
-    replay.host.replayWorld = &*recorded[2];
-    replay.refresh(3);
-    EXPECT_EQ(replay.world.history().count(), 1u);
-    EXPECT_EQ(replay.world.history().slot(0).landed, 3u);
-}
-
 TEST(HostWorldTest, EveryRefreshRecordsOneAnswerWhileItsOutputRecords)
 {
     WorldFixture f;
@@ -364,17 +307,6 @@ TEST(HostWorldTest, EveryRefreshRecordsOneAnswerWhileItsOutputRecords)
     EXPECT_NE(f.world.report(f.host).find("world (modern.world): recording the title's answers, 20 so far (3 with a "
                                           "world frame's HUD read)\n"),
               std::string::npos);
-
-    // A replay records nothing new of the title's: it is never asked, and each refresh
-    // records that it gave none.
-    f.d3d11.answers.clear();
-    f.host.traceReplay = true;
-    f.host.replayHasWorlds = true;
-    f.host.describesWorld = true;
-    f.title.answer = test::cameraWorld(f.stage, 99);
-    f.refresh(21);
-    ASSERT_EQ(f.d3d11.answers.size(), 1u);
-    EXPECT_FALSE(f.d3d11.answers[0].has_value());
 }
 
 TEST(HostWorldTest, TheStageFrameOfAStep)

@@ -11,7 +11,7 @@ namespace qv {
 
 namespace gfx = plat::gfx;
 
-gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::mirrorRegionCopy(const LedgerRect& rect)
+gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::copyFrameRect(const LedgerRect& rect)
 {
     if (!planes.made().mirror || rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
         return nullptr;
@@ -66,7 +66,7 @@ gfx::D3d11ShaderResourceView* D3D11Renderer::Impl::feedbackPicture(const Console
             }
         }
     }
-    gfx::D3d11ShaderResourceView* copy = mirrorRegionCopy(rect);
+    gfx::D3d11ShaderResourceView* copy = copyFrameRect(rect);
     if (!copy)
         return nullptr;
     const uint32_t scale = std::max(options.internalScale, 1u);

@@ -1,6 +1,6 @@
 #include "render/d3d12/device/host_ui_slots.h"
 
-#include "platform/descriptor_heap.h"
+#include "platform/descriptor_heap_fake.h"
 
 #include <gtest/gtest.h>
 

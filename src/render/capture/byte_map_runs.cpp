@@ -1,4 +1,4 @@
-#include "app/debug/byte_map_runs.h"
+#include "render/capture/byte_map_runs.h"
 
 namespace qv {
 
