@@ -16,7 +16,8 @@
 // `device_ms` the rest, lavapipe's own threads drawing; `busiest_ms` the time the busiest
 // other thread ran a frame (lavapipe's one command-running thread, which bounds the frame
 // while its rasterising threads wait on it); `wall_ms` is the time a frame's calls take on
-// the clock.
+// the clock; `raster_waits` the times a frame lavapipe's rasterising threads were woken for
+// work and slept again (every wait of the device for its rasterised work wakes them all).
 //
 // The advanced frame is Direct3D 12's on the demo's own world: the demo title names its stage
 // folder, the renderer in the advanced mode's options builds the folder's ground, city and
@@ -165,6 +166,28 @@ std::map<std::string, uint64_t> threadRunTimes()
     return times;
 }
 
+// The times lavapipe's rasterising threads went to sleep (their voluntary switches), summed
+// over them, and how many they are: each of the device's waits for its rasterised work wakes
+// every one of them and sleeps them again, so their mean counts the waits.
+std::pair<uint64_t, uint64_t> rasterSleeps()
+{
+    uint64_t sleeps = 0, threads = 0;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("llvmpipe-", 0) != 0)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                sleeps += std::stoull(line.substr(line.find(':') + 1));
+                ++threads;
+            }
+    }
+    return {sleeps, threads};
+}
+
 // The most nanoseconds one thread other than the calling one ran between two readings.
 uint64_t busiestRun(const std::map<std::string, uint64_t>& before, const std::map<std::string, uint64_t>& after)
 {
@@ -289,6 +312,7 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     uint64_t frames = 0;
     const FrameCost runStart = FrameCost::now();
     const std::map<std::string, uint64_t> threadsAtStart = threadRunTimes();
+    const std::pair<uint64_t, uint64_t> sleepsAtStart = rasterSleeps();
     for (auto _ : state) {
         state.PauseTiming();
         if (!console.runFrames(1))
@@ -302,6 +326,7 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     }
     const FrameCost run = FrameCost::now() - runStart;
     const uint64_t busiest = busiestRun(threadsAtStart, threadRunTimes());
+    const std::pair<uint64_t, uint64_t> sleepsAtEnd = rasterSleeps();
     const double buildSeconds = buildMs ? buildMs() / 1000.0 : 0.0;
     if (passTimes)
         passTimes(true);
@@ -314,6 +339,9 @@ void runDemoFrames(benchmark::State& state, qv::IRenderer& backend, const std::f
     state.counters["device_ms"] = std::max(frameSeconds - hostSeconds, 0.0) * 1000.0;
     state.counters["busiest_ms"] = frames ? double(busiest) / 1e6 / double(frames) : 0.0;
     state.counters["wall_ms"] = frames ? backendCost.wall * 1000.0 / double(frames) : 0.0;
+    if (frames && sleepsAtEnd.second != 0 && sleepsAtEnd.second == sleepsAtStart.second)
+        state.counters["raster_waits"] = double(sleepsAtEnd.first - sleepsAtStart.first) / double(sleepsAtEnd.second) /
+                                         double(frames);
     state.counters["core_at_60"] = frameSeconds * 60.0;
     if (buildMs)
         state.counters["build_ms"] = frames ? buildSeconds * 1000.0 / double(frames) : 0.0;

@@ -12,6 +12,9 @@ namespace qv::test {
 namespace {
 
 std::array<std::atomic<uint64_t>, kVulkanCalls> counted{};
+// Whether the command buffers of the thread recording are inside a rendering now.
+thread_local bool inRendering = false;
+thread_local bool drawnInRendering = false;
 
 constexpr std::array<const char*, kVulkanCalls> kNames = {"barriers",
                                                           "renderings",
@@ -31,11 +34,20 @@ constexpr std::array<const char*, kVulkanCalls> kNames = {"barriers",
                                                           "copies",
                                                           "clears",
                                                           "submits",
-                                                          "fence waits"};
+                                                          "fence waits",
+                                                          "rendering ends",
+                                                          "resolves",
+                                                          "clears in renderings",
+                                                          "timestamps outside renderings",
+                                                          "timestamps in renderings",
+                                                          "barriers in renderings",
+                                                          "renderings with no draw"};
 
 void count(VulkanCall kind, uint64_t by = 1)
 {
     counted[size_t(kind)] += by;
+    if (kind == VulkanCall::Draws)
+        drawnInRendering = true;
 }
 
 template <typename Command>
@@ -88,8 +100,41 @@ uint64_t vulkanRenderings()
         own args;                                                                                                      \
     }
 
-QV_COUNTED(Barriers, vkCmdPipelineBarrier2, (VkCommandBuffer c, const VkDependencyInfo* i), (c, i))
-QV_COUNTED(Renderings, vkCmdBeginRendering, (VkCommandBuffer c, const VkRenderingInfo* i), (c, i))
+extern "C" VKAPI_ATTR void VKAPI_CALL vkCmdPipelineBarrier2(VkCommandBuffer c, const VkDependencyInfo* i)
+{
+    qv::test::count(qv::test::VulkanCall::Barriers);
+    if (qv::test::inRendering)
+        qv::test::count(qv::test::VulkanCall::BarriersInRenderings);
+    static const auto own = qv::test::loaders<PFN_vkCmdPipelineBarrier2>("vkCmdPipelineBarrier2");
+    own(c, i);
+}
+
+extern "C" VKAPI_ATTR void VKAPI_CALL vkCmdBeginRendering(VkCommandBuffer c, const VkRenderingInfo* i)
+{
+    qv::test::count(qv::test::VulkanCall::Renderings);
+    qv::test::inRendering = true;
+    qv::test::drawnInRendering = false;
+    static const auto own = qv::test::loaders<PFN_vkCmdBeginRendering>("vkCmdBeginRendering");
+    own(c, i);
+}
+
+extern "C" VKAPI_ATTR void VKAPI_CALL vkCmdEndRendering(VkCommandBuffer c)
+{
+    qv::test::count(qv::test::VulkanCall::RenderingEnds);
+    if (!qv::test::drawnInRendering)
+        qv::test::count(qv::test::VulkanCall::UndrawnRenderings);
+    qv::test::inRendering = false;
+    static const auto own = qv::test::loaders<PFN_vkCmdEndRendering>("vkCmdEndRendering");
+    own(c);
+}
+
+extern "C" VKAPI_ATTR void VKAPI_CALL vkCmdWriteTimestamp2(VkCommandBuffer c, VkPipelineStageFlags2 s, VkQueryPool p,
+                                                           uint32_t q)
+{
+    qv::test::count(qv::test::inRendering ? qv::test::VulkanCall::StampsInRenderings : qv::test::VulkanCall::Stamps);
+    static const auto own = qv::test::loaders<PFN_vkCmdWriteTimestamp2>("vkCmdWriteTimestamp2");
+    own(c, s, p, q);
+}
 QV_COUNTED(Pipelines, vkCmdBindPipeline, (VkCommandBuffer c, VkPipelineBindPoint b, VkPipeline p), (c, b, p))
 QV_COUNTED(SetBinds, vkCmdBindDescriptorSets,
            (VkCommandBuffer c, VkPipelineBindPoint b, VkPipelineLayout l, uint32_t f, uint32_t n,
@@ -135,10 +180,14 @@ QV_COUNTED(Copies, vkCmdCopyBufferToImage,
 QV_COUNTED(Copies, vkCmdCopyImageToBuffer,
            (VkCommandBuffer c, VkImage f, VkImageLayout l, VkBuffer t, uint32_t n, const VkBufferImageCopy* r),
            (c, f, l, t, n, r))
-QV_COUNTED(Copies, vkCmdResolveImage,
-           (VkCommandBuffer c, VkImage f, VkImageLayout fl, VkImage t, VkImageLayout tl, uint32_t n,
-            const VkImageResolve* r),
-           (c, f, fl, t, tl, n, r))
+extern "C" VKAPI_ATTR void VKAPI_CALL vkCmdResolveImage(VkCommandBuffer c, VkImage f, VkImageLayout fl, VkImage t,
+                                                        VkImageLayout tl, uint32_t n, const VkImageResolve* r)
+{
+    qv::test::count(qv::test::VulkanCall::Copies);
+    qv::test::count(qv::test::VulkanCall::Resolves);
+    static const auto own = qv::test::loaders<PFN_vkCmdResolveImage>("vkCmdResolveImage");
+    own(c, f, fl, t, tl, n, r);
+}
 QV_COUNTED(Copies, vkCmdFillBuffer, (VkCommandBuffer c, VkBuffer b, VkDeviceSize o, VkDeviceSize s, uint32_t w),
            (c, b, o, s, w))
 QV_COUNTED(Clears, vkCmdClearColorImage,
@@ -149,9 +198,14 @@ QV_COUNTED(Clears, vkCmdClearDepthStencilImage,
            (VkCommandBuffer c, VkImage i, VkImageLayout l, const VkClearDepthStencilValue* v, uint32_t n,
             const VkImageSubresourceRange* r),
            (c, i, l, v, n, r))
-QV_COUNTED(Clears, vkCmdClearAttachments,
-           (VkCommandBuffer c, uint32_t n, const VkClearAttachment* a, uint32_t rn, const VkClearRect* r),
-           (c, n, a, rn, r))
+extern "C" VKAPI_ATTR void VKAPI_CALL vkCmdClearAttachments(VkCommandBuffer c, uint32_t n, const VkClearAttachment* a,
+                                                            uint32_t rn, const VkClearRect* r)
+{
+    qv::test::count(qv::test::VulkanCall::Clears);
+    qv::test::count(qv::test::VulkanCall::ClearsInRenderings);
+    static const auto own = qv::test::loaders<PFN_vkCmdClearAttachments>("vkCmdClearAttachments");
+    own(c, n, a, rn, r);
+}
 
 extern "C" VKAPI_ATTR void VKAPI_CALL vkUpdateDescriptorSets(VkDevice device, uint32_t writes,
                                                              const VkWriteDescriptorSet* write, uint32_t copies,

@@ -29,8 +29,16 @@ enum class VulkanCall : uint8_t {
     Clears,      // image clears and clears of attachments
     Submits,     // vkQueueSubmit
     FenceWaits,  // vkWaitForFences
+    // Of the above and more, those recorded inside a rendering, and outside one:
+    RenderingEnds,        // vkCmdEndRendering
+    Resolves,             // vkCmdResolveImage (among the copies too)
+    ClearsInRenderings,   // vkCmdClearAttachments
+    Stamps,               // vkCmdWriteTimestamp2 outside a rendering
+    StampsInRenderings,   // vkCmdWriteTimestamp2 inside one
+    BarriersInRenderings, // vkCmdPipelineBarrier2 inside one (among the barriers too)
+    UndrawnRenderings,    // renderings ended with no draw inside (only clears, or nothing)
 };
-constexpr size_t kVulkanCalls = size_t(VulkanCall::FenceWaits) + 1;
+constexpr size_t kVulkanCalls = size_t(VulkanCall::UndrawnRenderings) + 1;
 
 // Every kind's count so far.
 std::array<uint64_t, kVulkanCalls> vulkanCalls();

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -1405,6 +1406,73 @@ TEST(D3D12ExecutorSceneTest, DrawsIntoTheSameTargetsShareARenderingUntilABarrier
     }
 }
 
+// A target's clears wait for the rendering of the next draw into it and are recorded inside
+// it, so a pass that clears its colour and depth targets and draws begins one rendering in
+// place of three. A clear of a target the next draw does not take, or one followed by no
+// draw, is recorded in a rendering of its own before whatever comes next; a clear of the
+// open rendering's own target goes into it. The pictures are those of the clears made at once.
+TEST(D3D12ExecutorSceneTest, ATargetsClearsGoIntoTheRenderingOfTheNextDrawIntoIt)
+{
+    enum class Then { DrawIntoBoth, DrawElsewhere, Nothing, ClearAgainInOpen };
+    struct Case {
+        const char* name;
+        Then then;
+        uint64_t renderings;
+        uint64_t held; // clears recorded inside the draw's rendering
+    };
+    for (const Case& c :
+         {Case{"a draw into both targets", Then::DrawIntoBoth, 1, 3},
+          Case{"a draw into other targets", Then::DrawElsewhere, 3, 0}, Case{"no draw", Then::Nothing, 2, 0},
+          Case{"a clear of the open rendering's target", Then::ClearAgainInOpen, 1, 3}}) {
+        SCOPED_TRACE(c.name);
+        SceneRig rig(nullptr, false, DXGI_FORMAT_D32_FLOAT);
+        ASSERT_TRUE(rig.executor);
+        ComPtr<ID3D12Resource> other;
+        const D3D12_CPU_DESCRIPTOR_HANDLE otherTarget = rig.clearedTarget(other);
+        rig.run();
+        rig.bindState();
+        const uint64_t before = rig.executor->renderings(), heldBefore = rig.executor->clearsHeld();
+        const D3D12_CPU_DESCRIPTOR_HANDLE depth = rig.depthViews->GetCPUDescriptorHandleForHeapStart();
+        rig.clear({0, 0, 1, 1});
+        // Nearer than either quad on the left, farther on the right: a quad is drawn only
+        // where the clear made the depth farther.
+        const D3D12_RECT left{0, 0, 4, 8}, right{4, 0, 8, 8};
+        rig.list->ClearDepthStencilView(depth, D3D12_CLEAR_FLAG_DEPTH, 0.25f, 0, 1, &left);
+        rig.list->ClearDepthStencilView(depth, D3D12_CLEAR_FLAG_DEPTH, 1.0f, 0, 1, &right);
+        std::vector<uint32_t> expected = picture(rgba(0, 0, 255, 255), rgba(0, 0, 255, 255), 0, 0, 0, 0);
+        if (c.then == Then::DrawIntoBoth || c.then == Then::ClearAgainInOpen) {
+            rig.drawQuad(quad(0, 0, 8, 4, 0.5f), {1, 0, 0, 1});
+            paint(expected, rgba(255, 0, 0, 255), 4, 0, 8, 4);
+        }
+        if (c.then == Then::ClearAgainInOpen) {
+            rig.clear({0, 1, 0, 1});
+            rig.drawQuad(quad(0, 4, 8, 8, 0.5f), {1, 1, 1, 1});
+            expected = picture(rgba(0, 255, 0, 255), rgba(255, 255, 255, 255), 4, 4, 8, 8);
+        }
+        if (c.then == Then::DrawElsewhere) {
+            rig.list->OMSetRenderTargets(1, &otherTarget, FALSE, nullptr);
+            rig.drawQuad(quad(1, 1, 3, 3, 0.5f), {1, 1, 1, 1});
+        }
+        EXPECT_EQ(rig.pixels(), expected);
+        EXPECT_EQ(rig.executor->renderings() - before, c.renderings);
+        EXPECT_EQ(rig.executor->clearsHeld() - heldBefore, c.held);
+        if (c.then == Then::DrawElsewhere)
+            EXPECT_EQ(pixelsOf(rig.memoryAfterWork(other.Get())),
+                      picture(rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), 1, 1, 3, 3));
+        // The depth the clears left, where no quad wrote it.
+        const Resource& depthMemory = rig.memoryAfterWork(rig.depthTarget.Get());
+        ASSERT_TRUE(depthMemory.readable());
+        const SubresourceLayout level = depthMemory.layout(0);
+        float at[2];
+        std::memcpy(&at[0], depthMemory.readable() + level.offset + 7 * level.rowBytes, 4);
+        std::memcpy(&at[1], depthMemory.readable() + level.offset + 7 * level.rowBytes + 7 * 4, 4);
+        EXPECT_EQ(at[0], 0.25f);
+        EXPECT_EQ(at[1], c.then == Then::ClearAgainInOpen ? 0.5f : 1.0f);
+        EXPECT_EQ(rig.executor->skipped(), 0u);
+        EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+    }
+}
+
 TEST(D3D12ExecutorSceneTest, ADrawRecordsOnlyTheBindingsThatDifferFromTheDrawBeforeIt)
 {
     // Three quads side by side, in columns 0-1, 3-4 and 6-7; the cases change what the second
@@ -1924,6 +1992,79 @@ TEST(D3D12ExecutorSceneTest, TimestampsAroundADrawResolveTheDevicesClockInOrderA
     const double ms = double(ticks[3] - ticks[2]) * 1000.0 / double(frequency);
     EXPECT_GT(ms, 0.1) << "the draw took " << ms << " ms by the device's clock";
     EXPECT_LT(ms, 60'000.0);
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
+// A span of two stamps holding one piece of work alone reads that work's time, whatever its
+// kind: a clear, a resolve or a copy the executor records as a rendering begins and ends, or
+// outside one, as much as a draw.
+TEST(D3D12ExecutorSceneTest, AStampAfterWorkOfEveryKindReadsItsTime)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    UINT64 frequency = 0;
+    ASSERT_EQ(rig.queue->GetTimestampFrequency(&frequency), S_OK);
+    ASSERT_NE(frequency, 0u);
+    const D3D12_QUERY_HEAP_DESC heapDesc{D3D12_QUERY_HEAP_TYPE_TIMESTAMP, 2, 0};
+    ComPtr<ID3D12QueryHeap> heap;
+    ASSERT_EQ(rig.device->CreateQueryHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    ComPtr<ID3D12Resource> stamps = rig.buffer(D3D12_HEAP_TYPE_READBACK, 16);
+    // Large enough that clearing, resolving or copying one takes the software device well over
+    // a tenth of a millisecond.
+    constexpr uint32_t kSide = 1024;
+    const auto target = [&](uint32_t samples, D3D12_BARRIER_LAYOUT layout) {
+        return rig.make(D3D12_HEAP_TYPE_DEFAULT,
+                        textureDesc12(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, 1,
+                                      D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, samples),
+                        layout);
+    };
+    const ComPtr<ID3D12Resource> big = target(1, D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const ComPtr<ID3D12Resource> many = target(4, D3D12_BARRIER_LAYOUT_RESOLVE_SOURCE);
+    const ComPtr<ID3D12Resource> resolved = target(1, D3D12_BARRIER_LAYOUT_RESOLVE_DEST);
+    const ComPtr<ID3D12Resource> copied = target(1, D3D12_BARRIER_LAYOUT_COPY_DEST);
+    const D3D12_DESCRIPTOR_HEAP_DESC viewsDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> views;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&viewsDesc, IID_PPV_ARGS(&views)), S_OK);
+    const D3D12_CPU_DESCRIPTOR_HANDLE bigView = views->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(big.Get(), nullptr, bigView);
+    const std::array<Corner, 6> whole = quad(0, 0, 8, 8, 0.5f);
+    rig.write(rig.vertices.Get(), whole.data(), sizeof whole, 0);
+    const D3D12_VERTEX_BUFFER_VIEW vertexView{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof whole), sizeof(Corner)};
+    const std::array<float, 4> green{0, 1, 0, 1};
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+
+    struct Case {
+        const char* between;
+        std::function<void()> step;
+    };
+    const std::vector<Case> cases = {
+        {"a clear", [&] { rig.list->ClearRenderTargetView(bigView, grey, 0, nullptr); }},
+        {"a resolve",
+         [&] { rig.list->ResolveSubresource(resolved.Get(), 0, many.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM); }},
+        {"a copy", [&] { rig.list->CopyResource(copied.Get(), big.Get()); }},
+        {"a draw",
+         [&] {
+             rig.list->IASetVertexBuffers(0, 1, &vertexView);
+             rig.list->SetGraphicsRoot32BitConstants(0, 4, green.data(), 0);
+             rig.list->DrawInstanced(6, 20'000, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0);
+        c.step();
+        rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 1);
+        rig.list->ResolveQueryData(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0, 2, stamps.Get(), 0);
+        rig.run();
+        rig.bindState();
+        const std::vector<uint8_t> bytes = rig.read(stamps.Get(), 16);
+        uint64_t ticks[2];
+        std::memcpy(ticks, bytes.data(), sizeof ticks);
+        ASSERT_NE(ticks[0], 0u) << c.between;
+        const double ms = (double(ticks[1]) - double(ticks[0])) * 1000.0 / double(frequency);
+        EXPECT_GT(ms, 0.1) << c.between << " took " << ms << " ms by the device's clock";
+        EXPECT_LT(ms, 60'000.0) << c.between;
+    }
     EXPECT_EQ(rig.executor->skipped(), 0u);
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }

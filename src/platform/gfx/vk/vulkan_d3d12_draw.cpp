@@ -205,22 +205,10 @@ bool VulkanD3d12Executor::clearTarget(D3d12Resource& resource, const D3d12Target
         attachment.clearValue.color = {{clear.colour[0], clear.colour[1], clear.colour[2], clear.colour[3]}};
     else
         attachment.clearValue.depthStencil = {clear.depth, clear.stencil};
-    // A multisampled target's samples are cleared as its draws write them, inside a rendering.
-    if (colour || !clear.areas.empty() || shape.sampleCount > 1)
-        return clearAreas(*t, levels, attachment, format, clear.areas);
-    const VulkanScope written{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT};
-    ownUse(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, written);
-    std::vector<VkImageSubresourceRange> ranges;
-    for (const auto& [mip, slice] : levels)
-        ranges.push_back({aspects, mip, 1, slice, 1});
-    vkCmdClearDepthStencilImage(recording(), t->image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                &attachment.clearValue.depthStencil, uint32_t(ranges.size()), ranges.data());
-    ownUseDone(*t, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, written);
-    submissions_->markUsed();
-    // The image holds every byte now, and the memory is not uploaded over it.
-    t->newer = true;
-    t->uploaded = memory.writeCount();
-    return true;
+    // Every clear is made as a target's draws write it, inside a rendering: a multisampled
+    // target's samples as its draws do, and the clear waits for the rendering of the next draw
+    // into the target.
+    return clearAreas(*t, levels, attachment, format, clear.areas);
 }
 
 bool VulkanD3d12Executor::clearAreas(Tracked& t, const std::set<std::pair<uint32_t, uint32_t>>& levels,
@@ -247,27 +235,44 @@ bool VulkanD3d12Executor::clearAreas(Tracked& t, const std::set<std::pair<uint32
             rects.push_back({{{0, 0}, {level.width, level.height}}, 0, 1});
         if (rects.empty())
             continue;
+        const VulkanUseKind kind = colour ? VulkanUseKind::ColourTarget : VulkanUseKind::DepthTarget;
+        const VkImageView view = colour ? imageView(t, format, mip, slice, ImageViewShape::targetSlice())
+                                        : imageView(t, DXGI_FORMAT_UNKNOWN, mip, slice);
+        if (!view)
+            return false;
+        // Into the open rendering when it holds the target, drawn into only as such since the
+        // last barrier on it: the rendering keeps its draws and clears in order.
+        const auto at = std::find(open_.colour.begin(), open_.colour.end(), view);
+        const bool stencil = attachment.aspectMask & VK_IMAGE_ASPECT_STENCIL_BIT;
+        const bool inOpen = heldClears_.empty() && !waitingDue_ && open_.serial == submissions_->serial() &&
+                            open_.width == level.width && open_.height == level.height &&
+                            drawnInOpen(t, kind, mip, slice) &&
+                            (colour ? at != open_.colour.end()
+                                    : open_.depth == view && open_.depthStore == VK_ATTACHMENT_STORE_OP_STORE &&
+                                          (!stencil || open_.stencil));
+        if (inOpen) {
+            use(t, {kind}, mip, 1, slice, 1, true);
+            VkClearAttachment into = attachment;
+            into.colorAttachment = colour ? uint32_t(at - open_.colour.begin()) : 0;
+            vkCmdClearAttachments(bindingRecording(), 1, &into, uint32_t(rects.size()), rects.data());
+            continue;
+        }
+        // Else held for the rendering of the next draw into the target.
         Rendering wanted;
+        const VkImageLayout layout = use(t, {kind}, mip, 1, slice, 1);
         if (colour) {
-            const VkImageView view = imageView(t, format, mip, slice, ImageViewShape::targetSlice());
-            if (!view)
-                return false;
             wanted.colour = {view};
-            wanted.colourLayouts = {use(t, {VulkanUseKind::ColourTarget}, mip, 1, slice, 1)};
-            wanted.targets = {{&t, VulkanUseKind::ColourTarget, mip, slice}};
+            wanted.colourLayouts = {layout};
         } else {
-            wanted.depth = imageView(t, DXGI_FORMAT_UNKNOWN, mip, slice);
-            if (!wanted.depth)
-                return false;
-            wanted.depthLayout = use(t, {VulkanUseKind::DepthTarget}, mip, 1, slice, 1);
-            wanted.targets = {{&t, VulkanUseKind::DepthTarget, mip, slice}};
+            wanted.depth = view;
+            wanted.depthLayout = layout;
             wanted.stencil = formatAspects(t.format) & VK_IMAGE_ASPECT_STENCIL_BIT;
         }
+        wanted.targets = {{&t, kind, mip, slice}};
         wanted.width = level.width;
         wanted.height = level.height;
-        VkCommandBuffer commands = bindingRecording();
-        beginRendering(commands, wanted);
-        vkCmdClearAttachments(commands, 1, &attachment, uint32_t(rects.size()), rects.data());
+        bindingRecording();
+        heldClears_.push_back({std::move(wanted), attachment, std::move(rects)});
     }
     submissions_->markUsed();
     t.newer = true;
@@ -644,6 +649,12 @@ bool VulkanD3d12Executor::draw(D3d12Device& device, const WorkArgs& args, const 
     wanted.width = width;
     wanted.height = height;
     wanted.targets = targets;
+    // Clears held for targets this draw does not take go first, in renderings of their own.
+    const bool depthWritten = std::any_of(targets.begin(), targets.end(), [](const Rendering::Target& target) {
+        return target.kind == VulkanUseKind::DepthTarget;
+    });
+    if (!heldClears_.empty() && !heldClearsFit(wanted, depthWritten))
+        recordHeldClears();
     const std::vector<D3d12RootArgument>* rootArguments = &state.rootArguments;
     const size_t commandCount = args.indirect() && !onDevice ? indirect.size() : 1;
     for (size_t i = 0; i < commandCount; ++i) {

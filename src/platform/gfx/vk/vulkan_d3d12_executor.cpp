@@ -1270,6 +1270,7 @@ void VulkanD3d12Executor::forget(const D3d12Resource& resource)
     // Work recorded but not yet done may still read the buffer; one in the resource's own
     // pages cannot outlive them, so that work is waited for.
     awaitShared(found->second);
+    recordHeldClearsOf(found->second);
     // The barrier after the open rendering's draws leaves its image out.
     std::erase_if(open_.targets, [&](const Rendering::Target& target) { return target.t == &found->second; });
     const VulkanDevice* device = device_.get();

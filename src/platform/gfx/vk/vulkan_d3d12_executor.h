@@ -38,6 +38,8 @@
 // recorded in one call before it (a list's barriers of one call in a call apart from another
 // list call's); a draw that uses none of the resources they name goes on in the open
 // rendering, so a list's barrier between draws into the same targets ends no rendering.
+// A target's clear is made inside a rendering: in the open one when it holds the target, else
+// held for the rendering of the next draw into it, so that a pass's clears and draws share one.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_bound_commands.h"
@@ -114,6 +116,9 @@ public:
     // Renderings begun, and draws recorded: draws into the same targets with nothing between
     // them that must lie outside a rendering share one.
     uint64_t renderings() const { return renderings_; }
+    // Clears of targets recorded inside the rendering of the next draw into them, where a
+    // rendering of their own would have been begun and ended.
+    uint64_t clearsHeld() const { return clearsHeld_; }
     uint64_t draws() const { return draws_; }
     // Bindings a draw or dispatch did not record as the recording held them bound already:
     // pipelines, pushed blocks, descriptor sets (none made or written), dynamic states and
@@ -286,12 +291,23 @@ private:
         VkAttachmentStoreOp depthStore = VK_ATTACHMENT_STORE_OP_STORE;
         bool stencil = false;
         uint32_t width = 0, height = 0;
+        // Whether the target's subresource is one of its targets.
+        bool holds(const Target& target) const;
         bool sameTargets(const Rendering& other) const
         {
             return colour == other.colour && colourLayouts == other.colourLayouts && depth == other.depth &&
                    depthLayout == other.depthLayout && depthStore == other.depthStore && stencil == other.stencil &&
                    width == other.width && height == other.height;
         }
+    };
+
+    // A clear of one target's subresource waiting for the rendering of the next draw into it:
+    // recorded inside that rendering when it fits, else in a rendering of its own before any
+    // other use of the target, a timestamp, a command outside renderings or a submission.
+    struct HeldClear {
+        Rendering alone; // the rendering it takes of its own
+        VkClearAttachment attachment{};
+        std::vector<VkClearRect> rects;
     };
 
     VulkanD3d12Executor() = default;
@@ -338,9 +354,19 @@ private:
     // its targets' next uses as such targets too, so that a draw back into them after other
     // targets' wants no call of its own.
     void endRendering();
+    // Ends the open rendering as endRendering() does, the clears held left held.
+    void closeRendering();
     // Begins the draw's rendering unless the one open has the same targets and no waiting
-    // barrier is due before the draw.
+    // barrier is due before the draw; the clears held for its targets are recorded first inside
+    // it (a draw asks only once heldClearsFit says they fit), the others left held.
     void beginRendering(VkCommandBuffer commands, const Rendering& wanted);
+    // Whether every clear held for a target of the rendering fits it: of its size, and drawn
+    // into as such (a depth target written, so that its clear is stored).
+    bool heldClearsFit(const Rendering& wanted, bool depthWritten) const;
+    // Records the clears held, each in a rendering of its own.
+    void recordHeldClears();
+    // Records the clears held when one names the resource, before another use of it.
+    void recordHeldClearsOf(const Tracked& t);
     // Adds barriers of the resource's to those waiting, recording those first when they name
     // it already; `due`: before the next work whatever it uses.
     void wait(Tracked& t, VulkanBarriers& barriers, bool due);
@@ -464,6 +490,8 @@ private:
     bool waitingDue_ = false;
     bool waitingList_ = false;
     Rendering open_;
+    std::vector<HeldClear> heldClears_;
+    uint64_t clearsHeld_ = 0; // clears recorded inside the rendering of the draw after them
     uint64_t renderings_ = 0;
     uint64_t draws_ = 0;
     uint64_t boundAlready_ = 0;

@@ -115,6 +115,12 @@ VkCommandBuffer VulkanD3d12Executor::bindingRecording()
 
 void VulkanD3d12Executor::endRendering()
 {
+    recordHeldClears();
+    closeRendering();
+}
+
+void VulkanD3d12Executor::closeRendering()
+{
     const bool ended = open_.serial == submissions_->serial() && open_.serial != 0;
     if (ended)
         vkCmdEndRendering(submissions_->commands());
@@ -153,7 +159,7 @@ void VulkanD3d12Executor::wait(Tracked& t, VulkanBarriers& barriers, bool due)
         return;
     // Barriers of one subresource in one call would not be ordered among themselves.
     if (t.heldIn == batch_)
-        endRendering();
+        closeRendering();
     waiting_.take(barriers);
     t.heldIn = batch_;
     waitingDue_ = waitingDue_ || due;
@@ -167,11 +173,63 @@ bool VulkanD3d12Executor::drawnInOpen(const Tracked& t, VulkanUseKind kind, uint
     return takes(kind, p.layout) && (p.since & ~orderedAmong(kind)) == 0;
 }
 
+bool VulkanD3d12Executor::Rendering::holds(const Target& target) const
+{
+    return std::any_of(targets.begin(), targets.end(), [&](const Target& own) {
+        return own.t == target.t && own.mip == target.mip && own.slice == target.slice;
+    });
+}
+
+bool VulkanD3d12Executor::heldClearsFit(const Rendering& wanted, bool depthWritten) const
+{
+    for (const HeldClear& held : heldClears_) {
+        const Rendering& alone = held.alone;
+        if (!wanted.holds(alone.targets.front()))
+            continue; // held on for a later draw into its target
+        if (alone.width != wanted.width || alone.height != wanted.height)
+            return false;
+        const bool colour = !alone.colour.empty();
+        if (colour && std::find(wanted.colour.begin(), wanted.colour.end(), alone.colour[0]) == wanted.colour.end())
+            return false;
+        if (!colour && (alone.depth != wanted.depth || !depthWritten ||
+                        ((held.attachment.aspectMask & VK_IMAGE_ASPECT_STENCIL_BIT) && !wanted.stencil)))
+            return false;
+    }
+    return true;
+}
+
+void VulkanD3d12Executor::recordHeldClears()
+{
+    std::vector<HeldClear> held;
+    held.swap(heldClears_);
+    for (const HeldClear& clear : held) {
+        VkCommandBuffer commands = bindingRecording();
+        beginRendering(commands, clear.alone);
+        vkCmdClearAttachments(commands, 1, &clear.attachment, uint32_t(clear.rects.size()), clear.rects.data());
+    }
+}
+
+void VulkanD3d12Executor::recordHeldClearsOf(const Tracked& t)
+{
+    for (const HeldClear& held : heldClears_)
+        if (held.alone.targets.front().t == &t) {
+            recordHeldClears();
+            return;
+        }
+}
+
 void VulkanD3d12Executor::beginRendering(VkCommandBuffer commands, const Rendering& wanted)
 {
-    if (!waitingDue_ && open_.serial == submissions_->serial() && open_.sameTargets(wanted))
+    // The clears held for the rendering's targets go into it; the others stay held.
+    std::vector<HeldClear> held;
+    const auto into = std::stable_partition(heldClears_.begin(), heldClears_.end(), [&](const HeldClear& clear) {
+        return !wanted.holds(clear.alone.targets.front());
+    });
+    held.assign(std::make_move_iterator(into), std::make_move_iterator(heldClears_.end()));
+    heldClears_.erase(into, heldClears_.end());
+    if (held.empty() && !waitingDue_ && open_.serial == submissions_->serial() && open_.sameTargets(wanted))
         return;
-    endRendering();
+    closeRendering();
     std::vector<VkRenderingAttachmentInfo> attachments;
     for (size_t i = 0; i < wanted.colour.size(); ++i) {
         auto a = vulkanInfo<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
@@ -199,11 +257,23 @@ void VulkanD3d12Executor::beginRendering(VkCommandBuffer commands, const Renderi
     open_ = wanted;
     open_.serial = submissions_->serial();
     ++renderings_;
+    // The clears held, in the order they were asked, each to its target's attachment.
+    for (HeldClear& clear : held) {
+        if (!clear.alone.colour.empty())
+            clear.attachment.colorAttachment = uint32_t(
+                std::find(wanted.colour.begin(), wanted.colour.end(), clear.alone.colour[0]) - wanted.colour.begin());
+        vkCmdClearAttachments(commands, 1, &clear.attachment, uint32_t(clear.rects.size()), clear.rects.data());
+        ++clearsHeld_;
+    }
 }
 
 VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t mip, uint32_t mips, uint32_t layer,
                                        uint32_t layers, bool inOpenRendering)
 {
+    // A held clear is recorded before any use of its target but a draw's into it.
+    if (!heldClears_.empty() && u.kind != VulkanUseKind::ColourTarget && u.kind != VulkanUseKind::DepthTarget &&
+        u.kind != VulkanUseKind::DepthReadTarget)
+        recordHeldClearsOf(t);
     // A new recording's full barrier orders everything before this use, not the use itself.
     bindingRecording();
     // A waiting barrier that names the resource is recorded before the work that uses it.
@@ -264,6 +334,7 @@ VkImageLayout VulkanD3d12Executor::use(Tracked& t, const VulkanUse& u, uint32_t 
 
 void VulkanD3d12Executor::ownUse(Tracked& t, VkImageLayout layout, const VulkanScope& scope)
 {
+    recordHeldClearsOf(t);
     VulkanBarriers barriers;
     const uint32_t levels = t.image.image ? t.resource->memory().shape().mipLevels : 1;
     for (uint32_t i = 0; i < t.parts.size(); ++i) {
@@ -299,9 +370,9 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
 {
     std::lock_guard hold(lock_);
     // Each call of the list's is a call of its own; barriers of the executor's due at the
-    // same point join it.
+    // same point join it. A clear held for a target the call does not name stays held.
     if (waitingList_)
-        endRendering();
+        closeRendering();
     VulkanBarriers out;
     std::vector<Tracked*> named;
     bool everything = false;
@@ -314,6 +385,7 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
             after.stages = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
         if (!b.resource) {
             // Everything the work did waits, whatever the barrier names.
+            recordHeldClears();
             everything = true;
             for (auto& [key, t] : tracked_)
                 for (Tracked::Part& p : t.parts) {
@@ -329,8 +401,9 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
         if (b.resource->isBuffer() && !tracked_.count(b.resource))
             continue;
         Tracked& t = track(*b.resource);
+        recordHeldClearsOf(t);
         if (t.heldIn == batch_)
-            endRendering();
+            closeRendering();
         named.push_back(&t);
         const uint32_t count = uint32_t(t.parts.size());
         const uint32_t levels = b.resource->isBuffer() ? 1 : b.resource->memory().shape().mipLevels;

@@ -16,6 +16,8 @@ uint64_t VulkanD3d12Executor::timestampFrequency() const
 uint64_t VulkanD3d12Executor::writeTimestamp()
 {
     std::lock_guard hold(lock_);
+    // A clear held is work before the stamp.
+    recordHeldClears();
     return timestamps_->write(bindingRecording());
 }
 
