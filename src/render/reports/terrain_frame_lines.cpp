@@ -7,7 +7,9 @@
 #include "world/terrain/terrain_set.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <string>
 
 namespace qv {
 
@@ -40,6 +42,22 @@ std::string patchLine(const TerrainStage& stage)
         stage.x1 + stage.offsetX, stage.y1 + stage.offsetY);
 }
 
+// The near buckets of trees that may cast into each cascade ("0,1,2 / 1,2 / 2", "none" for
+// a cascade none reaches).
+std::string treeCascades(const std::array<uint8_t, 3>& cast)
+{
+    std::string text;
+    for (size_t i = 0; i < cast.size(); ++i) {
+        text += i == 0 ? "" : " / ";
+        std::string buckets;
+        for (uint32_t b = 0; b < 3; ++b)
+            if ((cast[i] >> b & 1u) != 0)
+                buckets += (buckets.empty() ? "" : ",") + std::to_string(b);
+        text += buckets.empty() ? "none" : buckets;
+    }
+    return text;
+}
+
 std::string forestLines(const TerrainStage& stage, float k)
 {
     const ForestFrame& f = stage.forest;
@@ -67,13 +85,14 @@ std::string forestLines(const TerrainStage& stage, float k)
         768,
         "      the far cascade: held on %llu of %llu frames, this one %u frames old (holdFarCascade; drawn again for: "
         "%u first, %u ground, %u city, %u age, %u sun, %u moved, %u turned, %u settings or view; last %.2f deg and "
-        "%.0f units from it); patches casting %u / %u / %u of %u (selectCasters); the near two kept %llu times "
-        "in those frames\n",
+        "%.0f units from it); patches casting %u / %u / %u of %u (selectCasters), the near trees' buckets %s; the "
+        "near two kept %llu times in those frames\n",
         static_cast<unsigned long long>(stage.heldCascadeFrames), static_cast<unsigned long long>(stage.cascadeFrames),
         stage.heldFar.held ? stage.heldFar.age : 0u, unsigned(reasons[0]), unsigned(reasons[1]), unsigned(reasons[2]),
         unsigned(reasons[3]), unsigned(reasons[4]), unsigned(reasons[5]), unsigned(reasons[6]), unsigned(reasons[7]),
         double(stage.lastHeldAngle), double(stage.lastHeldDistance), stage.casterCounts[0], stage.casterCounts[1],
-        stage.casterCounts[2], unsigned(stage.patches.size()), static_cast<unsigned long long>(stage.keptNearCascades));
+        stage.casterCounts[2], unsigned(stage.patches.size()), treeCascades(stage.treesCast).c_str(),
+        static_cast<unsigned long long>(stage.keptNearCascades));
     // The block's tree ranges: shadowed impostors (also the shadow's reach), near, intermediate.
     const float shadowed = c.tFoliage3[0], nearRange = c.tFoliage3[1], intermediate = c.tFoliage3[2];
     text += formatCut(512,

@@ -33,6 +33,10 @@ constexpr float kReadTexels = 3;
 constexpr float kKeptTexels = 8;
 // Of a texel, how near a box must come to a texel's centre to be taken to span it.
 constexpr float kCentreMargin = 1.0f / 64;
+// The trees the cascades draw: the three near buckets', to once, twice and four times the
+// near trees' reach; the tallest of them the canopy's tree height times 1.1.
+constexpr std::array<float, 3> kCastTreeReaches = {1, 2, 4};
+constexpr float kTallestTreeShare = 1.1f;
 
 float dot(const float* a, const float* b)
 {
@@ -392,6 +396,22 @@ void TerrainStage::selectCasters()
                 casterBits[n] |= uint8_t(1u << i);
                 ++casterCounts[i];
             }
+    }
+    // The trees of the cascades' buckets stand on the ground within their bucket's reach of the
+    // eye (the near trees' reach, twice and four times it), none taller than the tallest tree
+    // nor wider about its foot.
+    treesCast = {};
+    const float tallest = constants.tFoliage[3] * kTallestTreeShare;
+    for (size_t b = 0; b < kCastTreeReaches.size(); ++b) {
+        if (!ground || constants.tFoliage3[1] <= 0)
+            break;
+        const float reach = constants.tFoliage3[1] * kCastTreeReaches[b] + tallest;
+        const float drop = reach * reach * 2 / (2 * planet);
+        const float top = -(ground->altitudeMax + tallest), foot = drop - ground->altitudeMin;
+        for (size_t i = 0; i < 3; ++i)
+            if (cascades[i].enabled &&
+                cascades[i].overlapsBox(cx - reach, cx + reach, top, foot, cz - reach, cz + reach))
+                treesCast[i] |= uint8_t(1u << b);
     }
 }
 

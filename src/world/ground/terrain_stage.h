@@ -228,7 +228,8 @@ public:
     // slice (the eight corners) lies inside what it was drawn for, the sun, the ground, the
     // city and the settings the same, for as long as the far one may be held.
     void keepNearCascade(size_t i, const float sun[3], const float (&corners)[8][3]);
-    // Marks for every ground patch the cascades it casts into.
+    // Marks for every ground patch the cascades it casts into, and the buckets of trees that
+    // may cast into each.
     void selectCasters();
     // What the far cascade's picture depends on besides the ground, the city, the sun and the
     // camera: the settings that shape the ground and the title's projection.
@@ -396,6 +397,9 @@ public:
     bool cascadesOn = false;
     std::vector<uint8_t> casterBits;
     std::array<uint32_t, 3> casterCounts{};
+    // For each cascade, the near buckets of trees (bit b bucket b: to once, twice and four
+    // times the near trees' reach from the eye) whose trees may cast into its slice.
+    std::array<uint8_t, 3> treesCast{};
     HeldCascade heldFar;
     std::array<uint64_t, 3> cascadeGenerations{}; // of the three pictures
     uint64_t cascadePictures = 0;                 // hands out the generations

@@ -343,9 +343,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(names, probes);
 
     // The forest's counts read back leave a row of a kind with none undrawn: no trees of any
-    // kind, no draw and no tree in the picture; trees of kind 0 alone, its four rows each in
-    // the depth and the colour pass, of the eighteen draws of all ten rows (the far bucket's
-    // two in their colour pass alone).
+    // kind, no draw and no tree in the picture; trees of kind 0 alone, its three rows with
+    // indices (its card level's wood has none) each in the depth and the colour pass, of the
+    // eleven draws of the six rows with indices of all ten (the far bucket's one in its colour
+    // pass alone).
     D3D12TerrainProbe::forestCountsRead(terrain) = true;
     D3D12TerrainProbe::forestCounts(terrain).fill(0);
     const uint64_t allRows = terrain.counts().frame.foliageColour;
@@ -364,8 +365,8 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     EXPECT_EQ(drawnTrees(), 0u);
     expectSmallGround(pixel);
     D3D12TerrainProbe::forestCounts(terrain)[0] = 3;
-    EXPECT_EQ(allRows, 18u);
-    EXPECT_EQ(drawnTrees(), 8u);
+    EXPECT_EQ(allRows, 11u);
+    EXPECT_EQ(drawnTrees(), 6u);
     expectSmallForest(pixel);
     // The trees' depth pass cuts their leaves out and keeps their wood as their colour pass
     // does: the picture is the same without it, the colour pass then laying the depth.
@@ -374,10 +375,10 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
     redraw();
     settings.treePrepass = true;
     EXPECT_TRUE(bytes == treesFirst) << "the trees' depth pass cuts them out otherwise than their colour";
-    // With the depth laid in colour the patches and the trees draw no depth passes (the four
+    // With the depth laid in colour the patches and the trees draw no depth passes (the three
     // rows in their colour pass alone) and the picture is the pair's.
     settings.depthInColour = true;
-    EXPECT_EQ(drawnTrees(), 4u);
+    EXPECT_EQ(drawnTrees(), 3u);
     EXPECT_EQ(terrain.counts().frame.depthGroups, 0u) << "a patch depth pass drawn";
     settings.depthInColour = false;
     EXPECT_TRUE(bytes == treesFirst) << "the ground and trees laying their depth in colour drew another picture";
@@ -474,7 +475,7 @@ TEST_F(D3D12TerrainPictureTest, TheAdvancedGroundIsDrawnThroughTheExecutor)
         static_cast<void>(farRowDraws());
         clearDepthTarget(gpu, masked, true, true, 0.0f);
         EXPECT_TRUE(terrain.drawGround(gpu, state, frame));
-        EXPECT_EQ(farRowDraws(), 2u) << "each far row drawn once, its colour laying its depth";
+        EXPECT_EQ(farRowDraws(), 1u) << "the far row with indices drawn once, its colour laying its depth";
         frame.canopyCapture = false;
         ASSERT_TRUE(gpu.updateBuffer(forest.arguments, 0, arguments.data(), sizeof arguments));
         settings.depthFirst = "all";

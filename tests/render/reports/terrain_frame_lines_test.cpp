@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 namespace qv {
 namespace {
 
@@ -69,6 +72,7 @@ protected:
         stage.lastHeldDistance = 250;
         stage.casterCounts = {2, 1, 0};
         stage.keptNearCascades = 11;
+        stage.treesCast = {7, 6, 4};
     }
 
     TerrainStage stage{TerrainStageTasks{}};
@@ -92,8 +96,8 @@ TEST_F(TerrainFrameLinesTest, TheLinesInOrder)
         "strength 1.00, coverage 0.50\n"
         "      the far cascade: held on 7 of 10 frames, this one 3 frames old (holdFarCascade; drawn again for: 1 "
         "first, 0 ground, 0 city, 1 age, 1 sun, 0 moved, 0 turned, 0 settings or view; last 1.50 deg and 250 "
-        "units from it); patches casting 2 / 1 / 0 of 2 (selectCasters); the near two kept 11 times in those "
-        "frames\n"
+        "units from it); patches casting 2 / 1 / 0 of 2 (selectCasters), the near trees' buckets 0,1,2 / 1,2 / 2; "
+        "the near two kept 11 times in those frames\n"
         "      trees: detailed mesh crossfade 75..97 m; blended depth/normal cards, flat at 12 px; shadow coverage "
         "6.0 km\n"
         "      forest LOD: thinning 2.0..2.5 km, captured ground by 2.50 km; outer cards use captured stand "
@@ -121,6 +125,15 @@ TEST_F(TerrainFrameLinesTest, TheEdgesOfTheCountsAndTheScale)
     EXPECT_EQ(text.find("captured canopy"), std::string::npos);
     options.terrainShow = 1;
     EXPECT_NE(describeFrame(stage).find("depth prepass off\n"), std::string::npos);
+    // The near buckets of trees that may cast into each cascade, named cascade by cascade.
+    const std::pair<std::array<uint8_t, 3>, const char*> casts[] = {
+        {{0, 0, 0}, "(selectCasters), the near trees' buckets none / none / none;"},
+        {{1, 3, 4}, "(selectCasters), the near trees' buckets 0 / 0,1 / 2;"},
+    };
+    for (const auto& [cast, words] : casts) {
+        stage.treesCast = cast;
+        EXPECT_NE(describeFrame(stage).find(words), std::string::npos) << words;
+    }
 }
 
 TEST_F(TerrainFrameLinesTest, TheCullsCountsWhenTheBackendReadsThemBack)

@@ -220,6 +220,52 @@ TEST(ShadowCascadesTest, CastersAreThePatchesEachCascadeReaches)
     EXPECT_FALSE(cascade.overlapsBox(1e6f, 1e6f + 10, -30, 0, 140, 160));
 }
 
+// A cascade draws a near bucket's trees only where one of them may cast into its slice: a tree
+// anywhere within its bucket's reach of the eye, on the ground and no taller than the tallest,
+// that overlaps a cascade finds its bucket marked for it; the race's near reach leaves the near
+// trees out of the far slices, and without near trees no bucket casts.
+TEST(ShadowCascadesTest, ATreesBucketIsDrawnIntoTheCascadesItsTreesMayCastInto)
+{
+    struct Case {
+        const char* name;
+        float nearReach;
+        std::array<uint8_t, 3> cast;
+    };
+    const Case cases[] = {
+        {"no near trees", 0, {0, 0, 0}},
+        {"a near reach of 1760 units, as in the race", 1760, {7, 6, 4}},
+        {"a near reach past the middle slice", 6000, {7, 7, 7}},
+    };
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> unit(-1, 1), share(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CascadeRig rig;
+        TerrainStage& stage = rig.stage;
+        stage.ground->altitudeMax = 60;
+        stage.constants.tFoliage = {80, 10000, 34, 92};
+        stage.constants.tFoliage3 = {c.nearReach * 4, c.nearReach, c.nearReach, 0};
+        rig.look(0, 150, 0, 0.4f, 0.05f);
+        rig.fit(0.3f, -0.8f, 0.2f);
+        stage.selectCasters();
+        EXPECT_EQ(stage.treesCast, c.cast);
+        // Trees placed about the eye as the cull places them: whichever overlaps a cascade is
+        // of a bucket marked for it.
+        const float reaches[3] = {1, 2, 4};
+        for (int n = 0; n < 3000 && c.nearReach > 0; ++n) {
+            const float distance = c.nearReach * 4 * share(random), bearing = unit(random) * 3.14159f;
+            const uint32_t bucket = distance < c.nearReach ? 0 : distance < c.nearReach * 2 ? 1 : 2;
+            ASSERT_LE(distance, c.nearReach * reaches[bucket]);
+            const float x = distance * std::cos(bearing), z = distance * std::sin(bearing);
+            const float height = 92 * (0.6f + 0.5f * share(random)), crown = height * 0.31f;
+            const float foot = -(20 + 40 * share(random));
+            for (size_t i = 0; i < 3; ++i)
+                if (stage.cascades[i].overlapsBox(x - crown, x + crown, foot - height, foot, z - crown, z + crown))
+                    EXPECT_NE(stage.treesCast[i] >> bucket & 1, 0) << "cascade " << i << " bucket " << bucket;
+        }
+    }
+}
+
 // Whether the point lies in slice `i` of the stage's view (view depth between its splits,
 // inside the view's edges).
 bool inSlice(const TerrainStage& stage, int i, const float* p)

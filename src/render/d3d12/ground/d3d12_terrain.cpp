@@ -1072,6 +1072,11 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     gpu.transition(f.arguments, d3d12_state::indirectArguments);
     const D3D12_DEPTH_STENCIL_DESC maskStampless = state.depthStencil;
     const uint32_t stencilKept = state.stencilRef;
+    // In a cascade, a bucket's trees are drawn only where they may cast into its slice.
+    const auto rowCasts = [&](uint32_t kind) {
+        return !shadow || !frame.stage || cascade < 0 || cascade >= 3 ||
+               (frame.stage->treesCast[size_t(cascade)] >> kind & 1u) != 0;
+    };
     const uint32_t* rows = mainRows ? kMainRows.data() : kFarRows.data();
     const size_t rowCount = mainRows ? kMainRows.size() : kFarRows.size();
     const ForestMeshInfo& info = f.info;
@@ -1094,7 +1099,10 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
         const uint32_t row = rows[r];
         const FoliageRow& fr = kFoliageRows[row];
         const D3D12Texture& indices = f.indices[fr.level < 2 ? 0 : 1];
-        if (!indices.resource || !foliageRowHasTrees(fr.kind))
+        if (!indices.resource || !foliageRowHasTrees(fr.kind) || !rowCasts(fr.kind))
+            continue;
+        // A part with no indices of its own (a card level's wood) has nothing to draw.
+        if (f.slots[row][1] == 0)
             continue;
         if (mainRows && mask && (stampedRows_ >> r & 1u) != 0)
             continue;
