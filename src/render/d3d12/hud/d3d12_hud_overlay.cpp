@@ -258,36 +258,6 @@ void D3D12HudOverlay::drawGroups(D3D12DrawState& state, const HudMesh& mesh, uin
     }
 }
 
-D3D12HudOverlay::ClearQuads D3D12HudOverlay::appendClearQuads(const std::vector<plat::gfx::D3d11Rect>& areas,
-                                                              std::vector<HudVertex>& vertices)
-{
-    ClearQuads quads{uint32_t(vertices.size()), 0};
-    for (const plat::gfx::D3d11Rect& a : areas) {
-        if (a.right <= a.left || a.bottom <= a.top)
-            continue;
-        const float x0 = float(a.left), y0 = float(a.top), x1 = float(a.right), y1 = float(a.bottom);
-        for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x0, y1}})
-            vertices.push_back({x, y, 0.0f, 0.0f, 0u});
-        quads.count += 6;
-    }
-    return quads;
-}
-
-bool D3D12HudOverlay::drawClears(D3D12DrawState& state, const ClearQuads& quads, const D3D12Program* pixel,
-                                 uint32_t width, uint32_t height)
-{
-    if (quads.count == 0)
-        return true;
-    // Transparent black written as it is, over every sample the quads cover.
-    bindBlock(state, targetBlock(width, height));
-    state.pixelAsked = pixel;
-    state.textures[kImageSlot] = &blank_;
-    state.texturesChanged = true;
-    state.blend = single(plain());
-    state.scissor = {0, 0, LONG(width), LONG(height)};
-    return state.draw(quads.count, quads.first);
-}
-
 void D3D12HudOverlay::bindFullScreen(D3D12DrawState& state, const D3D12Program* pixel, D3D12Texture& target,
                                      uint32_t width, uint32_t height, const D3D12_BLEND_DESC& blend)
 {
@@ -352,21 +322,7 @@ bool D3D12HudOverlay::drawPlanes(D3D12DrawState& state, const HudMesh& mesh, uin
                           (!glowing || glow_[0].resource.Get() == lastGlow));
     const HudMesh& moved = planes_.mesh;
 
-    // Only the areas drawn again are cleared; the others hold what the last draw left. Each
-    // plane's areas are cleared by a draw of transparent black as the first of its shape
-    // pass, inside the same rendering, in place of a clear of its own.
-    std::vector<plat::gfx::D3d11Rect> drawnAreas, glowAreas, chains;
-    for (size_t i = 0; i < planes_.areas.size(); ++i)
-        if (planes_.redraws(uint32_t(i))) {
-            drawnAreas.push_back(planes_.placed[i]);
-            chains.push_back(planes_.chains[i]);
-            glowAreas.push_back(hudAreaGrown(planes_.chains[i], hudChainMargin[0], planeWidth, planeHeight));
-        }
-    std::vector<HudVertex> vertices = moved.vertices;
-    const ClearQuads planeClears = appendClearQuads(drawnAreas, vertices);
-    const ClearQuads glowClears = appendClearQuads(glowing ? glowAreas : std::vector<plat::gfx::D3d11Rect>{}, vertices);
-
-    const uint64_t bytes = uint64_t(vertices.size()) * vertexBytes;
+    const uint64_t bytes = uint64_t(moved.vertices.size()) * vertexBytes;
     gpu_.openCommandList();
     const D3D12RingSpan span = bytes <= D3D12Gpu::uploadPageBytes
                                    ? gpu_.stageInRing(gpu_.uploadRing(), bytes, 256, false)
@@ -375,7 +331,24 @@ bool D3D12HudOverlay::drawPlanes(D3D12DrawState& state, const HudMesh& mesh, uin
         planes_.redrawAll();
         return false;
     }
-    std::memcpy(span.cpu, vertices.data(), size_t(bytes));
+    std::memcpy(span.cpu, moved.vertices.data(), size_t(bytes));
+
+    const float clear[4] = {0, 0, 0, 0};
+    // Only the areas drawn again are cleared; the others hold what the last draw left.
+    std::vector<D3D12_RECT> drawnAreas, glowAreas;
+    std::vector<plat::gfx::D3d11Rect> chains;
+    for (size_t i = 0; i < planes_.areas.size(); ++i)
+        if (planes_.redraws(uint32_t(i))) {
+            drawnAreas.push_back(rectOf(planes_.placed[i]));
+            chains.push_back(planes_.chains[i]);
+            glowAreas.push_back(rectOf(hudAreaGrown(planes_.chains[i], hudChainMargin[0], planeWidth, planeHeight)));
+        }
+    if (!drawnAreas.empty()) {
+        clearColourRects(gpu_, paint, clear, drawnAreas);
+        clearColourRects(gpu_, light, clear, drawnAreas);
+        if (glowing)
+            clearColourRects(gpu_, glow_[0], clear, glowAreas);
+    }
 
     bindOverlay(state, multisampled);
     state.desc.inputLayout = layout_;
@@ -387,19 +360,13 @@ bool D3D12HudOverlay::drawPlanes(D3D12DrawState& state, const HudMesh& mesh, uin
     state.targets[0] = &paint;
     state.targets[1] = &light;
     state.targetsChanged = true;
-    bool cleared = drawClears(state, planeClears, programs_[kOverlayPS], planeWidth, planeHeight);
     drawGroups(state, moved, planeWidth, planeHeight, 0, image);
     if (glowing) {
         state.desc.raster.MultisampleEnable = FALSE;
         state.targets[0] = &glow_[0];
         state.targets[1] = nullptr;
         state.targetsChanged = true;
-        cleared = drawClears(state, glowClears, programs_[kGlowShapePS], planeWidth, planeHeight) && cleared;
         drawGroups(state, moved, planeWidth, planeHeight, 1, image);
-    }
-    if (!cleared) {
-        // What a refused clear left in the planes is not known: everything is drawn again next time.
-        planes_.redrawAll();
     }
     state.targets[0] = state.targets[1] = nullptr;
     state.targetsChanged = true;

@@ -81,16 +81,6 @@ public:
     const HudShapeLayer& layer() const { return layer_; }
 
 private:
-    // The vertices of transparent quads over areas, appended after a mesh's own.
-    struct ClearQuads {
-        uint32_t first = 0;
-        uint32_t count = 0;
-    };
-    static ClearQuads appendClearQuads(const std::vector<plat::gfx::D3d11Rect>& areas,
-                                       std::vector<HudVertex>& vertices);
-    // The quads drawn into the bound targets with blending off; true when there were none.
-    bool drawClears(D3D12DrawState& state, const ClearQuads& quads, const D3D12Program* pixel, uint32_t width,
-                    uint32_t height);
     // The glow's half chain at the HUD's size: its base, then three levels each half the one
     // above (glowSizes); kept while the base has that size. A refused level drops the chain.
     bool ensureHalfChain(uint32_t width, uint32_t height);

@@ -280,29 +280,6 @@ TEST_F(D3D12HudOverlayTest, AnAreaWhoseShapesDidNotChangeIsNotDrawnAgainAndStill
     }
 }
 
-// A HUD drawn again over areas that changed clears them inside its shape passes: the paint
-// and light planes take one rendering for their clear and shapes, the glow plane one, the
-// glow's chain one a level down and up, and the composite one over the picture.
-TEST_F(D3D12HudOverlayTest, TheAreasDrawnAgainAreClearedInsideTheirShapePasses)
-{
-    constexpr uint32_t wide = 640, tall = 320;
-    D3D12Texture target = r.rig.committed(wide, tall, 1, true);
-    const auto renderingsOf = [&](uint32_t colour) {
-        HudMesh mesh;
-        mesh.canvasX1 = int32_t(wide);
-        mesh.canvasY1 = int32_t(tall);
-        addRect(mesh, 16, 100, 32, 116, colour, 0, 1);
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(readRect(r.rig.gpu, target, 0, 0, 1, 1, 4, bytes), "");
-        const uint64_t before = executor->renderings();
-        EXPECT_TRUE(overlay.drawMesh(state, mesh, target, wide, tall, 4, 1.0f, {}));
-        EXPECT_EQ(readRect(r.rig.gpu, target, 0, 0, wide, tall, 4, bytes), "");
-        return executor->renderings() - before;
-    };
-    static_cast<void>(renderingsOf(kWhite));
-    EXPECT_EQ(renderingsOf(0xFF00FF00u), 8u) << "shapes, glow shapes, three down the chain, two up, the composite";
-}
-
 // Six samples are drawn with four, and the composite reads the four samples of each pixel
 // itself: inside the square white, outside the picture's blue, and the column the square's
 // edge halves a mix of both.

@@ -180,9 +180,9 @@ TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePi
 }
 
 // The HUD's composite is drawn inside the window's own rendering, after its picture: a frame
-// whose HUD changed takes its planes' shape pass more than the same frame without the
-// recreated HUD, and nothing for their clears or the composite.
-TEST_F(D3D12HudPassTest, AChangedHudAddsItsShapePassAndNoRenderingOfTheWindow)
+// whose HUD changed takes its planes' clears and their shape pass more than the same frame
+// without the recreated HUD, and nothing for the composite.
+TEST_F(D3D12HudPassTest, AChangedHudAddsItsPlanesPassesAndNoRenderingOfTheWindow)
 {
     const auto secondFrame = [&](LayerMode hud, uint32_t& square) {
         std::string reason;
@@ -235,7 +235,7 @@ TEST_F(D3D12HudPassTest, AChangedHudAddsItsShapePassAndNoRenderingOfTheWindow)
     const uint64_t console = secondFrame(LayerMode::game, without);
     EXPECT_EQ(withHud, 0xFFFFFFu) << "the wider square over the picture";
     EXPECT_EQ(without, 0u);
-    EXPECT_EQ(recreated, console + 1) << "the shapes' pass alone";
+    EXPECT_EQ(recreated, console + 3) << "the paint and light planes' clears and their shapes' pass";
 }
 
 TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndACopyIsKept)
