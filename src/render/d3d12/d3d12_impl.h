@@ -164,7 +164,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     bool drawPostPass(const char* entry, D3D12Texture& into, D3D12Texture* source, D3D12Texture* layer,
                       uint32_t sourceWidth, uint32_t sourceHeight, bool add);
     bool drawSunPost();
-    bool drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& shown, uint32_t outputSampler);
+    // Where the sun's composite goes: at the picture's own size, drawn there ahead of the
+    // window's draws and scaled onto the window by the nearest texel; into the window at its
+    // own pixels; or nowhere, the plain picture shown in its place.
+    enum class SunComposite : uint8_t { atPictureSize, intoWindow, refused };
+    SunComposite composeSunAtPictureSize(const DisplayFit::Rect& shown, uint32_t outputSampler, DXGI_FORMAT format);
+    // The composite drawn into the texture over the rectangle.
+    bool drawSunComposite(D3D12Texture& into, const DisplayFit::Rect& out, uint32_t outputSampler);
     // The composite's target at the shown picture's own size in the window's format, made
     // again when either changes.
     [[nodiscard]] bool ensureCompositeAtPictureSize(uint32_t width, uint32_t height, DXGI_FORMAT format);
@@ -424,6 +430,13 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     // empty, the overlay has not started or the stage declines.
     void drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width, uint32_t height,
                  bool alone);
+    // The HUD's two halves, so that the target's own draws and the HUD's composite can be one
+    // rendering of it: the stage prepared and its planes drawn for a target of the size under
+    // the HUD's span (false when drawHud would draw nothing; `alone` as the stage drew it),
+    // then those planes composited onto the target, cleared to black first when alone.
+    [[nodiscard]] bool drawHudPlanes(HudStage& stage, const CanvasLayout& layout, uint32_t width, uint32_t height,
+                                     bool& alone);
+    void compositeHud(D3D12Texture& target, bool alone);
     // Lets the attached host interface draw into the target over the window's size, on the
     // frame's list, and keeps a copy of what it drew; the backdrop first when asked.
     void drawHostInterface(D3D12Texture& target, bool clearFirst);

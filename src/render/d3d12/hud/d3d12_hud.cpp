@@ -27,8 +27,8 @@ bool D3D12HudPass::prepare(HudStage& stage, const CanvasLayout& layout, uint32_t
     return stage.prepare(layout, int32_t(width), shapes_, mesh_, result, alone);
 }
 
-void D3D12HudPass::drawMesh(D3D12DrawState& state, D3D12Texture& target, uint32_t width, uint32_t height,
-                            const HudDrawResult& result, const Gpu* frame)
+void D3D12HudPass::drawPlanes(D3D12DrawState& state, uint32_t width, uint32_t height, const HudDrawResult& result,
+                              const Gpu* frame)
 {
     const HudImageSource source = [frame](const OverlayImage& image, std::vector<uint32_t>& pixels, uint32_t& w,
                                           uint32_t& h) {
@@ -41,7 +41,7 @@ void D3D12HudPass::drawMesh(D3D12DrawState& state, D3D12Texture& target, uint32_
     const auto lookup = [&](const HudBatch& batch, D3D12Texture*& texture, uint32_t& w, uint32_t& h) {
         return images_.imageTexture(batch.imageRef, source, generation, texture, w, h);
     };
-    (void)overlay_.drawMesh(state, mesh_, target, width, height, result.samples, result.glow, lookup);
+    (void)overlay_.drawPlanes(state, mesh_, width, height, result.samples, result.glow, lookup);
 }
 
 } // namespace qv

@@ -31,11 +31,16 @@ public:
     // The stage's shapes and mesh for the layout at the output's width; false when the
     // stage declines.
     bool prepare(HudStage& stage, const CanvasLayout& layout, uint32_t width, bool alone, HudDrawResult& result);
-    // The prepared mesh drawn onto the target; images that name a picture of their own have
-    // no pixels here, the rest come from the video memory of the frame on display (none:
-    // no image is drawn), asked for again once a HUD frame.
-    void drawMesh(D3D12DrawState& state, D3D12Texture& target, uint32_t width, uint32_t height,
-                  const HudDrawResult& result, const Gpu* frame);
+    // The prepared mesh's planes drawn for a target of the size; images that name a picture
+    // of their own have no pixels here, the rest come from the video memory of the frame on
+    // display (none: no image is drawn), asked for again once a HUD frame.
+    void drawPlanes(D3D12DrawState& state, uint32_t width, uint32_t height, const HudDrawResult& result,
+                    const Gpu* frame);
+    // The planes drawn last composited onto the target.
+    void composite(D3D12DrawState& state, D3D12Texture& target)
+    {
+        static_cast<void>(overlay_.composite(state, target));
+    }
 
 private:
     D3D12FixedPrograms programs_{D3D12HudOverlay::programEntries()};

@@ -206,6 +206,20 @@ void D3D12HudOverlay::bindBlock(D3D12DrawState& state, const HudOverlayBlock& bl
     state.constants[0] = gpu_.uploadConstants(&block, sizeof block, 0);
 }
 
+void D3D12HudOverlay::bindOverlay(D3D12DrawState& state, bool multisampled)
+{
+    state.clearBindings();
+    state.samplers[0] = linear_;
+    state.samplers[1] = point_;
+    state.samplersChanged = true;
+    state.depthTarget = nullptr;
+    state.desc.raster.FillMode = D3D12_FILL_MODE_SOLID;
+    state.desc.raster.CullMode = D3D12_CULL_MODE_NONE;
+    state.desc.raster.DepthClipEnable = TRUE;
+    state.desc.raster.MultisampleEnable = multisampled ? TRUE : FALSE;
+    state.desc.topologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
+}
+
 void D3D12HudOverlay::bindBlank(D3D12DrawState& state)
 {
     std::fill(std::begin(state.textures), std::begin(state.textures) + 6, &blank_);
@@ -276,7 +290,15 @@ bool D3D12HudOverlay::drawChainStep(D3D12DrawState& state, const D3D12Program* p
 bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12Texture& target, uint32_t width,
                                uint32_t height, uint32_t samples, float glow, const ImageLookup& image)
 {
+    const bool planesDrawn = drawPlanes(state, mesh, width, height, samples, glow, image);
+    return composite(state, target) && planesDrawn;
+}
+
+bool D3D12HudOverlay::drawPlanes(D3D12DrawState& state, const HudMesh& mesh, uint32_t width, uint32_t height,
+                                 uint32_t samples, float glow, const ImageLookup& image)
+{
     counts_ = Counts{};
+    composite_ = Composite{};
     if (!ready_ || mesh.vertices.empty() || width == 0 || height == 0)
         return false;
     const bool glowAsked = glow > 0.0f && std::any_of(mesh.batches.begin(), mesh.batches.end(),
@@ -328,16 +350,7 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
             clearColourRects(gpu_, glow_[0], clear, glowAreas);
     }
 
-    state.clearBindings();
-    state.samplers[0] = linear_;
-    state.samplers[1] = point_;
-    state.samplersChanged = true;
-    state.depthTarget = nullptr;
-    state.desc.raster.FillMode = D3D12_FILL_MODE_SOLID;
-    state.desc.raster.CullMode = D3D12_CULL_MODE_NONE;
-    state.desc.raster.DepthClipEnable = TRUE;
-    state.desc.raster.MultisampleEnable = multisampled ? TRUE : FALSE;
-    state.desc.topologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
+    bindOverlay(state, multisampled);
     state.desc.inputLayout = layout_;
     state.vertexBuffer = {span.gpuAddress, uint32_t(bytes), vertexBytes};
     bindBlank(state);
@@ -376,17 +389,38 @@ bool D3D12HudOverlay::drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12
                         drawn;
     }
 
+    // The planes go to be read now, so that the barrier does not fall between the target's
+    // own draws and the composite.
+    gpu_.transition(paint, d3d12_state::shaderRead);
+    gpu_.transition(light, d3d12_state::shaderRead);
+    if (glowing)
+        gpu_.transition(glow_[1], d3d12_state::shaderRead);
+    gpu_.flushBarriers();
+    composite_ = Composite{true, glowing, glowing ? glow : 0.0f, width, height, planeWidth, planeHeight};
+    return drawn;
+}
+
+bool D3D12HudOverlay::composite(D3D12DrawState& state, D3D12Texture& target)
+{
+    if (!composite_.due)
+        return false;
+    const Composite asked = composite_;
+    composite_ = Composite{};
+    const bool multisampled = layer_.samples() > 1;
+    bindOverlay(state, false);
     // The picture's alpha is kept. Multisampled planes are read sample by sample where the
     // composite draws, in place of a resolve of each whole plane.
-    bindFullScreen(state, programs_[multisampled ? kCompositeSamplesPS : kCompositePS], target, width, height,
+    bindFullScreen(state, programs_[multisampled ? kCompositeSamplesPS : kCompositePS], target, asked.width,
+                   asked.height,
                    single(written(D3D12_BLEND_ONE, D3D12_BLEND_INV_SRC_ALPHA, D3D12_BLEND_ZERO, D3D12_BLEND_ONE)));
-    state.textures[multisampled ? kPaintSamplesSlot : kPaintSlot] = &paint;
-    state.textures[multisampled ? kLightSamplesSlot : kLightSlot] = &light;
-    if (glowing)
+    state.textures[multisampled ? kPaintSamplesSlot : kPaintSlot] = &layer_.paint();
+    state.textures[multisampled ? kLightSamplesSlot : kLightSlot] = &layer_.light();
+    if (asked.glowing)
         state.textures[kGlowSlot] = &glow_[1];
+    bool drawn = true;
     for (size_t i = 0; i < planes_.areas.size(); ++i) {
-        bindBlock(state, hudCompositeBlock(width, height, planeWidth, planeHeight, planes_.areas[i], planes_.placed[i],
-                                           glowing ? glow : 0.0f, layer_.samples()));
+        bindBlock(state, hudCompositeBlock(asked.width, asked.height, asked.planeWidth, asked.planeHeight,
+                                           planes_.areas[i], planes_.placed[i], asked.glow, layer_.samples()));
         state.scissor = rectOf(planes_.areas[i]);
         drawn = state.draw(3, 0) && drawn;
     }

@@ -55,6 +55,13 @@ public:
     // drawn. The draw state's bindings are the overlay's afterwards.
     bool drawMesh(D3D12DrawState& state, const HudMesh& mesh, D3D12Texture& target, uint32_t width, uint32_t height,
                   uint32_t samples, float glow, const ImageLookup& image);
+    // The shape passes and the glow alone, for a target of the size, the composite left due,
+    // so that the target's own draws and the composite can be one rendering of it.
+    bool drawPlanes(D3D12DrawState& state, const HudMesh& mesh, uint32_t width, uint32_t height, uint32_t samples,
+                    float glow, const ImageLookup& image);
+    // The planes the last drawPlanes drew composited onto the target of its size, once; false
+    // when none are due or a draw was refused.
+    bool composite(D3D12DrawState& state, D3D12Texture& target);
     // One pass over the mesh's batches into the bound targets: 0 the shapes into paint and
     // light, 1 the glowing shapes into the glow plane.
     void drawGroups(D3D12DrawState& state, const HudMesh& mesh, uint32_t width, uint32_t height, int pass,
@@ -79,6 +86,8 @@ private:
     bool ensureHalfChain(uint32_t width, uint32_t height);
     // The chain's base: a four-half-float target of the size (at least 1 a side) cleared to 0.
     bool ensureChainBase(uint32_t width, uint32_t height, D3D12Texture& texture);
+    // The overlay's samplers and rasteriser, every other binding cleared.
+    void bindOverlay(D3D12DrawState& state, bool multisampled);
     // The white texel in the overlay's four texture slots, for the ones a draw does not use.
     void bindBlank(D3D12DrawState& state);
     // The full-screen triangle's programs, target, viewport and blend, with blank textures.
@@ -97,6 +106,15 @@ private:
     HudPlanes planes_;
     std::array<D3D12Texture, glowLevels> glow_;
     D3D12Texture blank_;
+    // What the planes drawn last hand to their composite.
+    struct Composite {
+        bool due = false;
+        bool glowing = false;
+        float glow = 0.0f;
+        uint32_t width = 0, height = 0;
+        uint32_t planeWidth = 0, planeHeight = 0;
+    };
+    Composite composite_;
     Counts counts_;
     uint64_t frames_ = 0;
 };

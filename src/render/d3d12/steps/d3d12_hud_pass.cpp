@@ -23,27 +23,42 @@ std::string D3D12Renderer::Impl::startHudOverlay()
 void D3D12Renderer::Impl::drawHud(HudStage& stage, const CanvasLayout& layout, D3D12Texture& target, uint32_t width,
                                   uint32_t height, bool alone)
 {
+    bool drawnAlone = alone;
+    if (drawHudPlanes(stage, layout, width, height, drawnAlone))
+        compositeHud(target, drawnAlone);
+}
+
+bool D3D12Renderer::Impl::drawHudPlanes(HudStage& stage, const CanvasLayout& layout, uint32_t width, uint32_t height,
+                                        bool& alone)
+{
     if (layout.canvasWidth <= 0 || layout.canvasHeight <= 0 || !hud.ready())
-        return;
+        return false;
     NamedTimes& named = frameTimes.named;
     D3D12Stopwatch step;
     HudDrawResult result;
     const bool prepared = hud.prepare(stage, layout, width, alone, result);
     named.add("HUD's shapes made (inside the HUD)", step.ms());
     if (!prepared)
-        return;
+        return false;
     named.add("HUD's shapes: the title's draw (the rest of them the tessellation)", stage.lastDrawMs);
+    alone = result.alone;
     step = D3D12Stopwatch();
     timing.beginSpan(GpuTiming::Span::HudOverlay);
     openPass("HUD");
-    if (result.alone) {
-        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        clearColourTarget(gpu, target, black);
-    }
-    hud.drawMesh(drawState, target, width, height, result, publishedFrame);
+    hud.drawPlanes(drawState, width, height, result, publishedFrame);
     closePass();
     timing.endSpan(GpuTiming::Span::HudOverlay);
     named.add("HUD's mesh uploaded and drawn (inside the HUD)", step.ms());
+    return true;
+}
+
+void D3D12Renderer::Impl::compositeHud(D3D12Texture& target, bool alone)
+{
+    if (alone) {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        clearColourTarget(gpu, target, black);
+    }
+    hud.composite(drawState, target);
 }
 
 void D3D12Renderer::Impl::drawHostInterface(D3D12Texture& target, bool clearFirst)

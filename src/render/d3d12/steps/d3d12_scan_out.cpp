@@ -115,46 +115,73 @@ void D3D12Renderer::Impl::scanOut(D3D12Texture& target, bool intoPicture)
     // While the console's display is switched off it shows nothing: the target stays black
     // under the HUD. A picture drawn over the whole target leaves nothing of it to clear.
     const bool shown = !display.off && picture->resource && out.width > 0 && out.height > 0;
+    const uint32_t sampler = shown ? scanOutSampler(out) : 0;
+    // A slot drawn for part of the displayed rows fills only theirs: the rest of the
+    // display comes straight from video memory, drawn first under it.
+    const bool partial = shown && picture != &planes.vramMirror && plan.rowsMoved;
+    const DisplayFit::Rect& placed = partial ? plan.picture : out;
+    const bool placedShows = shown && placed.width > 0 && placed.height > 0;
+
+    // What draws into other targets goes first, so that the target's clear, its picture and
+    // the HUD's composite are one rendering of it: the sun's composite at the picture's own
+    // size, then the HUD's planes.
+    SunComposite sunComposite = SunComposite::refused;
+    if (placedShows && post) {
+        openPass("bloom composite");
+        sunComposite = composeSunAtPictureSize(placed, sampler, target.format);
+        closePass();
+    }
+    step = D3D12Stopwatch();
+    bool hudAlone = false;
+    const bool hudDue = drawHudPlanes(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), width,
+                                      height, hudAlone);
+    timing.probe("composite: the HUD's planes");
+    named.add("scan-out's HUD (inside the picture onto the window)", step.ms());
+
     if (!shown || out.x > 0 || out.y > 0 || int64_t(out.x) + out.width < int64_t(width) ||
         int64_t(out.y) + out.height < int64_t(height))
         clearScanOutTarget(target);
     timing.probe("composite: the window cleared");
     if (shown) {
-        const uint32_t sampler = scanOutSampler(out);
         // A 24-bit display is read from the console's raw words beside the picture.
         const D3D12Program* pixel = display.colour24 ? programSet.program(kConsoleGroup, "bps24") : nullptr;
         const auto draw = [&](const DisplayFit::Rect& at, D3D12Texture& source, const float area[4]) {
             drawState.textures[1] = vramTexture.resource ? &vramTexture : nullptr;
-            static_cast<void>(
-                drawPicture(target, {at.x, at.y, at.x + at.width, at.y + at.height}, source, area, pixel, sampler));
+            return drawPicture(target, {at.x, at.y, at.x + at.width, at.y + at.height}, source, area, pixel, sampler);
+        };
+        const auto unbindWords = [&] {
             drawState.textures[1] = nullptr;
             drawState.texturesChanged = true;
         };
-        // A slot drawn for part of the displayed rows fills only theirs: the rest of the
-        // display comes straight from video memory, drawn first under it.
-        const bool partial = picture != &planes.vramMirror && plan.rowsMoved;
         if (partial) {
             const float shownArea[4] = {float(display.x), float(display.y), float(display.width),
                                         float(display.height)};
-            draw(out, planes.vramMirror, shownArea);
+            static_cast<void>(draw(out, planes.vramMirror, shownArea));
+            unbindWords();
         }
-        const DisplayFit::Rect& placed = partial ? plan.picture : out;
         // The sun's composite takes the plain picture's place when its chain ran.
         bool composed = false;
-        if (placed.width > 0 && placed.height > 0 && post) {
+        if (sunComposite == SunComposite::atPictureSize) {
+            const float whole[4] = {0, 0, 1024, 512};
+            composed = drawPicture(target, {placed.x, placed.y, placed.x + placed.width, placed.y + placed.height},
+                                   sunPost.planes.atPictureSize, whole, nullptr, fixedStates.pointClampSampler);
+        } else if (placedShows && sunComposite == SunComposite::intoWindow) {
             openPass("bloom composite");
             composed = drawSunComposite(target, placed, sampler);
             closePass();
         }
-        if (placed.width > 0 && placed.height > 0 && !composed)
-            draw(placed, *picture, plan.source);
+        if (placedShows && !composed) {
+            static_cast<void>(draw(placed, *picture, plan.source));
+            unbindWords();
+        }
         ++scanOutDraws;
         static_cast<void>(drawDepthShow(target, out, fromSlot));
         static_cast<void>(drawMotionShow(target, out, fromSlot));
         timing.probe("composite: the picture onto the window");
     }
     step = D3D12Stopwatch();
-    drawHud(resolve.hud, hudCanvasLayout(plan, uint32_t(std::max(display.height, 1))), target, width, height, false);
+    if (hudDue)
+        compositeHud(target, hudAlone);
     timing.probe("composite: the HUD");
     named.add("scan-out's HUD (inside the picture onto the window)", step.ms());
 }

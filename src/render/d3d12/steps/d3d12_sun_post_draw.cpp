@@ -252,17 +252,12 @@ bool D3D12Renderer::Impl::drawSunPost()
     return true;
 }
 
-bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFit::Rect& shown, uint32_t outputSampler)
+D3D12Renderer::Impl::SunComposite
+D3D12Renderer::Impl::composeSunAtPictureSize(const DisplayFit::Rect& shown, uint32_t outputSampler, DXGI_FORMAT format)
 {
     D3D12SunPost& post = sunPost;
-    AtmoConstants atmosphere;
-    resolve.atmosphere.envConstants(atmosphere);
-    // The program that takes the frame's choices as given: a device that runs each branch of
-    // a program under a mask would do the work of all of them at every pixel of the window.
-    const D3D12Program* vertex = programSet.program(kSunGroup, "vs");
-    const D3D12Program* pixel = programSet.program(kSunGroup, compositeProgram(post.block, atmosphere));
-    if (!post.source || !vertex || !pixel)
-        return false;
+    if (!post.source || !programSet.program(kSunGroup, "vs"))
+        return SunComposite::refused;
     // A window that reads the picture through its nearest texel shows one texel's picture,
     // layer and HUD at each of the window's pixels over it: the composite is drawn once a
     // texel, at the shown rectangle's own size in the picture, and that scaled onto the
@@ -281,10 +276,30 @@ bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFi
     const bool atPictureSize = outputSampler == fixedStates.pointClampSampler && !compositeShinesGhosts(framePost) &&
                                !(framePost.dbg[0] > 0.5f) && pictureWidth > 0 && pictureHeight > 0 &&
                                uint32_t(shown.width) > pictureWidth && uint32_t(shown.height) > pictureHeight &&
-                               ensureCompositeAtPictureSize(pictureWidth, pictureHeight, target.format);
-    const DisplayFit::Rect out = atPictureSize ? DisplayFit::Rect{0, 0, int32_t(pictureWidth), int32_t(pictureHeight)}
-                                               : shown;
-    D3D12Texture& into = atPictureSize ? post.planes.atPictureSize : target;
+                               ensureCompositeAtPictureSize(pictureWidth, pictureHeight, format);
+    if (!atPictureSize)
+        return SunComposite::intoWindow;
+    if (!drawSunComposite(post.planes.atPictureSize, {0, 0, int32_t(pictureWidth), int32_t(pictureHeight)},
+                          outputSampler))
+        return SunComposite::refused;
+    ++post.atPictureSizeFrames;
+    // Read from now, with no barrier among the window's draws.
+    gpu.transition(post.planes.atPictureSize, d3d12_state::shaderRead);
+    gpu.flushBarriers();
+    return SunComposite::atPictureSize;
+}
+
+bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& into, const DisplayFit::Rect& out, uint32_t outputSampler)
+{
+    D3D12SunPost& post = sunPost;
+    AtmoConstants atmosphere;
+    resolve.atmosphere.envConstants(atmosphere);
+    // The program that takes the frame's choices as given: a device that runs each branch of
+    // a program under a mask would do the work of all of them at every pixel of the window.
+    const D3D12Program* vertex = programSet.program(kSunGroup, "vs");
+    const D3D12Program* pixel = programSet.program(kSunGroup, compositeProgram(post.block, atmosphere));
+    if (!post.source || !vertex || !pixel)
+        return false;
     const D3D12_RECT rect{out.x, out.y, out.x + out.width, out.y + out.height};
     setFullScreenPass(into, rect, vertex, pixel, fixedStates.opaqueBlend);
     drawState.clearTextures();
@@ -309,14 +324,7 @@ bool D3D12Renderer::Impl::drawSunComposite(D3D12Texture& target, const DisplayFi
     drawState.textures[kShaftSlot] = &post.planes.shafts;
     drawState.textures[kHudDisplaySlot] = post.source;
     drawState.texturesChanged = true;
-    if (!drawFullScreen())
-        return false;
-    if (!atPictureSize)
-        return true;
-    ++post.atPictureSizeFrames;
-    const float whole[4] = {0, 0, 1024, 512};
-    return drawPicture(target, {shown.x, shown.y, shown.x + shown.width, shown.y + shown.height},
-                       post.planes.atPictureSize, whole, nullptr, fixedStates.pointClampSampler);
+    return drawFullScreen();
 }
 
 bool D3D12Renderer::Impl::ensureCompositeAtPictureSize(uint32_t width, uint32_t height, DXGI_FORMAT format)

@@ -179,6 +179,65 @@ TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePi
     EXPECT_EQ(at(width * 80 / 320, height * 80 / 240), 0u) << "outside it";
 }
 
+// The HUD's composite is drawn inside the window's own rendering, after its picture: a frame
+// whose HUD changed takes its planes' clears and their shape pass more than the same frame
+// without the recreated HUD, and nothing for the composite.
+TEST_F(D3D12HudPassTest, AChangedHudAddsItsPlanesPassesAndNoRenderingOfTheWindow)
+{
+    const auto secondFrame = [&](LayerMode hud, uint32_t& square) {
+        std::string reason;
+        EXPECT_TRUE(gfx::VulkanD3d12Executor::open(executor, reason)) << reason;
+        RendererOptions options;
+        options.hudMode = hud;
+        options.hudSamples = 1;
+        title.x0 = title.y0 = 0.0f;
+        title.x1 = title.y1 = 40.0f;
+        renderer = make({}, {}, options, {}, &title);
+        start(*renderer);
+        scope = std::make_unique<gfx::D3d12ExecutorScope>(
+            *static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(renderer->impl()).device()), *executor);
+        console.publishedDisplay.enabled = true;
+        console.publishedDisplay.width = 320;
+        console.publishedDisplay.height = 240;
+        DrawCmd fill;
+        fill.kind = DrawCmd::fill;
+        fill.width = 320;
+        fill.height = 240;
+        console.publishedDraws = {fill};
+        std::vector<uint8_t> ram(2u << 20), scratchpad(1024);
+        uint64_t before = 0;
+        std::vector<uint32_t> picture;
+        uint32_t width = 0, height = 0;
+        for (uint64_t frame = 1; frame <= 2; ++frame) {
+            // The second frame's square is wider: its area is drawn again.
+            title.x1 = frame == 1 ? 40.0f : 60.0f;
+            FrameInput input;
+            input.frame = frame;
+            input.gpu = &console;
+            input.capture = &capture;
+            input.ram = ram.data();
+            input.scratchpad = scratchpad.data();
+            renderer->takeFrame(input);
+            renderer->present(PresentAsk{});
+            EXPECT_TRUE(renderer->readPicture(picture, width, height));
+            if (frame == 1)
+                before = executor->renderings();
+        }
+        const uint64_t renderings = executor->renderings() - before;
+        square = width > 0 ? picture[size_t(height * 20 / 240) * width + width * 50 / 320] & 0xFFFFFFu : 0;
+        scope.reset();
+        renderer.reset();
+        executor.reset();
+        return renderings;
+    };
+    uint32_t withHud = 0, without = 0;
+    const uint64_t recreated = secondFrame(LayerMode::advanced, withHud);
+    const uint64_t console = secondFrame(LayerMode::game, without);
+    EXPECT_EQ(withHud, 0xFFFFFFu) << "the wider square over the picture";
+    EXPECT_EQ(without, 0u);
+    EXPECT_EQ(recreated, console + 3) << "the paint and light planes' clears and their shapes' pass";
+}
+
 TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndACopyIsKept)
 {
     ASSERT_NO_FATAL_FAILURE(open());
