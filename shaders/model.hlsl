@@ -1074,9 +1074,9 @@ float3 viewNormal(int2 t, float3 c)
     return dot(n, n) > 0.0 ? normalize(n) : float3(0.0, 0.0, -1.0);
 }
 
-// The models' occlusion from the screen's depth at t118 (the viewport's size, reversed:
-// larger is nearer, 0 none). mfAo: x the occlusion's radius and y the contact shadows'
-// reach in world units, w's bit 0 asks the occlusion and bit 1 the contact shadows.
+// The models' occlusion from the screen's depth (aoDepthAt, reversed: larger is nearer, 0
+// none). mfAo: x the occlusion's radius and y the contact shadows' reach in world units,
+// w's bit 0 asks the occlusion and bit 1 the contact shadows.
 static const float kAoPi = 3.14159265358979;
 
 float aoViewZ(float d)
@@ -1092,12 +1092,22 @@ float3 aoPoint(float2 px, float d)
     return float3(clipView(ndc) * z, z);
 }
 
+// The screen's depth at a texel of the viewport: a single-sampled depth read as the models
+// laid it (t121, the whole target, the viewport's corner at mfViewport.xy), several samples'
+// nearest from their copy at the viewport's size (t118).
+float aoDepthAt(int2 q)
+{
+    if (mfMisc.x >= 2.0)
+        return tDepthR.Load(int3(q, 0));
+    return tSceneDepth1.Load(int3(q + int2(mfViewport.xy), 0));
+}
+
 float3 aoPointAt(int2 q)
 {
     int2 size = int2(mfViewport.zw);
     if (any(q < 0) || any(q >= size))
         return float3(0.0, 0.0, 0.0);
-    return aoPoint(float2(q) + 0.5, tDepthR.Load(int3(q, 0)));
+    return aoPoint(float2(q) + 0.5, aoDepthAt(q));
 }
 
 float2 aoPixelOf(float3 v)
@@ -1300,7 +1310,7 @@ float4 psAoHalfMarked(FullPixel p) : SV_Target
 // usable weight the texel of nearest depth is taken.
 float4 aoBlurred(int2 q, int scale)
 {
-    float z = aoViewZ(tDepthR.Load(int3(q, 0)));
+    float z = aoViewZ(aoDepthAt(q));
     if (!(z > 0.0))
         return float4(1.0, 1.0, 1.0, 1.0);
     int2 centre = q / scale;
@@ -1313,7 +1323,7 @@ float4 aoBlurred(int2 q, int scale)
         for (int x = -2; x < 2; ++x) {
             int2 t = clamp(centre + int2(x, y), int2(0, 0), rawSize - 1);
             int2 w = min(t * scale, int2(mfViewport.zw) - 1);
-            float tz = aoViewZ(tDepthR.Load(int3(w, 0)));
+            float tz = aoViewZ(aoDepthAt(w));
             if (!(tz > 0.0))
                 continue;
             float2 value = tAoRaw.Load(int3(t, 0));

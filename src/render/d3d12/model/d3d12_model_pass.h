@@ -313,7 +313,8 @@ public:
     [[nodiscard]] bool stageArray(D3D12Texture& texture, const void* items, uint32_t count);
     // Closes the open timing scope, adding its milliseconds to its name ("models start"
     // before the first) and stamping the frame's GPU timing probe of that name, and opens
-    // the named one (none: close only).
+    // the named one (none: close only). A pass opens its scope only when it has work to
+    // record: each stamp makes the device wait for all the work before it.
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
     // The memory paragraph of the renderer's report: the copies, paints and the pass's own
@@ -400,6 +401,9 @@ private:
     [[nodiscard]] bool drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flags, bool denoiserInputs);
     void drawPathMovers(const D3D12ModelFrame& frame);
     void drawPathComposite(const D3D12ModelFrame& frame, uint32_t flags, bool denoised);
+    // Whether this run's look draws behind the models, and the floor under them.
+    [[nodiscard]] bool backdropDrawn() const;
+    [[nodiscard]] bool floorDrawn() const;
     void drawBackdrop(const D3D12ModelFrame& frame);
     void drawFloor();
     void drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);

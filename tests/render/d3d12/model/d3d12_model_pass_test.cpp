@@ -669,8 +669,9 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
     const auto draws = d.run();
     EXPECT_EQ(draws.size(), 10u);
-    for (const char* scope : {"models backdrop", "models depth", "models opaque", "models wireframe"})
+    for (const char* scope : {"models depth", "models opaque", "models wireframe"})
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    EXPECT_EQ(d.pass.scopeTotals().count("models backdrop"), 0u) << "nothing is drawn behind the models";
     d.state.targets[0] = nullptr;
     d.state.depthTarget = nullptr;
 }
@@ -790,27 +791,39 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     plain.state.depthTarget = nullptr;
 }
 
+// A scope is stamped only where its pass records work: every stamp makes the device wait for
+// all the work before it, so a pass with nothing to draw opens none.
 TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
 {
     DrawingRig d;
-    test::StampingClock clock;
-    GpuTiming timing;
-    timing.setClock(&clock);
-    timing.setProbes(true);
-    timing.beginFrame();
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
-    frame.timing = &timing;
-    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
-    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
-    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {
-        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
-        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
-        "models glass",    "models exhausts",    "models over"};
-    EXPECT_EQ(names, expected);
-    ASSERT_EQ(clock.points.size(), expected.size());
-    EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
+    const std::vector<std::string> each = {"models start", "models shadows", "models depth", "models opaque"};
+    std::vector<std::string> first = each;
+    first.insert(first.begin() + 1, "models environment");
+    struct Case {
+        const char* name;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the first frame captures the sky", first},
+        {"the next keeps it, and nothing draws behind, over or through the models", each},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StampingClock clock;
+        GpuTiming timing;
+        timing.setClock(&clock);
+        timing.setProbes(true);
+        timing.beginFrame();
+        frame.timing = &timing;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+        const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+        EXPECT_EQ(names, c.expected);
+        ASSERT_EQ(clock.points.size(), c.expected.size());
+        EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
+    }
     d.state.targets[0] = nullptr;
 }
 
@@ -1629,6 +1642,9 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.tiles.height, 1u);
     for (const char* scope : {"models occlusion", "models occlusion blur"})
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    // A single-sampled depth is read as the depth pass left it: no copy of it is drawn.
+    EXPECT_EQ(d.pass.scopeTotals().count("models depth resolve"), 0u);
+    EXPECT_EQ(o.screenDepth.texture.resource, nullptr);
 
     // A second view of the same picture in another rectangle keeps what is there; so does
     // the next picture in the rectangle last written.
