@@ -149,7 +149,6 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
         bindFrameBlocks(frame, true);
     modelsCheck.modelsOnly = modelsCheck.asked && bindScreenDepth(frame, checkDepthBefore_);
     drawEnvironment(frame);
-    beginScope("models shadows");
     stageNodeBuffers(frame);
     drawSelfShadows(frame);
     drawFloorMap(frame);

@@ -798,7 +798,7 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
     DrawingRig d;
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
-    const std::vector<std::string> each = {"models start", "models shadows", "models depth", "models opaque"};
+    const std::vector<std::string> each = {"models start", "models depth", "models opaque"};
     std::vector<std::string> first = each;
     first.insert(first.begin() + 1, "models environment");
     struct Case {
@@ -1162,6 +1162,10 @@ TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedBeforeDrawsThatMayReachItAndOn
         EXPECT_EQ(s.world.shadowsKept, 1 - f.calls) << f.what;
         EXPECT_EQ(s.world.shadowClears, f.clears) << f.what;
         EXPECT_EQ(s.slots.shadowIndex[0], 0) << f.what;
+        // A kept slice records nothing, so no scope of the shadows is stamped.
+        std::map<std::string, double> scopes;
+        EXPECT_EQ(d.pass.takeScopeTotals(scopes), 1u);
+        EXPECT_EQ(scopes.count("models shadows"), f.calls) << f.what;
     }
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 }
