@@ -96,20 +96,12 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
     o.halfThisFrame = false;
     if ((!wanted && !light) || !state_.lookFlags[0])
         return false;
-    if (!frame.hasDepth || !frame.depth || frame.depth->shaderViewSlot == 0)
-        return false;
     // The occlusion reads a single-sampled depth as the models laid it; several samples are
     // resolved to a copy first, and the light at each pixel reads the copy too.
-    const bool asLaid = frame.depth->samples <= 1;
-    if (!asLaid || light) {
+    if (frame.depth && (frame.depth->samples > 1 || light))
         beginScope("models depth resolve");
-        if (!bindScreenDepth(frame, o.screenDepth))
-            return false;
-        setTexture(118, &o.screenDepth.texture);
-    } else {
-        screenScissor_ = screenDepthScissor(frame.scissor, frame.viewport);
-    }
-    setTexture(121, asLaid ? frame.depth : nullptr);
+    if (!bindDepthRead(frame, o.screenDepth, light))
+        return false;
     const uint32_t width = uint32_t(frame.viewport[2]);
     const uint32_t height = uint32_t(frame.viewport[3]);
 

@@ -305,6 +305,11 @@ public:
     // The frame's depth resolved into the kept target at the viewport's size, and the
     // pass's scissor set; false, noted, when its target cannot be had or its copy was refused.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // The frame's depth for the programs that read it through screenDepthAt: a single-sampled
+    // one bound as it is at t121, several samples' nearest copied into the kept target at
+    // t118; with `copied`, the copy is made and bound either way, for the programs that read
+    // t118 itself. The pass's scissor is set; false when there is no depth to read.
+    [[nodiscard]] bool bindDepthRead(const D3D12ModelFrame& frame, D3D12KeptTarget& kept, bool copied);
     // The same of another depth in the scene depth's shape (a copy of it taken earlier).
     [[nodiscard]] bool resolveDepth(const D3D12ModelFrame& frame, D3D12Texture& depth, D3D12KeptTarget& kept);
     // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a

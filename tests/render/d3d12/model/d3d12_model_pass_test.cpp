@@ -828,12 +828,13 @@ TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
 }
 
 // A screen-depth copy the device refuses leaves the effects no depth to march against, the
-// pass's notes saying why, and nothing counted as drawn.
+// pass's notes saying why, and nothing counted as drawn. Only several samples are copied: a
+// single-sampled depth is read as it is.
 TEST(D3D12ModelPassTest, ARefusedScreenDepthCopyIsNoDepthAndSaysSo)
 {
     DrawingRig d;
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
-    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8, 4);
     D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
     std::vector<TrailRecord> puffs(1);
     puffs[0].rows[0] = {0, 0, 10, 1};
@@ -1459,20 +1460,21 @@ TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOv
     EXPECT_EQ(d.pass.effectCounts().flames, 1u) << "the dark flame is left out";
     EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
-    // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
-    // the streaks for each of the two blend modes: an instance a record, 36 corners for a
-    // box and six for a streak.
+    // The smoke's boxes at half size (the depth read as it is, with no copy drawn first), its
+    // composite, the flame's box, then one pass of all the streaks for each of the two blend
+    // modes: an instance a record, 36 corners for a box and six for a streak.
     std::vector<uint32_t> vertices, instances;
     for (const auto& draw : d.run())
         if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f) {
             vertices.push_back(draw.args.vertexCount);
             instances.push_back(draw.args.instanceCount);
         }
-    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 36, 3, 36, 6, 6}));
-    EXPECT_EQ(instances[1], 2u) << "the puff and the ribbon";
-    EXPECT_EQ(instances[3], 1u);
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{36, 3, 36, 6, 6}));
+    ASSERT_EQ(instances.size(), 5u);
+    EXPECT_EQ(instances[0], 2u) << "the puff and the ribbon";
+    EXPECT_EQ(instances[2], 1u);
+    EXPECT_EQ(instances[3], 2u);
     EXPECT_EQ(instances[4], 2u);
-    EXPECT_EQ(instances[5], 2u);
 }
 
 } // namespace
