@@ -1049,6 +1049,18 @@ float2 viewTexel(float3 v)
     return float2((ndc.x + 1.0) * 0.5 * mfViewport.z, (1.0 - ndc.y) * 0.5 * mfViewport.w) - 0.5;
 }
 
+// The screen's depth at a texel of the viewport: its copy at the viewport's size (t118), or
+// where the backend binds it so (QV_DEPTH_AS_LAID), a single-sampled depth read as the models
+// laid it (t121, the whole target, the viewport's corner at mfViewport.xy).
+float screenDepthAt(int2 q)
+{
+#ifdef QV_DEPTH_AS_LAID
+    if (mfMisc.x < 2.0)
+        return tSceneDepth1.Load(int3(q + int2(mfViewport.xy), 0));
+#endif
+    return tDepthR.Load(int3(q, 0));
+}
+
 float rawDepthAt(int2 t)
 {
     int2 size = int2(mfViewport.zw);
@@ -1074,9 +1086,9 @@ float3 viewNormal(int2 t, float3 c)
     return dot(n, n) > 0.0 ? normalize(n) : float3(0.0, 0.0, -1.0);
 }
 
-// The models' occlusion from the screen's depth at t118 (the viewport's size, reversed:
-// larger is nearer, 0 none). mfAo: x the occlusion's radius and y the contact shadows'
-// reach in world units, w's bit 0 asks the occlusion and bit 1 the contact shadows.
+// The models' occlusion from the screen's depth (screenDepthAt, reversed: larger is nearer,
+// 0 none). mfAo: x the occlusion's radius and y the contact shadows' reach in world units,
+// w's bit 0 asks the occlusion and bit 1 the contact shadows.
 static const float kAoPi = 3.14159265358979;
 
 float aoViewZ(float d)
@@ -1097,7 +1109,7 @@ float3 aoPointAt(int2 q)
     int2 size = int2(mfViewport.zw);
     if (any(q < 0) || any(q >= size))
         return float3(0.0, 0.0, 0.0);
-    return aoPoint(float2(q) + 0.5, tDepthR.Load(int3(q, 0)));
+    return aoPoint(float2(q) + 0.5, screenDepthAt(q));
 }
 
 float2 aoPixelOf(float3 v)
@@ -1300,7 +1312,7 @@ float4 psAoHalfMarked(FullPixel p) : SV_Target
 // usable weight the texel of nearest depth is taken.
 float4 aoBlurred(int2 q, int scale)
 {
-    float z = aoViewZ(tDepthR.Load(int3(q, 0)));
+    float z = aoViewZ(screenDepthAt(q));
     if (!(z > 0.0))
         return float4(1.0, 1.0, 1.0, 1.0);
     int2 centre = q / scale;
@@ -1313,7 +1325,7 @@ float4 aoBlurred(int2 q, int scale)
         for (int x = -2; x < 2; ++x) {
             int2 t = clamp(centre + int2(x, y), int2(0, 0), rawSize - 1);
             int2 w = min(t * scale, int2(mfViewport.zw) - 1);
-            float tz = aoViewZ(tDepthR.Load(int3(w, 0)));
+            float tz = aoViewZ(screenDepthAt(w));
             if (!(tz > 0.0))
                 continue;
             float2 value = tAoRaw.Load(int3(t, 0));

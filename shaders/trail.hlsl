@@ -46,7 +46,8 @@ SmokePixel sphereBoxVertex(float3 centre, float radius, uint id, uint record)
 }
 
 // The length the view ray from the camera through `world` cuts through a sphere before it
-// meets the scene, whose depth lies at the screen depth's texel (relative to the viewport).
+// meets the scene, whose depth lies at the screen depth's texel (relative to the viewport,
+// read through screenDepthAt).
 // Where the screen holds nothing the whole chord counts.
 float sphereChord(float3 centre, float radius, float3 world, int2 texel)
 {
@@ -55,7 +56,8 @@ float sphereChord(float3 centre, float radius, float3 world, int2 texel)
     float miss = max(dot(centre, centre) - along * along, 0.0);
     float reach = sqrt(max(radius * radius - miss, 0.0));
     float ahead = dot(dir, mfR2.xyz);
-    float scene = ahead > 0.0 ? depthAt(texel) / ahead : kFarView;
+    int2 size = int2(mfViewport.zw);
+    float scene = ahead > 0.0 ? viewDistance(screenDepthAt(clamp(texel, int2(0, 0), size - 1))) / ahead : kFarView;
     return max(min(along + reach, scene) - (along - reach), 0.0);
 }
 

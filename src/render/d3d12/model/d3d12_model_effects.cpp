@@ -118,19 +118,18 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
     drawEnvironment(frame);
     bindFrameBlocks(frame, false);
     bindSharedTextures();
-    if (!bindScreenDepth(frame, effectDepth_)) {
+    if (!bindDepthRead(frame, effectDepth_, false)) {
         state_.smoke = "no depth to march against";
         return;
     }
     state_.smoke.clear();
     D3D12DrawState& d = drawState;
-    const uint32_t width = effectDepth_.width, height = effectDepth_.height;
+    const uint32_t width = uint32_t(frame.viewport[2]), height = uint32_t(frame.viewport[3]);
     ModelTrailConstants trail;
     smokeMarchParams(trail, frame.eye, frame.metresPerUnit, 0, width, height);
     const uint32_t* largest = programList_ ? programList_->largestConstants() : nullptr;
     d.constants[10] = gpu.uploadConstants(&trail, sizeof trail, std::max<uint32_t>(256, largest ? largest[10] : 0));
     const float one[4] = {1, 1, 1, 1};
-    setTexture(118, &effectDepth_.texture);
     d.desc.raster = presets_.twoSided;
     d.depthStencil = presets_.off;
 
@@ -204,6 +203,7 @@ void D3D12ModelPass::drawSmokeFlamesStreaks(D3D12Gpu& gpu, D3D12DrawState& drawS
             appendEffectNote(state_.smoke, "the device would not give the streaks their buffer");
     }
     setTexture(118, nullptr);
+    setTexture(121, nullptr);
     releaseSlots(d);
 }
 

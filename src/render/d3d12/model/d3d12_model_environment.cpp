@@ -56,6 +56,7 @@ void D3D12ModelPass::drawEnvironment(const D3D12ModelFrame& frame)
                                         frame.frameKey);
     if (state_.environmentBuilds > 0 && key == state_.environmentKey)
         return;
+    beginScope("models environment");
     state_.environmentBuilds++;
     state_.environmentKey = key;
 

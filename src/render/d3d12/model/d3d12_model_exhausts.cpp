@@ -25,7 +25,10 @@ void D3D12ModelPass::drawExhaust(const ModelExhaust& exhaust, const char* pixel,
 
 void D3D12ModelPass::drawExhausts(const D3D12ModelFrame& frame)
 {
-    if (frame.exhausts.empty() || !bindScreenDepth(frame, exhaustDepth_))
+    if (frame.exhausts.empty())
+        return;
+    beginScope("models exhausts");
+    if (!bindScreenDepth(frame, exhaustDepth_))
         return;
     D3D12DrawState& d = *drawState_;
     const auto hot = [](const ModelExhaust& e) { return e.gasKelvin() > e.airKelvin() + 5.0f; };

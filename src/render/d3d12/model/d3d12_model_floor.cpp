@@ -39,6 +39,7 @@ void D3D12ModelPass::drawFloorMap(const D3D12ModelFrame& frame)
     if (!state_.lookFlags[2] || !placed || placed->empty() || !(*placed)[0].asset || runCopies_.empty() ||
         !runCopies_[0] || !state_.slots.nodesReady[0])
         return;
+    beginScope("models floor map");
     if (!ensureDepthTarget(*gpu_, kFloorMapSize, kFloorMapSize, 1.0f, state_.floor.map)) {
         notes_.noteOnce("the device would not give the floor its map");
         return;
@@ -92,6 +93,7 @@ void D3D12ModelPass::drawFloorReflection(const D3D12ModelFrame& frame)
     floor.reflectionReady = false;
     if (!state_.lookFlags[3])
         return;
+    beginScope("models reflection");
     const uint32_t w = std::max<uint32_t>(1, uint32_t(frame.viewport[2]) / 2);
     const uint32_t h = std::max<uint32_t>(1, uint32_t(frame.viewport[3]) / 2);
     const float clear[4] = {0, 0, 0, 0};

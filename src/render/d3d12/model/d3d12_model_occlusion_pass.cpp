@@ -5,7 +5,8 @@
 // inside the rectangles the placed models may cover: the blur at the models' pixels, the raw
 // occlusion two of its texels wider on every side, as far as the blur reads around a pixel.
 // A texel two rectangles' widened sides share is drawn by both alike.
-// The horizon search reads the whole screen's depth, which is copied whole.
+// The horizon search reads the whole screen's depth: a single-sampled one as it is, several
+// samples through a copy of their nearest.
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
@@ -95,11 +96,14 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
     o.halfThisFrame = false;
     if ((!wanted && !light) || !state_.lookFlags[0])
         return false;
-    if (!bindScreenDepth(frame, o.screenDepth))
+    // The occlusion reads a single-sampled depth as the models laid it; several samples are
+    // resolved to a copy first, and the light at each pixel reads the copy too.
+    if (frame.depth && (frame.depth->samples > 1 || light))
+        beginScope("models depth resolve");
+    if (!bindDepthRead(frame, o.screenDepth, light))
         return false;
-    const uint32_t width = o.screenDepth.width;
-    const uint32_t height = o.screenDepth.height;
-    setTexture(118, &o.screenDepth.texture);
+    const uint32_t width = uint32_t(frame.viewport[2]);
+    const uint32_t height = uint32_t(frame.viewport[3]);
 
     bool drawn = false;
     if (wanted) {

@@ -148,12 +148,9 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     if (modelsCheck.asked)
         bindFrameBlocks(frame, true);
     modelsCheck.modelsOnly = modelsCheck.asked && bindScreenDepth(frame, checkDepthBefore_);
-    beginScope("models environment");
     drawEnvironment(frame);
-    beginScope("models shadows");
     stageNodeBuffers(frame);
     drawSelfShadows(frame);
-    beginScope("models floor map");
     drawFloorMap(frame);
     // The top level once a frame number when anything is traced, and the words again with it;
     // a frame asking for nothing by ray after a built top level says why it has none.
@@ -179,7 +176,6 @@ void D3D12ModelPass::drawModels(D3D12Gpu& gpu, D3D12DrawState& drawState, const 
     }
     gatePathTracer(frame);
     beginFrameHistory(frame);
-    beginScope("models reflection");
     drawFloorReflection(frame);
     drawModelPasses(frame);
     if (depthChecks_.anyAsked()) {

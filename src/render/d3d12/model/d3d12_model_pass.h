@@ -305,6 +305,11 @@ public:
     // The frame's depth resolved into the kept target at the viewport's size, and the
     // pass's scissor set; false, noted, when its target cannot be had or its copy was refused.
     [[nodiscard]] bool bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarget& kept);
+    // The frame's depth for the programs that read it through screenDepthAt: a single-sampled
+    // one bound as it is at t121, several samples' nearest copied into the kept target at
+    // t118; with `copied`, the copy is made and bound either way, for the programs that read
+    // t118 itself. The pass's scissor is set; false when there is no depth to read.
+    [[nodiscard]] bool bindDepthRead(const D3D12ModelFrame& frame, D3D12KeptTarget& kept, bool copied);
     // The same of another depth in the scene depth's shape (a copy of it taken earlier).
     [[nodiscard]] bool resolveDepth(const D3D12ModelFrame& frame, D3D12Texture& depth, D3D12KeptTarget& kept);
     // Count items of 16 bytes staged for this frame, in the upload ring or, past 8 MiB, in a
@@ -313,7 +318,8 @@ public:
     [[nodiscard]] bool stageArray(D3D12Texture& texture, const void* items, uint32_t count);
     // Closes the open timing scope, adding its milliseconds to its name ("models start"
     // before the first) and stamping the frame's GPU timing probe of that name, and opens
-    // the named one (none: close only).
+    // the named one (none: close only). A pass opens its scope only when it has work to
+    // record: each stamp makes the device wait for all the work before it.
     void beginScope(const char* name);
     const std::map<std::string, double>& scopeTotals() const { return scopeTotals_; }
     // The memory paragraph of the renderer's report: the copies, paints and the pass's own
@@ -400,6 +406,9 @@ private:
     [[nodiscard]] bool drawPathPasses(const D3D12ModelFrame& frame, uint32_t& flags, bool denoiserInputs);
     void drawPathMovers(const D3D12ModelFrame& frame);
     void drawPathComposite(const D3D12ModelFrame& frame, uint32_t flags, bool denoised);
+    // Whether this run's look draws behind the models, and the floor under them.
+    [[nodiscard]] bool backdropDrawn() const;
+    [[nodiscard]] bool floorDrawn() const;
     void drawBackdrop(const D3D12ModelFrame& frame);
     void drawFloor();
     void drawGlass(const D3D12ModelFrame& frame, const std::vector<PlacedModelView>& placed);

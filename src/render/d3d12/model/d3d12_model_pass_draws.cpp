@@ -189,6 +189,22 @@ bool D3D12ModelPass::bindScreenDepth(const D3D12ModelFrame& frame, D3D12KeptTarg
     return frame.hasDepth && frame.depth && resolveDepth(frame, *frame.depth, kept);
 }
 
+bool D3D12ModelPass::bindDepthRead(const D3D12ModelFrame& frame, D3D12KeptTarget& kept, bool copied)
+{
+    if (!frame.hasDepth || !frame.depth || frame.depth->shaderViewSlot == 0)
+        return false;
+    const bool asLaid = frame.depth->samples <= 1;
+    if (!asLaid || copied) {
+        if (!resolveDepth(frame, *frame.depth, kept))
+            return false;
+        setTexture(118, &kept.texture);
+    } else {
+        screenScissor_ = screenDepthScissor(frame.scissor, frame.viewport);
+    }
+    setTexture(121, asLaid ? frame.depth : nullptr);
+    return true;
+}
+
 bool D3D12ModelPass::resolveDepth(const D3D12ModelFrame& frame, D3D12Texture& depth, D3D12KeptTarget& kept)
 {
     if (depth.shaderViewSlot == 0)

@@ -100,6 +100,16 @@ void D3D12ModelPass::bindSharedTextures()
     setTexture(108, &sky_.captured);
 }
 
+bool D3D12ModelPass::backdropDrawn() const
+{
+    return state_.lookFlags[kPhotographBehind] || state_.lookFlags[kModelBackdrop];
+}
+
+bool D3D12ModelPass::floorDrawn() const
+{
+    return state_.lookFlags[kFloorWanted] && state_.floor.map.texture.shaderViewSlot != 0;
+}
+
 void D3D12ModelPass::drawBackdrop(const D3D12ModelFrame& frame)
 {
     const ModelLighting& look = lookOf(frame);
@@ -115,7 +125,7 @@ void D3D12ModelPass::drawBackdrop(const D3D12ModelFrame& frame)
 void D3D12ModelPass::drawFloor()
 {
     ModelFloor& floor = state_.floor;
-    if (!state_.lookFlags[kFloorWanted] || floor.map.texture.shaderViewSlot == 0)
+    if (!floorDrawn())
         return;
     ModelDrawBlock block = modelDrawDefaults();
     const bool placed = floor.chosen >= 0 && size_t(floor.chosen) < floor.placements.size();
@@ -139,6 +149,7 @@ void D3D12ModelPass::drawGlass(const D3D12ModelFrame& frame, const std::vector<P
 {
     if (glass_.empty())
         return;
+    beginScope("models glass");
     D3D12DrawState& s = *drawState_;
     bool behind = false;
     for (const ModelGlassItem& item : glass_) {
@@ -172,6 +183,7 @@ void D3D12ModelPass::drawOver(const D3D12ModelFrame& frame)
     const bool lens = state_.lookFlags[kLens];
     if (!photographOver && !edges && !lens)
         return;
+    beginScope("models over");
     D3D12DrawState& s = *drawState_;
     if (frame.depth) {
         if (!state_.overDepthTried) {
@@ -230,13 +242,14 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     Outcome& report = state_.world;
     D3D12DrawState& s = *drawState_;
 
-    beginScope("models backdrop");
     bindFrameBlocks(frame, true);
     bindSharedTextures();
     const bool probesAsked = state_.frameBlock.mfRt10[0] > 0;
     drawGlobalIllumination(frame);
     if (probesAsked && !(state_.frameBlock.mfRt10[0] > 0))
         bindFrameBlocks(frame, true);
+    if (backdropDrawn() || floorDrawn())
+        beginScope("models backdrop");
     bindFrameTargets(frame, true);
     s.setBlend(presets_.opaque, kOne);
     drawBackdrop(frame);
@@ -295,7 +308,6 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         });
     }
 
-    beginScope("models depth resolve");
     ModelScreenLine screen;
     screen.occlusionMade = drawModelOcclusion(frame);
     setTexture(114, screen.occlusionMade ? &occlusion_.blurred.texture : nullptr);
@@ -356,7 +368,10 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
     }
     report.screen = screenLineText(screen);
 
-    beginScope("models opaque barriers");
+    // The opaque pass's barriers are recorded with its first draw; the path's targets are
+    // made and cleared before it.
+    if (pathLights)
+        beginScope("models opaque barriers");
     bindFrameTargets(frame, true);
     bindSharedTextures();
     if (state_.lookFlags[kPhotographBehind])
@@ -415,12 +430,9 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         });
     }
 
-    beginScope("models glass");
     drawGlass(frame, placed);
-    beginScope("models exhausts");
     if (state_.lookFlags[kExhausts])
         drawExhausts(frame);
-    beginScope("models over");
     drawOver(frame);
 }
 

@@ -282,6 +282,8 @@ D3D12CompileSetup modelCompileSetup(const D3D12CompileSetup& setup, uint32_t ray
 {
     D3D12CompileSetup own = setup;
     own.settings.defines += "#define QV_MODEL_RAYS 1\n";
+    // This backend binds a single-sampled screen depth as it was laid for its readers.
+    own.settings.defines += "#define QV_DEPTH_AS_LAID 1\n";
     if (raytracingTier >= D3D12_RAYTRACING_TIER_1_1)
         own.settings.defines += "#define QV_RT_HARDWARE 1\n";
     return own;

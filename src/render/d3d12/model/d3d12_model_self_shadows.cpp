@@ -63,6 +63,7 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         return (*placed)[i].asset && i < runCopies_.size() && runCopies_[i] && slots.nodesReady[i];
     };
     std::vector<int32_t> levels(count);
+    bool opened = false;
     for (size_t i = 0; i < count; ++i) {
         const int32_t s = given[i];
         if (s < 0 || placements[i].partner != -1 || !ready(i))
@@ -96,6 +97,12 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
         if (shadowMap_.keep.holds(size_t(s), inputs) && shadowMap_.marks.keptServes(size_t(s), wholeClear)) {
             state_.world.shadowsKept++;
             continue;
+        }
+        // The first slice drawn opens the scope: the node buffers are staged in the ring, and a
+        // kept slice records nothing.
+        if (!opened) {
+            beginScope("models shadows");
+            opened = true;
         }
         SliceReach reach = shadingReach(side);
         for (size_t j = 0; j < count; ++j)

@@ -17,12 +17,13 @@
 
 namespace qv::test {
 
-// A depth target the programs can read too.
-inline D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height)
+// A depth target the programs can read too, of `samples` a pixel.
+inline D3D12Texture sampledDepth(D3D12Gpu& gpu, uint32_t width, uint32_t height, uint32_t samples = 1)
 {
     D3D12TextureDesc desc;
     desc.width = width;
     desc.height = height;
+    desc.samples = samples;
     desc.format = DXGI_FORMAT_R32_TYPELESS;
     desc.depthViewFormat = DXGI_FORMAT_D32_FLOAT;
     desc.shaderViewFormat = DXGI_FORMAT_R32_FLOAT;

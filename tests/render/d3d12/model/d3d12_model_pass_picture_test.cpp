@@ -334,7 +334,7 @@ TEST(D3D12ModelPassPictureTest, APlacedModelIsDrawnLitInTheAdvancedWorldWhereIts
 }
 
 // A flame drawn by the program's own effect programs adds its light along the view ray only
-// up to the scene's depth, as the screen's depth copy holds it: all of it with nothing or
+// up to the scene's depth, as the screen's depth holds it: all of it with nothing or
 // something far behind, part of it with the scene inside the flame, none with the scene
 // before it.
 TEST(D3D12ModelPassPictureTest, AFlamesLightIsCutWhereTheScenesDepthStandsBeforeIt)

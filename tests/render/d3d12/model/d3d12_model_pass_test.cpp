@@ -669,8 +669,9 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
     const auto draws = d.run();
     EXPECT_EQ(draws.size(), 10u);
-    for (const char* scope : {"models backdrop", "models depth", "models opaque", "models wireframe"})
+    for (const char* scope : {"models depth", "models opaque", "models wireframe"})
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    EXPECT_EQ(d.pass.scopeTotals().count("models backdrop"), 0u) << "nothing is drawn behind the models";
     d.state.targets[0] = nullptr;
     d.state.depthTarget = nullptr;
 }
@@ -790,37 +791,50 @@ TEST(D3D12ModelPassTest, GlassIsDrawnAfterTheOpaqueModelsOverACopyOfThePicture)
     plain.state.depthTarget = nullptr;
 }
 
+// A scope is stamped only where its pass records work: every stamp makes the device wait for
+// all the work before it, so a pass with nothing to draw opens none.
 TEST(D3D12ModelPassTest, EachClosedScopeStampsAProbeOfItsName)
 {
     DrawingRig d;
-    test::StampingClock clock;
-    GpuTiming timing;
-    timing.setClock(&clock);
-    timing.setProbes(true);
-    timing.beginFrame();
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
     D3D12ModelFrame frame = frameOver(picture, nullptr, nullptr);
-    frame.timing = &timing;
-    d.pass.drawModels(d.r.rig.gpu, d.state, frame);
-    const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
-    const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
-    const std::vector<std::string> expected = {
-        "models start",    "models environment", "models shadows",       "models floor map",       "models reflection",
-        "models backdrop", "models depth",       "models depth resolve", "models opaque barriers", "models opaque",
-        "models glass",    "models exhausts",    "models over"};
-    EXPECT_EQ(names, expected);
-    ASSERT_EQ(clock.points.size(), expected.size());
-    EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
+    const std::vector<std::string> each = {"models start", "models depth", "models opaque"};
+    std::vector<std::string> first = each;
+    first.insert(first.begin() + 1, "models environment");
+    struct Case {
+        const char* name;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the first frame captures the sky", first},
+        {"the next keeps it, and nothing draws behind, over or through the models", each},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StampingClock clock;
+        GpuTiming timing;
+        timing.setClock(&clock);
+        timing.setProbes(true);
+        timing.beginFrame();
+        frame.timing = &timing;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+        const GpuTiming::Slot& slot = timing.slot(timing.currentSlot());
+        const std::vector<std::string> names(slot.probeLabels.begin(), slot.probeLabels.begin() + slot.probeCount);
+        EXPECT_EQ(names, c.expected);
+        ASSERT_EQ(clock.points.size(), c.expected.size());
+        EXPECT_EQ(clock.points.front(), GpuTiming::kFirstProbePoint);
+    }
     d.state.targets[0] = nullptr;
 }
 
 // A screen-depth copy the device refuses leaves the effects no depth to march against, the
-// pass's notes saying why, and nothing counted as drawn.
+// pass's notes saying why, and nothing counted as drawn. Only several samples are copied: a
+// single-sampled depth is read as it is.
 TEST(D3D12ModelPassTest, ARefusedScreenDepthCopyIsNoDepthAndSaysSo)
 {
     DrawingRig d;
     D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
-    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8);
+    D3D12Texture depth = sampledDepth(d.r.rig.gpu, 8, 8, 4);
     D3D12ModelFrame frame = frameOver(picture, &depth, nullptr);
     std::vector<TrailRecord> puffs(1);
     puffs[0].rows[0] = {0, 0, 10, 1};
@@ -1149,6 +1163,10 @@ TEST(D3D12ModelPassTest, ASelfShadowSliceIsClearedBeforeDrawsThatMayReachItAndOn
         EXPECT_EQ(s.world.shadowsKept, 1 - f.calls) << f.what;
         EXPECT_EQ(s.world.shadowClears, f.clears) << f.what;
         EXPECT_EQ(s.slots.shadowIndex[0], 0) << f.what;
+        // A kept slice records nothing, so no scope of the shadows is stamped.
+        std::map<std::string, double> scopes;
+        EXPECT_EQ(d.pass.takeScopeTotals(scopes), 1u);
+        EXPECT_EQ(scopes.count("models shadows"), f.calls) << f.what;
     }
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 }
@@ -1442,20 +1460,21 @@ TEST(D3D12ModelPassTest, SmokeIsGatheredAtHalfSizeThenFlamesAndStreaksAreDrawnOv
     EXPECT_EQ(d.pass.effectCounts().flames, 1u) << "the dark flame is left out";
     EXPECT_EQ(d.pass.effectCounts().streaks, 2u);
     EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
-    // The smoke's boxes at half size, its composite, the flame's box, then one pass of all
-    // the streaks for each of the two blend modes: an instance a record, 36 corners for a
-    // box and six for a streak.
+    // The smoke's boxes at half size (the depth read as it is, with no copy drawn first), its
+    // composite, the flame's box, then one pass of all the streaks for each of the two blend
+    // modes: an instance a record, 36 corners for a box and six for a streak.
     std::vector<uint32_t> vertices, instances;
     for (const auto& draw : d.run())
         if (draw.args.vertexCount != 3 || draw.state.viewport[2] == 8.0f) {
             vertices.push_back(draw.args.vertexCount);
             instances.push_back(draw.args.instanceCount);
         }
-    EXPECT_EQ(vertices, (std::vector<uint32_t>{3, 36, 3, 36, 6, 6}));
-    EXPECT_EQ(instances[1], 2u) << "the puff and the ribbon";
-    EXPECT_EQ(instances[3], 1u);
+    EXPECT_EQ(vertices, (std::vector<uint32_t>{36, 3, 36, 6, 6}));
+    ASSERT_EQ(instances.size(), 5u);
+    EXPECT_EQ(instances[0], 2u) << "the puff and the ribbon";
+    EXPECT_EQ(instances[2], 1u);
+    EXPECT_EQ(instances[3], 2u);
     EXPECT_EQ(instances[4], 2u);
-    EXPECT_EQ(instances[5], 2u);
 }
 
 } // namespace
@@ -1629,6 +1648,9 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.tiles.height, 1u);
     for (const char* scope : {"models occlusion", "models occlusion blur"})
         EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    // A single-sampled depth is read as the depth pass left it: no copy of it is drawn.
+    EXPECT_EQ(d.pass.scopeTotals().count("models depth resolve"), 0u);
+    EXPECT_EQ(o.screenDepth.texture.resource, nullptr);
 
     // A second view of the same picture in another rectangle keeps what is there; so does
     // the next picture in the rectangle last written.
