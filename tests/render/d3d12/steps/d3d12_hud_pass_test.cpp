@@ -180,8 +180,8 @@ TEST_F(D3D12HudPassTest, AConsoleFrameWhoseTitleReadsItsHudHasItRedrawnOverThePi
 }
 
 // The HUD's composite is drawn inside the window's own rendering, after its picture: a frame
-// whose HUD changed takes its planes' clears and their shape pass more than the same frame
-// without the recreated HUD, and nothing for the composite.
+// whose HUD changed takes its shape pass (its planes' clears recorded inside it) more than the
+// same frame without the recreated HUD, and nothing for the composite.
 TEST_F(D3D12HudPassTest, AChangedHudAddsItsPlanesPassesAndNoRenderingOfTheWindow)
 {
     const auto secondFrame = [&](LayerMode hud, uint32_t& square) {
@@ -235,7 +235,8 @@ TEST_F(D3D12HudPassTest, AChangedHudAddsItsPlanesPassesAndNoRenderingOfTheWindow
     const uint64_t console = secondFrame(LayerMode::game, without);
     EXPECT_EQ(withHud, 0xFFFFFFu) << "the wider square over the picture";
     EXPECT_EQ(without, 0u);
-    EXPECT_EQ(recreated, console + 3) << "the paint and light planes' clears and their shapes' pass";
+    // The paint and light planes' clears are recorded inside their shapes' pass.
+    EXPECT_EQ(recreated, console + 1) << "the shapes' pass alone";
 }
 
 TEST_F(D3D12HudPassTest, TheHostInterfaceDrawsOnTheFramesListOverItsBackdropAndACopyIsKept)
