@@ -1,5 +1,6 @@
 #include "model/model_asset.h"
 #include "model/model_pose.h"
+#include "model/model_reading.h"
 
 #include "formats/png_header.h"
 
@@ -20,15 +21,6 @@ bool isNumberArray(const Value* value, size_t n)
     for (const Value& element : value->elements)
         if (element.kind != Kind::Number)
             return false;
-    return true;
-}
-
-bool numberArray3(const Value* value, float out[3])
-{
-    if (!isNumberArray(value, 3))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        out[i] = float(value->elements[size_t(i)].number);
     return true;
 }
 
@@ -84,7 +76,7 @@ void readStreaks(const Value& extras, int32_t node, const std::string& head, Mod
     ModelAsset::StreakSet set;
     set.node = node;
     set.control = json::memberText(extras, "control", {});
-    numberArray3(json::member(extras, "colour"), set.colour);
+    readVec3(json::member(extras, "colour"), set.colour);
     set.decay = float(json::memberNumber(extras, "decay", 0.75));
     set.steps = std::clamp(json::memberInt(extras, "steps", 4), 2, 16);
     if (const Value* cue = json::member(extras, "depth_cue")) {
@@ -103,10 +95,10 @@ void readStreaks(const Value& extras, int32_t node, const std::string& head, Mod
             const Value& element = records->elements[k];
             const Value* fins = json::member(element, "fins");
             ModelAsset::StreakRecord record;
-            bool good = numberArray3(json::member(element, "centre"), record.centre) && fins &&
-                        fins->kind == Kind::Array && fins->elements.size() == 3;
+            bool good = readVec3(json::member(element, "centre"), record.centre) && fins && fins->kind == Kind::Array &&
+                        fins->elements.size() == 3;
             for (size_t f = 0; good && f < 3; ++f)
-                good = numberArray3(&fins->elements[f], record.fins[f]);
+                good = readVec3(&fins->elements[f], record.fins[f]);
             if (good)
                 set.records.push_back(record);
             else
@@ -128,7 +120,7 @@ void readFlares(const Value& extras, int32_t node, const std::string& head, Mode
     ModelAsset::FlareSet set;
     set.node = node;
     set.control = json::memberText(extras, "control", {});
-    numberArray3(json::member(extras, "colour"), set.colour);
+    readVec3(json::member(extras, "colour"), set.colour);
     if (const Value* rim = json::memberArray(extras, "rim")) {
         for (const Value& point : rim->elements) {
             if (!isNumberArray(&point, 2)) {
@@ -140,13 +132,13 @@ void readFlares(const Value& extras, int32_t node, const std::string& head, Mode
         }
     }
     set.push = json::memberNumber(extras, "push", 0);
-    numberArray3(json::member(extras, "axis"), set.axis);
+    readVec3(json::member(extras, "axis"), set.axis);
     set.depthSlack = std::max(0.0, json::memberNumber(extras, "depth_slack", 0));
     set.far = std::max(0.0, json::memberNumber(extras, "far", 0));
     if (const Value* points = json::memberArray(extras, "points")) {
         for (size_t k = 0; k < points->elements.size(); ++k) {
             std::array<float, 3> point{};
-            if (numberArray3(&points->elements[k], point.data()))
+            if (readVec3(&points->elements[k], point))
                 set.points.push_back(point);
             else
                 model.warnings.push_back(head + ": flare " + std::to_string(k) +
@@ -239,7 +231,7 @@ void readMaterialExtras(const Value& extras, ModelAsset::MaterialInfo& info, std
         warnings.push_back(head + ": extras.console '" + console + "' is neither lit nor baked; shaded as the others");
     if (const Value* tint = json::member(extras, "baked_tint")) {
         float values[3];
-        if (!numberArray3(tint, values)) {
+        if (!readVec3(tint, values)) {
             warnings.push_back(head + ": extras.baked_tint is not three numbers; its corner colours drawn");
         } else if (info.console == 2) {
             for (int i = 0; i < 3; ++i)

@@ -124,7 +124,8 @@ TEST(ModelExtrasTest, NodeAndMaterialSentences)
         R"({"derived_rotation": [{"target": "a", "rigid_axis": [0, 2, 0], "rigid_degrees": 30},
         {"target": "b", "hinge_m": [[1, 1, 1], [1, 1, 1]], "degrees_about_hinge": 5}],
         "emitters": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,1,2,3,4,5,6,7,8,9,10,11,12,13,14],
-        "streaks": {"control": "s", "steps": 40, "records": [{"centre": [0,0,0], "fins": [[0,0,0],[0,0,0],[0,0,0]]}, {}]},
+        "streaks": {"control": "s", "steps": 40, "records": [{"centre": [0,0,0], "fins": [[0,0,0],[0,0,0],[0,0,0]]}, {},
+            {"centre": [0,"0",0], "fins": [[0,0,0],[0,0,0],[0,0,0]]}]},
         "flares": {"control": "f", "rim": [[0, 0]], "points": [[0, 0, 0]]}})");
     gltf::Material paint;
     paint.name = "Paint";
@@ -137,12 +138,14 @@ TEST(ModelExtrasTest, NodeAndMaterialSentences)
     EXPECT_EQ(model.nodes[0].derivedRotations[0].axis[1], 1.0);
     EXPECT_EQ(model.emitters.size(), 28u);
     ASSERT_EQ(model.streakSets.size(), 1u);
+    EXPECT_EQ(model.streakSets[0].records.size(), 1u);
     EXPECT_EQ(model.streakSets[0].steps, 16);
     EXPECT_TRUE(model.flareSets.empty());
     EXPECT_FLOAT_EQ(model.materials[0].depthPull, 0.1f);
     EXPECT_EQ(model.materials[0].depthLayer, 15);
     const std::vector<std::string> warnings = {
         "node Root: streak record 1 wants a centre and three fins of three numbers; left out",
+        "node Root: streak record 2 wants a centre and three fins of three numbers; left out",
         "node Root: its flares want a rim of two points or more, each two numbers; left out",
         "node Big_LOD12 names level 12; a model has up to 8 (0-7), so it is drawn at every level",
         "node Lower_LOD0 is level 0 inside a level 1",

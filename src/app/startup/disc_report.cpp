@@ -31,8 +31,7 @@ bool discReport(const HostObjects& host, std::string& out)
             out += "asks for nothing";
     }
     out += "\n";
-    // A replayed trace drives no drive: the frames come from the trace, not from the disc.
-    out += host.replayingTrace ? "a trace replay: no drive to change\n" : host.discChange.report(*machine);
+    out += host.discChange.report(*machine);
     return true;
 }
 

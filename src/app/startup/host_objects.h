@@ -104,8 +104,6 @@ struct HostObjects {
     TitleProfile profile;
     // The player's change of discs when the game asks for another.
     DiscChange discChange;
-    // Set while an input recording replays a trace: the disc stays as it is.
-    bool replayingTrace = false;
     // The render command's flag: a held game presents nothing while it is set.
     RenderHold hold;
     SliceState slice;

@@ -229,9 +229,8 @@ public:
     FrameInput frameInput();
     void applyAspect();
     // The title's game asked for the frame: the modifiers, then the camera mode, each from
-    // the settings or from a replayed recording; nothing while a GPU trace replays in place
-    // of the title.
-    void applyCameraMode(bool replayingTrace);
+    // the settings or from a replayed recording; nothing without a machine.
+    void applyCameraMode();
     void replayModifiers();
     // The line saying which camera mode a replayed recording hands the title; empty when it
     // hands none at the current frame.

@@ -20,9 +20,9 @@ const char* cameraModeName(uint8_t mode)
 
 } // namespace
 
-void HostSetup::applyCameraMode(bool replayingTrace)
+void HostSetup::applyCameraMode()
 {
-    if (!machine || replayingTrace)
+    if (!machine)
         return;
     replayModifiers();
     if (!titleModule)

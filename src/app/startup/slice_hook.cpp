@@ -111,7 +111,7 @@ void frameWork(HostObjects& host, System& machine)
     start = end;
     setup.updateAdvancedStage();
     bool discStep = false;
-    if (setup.machine && !host.replayingTrace) {
+    if (setup.machine) {
         const int64_t discStart = plat::monotonicNs();
         discStep = host.discChange.step(machine, setup.titleModule, setup.titles, liftAcceptance(host.runtime));
         spans.discMs = msOf(plat::monotonicNs() - discStart);
@@ -131,7 +131,7 @@ void frameWork(HostObjects& host, System& machine)
     const PadState debugger = host.debug.padOverride();
 
     setup.applyAspect();
-    setup.applyCameraMode(host.replayingTrace);
+    setup.applyCameraMode();
     host.operandBinding.apply(host.profile.operands);
 
     host.input->readInput(machine, host.window, machine.frameCounter, debugger);

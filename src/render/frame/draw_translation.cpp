@@ -240,8 +240,8 @@ bool ConsoleFrameBuilder::liftObjectQuad(FrameContext& frame, const DrawCmd& cmd
         return false;
     ConsoleVertex corners[4];
     const TitlePartVertices title(*scene.title);
-    const int lifted = liftToCapture(*frame.capture, &title, part, cmd, scene.captureDepth, resolver.partVertices[part],
-                                     resolver.partVertices[22], corners);
+    const int lifted = liftToCapture(*frame.capture, &title, part, cmd, scene.captureDepth,
+                                     resolver.partVertices.parts[part], resolver.partVertices.anchors, corners);
     ++(lifted != 0 ? scene.objectQuadsHandled : scene.objectQuadsNotHandled)[part];
     if (lifted == 0)
         return false;

@@ -6,6 +6,7 @@
 #include "core/title_module.h"
 #include "render/capture/scene_capture.h"
 #include "render/scene/model_resolver.h"
+#include "render/scene/part_vertices.h"
 
 namespace qv {
 
@@ -20,8 +21,7 @@ void ModelResolver::commandParts(const Frame& frame)
     const size_t count = frame.draws ? frame.draws->size() : 0;
     commandPart.assign(count, 0);
     commandsByPart.fill(0);
-    for (std::vector<int32_t>& list : partVertices)
-        list.clear();
+    partVertices.clear();
     if (!frame.title || !frame.draws || frame.depth > 3)
         return;
     TitleModule& title = *frame.title;
@@ -57,29 +57,13 @@ void ModelResolver::commandParts(const Frame& frame)
     if (!anyPart || (frame.mode != 1 && frame.mode != 2) || !frame.effectsPlaced || !frame.capture)
         return;
     std::array<uint32_t, 22> anchorPc{};
-    bool anyAnchor = false;
+    std::array<bool, 22> withCommands{};
     for (int p = 1; p <= lastPart; ++p)
         if (commandsByPart[size_t(p)] > 0) {
             anchorPc[size_t(p)] = title.partAnchorPc(p);
-            anyAnchor = anyAnchor || anchorPc[size_t(p)] != 0;
+            withCommands[size_t(p)] = true;
         }
-    const std::vector<CaptureVertex>& vertices = frame.capture->frames[frame.depth].vertices;
-    std::vector<int32_t>& anchors = partVertices[22];
-    if (anyAnchor)
-        anchors.assign(vertices.size(), -1);
-    std::array<int32_t, 22> anchor;
-    anchor.fill(-1);
-    for (size_t j = 0; j < vertices.size(); ++j) {
-        const int p = title.partOfVertex(vertices[j].pc);
-        if (p < 1 || p > lastPart || commandsByPart[size_t(p)] == 0)
-            continue;
-        partVertices[size_t(p)].push_back(int32_t(j));
-        if (anchorPc[size_t(p)] == 0)
-            continue;
-        if (vertices[j].pc == anchorPc[size_t(p)])
-            anchor[size_t(p)] = int32_t(j);
-        anchors[j] = anchor[size_t(p)];
-    }
+    collectPartVertices(frame.capture->frames[frame.depth], title, anchorPc, withCommands, partVertices);
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include "render/scene/gte_light_tally.h"
 #include "render/scene/model_emitters.h"
 #include "render/scene/object_placement.h"
+#include "render/scene/part_vertices.h"
 #include "render/scene/smoke_trails.h"
 #include "render/scene/world_bodies.h"
 
@@ -160,10 +161,8 @@ public:
     // Per draw its part of the objects group (0 none), and per part its draws this frame.
     std::vector<uint8_t> commandPart;
     std::array<int32_t, 22> commandsByPart{};
-    // Per part the captured vertices its routines made; the last list gives, per vertex of
-    // the frame, its part's anchor vertex (-1 none), and is empty unless the title names
-    // anchors.
-    std::array<std::vector<int32_t>, 23> partVertices;
+    // Per part the captured vertices its routines made, and per vertex its part's anchor.
+    PartVertexLists partVertices;
     std::vector<WorldBodyKey> worldBodyKeys;
     std::vector<EmitterModel> emitterModels;
     // The smoke parts of each body model's entry by its track, kept while a trail lives.

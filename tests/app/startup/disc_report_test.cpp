@@ -23,7 +23,7 @@ constexpr const char* noneSearched =
     "change: none under way\nchanges made: 0\n"
     "discs found: none searched for yet (the search runs at the game's first request)\n";
 
-TEST(DiscReportTest, TheDriveTheReleaseTheGamesRequestAndTheChangeOrTheTraceReplay)
+TEST(DiscReportTest, TheDriveTheReleaseTheGamesRequestAndTheChange)
 {
     TempFolder temp;
     makeTestDisc(temp, "one", titleDisc("TEST_000.01", goodExe(), "us"));
@@ -44,7 +44,6 @@ TEST(DiscReportTest, TheDriveTheReleaseTheGamesRequestAndTheChangeOrTheTraceRepl
         DiscRequest asked;
         const char* release;
         bool lidOpen;
-        bool replayingTrace;
         std::string expected;
     };
     const Case cases[] = {
@@ -52,7 +51,6 @@ TEST(DiscReportTest, TheDriveTheReleaseTheGamesRequestAndTheChangeOrTheTraceRepl
          false,
          {},
          "",
-         false,
          false,
          std::string("in the drive: one.bin\nrelease: - (no title module to say) (the disc booted, by the title "
                      "module)\nthe game: no title module for this disc, so nothing is read\n") +
@@ -62,7 +60,6 @@ TEST(DiscReportTest, TheDriveTheReleaseTheGamesRequestAndTheChangeOrTheTraceRepl
          {DiscRequest::nothing, ""},
          "",
          false,
-         false,
          std::string("in the drive: one.bin\nrelease: pressed (the disc booted, by the title module)\nthe game: asks "
                      "for nothing\n") +
              noneSearched},
@@ -71,25 +68,23 @@ TEST(DiscReportTest, TheDriveTheReleaseTheGamesRequestAndTheChangeOrTheTraceRepl
          {DiscRequest::asksForDisc, "TEST-00002"},
          "us",
          true,
-         false,
          std::string("in the drive: one.bin (the lid is open)\nrelease: us (the disc booted, by the title "
                      "module)\nthe game: asks for TEST-00002\n") +
              noneSearched},
-        {"a change under way in a trace replay",
+        {"the game going through a change",
          true,
          {DiscRequest::changing, ""},
          "us",
          false,
-         true,
-         "in the drive: one.bin\nrelease: us (the disc booted, by the title module)\nthe game: going through a "
-         "change\na trace replay: no drive to change\n"},
+         std::string("in the drive: one.bin\nrelease: us (the disc booted, by the title module)\nthe game: going "
+                     "through a change\n") +
+             noneSearched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host->setup.titleModule = c.withModule ? &module : nullptr;
         module.asked = c.asked;
         host->profile.releaseRead = c.release;
-        host->replayingTrace = c.replayingTrace;
         if (c.lidOpen)
             machine.cdrom.openLid();
         else if (machine.cdrom.lidOpen())

@@ -55,7 +55,7 @@ struct CameraHost : HostFixture {
     std::string frame(uint64_t number)
     {
         console->frameCounter = number;
-        return printed([&] { host.applyCameraMode(false); });
+        return printed([&] { host.applyCameraMode(); });
     }
 
     // The profile's two modifiers over three switch params.
@@ -133,10 +133,9 @@ TEST(HostSetupCameraTest, AConsoleModePutsBackWhatTheTitleLeftStandingAndTheHist
     EXPECT_EQ(asks[1].word, "console");
     EXPECT_EQ(asks[2].frame, 12u);
 
-    // Nothing is asked without a machine or while a GPU trace replays in place of the title.
-    f.host.applyCameraMode(true);
+    // Nothing is asked without a machine.
     f.host.machine = nullptr;
-    f.host.applyCameraMode(false);
+    f.host.applyCameraMode();
     EXPECT_EQ(f.title.requests.size(), 13u);
 }
 

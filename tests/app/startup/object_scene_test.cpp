@@ -278,15 +278,15 @@ TEST(ObjectSceneTest, TwoObjectsABodyAtAStationAndAnEffectSprite)
     // at its own vertex, drawn at its part's anchor's depth.
     EXPECT_EQ(resolver.commandPart[9], smokePart);
     EXPECT_EQ(resolver.commandsByPart[smokePart], 1);
-    EXPECT_EQ(resolver.partVertices[smokePart], (std::vector<int32_t>{int32_t(anchor), int32_t(smokeVertex)}));
-    EXPECT_EQ(resolver.partVertices[22], (std::vector<int32_t>{-1, -1, int32_t(anchor), int32_t(anchor)}));
+    EXPECT_EQ(resolver.partVertices.parts[smokePart], (std::vector<int32_t>{int32_t(anchor), int32_t(smokeVertex)}));
+    EXPECT_EQ(resolver.partVertices.anchors, (std::vector<int32_t>{-1, -1, int32_t(anchor), int32_t(anchor)}));
     EXPECT_EQ(resolver.partMask, 1u << 12 | 1u << 13);
     EXPECT_EQ(resolver.drawnAsModel[9], 1);
     EXPECT_EQ(resolver.replacedByPart[smokePart], 1);
     SmokeVertices vertices;
     ConsoleVertex lifted[4];
-    ASSERT_EQ(liftToCapture(*capture, &vertices, smokePart, sprite, 1, resolver.partVertices[smokePart],
-                            resolver.partVertices[22], lifted),
+    ASSERT_EQ(liftToCapture(*capture, &vertices, smokePart, sprite, 1, resolver.partVertices.parts[smokePart],
+                            resolver.partVertices.anchors, lifted),
               1);
     for (const ConsoleVertex& corner : lifted)
         EXPECT_FLOAT_EQ(corner.sz, 300.0f);

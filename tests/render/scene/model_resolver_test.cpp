@@ -451,14 +451,14 @@ TEST(ModelResolverTest, PartsOfTheDrawsAndTheirVertices)
     EXPECT_EQ(r.commandPart, (std::vector<uint8_t>{12, 0, 0, 12, 0}))
         << "a sun routine's draw, kind 30 and an unclassified part have none";
     EXPECT_EQ(r.commandsByPart[12], 2);
-    EXPECT_EQ(r.partVertices[12], (std::vector<int32_t>{0, 2, 3, 4}));
-    EXPECT_EQ(r.partVertices[22], (std::vector<int32_t>{-1, -1, 2, 2, 4}));
+    EXPECT_EQ(r.partVertices.parts[12], (std::vector<int32_t>{0, 2, 3, 4}));
+    EXPECT_EQ(r.partVertices.anchors, (std::vector<int32_t>{-1, -1, 2, 2, 4}));
 
     // Without effects placed the vertices are not gathered; in console mode neither.
     scene.frame.effectsPlaced = false;
     scene.resolve(101);
     EXPECT_EQ(r.commandsByPart[12], 2);
-    EXPECT_TRUE(r.partVertices[12].empty() && r.partVertices[22].empty());
+    EXPECT_TRUE(r.partVertices.parts[12].empty() && r.partVertices.anchors.empty());
 }
 
 TEST(ModelResolverTest, SmokePartsLastWhileTheirTrailsLive)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -164,6 +165,34 @@ TEST(PolylineTest, DesignLinePointsAndProjections)
     EXPECT_FLOAT_EQ(designer.projectOntoLine(1, 5, 0).side, 1);
     EXPECT_FLOAT_EQ(designer.lineHeightAt(0, 2.5f, 3), -1);
     EXPECT_FLOAT_EQ(designer.lineHeightAt(1, 2.5f, 3), 0);
+}
+
+TEST(PolylineTest, ADesignLinesHeightAtItsNearestPoint)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> points; // x, z and height a point
+        float x, z, expected;
+    };
+    const Case cases[] = {
+        {"no segment", {1, 1, 7}, 1, 1, 0},
+        {"middle of a segment", {0, 0, 10, 10, 0, 20}, 5, 3, 15},
+        {"before the first end", {0, 0, 10, 10, 0, 20}, -4, 0, 10},
+        {"past the last end", {0, 0, 10, 10, 0, 20}, 14, 1, 20},
+        {"the nearer of two segments", {0, 0, 1, 10, 0, 2, 10, 5, 9}, 9, 4, 7.6f},
+        {"a tie goes to the first", {0, 0, 1, 10, 0, 1, 10, 2, 2, 0, 2, 3}, 5, 1, 1},
+        {"segments of no length", {4, 4, 6, 4, 4, 9, 4, 4, 1}, 1, 1, 6},
+    };
+    CityDesignParams params;
+    CityDesigner designer(nullptr, nullptr, &params);
+    for (const Case& c : cases) {
+        CityPlan plan;
+        plan.designLines.resize(1);
+        plan.designLines[0].points = c.points;
+        designer.plan = &plan;
+        EXPECT_FLOAT_EQ(designer.lineHeightAt(0, c.x, c.z), c.expected) << c.what;
+    }
+    designer.plan = nullptr;
 }
 
 } // namespace

@@ -1,19 +1,23 @@
-#include "render/frame/part_vertices.h"
+#include "render/scene/part_vertices.h"
 
+#include "core/title_module.h"
 #include "render/capture/capture_records.h"
-#include "render/frame/captured_vertices.h"
 
 #include <algorithm>
 
 namespace qv {
 
-void collectPartVertices(const CaptureFrame& frame, const PartVertexSource& title,
-                         const std::array<uint32_t, 22>& anchorPc, const std::array<bool, 22>& withCommands,
-                         PartVertexLists& out)
+void PartVertexLists::clear()
 {
-    for (std::vector<int32_t>& list : out.parts)
+    for (std::vector<int32_t>& list : parts)
         list.clear();
-    out.anchors.clear();
+    anchors.clear();
+}
+
+void collectPartVertices(const CaptureFrame& frame, const TitleModule& title, const std::array<uint32_t, 22>& anchorPc,
+                         const std::array<bool, 22>& withCommands, PartVertexLists& out)
+{
+    out.clear();
     const bool anchored = std::any_of(anchorPc.begin(), anchorPc.end(), [](uint32_t pc) { return pc != 0; });
     if (anchored)
         out.anchors.assign(frame.vertices.size(), -1);

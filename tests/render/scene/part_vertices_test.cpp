@@ -1,7 +1,7 @@
-#include "render/frame/part_vertices.h"
+#include "render/scene/part_vertices.h"
 
+#include "core/title_module.h"
 #include "render/capture/capture_records.h"
-#include "render/frame/captured_vertices.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 // Part 4's routines run at 0x100 (its anchor) and 0x104; part 6's at 0x200; 0x300 is none.
-class Routines : public PartVertexSource {
+class Routines : public TitleModule {
 public:
     int partOfVertex(uint32_t pc) const override
     {

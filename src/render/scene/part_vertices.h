@@ -12,7 +12,7 @@
 namespace qv {
 
 struct CaptureFrame;
-class PartVertexSource;
+class TitleModule;
 
 struct PartVertexLists {
     // Per part 0 to 21, the capture frame's vertices its routines made, in record order.
@@ -20,12 +20,14 @@ struct PartVertexLists {
     // Per vertex of the frame, its part's anchor vertex (-1 none); empty when no part names
     // an anchoring routine.
     std::vector<int32_t> anchors;
+
+    // Every list emptied, their room kept.
+    void clear();
 };
 
 // anchorPc[p]: the GTE command address whose vertices anchor part p (0 none); withCommands
 // names the parts that drew this frame.
-void collectPartVertices(const CaptureFrame& frame, const PartVertexSource& title,
-                         const std::array<uint32_t, 22>& anchorPc, const std::array<bool, 22>& withCommands,
-                         PartVertexLists& out);
+void collectPartVertices(const CaptureFrame& frame, const TitleModule& title, const std::array<uint32_t, 22>& anchorPc,
+                         const std::array<bool, 22>& withCommands, PartVertexLists& out);
 
 } // namespace qv
