@@ -409,6 +409,7 @@ TEST_F(D3D11ModelDrawPictureTest, APartItsMaterialCutsWhollyAwayIsDrawnByNoPass)
         EXPECT_EQ(pass.worldStatus.opaqueDraws, single.opaqueDraws * parts) << c.masked << c.alpha;
         EXPECT_EQ(pass.worldStatus.depthDraws, single.depthDraws * parts) << c.masked << c.alpha;
         EXPECT_EQ(pass.worldStatus.shadowDraws, single.shadowDraws * parts) << c.masked << c.alpha;
+        EXPECT_EQ(pass.survey.opaqueCalls, uint32_t(parts)) << c.masked << c.alpha;
         if (c.cutAway)
             EXPECT_EQ(picture, alone) << c.alpha;
     }
