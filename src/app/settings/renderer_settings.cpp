@@ -157,6 +157,7 @@ RendererOptions readRendererSettings(const GraphicsSettings* settings, uint32_t 
         const auto named = [settings](const char* key) { return settings->sourceOf(key) != SettingSource::Default; };
         options.cascadesAsked = named(setting::modernWaterCascades.name);
         options.treeReachAsked = named(setting::modernTerrainTreeReach.name);
+        options.hudSamplesAsked = named(setting::modernHudSamples.name);
     }
     applyClosingRules(options, message, budgetBytes);
     return options;

@@ -102,8 +102,9 @@ private:
     std::string targetStatus;
     // The defaults a device that draws on the CPU takes for what the settings leave open.
     // The folder's trees' reach, but not the waves' (its spectrum is made at its own side) nor
-    // the folder ground's passes of its own (its cascades keep their side; no depth passes).
-    SoftwareDefaults softwareDefaults{{.transformsWaves = false, .drawsFolderGround = false}};
+    // the folder ground's passes of its own (its cascades keep their side; no depth passes);
+    // the recreated HUD's samples, which its overlay draws and composes at every sample.
+    SoftwareDefaults softwareDefaults{{.transformsWaves = false, .drawsFolderGround = false, .keepsHudSamples = false}};
     // Settings and the owner's shader log.
     std::unique_ptr<BackendSettings> settings;
     ShaderLogHandle shaders;

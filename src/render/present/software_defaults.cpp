@@ -64,6 +64,14 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   double(kTreeReach), double(options.treeReach)));
         options.treeReach = kTreeReach;
     }
+    if (cpuDevice && !work_.keepsHudSamples && !options.hudSamplesAsked && options.hudSamples > kHudSamples) {
+        lines.push_back(strprintf("modern.hud_samples %u on a device that draws on the CPU, in place of %u: the "
+                                  "HUD's planes are drawn, cleared and composed at each of their samples every frame, "
+                                  "and such a device holds four or one: its edges stepped (set the key to keep its "
+                                  "own)",
+                                  unsigned(kHudSamples), unsigned(options.hudSamples)));
+        options.hudSamples = kHudSamples;
+    }
     if (lines != lines_) {
         lines_ = std::move(lines);
         changed_ = true;

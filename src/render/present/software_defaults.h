@@ -35,6 +35,10 @@
 // intermediate band, nearly all of them cards under two pixels high, and their cull, their
 // cards and the test of each card against the others are most of the ground's device time.
 // A reach the settings name is kept as given.
+// The recreated HUD's paint and light planes are drawn, cleared and read by its composite at
+// each of their samples, every frame: a CPU device (lavapipe holds four samples or one) draws
+// them with one in place of the four the settings' eight come to, a quarter of the samples
+// each HUD pixel costs; the shapes' edges are then stepped. A count the settings name is kept.
 
 #include <cstdint>
 #include <string>
@@ -58,16 +62,20 @@ public:
     static constexpr uint32_t kGroundCascadeSide = 1024;
     // The far trees' reach on a CPU device, when the settings leave it to the program.
     static constexpr float kTreeReach = 0.25f;
+    // The recreated HUD's samples a pixel on a CPU device, when the settings leave them.
+    static constexpr uint32_t kHudSamples = 1;
 
     // What a backend draws of the work these defaults spare. A backend that transforms no
     // waves (it draws no physical water) leaves the cascades' count as the settings give it,
     // since a smaller one would spare it nothing; one that draws no folder ground of its own
     // passes (its ground cascades keep their own side, it has no city's or trees' depth
-    // passes) leaves those; one that places no folder trees leaves their reach.
+    // passes) leaves those; one that places no folder trees leaves their reach; one that keeps
+    // its HUD's samples as the settings give them leaves those.
     struct BackendWork {
         bool transformsWaves = true;
         bool drawsFolderGround = true;
         bool placesFolderTrees = true;
+        bool keepsHudSamples = true;
     };
 
     SoftwareDefaults() = default;

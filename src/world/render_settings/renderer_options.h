@@ -106,6 +106,7 @@ struct RendererOptions {
     LayerMode objectsMode = LayerMode::game;
     bool objectsWordKnown = true;
     uint32_t hudSamples = 8;
+    bool hudSamplesAsked = false; // modern.hud_samples named in the settings
     float hudGlow = 1.0f;
     float exhaustHaze = 8.0f;
     std::string modelView = "lit";

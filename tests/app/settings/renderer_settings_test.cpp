@@ -385,6 +385,7 @@ RendererOptions everyKeyExpected()
     o.hudMode = LayerMode::advanced;
     o.objectsMode = LayerMode::modern;
     o.hudGlow = 2.0f;
+    o.hudSamplesAsked = true; // named, though its value is refused
     o.exhaustHaze = 20.0f;
     o.modelView = "normals";
     o.hudSmooth = false;
@@ -727,6 +728,8 @@ TEST(RendererSettingsTest, KeysAreReadWithTheirOwnParseDefaultAndBounds)
         {"modern.water_quality", "max", [](O o) { return double(o.cascades + 10 * o.cascadesAsked); }, 3, false},
         {"modern.terrain_tree_reach", "1", [](O o) { return double(o.treeReach + 10 * o.treeReachAsked); }, 11, false},
         {"modern.terrain_tree_fill", "0.5", [](O o) { return double(o.treeReach + 10 * o.treeReachAsked); }, 1, false},
+        {"modern.hud_samples", "4", [](O o) { return double(o.hudSamples + 10 * o.hudSamplesAsked); }, 14, false},
+        {"modern.hud_glow", "2", [](O o) { return double(o.hudSamples + 10 * o.hudSamplesAsked); }, 8, false},
         {"modern.water_fetch", "0", [](O o) { return double(o.fetch); }, 1, false},
         {"modern.water_seed", "0", [](O o) { return double(o.shore.seed); }, 1587879397, false},
         {"modern.water_seed", "12", [](O o) { return double(o.shore.seed); }, 12, false},

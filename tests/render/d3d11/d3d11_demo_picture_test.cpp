@@ -231,14 +231,16 @@ TEST_F(D3D11DemoPictureTest, TheReportListsTheRacesCameraOnePerProjection)
     EXPECT_GT(D3D11HubProbe::scene(impl).standingLight.noBody, 10u) << "the frames without a sun body, counted";
 }
 
-// The race's HUD on the frames whose world the engine draws is the recreated one, at the
-// HUD's own eight samples: the title reads the lap, its time and the speed from the race and
-// marks the race's words, which the frame leaves out, and the overlay draws its readout where
-// they stood. Drawn alone (debug.hud_alone) the readout lights the lap counter's box; over the
-// picture it stands there, and where the race's own letters were and the readout is not, the
-// race's words are gone. Eight samples the device takes but cannot draw with left the HUD
-// black; the race's own words kept stood under the readout, a second HUD.
-TEST_F(D3D11DemoPictureTest, TheRacesHudIsTheRecreatedOneAtTheHudsOwnSamples)
+// The race's HUD on the frames whose world the engine draws is the recreated one: the title
+// reads the lap, its time and the speed from the race and marks the race's words, which the
+// frame leaves out, and the overlay draws its readout where they stood. Drawn alone
+// (debug.hud_alone) the readout lights the lap counter's box; over the picture it stands there,
+// and where the race's own letters were and the readout is not, the race's words are gone. At
+// the HUD's own eight samples, named in the settings, the planes draw with the four the device
+// holds (eight taken but not drawn with left the HUD black); left to the program, this device
+// that draws on the CPU draws them with one, and the readout stands the same. The race's own
+// words kept stood under the readout, a second HUD.
+TEST_F(D3D11DemoPictureTest, TheRacesHudIsTheRecreatedOneAtTheNamedSamplesAndTheDevicesOwn)
 {
     renderer.reset();
     renderer = make({}, nullptr, &title);
@@ -246,7 +248,8 @@ TEST_F(D3D11DemoPictureTest, TheRacesHudIsTheRecreatedOneAtTheHudsOwnSamples)
     D3D11Renderer::Impl& impl = renderer->impl();
     RendererOptions& options = D3D11HubProbe::options(impl);
     options.hudMode = LayerMode::modern;
-    ASSERT_EQ(options.hudSamples, 8u) << "the HUD's default";
+    options.hudSamples = 8;
+    options.hudSamplesAsked = true;
     for (uint64_t number = 1; number <= 40; ++number) {
         ASSERT_NO_FATAL_FAILURE(take(number, number > 10 ? uint16_t(1 << 14) : 0, true));
         renderer->present(PresentAsk{});
@@ -261,43 +264,56 @@ TEST_F(D3D11DemoPictureTest, TheRacesHudIsTheRecreatedOneAtTheHudsOwnSamples)
     EXPECT_EQ(hud.find("drawn by the lag"), std::string::npos) << hud;
     EXPECT_NE(hud.find("; drawn 0.00 of the way to the read at vsync 39\n"), std::string::npos) << hud;
 
-    std::vector<uint32_t> picture, alone;
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(renderer->readPicture(picture, width, height));
-    ASSERT_EQ(width, 640u);
-    options.hudAlone = true;
-    renderer->present(PresentAsk{});
-    ASSERT_TRUE(renderer->readPicture(alone, width, height));
-    const std::string report = renderer->info("");
-    EXPECT_NE(report.find(" at 640x480, 4x multisampled, "), std::string::npos)
-        << "eight samples asked, four drawn with\n"
-        << report;
+    uint64_t number = 40;
+    const std::string kDeviceLine = "  modern.hud_samples 1 on a device that draws on the CPU, in place of 8: ";
+    struct Case {
+        bool asked;
+        const char* drawn;
+    };
+    for (const Case c : {Case{true, " at 640x480, 4x multisampled, "}, Case{false, " at 640x480, 1x multisampled, "}}) {
+        options.hudSamples = 8;
+        options.hudSamplesAsked = c.asked;
+        options.hudAlone = false;
+        // The device's defaults are taken with the frame's options.
+        ASSERT_NO_FATAL_FAILURE(take(++number, uint16_t(1 << 14), true));
+        renderer->present(PresentAsk{});
+        std::vector<uint32_t> picture, alone;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(renderer->readPicture(picture, width, height));
+        ASSERT_EQ(width, 640u);
+        options.hudAlone = true;
+        renderer->present(PresentAsk{});
+        ASSERT_TRUE(renderer->readPicture(alone, width, height));
+        const std::string report = renderer->info("");
+        EXPECT_NE(report.find(c.drawn), std::string::npos) << c.asked << "\n" << report;
+        EXPECT_EQ(report.find(kDeviceLine) == std::string::npos, c.asked) << report;
 
-    std::vector<uint32_t> shown;
-    uint32_t shownWidth = 0;
-    int32_t shownHeight = 0;
-    race.console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
-    ASSERT_EQ(shownWidth, 320u);
-    const auto white = [](uint32_t p) { return std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) > 200; };
-    const auto dark = [](uint32_t p) { return std::max({p >> 16 & 255, p >> 8 & 255, p & 255}) < 40; };
-    // "LAP 1" in the race's letters 12 units wide and 16 tall from 8,8: at twice the console's
-    // pixels.
-    uint32_t lit = 0, litOver = 0, letters = 0, lettersShown = 0;
-    for (uint32_t y = 16; y < 52; ++y)
-        for (uint32_t x = 16; x < 136; ++x) {
-            const size_t at = size_t(y) * width + x;
-            if (white(alone[at])) {
-                ++lit;
-                litOver += white(picture[at]) ? 1 : 0;
-            } else if (dark(alone[at]) && white(shown[size_t(y / 2) * shownWidth + x / 2])) {
-                ++letters;
-                lettersShown += white(picture[at]) ? 1 : 0;
+        std::vector<uint32_t> shown;
+        uint32_t shownWidth = 0;
+        int32_t shownHeight = 0;
+        race.console.sys.gpu.displayToXrgb(shown, shownWidth, shownHeight);
+        ASSERT_EQ(shownWidth, 320u);
+        const auto white = [](uint32_t p) { return std::min({p >> 16 & 255, p >> 8 & 255, p & 255}) > 200; };
+        const auto dark = [](uint32_t p) { return std::max({p >> 16 & 255, p >> 8 & 255, p & 255}) < 40; };
+        // "LAP 1" in the race's letters 12 units wide and 16 tall from 8,8: at twice the
+        // console's pixels.
+        uint32_t lit = 0, litOver = 0, letters = 0, lettersShown = 0;
+        for (uint32_t y = 16; y < 52; ++y)
+            for (uint32_t x = 16; x < 136; ++x) {
+                const size_t at = size_t(y) * width + x;
+                if (white(alone[at])) {
+                    ++lit;
+                    litOver += white(picture[at]) ? 1 : 0;
+                } else if (dark(alone[at]) && white(shown[size_t(y / 2) * shownWidth + x / 2])) {
+                    ++letters;
+                    lettersShown += white(picture[at]) ? 1 : 0;
+                }
             }
-        }
-    EXPECT_GT(lit, 400u) << "the readout drawn";
-    EXPECT_GT(litOver * 10, lit * 9) << "the readout over the picture";
-    EXPECT_GT(letters, 50u) << "the race's letters where the readout is not";
-    EXPECT_LT(lettersShown * 10, letters) << "the race's own words left out";
+        EXPECT_GT(lit, 400u) << c.asked << ": the readout drawn";
+        EXPECT_GT(litOver * 10, lit * 9) << c.asked << ": the readout over the picture";
+        EXPECT_GT(letters, 50u) << c.asked << ": the race's letters where the readout is not";
+        EXPECT_LT(lettersShown * 10, letters) << c.asked << ": the race's own words left out";
+    }
 }
 
 } // namespace

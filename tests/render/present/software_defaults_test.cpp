@@ -225,5 +225,41 @@ TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSetting
     }
 }
 
+// The HUD's samples are the device's only on a backend that says so, while the settings leave
+// the key to the program; a count named, one already at or under the device's, and the
+// settings' own on a device that draws on a GPU hold.
+TEST(SoftwareDefaultsTest, ACpuDevicesHudTakesOneSampleOnABackendThatSparesThemUnlessTheSettingsNameThem)
+{
+    const std::string kHudLine = "modern.hud_samples 1 on a device that draws on the CPU, in place of 8: the HUD's "
+                                 "planes are drawn, cleared and composed at each of their samples every frame, and "
+                                 "such a device holds four or one: its edges stepped (set the key to keep its own)";
+    struct Case {
+        bool cpu;
+        bool keeps;
+        bool asked;
+        uint32_t samples;
+        uint32_t drawn;
+    };
+    const Case cases[] = {
+        {true, false, false, 8, 1}, {true, false, false, 4, 1}, {true, false, false, 2, 1},  {true, false, false, 1, 1},
+        {true, false, true, 8, 8},  {true, false, true, 4, 4},  {false, false, false, 8, 8}, {true, true, false, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SoftwareDefaults defaults({.keepsHudSamples = c.keeps});
+        RendererOptions options;
+        options.hudSamples = c.samples;
+        options.hudSamplesAsked = c.asked;
+        defaults.apply(options, c.cpu);
+        EXPECT_EQ(options.hudSamples, c.drawn) << c.cpu << c.keeps << c.asked << c.samples;
+        const std::vector<std::string>& lines = defaults.lines();
+        const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("modern.hud_samples", 0) == 0;
+        });
+        EXPECT_EQ(said != lines.end(), c.drawn != c.samples) << c.cpu << c.keeps << c.asked << c.samples;
+        if (said != lines.end() && c.samples == 8)
+            EXPECT_EQ(*said, kHudLine);
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "render/d3d11/device/immutable_buffer.h"
 #include "render/d3d11/model/d3d11_model_pass.h"
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/model_material.h"
 #include "render/model_pass/texture_not_ready.h"
 #include "render/pictures/image_file.h"
 
@@ -77,6 +78,10 @@ const D3D11ModelCopy* D3D11ModelPass::uploadModelAsset(const ModelAssetView& ass
             const ModelMaterialView& material = asset.materials[size_t(view.material)];
             primitive.transparent = material.glass;
             primitive.cutOut = material.masked;
+            // A screen's material is drawn whatever its alpha.
+            const bool screen = size_t(view.material) < asset.materialParts.size() &&
+                                asset.materialParts[size_t(view.material)].facts.display;
+            primitive.cutAway = !screen && cutAwayWholly(asset, view.material);
             primitive.readsBehind = material.glass && material.readsBehind;
         }
     }

@@ -198,9 +198,12 @@ void D3D11ModelPass::drawParts(const D3D11ModelFrame& frame, size_t index, const
         const D3D11ModelCopy::Primitive& primitive = copy.primitives[p];
         const int32_t role = primitiveRole(primitive.level, level, fadeLevel);
         const bool alone = pass.primitive >= 0;
-        if ((primitive.transparent != pass.glass && !pass.wire) || primitive.indexCount == 0 || (!alone && role < 0) ||
-            (alone && p != size_t(pass.primitive)) || (pass.classes == 0 && role != 0) ||
-            (pass.classes == 1 && role <= 0) || (pass.cutOut >= 0 && primitive.cutOut != (pass.cutOut == 1)))
+        // A part whose material cuts every texel away leaves no depth, shadow or colour: only
+        // the wire shows it.
+        if ((primitive.cutAway && !pass.wire) || (primitive.transparent != pass.glass && !pass.wire) ||
+            primitive.indexCount == 0 || (!alone && role < 0) || (alone && p != size_t(pass.primitive)) ||
+            (pass.classes == 0 && role != 0) || (pass.classes == 1 && role <= 0) ||
+            (pass.cutOut >= 0 && primitive.cutOut != (pass.cutOut == 1)))
             continue;
         D3d11ShaderResourceView* decal = nullptr;
         if (primitive.morphTargets > kMostMorphTargets)
@@ -610,7 +613,7 @@ bool D3D11ModelPass::anyCutOut(const D3D11ModelFrame& frame, size_t count) const
     for (size_t i = 0; i < count; ++i)
         if (drawable[i])
             for (const D3D11ModelCopy::Primitive& primitive : (*frame.models)[i].copy->primitives)
-                if (primitive.cutOut && !primitive.transparent)
+                if (primitive.cutOut && !primitive.transparent && !primitive.cutAway)
                     return true;
     return false;
 }

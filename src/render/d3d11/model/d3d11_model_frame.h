@@ -34,6 +34,7 @@ struct D3D11ModelCopy {
         int32_t material = -1; // into the placed model's material blocks; negative: the defaults
         bool transparent = false;
         bool cutOut = false;      // its material cuts texels out below its alpha cut-off
+        bool cutAway = false;     // its material cuts every texel out: no pass but the wire draws it
         bool readsBehind = false; // its glass reads the picture behind it
         int32_t level = -1;       // the level of detail it belongs to; negative: every level
         uint32_t source = 0;      // its index among the asset's primitives

@@ -30,7 +30,9 @@ void D3D11ModelPass::surveyModels(const D3D11ModelFrame& frame, size_t count)
             continue;
         for (size_t p = 0; p < model.copy->primitives.size(); ++p) {
             const D3D11ModelCopy::Primitive& primitive = model.copy->primitives[p];
-            if (primitive.indexCount == 0 || (primitive.level >= 0 && primitive.level != model.level))
+            // A part cut away wholly is drawn by no shading call.
+            if (primitive.indexCount == 0 || primitive.cutAway ||
+                (primitive.level >= 0 && primitive.level != model.level))
                 continue;
             uint32_t& calls = primitive.transparent ? survey.seeThroughCalls : survey.opaqueCalls;
             std::string& first = primitive.transparent ? survey.firstSeeThrough : survey.firstOpaque;

@@ -6,6 +6,7 @@
 #include "render/d3d11/model/d3d11_model_environment_key.h"
 #include "render/model_pass/burning_nozzle.h"
 #include "render/model_pass/exhaust_placement.h"
+#include "render/model_pass/model_frame_views.h"
 
 #include <algorithm>
 #include <cstring>
@@ -359,6 +360,59 @@ TEST_F(D3D11ModelDrawPictureTest, GlassIsLaidOverTheOpaqueModelAndACutOutLaysIts
     // bound none, the cut one's depth, shadow and floor map each bind it.
     ASSERT_EQ(pass.worldStatus.shadowDraws, 1);
     EXPECT_EQ(pass.worldStatus.materialBinds, opaqueBinds + 3);
+}
+
+// A part whose material cuts texels out below a cut-off its base alpha is already under (the
+// demo's course ground, standing in for the title's ground) shows nothing: its copy marks it,
+// and no pass draws it, the picture the same as without it. A cut-out part its alpha keeps,
+// and an opaque one of no alpha, are drawn.
+TEST_F(D3D11ModelDrawPictureTest, APartItsMaterialCutsWhollyAwayIsDrawnByNoPass)
+{
+    const std::vector<uint8_t> vertices = squareVertices();
+    const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+    const ModelPrimitiveView primitives[2] = {{0, 6, 0}, {0, 6, 1}};
+    const auto drawAsset = [&](const ModelMaterialView& second, size_t parts, uint64_t serial) {
+        const ModelMaterialView materials[2] = {ModelMaterialView{}, second};
+        ModelAssetView asset;
+        asset.serial = serial;
+        asset.name = "square";
+        asset.vertices = vertices;
+        asset.indices = indices;
+        asset.primitives = std::span(primitives, parts);
+        asset.materials = materials;
+        models[0].copy = pass.uploadModelAsset(asset);
+        EXPECT_NE(models[0].copy, nullptr);
+        return draw();
+    };
+    ModelMaterialView none;
+    const std::vector<uint8_t> alone = drawAsset(none, 1, 1);
+    const D3D11ModelPass::Status single = pass.worldStatus;
+    ASSERT_EQ(single.opaqueDraws, 1);
+    ASSERT_EQ(single.depthDraws, 1);
+    ASSERT_EQ(single.shadowDraws, 1);
+    struct Case {
+        bool masked;
+        float alpha;
+        bool cutAway;
+    };
+    const Case cases[] = {{true, 0.0f, true}, {true, 0.4f, true}, {true, 0.6f, false}, {false, 0.0f, false}};
+    uint64_t serial = 2;
+    for (const Case& c : cases) {
+        ModelMaterialView second;
+        second.masked = c.masked;
+        second.factors = {1, 1, 1, c.alpha};
+        const std::vector<uint8_t> picture = drawAsset(second, 2, serial++);
+        ASSERT_EQ(models[0].copy->primitives.size(), 2u);
+        EXPECT_EQ(models[0].copy->primitives[1].cutAway, c.cutAway) << c.masked << c.alpha;
+        // Every part drawn lays its depth, its shadow and its colour: a part cut away none.
+        const int32_t parts = c.cutAway ? 1 : 2;
+        EXPECT_EQ(pass.worldStatus.opaqueDraws, single.opaqueDraws * parts) << c.masked << c.alpha;
+        EXPECT_EQ(pass.worldStatus.depthDraws, single.depthDraws * parts) << c.masked << c.alpha;
+        EXPECT_EQ(pass.worldStatus.shadowDraws, single.shadowDraws * parts) << c.masked << c.alpha;
+        EXPECT_EQ(pass.survey.opaqueCalls, uint32_t(parts)) << c.masked << c.alpha;
+        if (c.cutAway)
+            EXPECT_EQ(picture, alone) << c.alpha;
+    }
 }
 
 } // namespace

@@ -66,13 +66,14 @@ TEST_F(D3D11TargetsTest, PlanesFollowTheScaleAndSamplesRead)
     const std::string printed = setUp(impl);
     const std::vector<std::string>& lines = D3D11HubProbe::softwareDefaults(impl).lines();
     // Direct3D 11 makes its waves' spectrum at its own side, so no wave cascades are spared it;
-    // it places the folder's trees, so their reach is the device's.
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(printed, "d3d11: " + lines[0] + "; " + lines[1] + "; " + lines[2] +
+    // it places the folder's trees, so their reach is the device's, and it spares its HUD's samples.
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(printed, "d3d11: " + lines[0] + "; " + lines[1] + "; " + lines[2] + "; " + lines[3] +
                            "\nd3d11: internal scale 2x (2048x1024), MSAA 4x, 104 MB\n");
     EXPECT_NE(lines[0].find("the models' self-shadow slices 1024 texels"), std::string::npos);
     EXPECT_NE(lines[1].find("the models' self-shadow filtered through 16 taps"), std::string::npos);
     EXPECT_EQ(lines[2].find("modern.terrain_tree_reach 0.25 on a device that draws on the CPU"), 0u);
+    EXPECT_EQ(lines[3].find("modern.hud_samples 1 on a device that draws on the CPU, in place of 8"), 0u);
     EXPECT_EQ(D3D11HubProbe::planes(impl).made().mirror->desc().width, 2048u);
     EXPECT_EQ(D3D11HubProbe::planes(impl).made().multisampled->desc().sampleCount, 4u);
     EXPECT_EQ(D3D11HubProbe::targetStatus(impl), "");
