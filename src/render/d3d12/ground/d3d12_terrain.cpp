@@ -487,6 +487,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     countSeaFrame(counts_.seaReflections, frame);
     if (frame.timing && frame.timing->probesOn())
         frame.timing->probe("ground start");
+    const BoundTextures before = boundTextures(state);
     bindGroundConstants(state, frame, false, &gpu);
     if (nearForestStaged)
         state.textures[kNearForestSlot] = &nearForest;
@@ -502,7 +503,7 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     }
 
     maskFlag_ = s.depth && !frame.maskCountersEqual;
-    readyPassReads(gpu, state);
+    readyPassReads(gpu, state, before);
     drawNearPasses(gpu, state, frame);
     drawFarPasses(gpu, state, frame);
     if (counting)
@@ -516,15 +517,24 @@ bool D3D12Terrain::drawGround(D3D12Gpu& gpu, D3D12DrawState& state, const Ground
     return true;
 }
 
-void D3D12Terrain::readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state)
+D3D12Terrain::BoundTextures D3D12Terrain::boundTextures(const D3D12DrawState& state)
+{
+    BoundTextures bound{};
+    std::copy(std::begin(state.textures), std::end(state.textures), bound.begin());
+    return bound;
+}
+
+void D3D12Terrain::readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state, const BoundTextures& before)
 {
     const auto target = [&state](const D3D12Texture* t) {
         return t == state.depthTarget ||
                std::find(std::begin(state.targets), std::end(state.targets), t) != std::end(state.targets);
     };
-    for (D3D12Texture* t : state.textures)
-        if (t && t->resource && !target(t))
+    for (size_t i = 0; i < before.size(); ++i) {
+        D3D12Texture* t = state.textures[i];
+        if (t && t != before[i] && t->resource && !target(t))
             gpu.transition(*t, d3d12_state::shaderRead);
+    }
     for (D3D12Texture* t : {&haze_.light, &haze_.transmittance})
         if (t->resource)
             gpu.transition(*t, d3d12_state::shaderRead);
@@ -732,8 +742,9 @@ void D3D12Terrain::drawShadowCascades(D3D12Gpu& gpu, D3D12DrawState& state, cons
         frame.timing->probe("cascades start");
     if (counted_.armed && !counted_.done && !counting)
         startCounting(gpu, frame);
+    const BoundTextures before = boundTextures(state);
     bindGroundConstants(state, frame, true, &gpu);
-    readyPassReads(gpu, state);
+    readyPassReads(gpu, state, before);
     // The casters' depths pushed away from the sun by their slopes, so that a lit surface
     // does not shade itself between the map's texels; the state's own is put back after.
     const D3D12_RASTERIZER_DESC kept = state.desc.raster;

@@ -491,8 +491,13 @@ private:
     // What the ground's passes read (the textures bound for them, the haze grid, the forest's
     // culled trees and their draw arguments) moved into its reading state in one group before
     // their first draw: moved at its own pass's first draw instead, each ends the rendering the
-    // passes into the same targets share.
-    void readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state);
+    // passes into the same targets share. `before` is the state's textures as they were before
+    // the ground bound its own: a slot left as it was may name a texture another pass has since
+    // released, so only the slots the ground bound are read; a texture left bound from before
+    // is moved, as ever, by the draw that reads it.
+    using BoundTextures = std::array<D3D12Texture*, D3D12Program::textureSlots>;
+    void readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state, const BoundTextures& before);
+    static BoundTextures boundTextures(const D3D12DrawState& state);
     void drawNearPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     void drawFarPasses(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame);
     // The three bodies of the ground's passes, each drawing the pass described.
