@@ -9,6 +9,8 @@
 // side.
 #include "demo_lap_rig.h"
 
+#include "render/d3d11/d3d11_hub_probe.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -183,6 +185,11 @@ TEST_F(DemoLapModernD3D11WaterTest, ThePhysicalSeaIsDrawnBesideTheCourseWithItsW
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("    the sea's waves: a spectrum, three cascades of "), std::string::npos) << report;
     EXPECT_NE(report.find("; 3 cascades, 0 of them frozen this frame"), std::string::npos) << report;
+    // The device turned down none of the lap's draws: the waves' mips are drawn into fields the
+    // last frame's water read.
+    D3D11Renderer::Impl& impl = static_cast<D3D11Renderer&>(*renderer).impl();
+    for (const std::string& message : D3D11HubProbe::device(impl)->messages())
+        EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)
