@@ -124,9 +124,7 @@ TEST_F(DemoLapModernD3D12SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsB
 TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
-    // The green car's shaded faces come near the meadow's green beside it, in hue and in its
-    // channels' proportions: its lit half shows the paint.
-    carShare = 0.4;
+    overBuiltGround();
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
     // The trees of the meadow beside the course stand in it (tens of pixels high, a tenth of the
     // backdrop about the horizon), not only the far forest's dots at the horizon (a fortieth).
@@ -161,7 +159,7 @@ TEST_F(DemoLapModernD3D11PosedTerrainTest, AFramePresentedBeforeItsPoseDrawsTheB
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
     posedByThread = true;
-    carShare = 0.4;
+    overBuiltGround();
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
     for (const LapPoint& point : checked) {
         EXPECT_GT(point.litGround, 0.9) << point.text();
@@ -177,7 +175,7 @@ TEST_F(DemoLapModernD3D11WaterTest, ThePhysicalSeaIsDrawnBesideTheCourseWithItsW
 {
     ASSERT_NO_FATAL_FAILURE(
         startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}, {"modern.water", "physical"}}));
-    carShare = 0.4;
+    overBuiltGround();
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
     // Hundreds of the sea's pixels at each point, blue over red and green.
     for (const LapPoint& point : checked)
