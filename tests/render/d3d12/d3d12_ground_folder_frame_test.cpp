@@ -11,6 +11,7 @@
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/d3d12_resource.h"
+#include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "render/d3d12/device/d3d12_readbacks.h"
 #include "render/d3d12/device/d3d12_target_clears.h"
 #include "render/d3d12/ground/d3d12_forest_objects.h"
@@ -259,6 +260,12 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     // camera the ground would fill most of it).
     for (const std::string& m : static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->messages())
         ADD_FAILURE() << m;
+    // Every use of the frame's resources came after the barrier it needs: the executor put in
+    // none of its own (the forest's arguments, drawn from and then read by the far cards).
+    const auto* vulkan = dynamic_cast<const gfx::VulkanD3d12Executor*>(
+        static_cast<gfx::D3d12Device*>(D3D12HubProbe::gpu(impl).device())->executor());
+    ASSERT_NE(vulkan, nullptr);
+    EXPECT_EQ(vulkan->unbarriered(), 0u);
     EXPECT_EQ(D3D12HubProbe::terrain(impl).counts().cascadesDrawn, 3u);
     // The device's work comes back to the cascades' memory when the host reads it.
     gfx::D3d12Resource& held = *gfx::asResource(D3D12HubProbe::terrain(impl).cascades().resource.Get());

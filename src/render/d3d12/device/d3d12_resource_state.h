@@ -53,8 +53,11 @@ inline constexpr D3D12ResourceState unorderedClear{D3D12_BARRIER_LAYOUT_UNORDERE
                                                    D3D12_BARRIER_SYNC_CLEAR_UNORDERED_ACCESS_VIEW,
                                                    D3D12_BARRIER_ACCESS_UNORDERED_ACCESS, true};
 // The buffer states: a buffer has no layout.
-inline constexpr D3D12ResourceState indirectArguments{
-    D3D12_BARRIER_LAYOUT_UNDEFINED, D3D12_BARRIER_SYNC_EXECUTE_INDIRECT, D3D12_BARRIER_ACCESS_INDIRECT_ARGUMENT, false};
+// Arguments that draws take indirectly and compute programs also read: the write before is
+// made visible to both at once, so the later read needs no barrier of its own.
+inline constexpr D3D12ResourceState indirectArgumentsRead{
+    D3D12_BARRIER_LAYOUT_UNDEFINED, syncOf(D3D12_BARRIER_SYNC_EXECUTE_INDIRECT, D3D12_BARRIER_SYNC_ALL_SHADING),
+    accessOf(D3D12_BARRIER_ACCESS_INDIRECT_ARGUMENT, D3D12_BARRIER_ACCESS_SHADER_RESOURCE), false};
 inline constexpr D3D12ResourceState vertexIndexInput{
     D3D12_BARRIER_LAYOUT_UNDEFINED, syncOf(D3D12_BARRIER_SYNC_INDEX_INPUT, D3D12_BARRIER_SYNC_VERTEX_SHADING),
     accessOf(D3D12_BARRIER_ACCESS_VERTEX_BUFFER, D3D12_BARRIER_ACCESS_INDEX_BUFFER), false};

@@ -543,7 +543,7 @@ void D3D12Terrain::readyPassReads(D3D12Gpu& gpu, D3D12DrawState& state, const Bo
             if (t->resource)
                 gpu.transition(*t, d3d12_state::shaderRead);
         if (forest_->arguments.resource)
-            gpu.transition(forest_->arguments, d3d12_state::indirectArguments);
+            gpu.transition(forest_->arguments, d3d12_state::indirectArgumentsRead);
     }
     gpu.flushBarriers();
 }
@@ -1080,7 +1080,7 @@ void D3D12Terrain::drawFoliage(D3D12Gpu& gpu, D3D12DrawState& state, const Groun
     const D3D12Program* far = terrainProgram(programs_, PsFoliageFar);
     const bool farCanopy = !shadow && !mask && !depth && far && frame.canopyCapture && frame.settings &&
                            frame.settings->canopyCapture && frame.settings->normalView();
-    gpu.transition(f.arguments, d3d12_state::indirectArguments);
+    gpu.transition(f.arguments, d3d12_state::indirectArgumentsRead);
     const D3D12_DEPTH_STENCIL_DESC maskStampless = state.depthStencil;
     const uint32_t stencilKept = state.stencilRef;
     // In a cascade, a bucket's trees are drawn only where they may cast into its slice.
