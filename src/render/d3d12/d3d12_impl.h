@@ -209,8 +209,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string depthAtPixel(float x, float y);
     std::string dumpDepth(const std::string& path);
     std::string dumpMotion(const std::string& path);
-    // The plane a resolve went into, or none when it is gone.
-    D3D12Texture* resolvePlane(const ResolveRecord& record);
+    // The depth plane of an index: 0 the main plane, 1 and 2 the wide picture's, which this
+    // backend never makes; none when it is not made.
+    D3D12Texture* planeAt(uint32_t index);
+    // The plane a resolve went into (a picture slot's own, else its plane index's), or none
+    // when it is gone.
+    D3D12Texture* resolvedPlane(const ResolveRecord& record);
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
     // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
@@ -649,7 +653,6 @@ private:
         uint64_t forestSerial = UINT64_MAX; // the frame serial the forest's rays were made for
         std::string forestReason;           // why the forest's rays are off
     } worldRays;
-    MeterRecord meterRecord;
     FrameDestination frameDestination; // the frame's picture, as drawFrame laid it out
     bool frameRadiance = false;        // the world is still to be placed from radiance
     bool pictureToPlace = false;       // the frame's own picture is still to be placed

@@ -391,14 +391,14 @@ void AtmoStage::meter()
         return;
     const float reference = fit.ok ? fit.params.radianceExposure : 1.0f;
     const float range = std::exp2(std::max(medium.meteringRangeEv, 0.0f));
-    Metering::ClockSlot& slot = metering.clock[size_t(frame % Metering::clockSlots)];
+    ExposureRecord::ClockSlot& slot = metering.clock[size_t(frame % ExposureRecord::clockSlots)];
     slot.frame = frame;
     slot.time = frameTime;
     if (!metering.firstFrameNoted) {
         metering.firstFrameNoted = true;
         metering.firstFrame = frame;
     }
-    std::vector<Metering::Reading>& pending = metering.pending;
+    std::vector<ExposureRecord::Reading>& pending = metering.pending;
     size_t kept = 0;
     for (size_t i = 0; i < pending.size(); ++i) {
         if (pending[i].frame <= frame - kMeterDelay)
@@ -407,49 +407,6 @@ void AtmoStage::meter()
             pending[kept++] = pending[i];
     }
     pending.resize(kept);
-}
-
-void AtmoStage::Metering::applyReading(const Reading& reading, float reference, float range, float time)
-{
-    const float wanted = 0.18f / std::exp2(reading.log2Luminance);
-    const float newTarget = std::clamp(wanted, reference / range, reference * range);
-    const ClockSlot& slot = clock[size_t(((reading.frame % clockSlots) + clockSlots) % clockSlots)];
-    const float t = slot.frame == reading.frame ? slot.time : time;
-    const bool first = !started;
-    const float gap = started ? t - lastTime : 0.0f;
-    lastTime = t;
-    ++applied;
-    lastLuminance = reading.log2Luminance;
-    target = newTarget;
-    const float current = exposure > 0.0f ? exposure : reference;
-    const float stops = std::log2(newTarget / current);
-    if (!first) {
-        if (gap <= 0.0f) {
-            ++repeatedRun;
-            ++repeatedTotal;
-            longestRun = std::max(longestRun, repeatedRun);
-        } else {
-            repeatedRun = 0;
-        }
-        if (gap > 0.1f)
-            ++stalls;
-    }
-    const float step = gap > 0.0f ? std::min(gap, 0.1f) : repeatedRun > 7 ? 0.1f : 0.0f;
-    const bool settled = std::fabs(stops) <= 0.02f;
-    settledInRow = settled ? settledInRow + 1 : 0;
-    if (first || settled) {
-        exposure = newTarget;
-        started = true;
-    } else if (step > 0.0f) {
-        // Brighter scenes (the exposure falling) are followed faster than darker ones.
-        const float tau = stops < 0.0f ? 0.5f : 1.5f;
-        exposure = current * std::exp2((1.0f - std::exp(-step / tau)) * stops);
-    }
-    const float moved = std::fabs(std::log2((exposure > 0.0f ? exposure : current) / current));
-    if (moved > largestStep) {
-        largestStep = moved;
-        largestStepFrame = reading.frame;
-    }
 }
 
 } // namespace qv

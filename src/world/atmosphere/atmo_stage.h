@@ -11,7 +11,7 @@
 #include "world/atmosphere/atmo_constants.h"
 #include "world/atmosphere/atmo_correction.h"
 #include "world/atmosphere/atmo_fit.h"
-#include "world/atmosphere/blend_below_black.h"
+#include "world/atmosphere/exposure_record.h"
 #include "world/render_settings/renderer_options.h"
 #include "world/stage/stage_environment.h"
 #include "world/stage/stage_frame.h"
@@ -59,43 +59,6 @@ struct AtmoStage {
         float focal = 0.0f;
         uint8_t colour[3] = {};
         uint8_t skip = 0;
-    };
-    // The exposure metered from the backend's luminance readings. A reading is applied five
-    // frames after the frame it was taken in, timed by the clock slot of that frame.
-    struct Metering {
-        struct Reading {
-            int32_t frame = 0;
-            float log2Luminance = 0.0f;
-            uint32_t extra = 0;
-        };
-        struct ClockSlot {
-            int32_t frame = -1;
-            float time = 0.0f;
-        };
-        static constexpr int clockSlots = 64;
-
-        std::vector<Reading> pending;
-        std::array<ClockSlot, clockSlots> clock{};
-        float exposure = -1.0f; // the metered exposure; none while not positive
-        float target = -1.0f;   // the exposure the readings ask for; none while not positive
-        float lastLuminance = 0.0f;
-        float lastTime = 0.0f;
-        bool started = false;
-        bool hasMeter = false; // the backend meters this frame
-        bool firstFrameNoted = false;
-        int32_t firstFrame = 0;
-        uint32_t applied = 0;
-        uint32_t repeatedRun = 0;  // the current run of readings on a repeated clock
-        uint32_t settledInRow = 0; // readings in a row that left the exposure where it was
-        uint32_t longestRun = 0;
-        uint32_t repeatedTotal = 0;
-        uint32_t stalls = 0;
-        int32_t largestStepFrame = -1;
-        float largestStep = 0.0f; // stops
-        BlendBelowBlack belowBlack;
-
-        // Moves the exposure toward the reading's target, brighter scenes faster.
-        void applyReading(const Reading& reading, float reference, float range, float time);
     };
     // The drawn sky against the model, in levels; each frame's audit starts from zero.
     struct SkyAudit {
@@ -235,7 +198,7 @@ struct AtmoStage {
     bool sunMeasured = false;
     float measuredSunElevation = 0.0f;
     bool sunColourSeen = false;
-    Metering metering;
+    ExposureRecord metering;
 
     AtmoFit fit;
     uint64_t fitMediumHash = 0;
