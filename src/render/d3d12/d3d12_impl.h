@@ -346,8 +346,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     RayWishInputs rayWishInputs(bool hasModels) const;
     void prepareWorldRays(D3D12ModelFrame& frame);
     void prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready);
-    // The forest's ray-tracing frame from the ground renderer's forest and its arena.
-    ForestRtFrame forestRtFrame(const D3D12ModelFrame& frame, float reach);
     // Once a frame after the ground's frame step: the stands' capture stepped with the
     // world's readiness, under the canopy's GPU span.
     void captureStands();
@@ -648,10 +646,9 @@ private:
         bool groundTraced = false;
         bool forestOn = false;
         bool forestTraced = false;
-        uint64_t serial = UINT64_MAX;       // the frame serial last handed to the structures
-        uint64_t starts = 0;                // the mesh worker's starts
-        uint64_t forestSerial = UINT64_MAX; // the frame serial the forest's rays were made for
-        std::string forestReason;           // why the forest's rays are off
+        uint64_t serial = UINT64_MAX; // the frame serial last handed to the structures
+        uint64_t starts = 0;          // the mesh worker's starts
+        std::string forestReason;     // why the forest's rays are off
     } worldRays;
     FrameDestination frameDestination; // the frame's picture, as drawFrame laid it out
     bool frameRadiance = false;        // the world is still to be placed from radiance
