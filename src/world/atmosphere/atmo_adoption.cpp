@@ -30,7 +30,7 @@ void AtmoStage::setMedium(const StageEnvironment& environment)
     const bool keyChanged = presenceChanged || mediumKey(environment) != mediumKey(medium);
     const bool meteringSwitched = (environment.metering > 0.5f) != (medium.metering > 0.5f);
     if (keyChanged || meteringSwitched)
-        metering = ExposureRecord{};
+        metering = Metering{};
     medium = environment;
     environmentPresent = medium.present;
 }

@@ -391,14 +391,14 @@ void AtmoStage::meter()
         return;
     const float reference = fit.ok ? fit.params.radianceExposure : 1.0f;
     const float range = std::exp2(std::max(medium.meteringRangeEv, 0.0f));
-    ExposureRecord::ClockSlot& slot = metering.clock[size_t(frame % ExposureRecord::clockSlots)];
+    Metering::ClockSlot& slot = metering.clock[size_t(frame % Metering::clockSlots)];
     slot.frame = frame;
     slot.time = frameTime;
     if (!metering.firstFrameNoted) {
         metering.firstFrameNoted = true;
         metering.firstFrame = frame;
     }
-    std::vector<ExposureRecord::Reading>& pending = metering.pending;
+    std::vector<Metering::Reading>& pending = metering.pending;
     size_t kept = 0;
     for (size_t i = 0; i < pending.size(); ++i) {
         if (pending[i].frame <= frame - kMeterDelay)

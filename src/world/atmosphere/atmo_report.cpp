@@ -36,7 +36,7 @@ void veilLevels(const AtmoStage& stage, float& added, float& base)
 
 std::string cameraExposureLines(const AtmoStage& stage)
 {
-    const ExposureRecord& m = stage.metering;
+    const AtmoStage::Metering& m = stage.metering;
     const StageEnvironment& medium = stage.medium;
     const float onFrame = stage.constants.atmoSun[3];
     if (!stage.metered())

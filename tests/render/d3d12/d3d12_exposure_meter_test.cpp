@@ -83,7 +83,7 @@ TEST(D3D12ExposureMeterTest, FiveSlotsReadFourFramesLateAndAFullRingSkips)
     ASSERT_EQ(meter.readbacks[0].resource->Map(0, nullptr, &mapped), S_OK);
     std::memcpy(static_cast<uint8_t*>(mapped) + meter.footprint.Offset, bytes.data(), bytes.size());
     meter.readbacks[0].resource->Unmap(0, nullptr);
-    ExposureRecord metering;
+    AtmoStage::Metering metering;
     meter.takeReadings(rig.gpu, 14, 0, 100, metering);
     ASSERT_EQ(metering.pending.size(), 1u);
     EXPECT_EQ(metering.pending[0].frame, 10);
@@ -126,7 +126,7 @@ TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndRea
     gpu.submit(false);
     gpu.finish();
 
-    ExposureRecord metering;
+    AtmoStage::Metering metering;
     meter.takeReadings(gpu, 13, 0, 100, metering);
     EXPECT_TRUE(metering.pending.empty()) << "three frames is too early";
     meter.takeReadings(gpu, 14, 0, 100, metering);

@@ -90,7 +90,7 @@ int D3D12ExposureMeter::slotToDraw()
 }
 
 void D3D12ExposureMeter::takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent,
-                                      ExposureRecord& record)
+                                      AtmoStage::Metering& record)
 {
     for (int i = dueSlot(frame, gpu.lastSignaled()); i >= 0; i = dueSlot(frame, gpu.lastSignaled())) {
         Slot& slot = slots[size_t(i)];

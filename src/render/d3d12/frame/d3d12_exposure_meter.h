@@ -6,7 +6,7 @@
 // luminance and the share of samples below zero, kept in the camera's exposure record.
 
 #include "render/d3d12/device/d3d12_device_door.h"
-#include "world/atmosphere/exposure_record.h"
+#include "world/atmosphere/atmo_stage.h"
 
 #include <array>
 #include <cstdint>
@@ -70,7 +70,7 @@ struct D3D12ExposureMeter {
     uint64_t refused = 0;
 
     // Takes every due reading back, waiting for a signalled fence the GPU has not reached.
-    void takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent, ExposureRecord& record);
+    void takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent, AtmoStage::Metering& record);
 };
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "world/atmosphere/exposure_record.h"
+#include "world/atmosphere/atmo_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 namespace qv::test {
 namespace {
 
-TEST(ExposureRecordTest, ReadingsAreKeptInFrameOrderWithTheirShareBelowZeroAndTheCutDropsOlderOnes)
+TEST(AtmoMeteringTest, ReadingsAreKeptInFrameOrderWithTheirShareBelowZeroAndTheCutDropsOlderOnes)
 {
-    ExposureRecord record;
+    AtmoStage::Metering record;
     for (uint32_t frame : {100u, 98u, 103u})
         record.takeReading(frame, float(frame), 0.0f);
     ASSERT_EQ(record.pending.size(), 3u);
@@ -44,11 +44,11 @@ TEST(ExposureRecordTest, ReadingsAreKeptInFrameOrderWithTheirShareBelowZeroAndTh
         << line;
 }
 
-TEST(ExposureRecordTest, ReadingsMoveTheExposure)
+TEST(AtmoMeteringTest, ReadingsMoveTheExposure)
 {
-    using Reading = ExposureRecord::Reading;
+    using Reading = AtmoStage::Metering::Reading;
     // Mean luminance 2^-3: the target exposure is 0.18 x 8 = 1.44.
-    ExposureRecord m;
+    AtmoStage::Metering m;
     m.applyReading(Reading{100, -3.0f, 0}, 1.0f, 2.0f, 1.0f);
     EXPECT_FLOAT_EQ(m.target, 1.44f);
     EXPECT_FLOAT_EQ(m.exposure, 1.44f); // the first reading snaps

@@ -1,4 +1,4 @@
-#include "world/atmosphere/exposure_record.h"
+#include "world/atmosphere/atmo_stage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ constexpr size_t kFirstKept = 8;
 
 } // namespace
 
-void ExposureRecord::takeReading(uint32_t frame, float log2Luminance, float belowZero)
+void AtmoStage::Metering::takeReading(uint32_t frame, float log2Luminance, float belowZero)
 {
     if (!std::isfinite(log2Luminance) || (cutSet && frame < cutFrame))
         return;
@@ -36,7 +36,7 @@ void ExposureRecord::takeReading(uint32_t frame, float log2Luminance, float belo
     }
 }
 
-void ExposureRecord::applyReading(const Reading& reading, float reference, float range, float time)
+void AtmoStage::Metering::applyReading(const Reading& reading, float reference, float range, float time)
 {
     const float wanted = 0.18f / std::exp2(reading.log2Luminance);
     const float newTarget = std::clamp(wanted, reference / range, reference * range);
