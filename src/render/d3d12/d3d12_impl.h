@@ -209,8 +209,12 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     std::string depthAtPixel(float x, float y);
     std::string dumpDepth(const std::string& path);
     std::string dumpMotion(const std::string& path);
-    // The plane a resolve went into, or none when it is gone.
-    D3D12Texture* resolvePlane(const ResolveRecord& record);
+    // The depth plane of an index: 0 the main plane, 1 and 2 the wide picture's, which this
+    // backend never makes; none when it is not made.
+    D3D12Texture* planeAt(uint32_t index);
+    // The plane a resolve went into (a picture slot's own, else its plane index's), or none
+    // when it is gone.
+    D3D12Texture* resolvedPlane(const ResolveRecord& record);
     // The frame's intake: what the host hands over once a console frame.
     void takeFrame(const FrameInput& input);
     // 0 nothing built, 1 video memory redrawn whole, 2 built without a new console frame,
@@ -342,8 +346,6 @@ struct D3D12Renderer::Impl final : public ConsoleFrameBackend {
     RayWishInputs rayWishInputs(bool hasModels) const;
     void prepareWorldRays(D3D12ModelFrame& frame);
     void prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready);
-    // The forest's ray-tracing frame from the ground renderer's forest and its arena.
-    ForestRtFrame forestRtFrame(const D3D12ModelFrame& frame, float reach);
     // Once a frame after the ground's frame step: the stands' capture stepped with the
     // world's readiness, under the canopy's GPU span.
     void captureStands();
@@ -644,12 +646,10 @@ private:
         bool groundTraced = false;
         bool forestOn = false;
         bool forestTraced = false;
-        uint64_t serial = UINT64_MAX;       // the frame serial last handed to the structures
-        uint64_t starts = 0;                // the mesh worker's starts
-        uint64_t forestSerial = UINT64_MAX; // the frame serial the forest's rays were made for
-        std::string forestReason;           // why the forest's rays are off
+        uint64_t serial = UINT64_MAX; // the frame serial last handed to the structures
+        uint64_t starts = 0;          // the mesh worker's starts
+        std::string forestReason;     // why the forest's rays are off
     } worldRays;
-    MeterRecord meterRecord;
     FrameDestination frameDestination; // the frame's picture, as drawFrame laid it out
     bool frameRadiance = false;        // the world is still to be placed from radiance
     bool pictureToPlace = false;       // the frame's own picture is still to be placed

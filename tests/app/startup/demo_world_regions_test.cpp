@@ -216,7 +216,7 @@ protected:
         const ResolveRecord* record = D3D12HubProbe::depthResolves(impl).resolveRecordFor(drawn.area);
         ASSERT_NE(record, nullptr) << "a resolve of the rows the world was drawn into";
         resolve = *record;
-        D3D12Texture* plane = impl.resolvePlane(resolve);
+        D3D12Texture* plane = impl.resolvedPlane(resolve);
         ASSERT_NE(plane, nullptr);
         depthWidth = plane->width, depthHeight = plane->height;
         std::vector<uint8_t> bytes;

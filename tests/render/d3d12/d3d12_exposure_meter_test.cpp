@@ -54,35 +54,6 @@ TEST(D3D12ExposureMeterTest, TheTrimmedMeanOfTheCells)
     EXPECT_FALSE(reduceMeterCells(cells(0.5f, 0.0f).data(), 0, 1024, 10, 90, values).weighed) << "no cell with weight";
 }
 
-TEST(D3D12ExposureMeterTest, ReadingsAreKeptInFrameOrderAndTheCutDropsOlderOnes)
-{
-    AtmoStage::Metering metering;
-    MeterRecord record;
-    for (uint32_t frame : {100u, 98u, 103u})
-        recordMeterReading(metering, record, frame, {true, float(frame), 0.0f});
-    ASSERT_EQ(metering.pending.size(), 3u);
-    EXPECT_EQ(metering.pending[0].frame, 98);
-    EXPECT_EQ(metering.pending[1].frame, 100);
-    EXPECT_EQ(metering.pending[2].frame, 103);
-    record.cutSet = true;
-    record.cutFrame = 101;
-    recordMeterReading(metering, record, 100, {true, 1.0f, 0.0f});
-    EXPECT_EQ(metering.pending.size(), 3u) << "drawn before the cut";
-    recordMeterReading(metering, record, 101, {true, 1.0f, 0.0f});
-    EXPECT_EQ(metering.pending.size(), 4u);
-    recordMeterReading(metering, record, 110, {true, std::numeric_limits<float>::infinity(), 0.0f});
-    EXPECT_EQ(record.readingsTaken, 4u);
-    // Shares above 0.01: eight in the list, then the ring from slot 0.
-    for (uint32_t i = 0; i < 10; ++i)
-        recordMeterReading(metering, record, 200 + i, {true, 0.0f, 0.02f + 0.001f * float(i)});
-    EXPECT_EQ(record.belowZero.size(), 8u);
-    EXPECT_EQ(record.belowZeroRing[0].first, 208u);
-    EXPECT_EQ(record.belowZeroRing[1].first, 209u);
-    EXPECT_EQ(record.ringCount, 2u);
-    EXPECT_EQ(record.largestFrame, 209u);
-    EXPECT_FLOAT_EQ(record.lastBelowZero, 0.029f);
-}
-
 TEST(D3D12ExposureMeterTest, FiveSlotsReadFourFramesLateAndAFullRingSkips)
 {
     D3D12GpuRig rig(false);
@@ -113,8 +84,7 @@ TEST(D3D12ExposureMeterTest, FiveSlotsReadFourFramesLateAndAFullRingSkips)
     std::memcpy(static_cast<uint8_t*>(mapped) + meter.footprint.Offset, bytes.data(), bytes.size());
     meter.readbacks[0].resource->Unmap(0, nullptr);
     AtmoStage::Metering metering;
-    MeterRecord record;
-    meter.takeReadings(rig.gpu, 14, 0, 100, metering, record);
+    meter.takeReadings(rig.gpu, 14, 0, 100, metering);
     ASSERT_EQ(metering.pending.size(), 1u);
     EXPECT_EQ(metering.pending[0].frame, 10);
     EXPECT_FLOAT_EQ(metering.pending[0].log2Luminance, float(meanOf(0, kCells)));
@@ -157,13 +127,15 @@ TEST_F(D3D12ExposureMeterDrawTest, AGreyPictureIsMeteredThroughTheExecutorAndRea
     gpu.finish();
 
     AtmoStage::Metering metering;
-    MeterRecord record;
-    meter.takeReadings(gpu, 13, 0, 100, metering, record);
+    meter.takeReadings(gpu, 13, 0, 100, metering);
     EXPECT_TRUE(metering.pending.empty()) << "three frames is too early";
-    meter.takeReadings(gpu, 14, 0, 100, metering, record);
+    meter.takeReadings(gpu, 14, 0, 100, metering);
     ASSERT_EQ(metering.pending.size(), 1u);
     EXPECT_NEAR(metering.pending[0].log2Luminance, std::log2(128.0f / 255.0f), 2e-3);
-    EXPECT_EQ(record.lastBelowZero, 0.0f);
+    EXPECT_EQ(metering.pending[0].belowZero, 0.0f);
+    EXPECT_EQ(metering.readingsTaken, 1u);
+    EXPECT_TRUE(metering.belowBlack.any) << "the reading's share goes into the record the report reads";
+    EXPECT_EQ(metering.belowBlack.lastShare, 0.0f);
 }
 
 } // namespace

@@ -280,10 +280,9 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(frame.world.colourScale, 8.0f);
     EXPECT_EQ(frame.world.heightOffset, -10.0f);
     EXPECT_EQ(frame.world.heightScale, 0.5f * 65535.0f);
-    // The forest's ray frame once a serial: this ground renderer draws no forest.
+    // The forest's ray frame: this ground renderer draws no forest.
     EXPECT_FALSE(D3D12HubProbe::worldRays(impl).forestOn);
     EXPECT_EQ(D3D12HubProbe::worldRays(impl).forestReason, "the forest is not drawn");
-    EXPECT_EQ(D3D12HubProbe::worldRays(impl).forestSerial, D3D12HubProbe::framesHooked(impl));
     EXPECT_FALSE(frame.world.forestTraced);
 
     wishes.modelRays = true;
@@ -304,31 +303,6 @@ TEST_F(D3D12WorldRaysTest, TheFrameOwnsAScenePlacedFromItsModelsWhenTheModelsAre
     EXPECT_EQ(scene.tables.groundColour, &D3D12HubProbe::terrain(impl).slots()[size_t(GroundSlot::Colour)]);
     EXPECT_TRUE(scene.tables.worldListed);
     EXPECT_FALSE(scene.tables.forestReady);
-
-    // The forest's ray frame from the ground renderer's forest: level 0's trunk and leaves,
-    // the arena's trees once the forest by ray has made them.
-    D3D12ForestObjects forest;
-    forest.info[0] = 4;   // level 0's first vertex
-    forest.info[4] = 12;  // a model's vertices
-    forest.info[8] = 6;   // the bark's indices
-    forest.info[12] = 18; // the leaves'
-    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createGpuBuffer(forest.mesh, 4096, 16, false, &error)) << error;
-    ASSERT_TRUE(D3D12HubProbe::gpu(impl).createGpuBuffer(forest.indices[0], 256, 0, false, &error)) << error;
-    D3D12HubProbe::terrain(impl).useForest(&forest);
-    traced.sunDirection = {0, -1, 0};
-    const ForestRtFrame f = impl.forestRtFrame(traced, 8000);
-    EXPECT_FALSE(f.forestDrawn) << "no arena gathered yet";
-    EXPECT_EQ(f.mesh.vertices, &forest.mesh);
-    EXPECT_EQ(f.mesh.indices, &forest.indices[0]);
-    EXPECT_EQ(f.mesh.modelVertices, 12u);
-    EXPECT_EQ(f.mesh.firstVertex, 4u);
-    EXPECT_EQ(f.mesh.trunkIndices, 6u);
-    EXPECT_EQ(f.mesh.leafIndices, 18u);
-    EXPECT_EQ(f.arenaTrees, nullptr);
-    EXPECT_EQ(f.origin, traced.eye);
-    EXPECT_EQ(f.sun, (std::array<float, 3>{0, -1, 0}));
-    EXPECT_EQ(f.reach, 8000.0f);
-    D3D12HubProbe::terrain(impl).useForest(nullptr);
 
     // A copy of the frame keeps the scene it points at.
     const D3D12ModelFrame kept = traced;

@@ -488,41 +488,6 @@ TEST(AtmoFrameTest, AFitThatThrowsGivesAFailedResult)
     stage.task.wait();
 }
 
-TEST(AtmoFrameTest, ReadingsMoveTheExposure)
-{
-    using Reading = AtmoStage::Metering::Reading;
-    // Mean luminance 2^-3: the target exposure is 0.18 x 8 = 1.44.
-    AtmoStage::Metering m;
-    m.applyReading(Reading{100, -3.0f, 0}, 1.0f, 2.0f, 1.0f);
-    EXPECT_FLOAT_EQ(m.target, 1.44f);
-    EXPECT_FLOAT_EQ(m.exposure, 1.44f); // the first reading snaps
-    EXPECT_TRUE(m.started);
-
-    // Held within the range about the reference.
-    m.applyReading(Reading{101, -8.0f, 0}, 1.0f, 2.0f, 1.05f);
-    EXPECT_FLOAT_EQ(m.target, 2.0f);
-    const float slower = 1.44f * std::exp2((1.0f - std::exp(-0.05f / 1.5f)) * std::log2(2.0f / 1.44f));
-    EXPECT_NEAR(m.exposure, slower, 1e-5f);
-
-    // A repeated clock does not move it until the run is longer than 7.
-    const float before = m.exposure;
-    for (int i = 0; i < 7; ++i)
-        m.applyReading(Reading{102 + i, -8.0f, 0}, 1.0f, 2.0f, 1.05f);
-    EXPECT_EQ(m.exposure, before);
-    EXPECT_EQ(m.repeatedRun, 7u);
-    m.applyReading(Reading{110, -8.0f, 0}, 1.0f, 2.0f, 1.05f);
-    EXPECT_GT(m.exposure, before);
-    EXPECT_EQ(m.longestRun, 8u);
-
-    // A brighter scene is followed with the shorter time constant; a stall is counted.
-    const float current = m.exposure;
-    m.applyReading(Reading{111, 0.0f, 0}, 1.0f, 2.0f, 1.35f);
-    const float stops = std::log2(0.5f / current); // 0.18 held to half the reference
-    EXPECT_NEAR(m.exposure, current * std::exp2((1.0f - std::exp(-0.1f / 0.5f)) * stops), 1e-5f);
-    EXPECT_EQ(m.stalls, 1u);
-    EXPECT_EQ(m.applied, 11u);
-}
-
 TEST(AtmoFrameTest, AReadingWaitsFiveFrames)
 {
     RendererOptions options = physicalSky();

@@ -14,16 +14,20 @@
 
 namespace qv {
 
-D3D12Texture* D3D12Renderer::Impl::resolvePlane(const ResolveRecord& record)
+D3D12Texture* D3D12Renderer::Impl::planeAt(uint32_t index)
 {
-    // This backend makes no wide picture, so its planes are its own and the pictures'.
-    if (record.plane != 0)
+    // This backend makes no wide picture, so only the main plane can be made.
+    return index == 0 && sceneDepth.target.resource ? &sceneDepth.target : nullptr;
+}
+
+D3D12Texture* D3D12Renderer::Impl::resolvedPlane(const ResolveRecord& record)
+{
+    if (record.picture < 0)
+        return planeAt(record.plane);
+    if (size_t(record.picture) >= pictureTargets.slots.size())
         return nullptr;
-    D3D12Texture* plane = record.picture < 0 ? &sceneDepth.target
-                          : size_t(record.picture) < pictureTargets.slots.size()
-                              ? &pictureTargets.slots[size_t(record.picture)].linearDepth
-                              : nullptr;
-    return plane && plane->resource ? plane : nullptr;
+    D3D12Texture& plane = pictureTargets.slots[size_t(record.picture)].linearDepth;
+    return plane.resource ? &plane : nullptr;
 }
 
 std::string D3D12Renderer::Impl::depthAtPixel(float x, float y)
@@ -36,7 +40,7 @@ std::string D3D12Renderer::Impl::depthAtPixel(float x, float y)
     if (!record)
         return "no resolved rectangle holds that pixel (a VRAM coordinate, or one in the margins of a wide picture "
                "on display)\n";
-    D3D12Texture* plane = resolvePlane(*record);
+    D3D12Texture* plane = resolvedPlane(*record);
     if (!plane)
         return "the plane that held that rectangle's depth is gone\n";
     int64_t tx = 0, ty = 0;
@@ -57,7 +61,7 @@ std::string D3D12Renderer::Impl::dumpDepth(const std::string& path)
     if (!depthResolves.any())
         return "no resolved depth yet: it is made when a frame with a depth buffer draws a world\n";
     const ResolveRecord& last = depthResolves.last();
-    D3D12Texture* plane = resolvePlane(last);
+    D3D12Texture* plane = resolvedPlane(last);
     if (!plane)
         return "the plane the last resolve went into is gone\n";
     const std::array<float, 4>& area = depthResolves.lastArea();

@@ -67,31 +67,6 @@ MeterReading reduceMeterCells(const uint8_t* bytes, uint64_t offset, uint32_t ro
     return out;
 }
 
-void recordMeterReading(AtmoStage::Metering& metering, MeterRecord& record, uint32_t frame, const MeterReading& reading)
-{
-    if (!std::isfinite(reading.luminance) || (record.cutSet && frame < record.cutFrame))
-        return;
-    auto at = metering.pending.end();
-    while (at != metering.pending.begin() && uint32_t(std::prev(at)->frame) > frame)
-        --at;
-    AtmoStage::Metering::Reading entry;
-    entry.frame = int32_t(frame);
-    entry.log2Luminance = reading.luminance;
-    metering.pending.insert(at, entry);
-    ++record.readingsTaken;
-    record.lastBelowZero = reading.belowZero;
-    if (reading.belowZero > record.largestBelowZero) {
-        record.largestBelowZero = reading.belowZero;
-        record.largestFrame = frame;
-    }
-    if (reading.belowZero > 0.01f) {
-        if (record.belowZero.size() < 8)
-            record.belowZero.emplace_back(frame, reading.belowZero);
-        else
-            record.belowZeroRing[record.ringCount++ % 8] = {frame, reading.belowZero};
-    }
-}
-
 int D3D12ExposureMeter::dueSlot(uint32_t frame, uint64_t signalled) const
 {
     int best = -1;
@@ -115,7 +90,7 @@ int D3D12ExposureMeter::slotToDraw()
 }
 
 void D3D12ExposureMeter::takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent,
-                                      AtmoStage::Metering& metering, MeterRecord& record)
+                                      AtmoStage::Metering& record)
 {
     for (int i = dueSlot(frame, gpu.lastSignaled()); i >= 0; i = dueSlot(frame, gpu.lastSignaled())) {
         Slot& slot = slots[size_t(i)];
@@ -134,7 +109,7 @@ void D3D12ExposureMeter::takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPe
         const D3D12_RANGE none{0, 0};
         buffer.resource->Unmap(0, &none);
         if (reading.weighed)
-            recordMeterReading(metering, record, slot.frame, reading);
+            record.takeReading(slot.frame, reading.luminance, reading.belowZero);
     }
 }
 

@@ -31,25 +31,6 @@ struct MeterReading {
 MeterReading reduceMeterCells(const uint8_t* bytes, uint64_t offset, uint32_t rowPitch, float lowPercent,
                               float highPercent, std::vector<float>& values);
 
-// What the meter adds to the camera's exposure record beside its readings list.
-struct MeterRecord {
-    uint32_t readingsTaken = 0;
-    bool cutSet = false;
-    uint32_t cutFrame = 0; // readings drawn before it are dropped
-    float lastBelowZero = 0.0f;
-    float largestBelowZero = 0.0f;
-    uint32_t largestFrame = 0;
-    // Readings whose share was above 0.01: the first eight, then a ring of eight.
-    std::vector<std::pair<uint32_t, float>> belowZero;
-    std::array<std::pair<uint32_t, float>, 8> belowZeroRing{};
-    uint32_t ringCount = 0;
-};
-
-// Records a reading of the frame into the readings list (after the last of no later frame)
-// and the record, unless the cut drops it or its luminance is not finite.
-void recordMeterReading(AtmoStage::Metering& metering, MeterRecord& record, uint32_t frame,
-                        const MeterReading& reading);
-
 struct D3D12ExposureMeter {
     static constexpr uint32_t width = 64;
     static constexpr uint32_t height = 32;
@@ -89,8 +70,7 @@ struct D3D12ExposureMeter {
     uint64_t refused = 0;
 
     // Takes every due reading back, waiting for a signalled fence the GPU has not reached.
-    void takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent, AtmoStage::Metering& metering,
-                      MeterRecord& record);
+    void takeReadings(D3D12Gpu& gpu, uint32_t frame, float lowPercent, float highPercent, AtmoStage::Metering& record);
 };
 
 } // namespace qv

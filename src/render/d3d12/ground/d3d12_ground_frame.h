@@ -88,6 +88,16 @@ struct GroundFrame {
     std::array<uint32_t, 2> modelFlags{};
     const std::array<float, 4>* spheres = nullptr;
     uint32_t sphereCount = 0;
+    // What the forest's rays take of the frame beside the spheres (set by the rays'
+    // preparation): the sun and the shadows' reach toward it, the largest b1 block a program
+    // declares, and whether the rays are walked in software, with the leaves' anisotropy.
+    struct ForestRays {
+        std::array<float, 3> sun{};
+        float reach = 0;
+        uint32_t blockMinimum = 0;
+        bool walked = false;
+        float leafAnisotropy = 1.0f;
+    } forestRays;
     D3D12Texture* worldStructure = nullptr;
     float worldReach = 0;
     float worldLimit = 0;

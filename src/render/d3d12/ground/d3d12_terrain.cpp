@@ -210,13 +210,6 @@ void D3D12Terrain::usePrograms(const WorldPrograms* programs, uint32_t patchLayo
     patchLayout_ = patchLayout;
 }
 
-void D3D12Terrain::askForestRays(uint64_t serial, std::vector<std::array<float, 4>> spheres, bool software)
-{
-    forestRayAsk_.serial = serial;
-    forestRayAsk_.spheres = std::move(spheres);
-    forestRayAsk_.software = software;
-}
-
 bool D3D12Terrain::createDeviceObjects(D3D12Gpu& gpu, std::string& error)
 {
     deviceObjectsMade_ = false;

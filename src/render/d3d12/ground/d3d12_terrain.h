@@ -323,10 +323,14 @@ public:
     D3D12ForestByRay& forestByRay() { return forestByRay_; }
     const D3D12ForestByRay& forestByRay() const { return forestByRay_; }
     D3D12SoftForest& softForest() { return softForest_; }
-    // What the rays wish of the forest this frame serial: the models' spheres about the eye
-    // (y down) and whether the rays are walked in software, whose walk takes the arena's
-    // trees through the tree built of them; the next ground frame runs the forest by ray.
-    void askForestRays(uint64_t serial, std::vector<std::array<float, 4>> spheres, bool software);
+    // The forest's rays of a console frame: the frame's model spheres (about the eye, y down)
+    // asked of the next ground frame's forest by ray; then, walked in software, the tree of
+    // the arena's trees read back built or taken, else (once a frame serial) the trees'
+    // levels, their micromaps and the forest's top level over the instances made from the
+    // arena. True while the forest's rays are on; why not is forestRayReason().
+    [[nodiscard]] bool forestRayFrame(D3D12Gpu& gpu, D3D12DrawState& state, const GroundFrame& frame,
+                                      const std::array<double, 3>& eye);
+    const std::string& forestRayReason() const { return forestRayReason_; }
     // Whether the last frame's rays met the forest (its top level or its walked tree).
     void noteForestTraced(bool traced) { forestTraced_ = traced; }
 
@@ -474,6 +478,13 @@ private:
         std::vector<std::array<float, 4>> spheres;
         bool software = false;
     } forestRayAsk_;
+    std::string forestRayReason_;
+    // The forest's top level is made once a frame serial: the serial it was last made for
+    // (none yet: all ones) and whether it was.
+    struct ForestRayBuilt {
+        uint64_t serial = UINT64_MAX;
+        bool on = false;
+    } forestRayBuilt_;
     D3D12SoftForest softForest_;
     bool forestTraced_ = false;
 

@@ -9,16 +9,14 @@ namespace qv {
 
 ModelLightingWords lightingWords(const D3D12ModelFrame& frame)
 {
+    const bool lit = litBySkyAndSun(frame);
+    const LightingChoice choice = LightingChoice::choose(LightingKind(frame.backdropKind), lit, frame.exposure,
+                                                         frame.skyExposure);
     ModelLightingWords words;
-    if (litBySkyAndSun(frame)) {
-        words.kind = frame.backdropKind;
-        words.worldLit = true;
-        words.second = frame.lightingSecond;
-        words.exposure = frame.exposure > 0 ? frame.exposure : frame.skyExposure > 0 ? frame.skyExposure : 1.0f;
-    } else {
-        words.kind = frame.backdropKind == 0 ? 1 : frame.backdropKind;
-        words.second = true;
-    }
+    words.kind = uint8_t(choice.kind);
+    words.worldLit = choice.atmosphere;
+    words.second = lit ? frame.lightingSecond : true;
+    words.exposure = choice.exposure;
     return words;
 }
 

@@ -27,9 +27,9 @@ struct ModelLightingWords {
     bool operator==(const ModelLightingWords&) const = default;
 };
 
-// Under the stage's sky and sun: the record's kind, its second flag and the frame's
-// exposure (else its second exposure, else 1). Otherwise the record's kind (the studio for
-// the sky's), the second flag set and an exposure of 1.
+// The frame's lighting choice (lit by the stage's sky and sun or not, the record's kind
+// and the frame's exposures), with the record's second flag under the sky and sun and the
+// second flag set otherwise.
 ModelLightingWords lightingWords(const D3D12ModelFrame& frame);
 
 // The pass's ray-tracing state as the words read it, copied once a run.

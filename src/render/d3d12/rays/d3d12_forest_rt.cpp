@@ -252,7 +252,7 @@ bool D3D12ForestRt::buildForestTopLevel(D3D12Gpu& gpu, D3D12DrawState& drawState
         return false;
     }
     if (gpu.features().raytracingTier < D3D12_RAYTRACING_TIER_1_1) {
-        reason_ = "the device has no inline ray queries";
+        reason_ = "the device has no inline ray queries (DXR tier 1.1)";
         return false;
     }
     if (!levelsAttempted_) {

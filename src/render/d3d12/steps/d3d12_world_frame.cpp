@@ -356,8 +356,7 @@ void D3D12Renderer::Impl::meterExposure(D3D12Texture& picture)
     if (!runs)
         return;
     const uint32_t frame = uint32_t(frameFlow.hooked());
-    exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering,
-                               meterRecord);
+    exposureMeter.takeReadings(gpu, frame, sky.medium.meteringLowPercent, sky.medium.meteringHighPercent, sky.metering);
     timing.beginSpan(GpuTiming::Span::Meter);
     openPass("exposure");
     const uint32_t bytes = uint32_t(viewConstants.size());

@@ -53,33 +53,6 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame)
     prepareWorldRays(frame, rayWishes(in), rayTracingReady(in));
 }
 
-ForestRtFrame D3D12Renderer::Impl::forestRtFrame(const D3D12ModelFrame& frame, float reach)
-{
-    ForestRtFrame f;
-    D3D12ForestByRay& arena = terrain.forestByRay();
-    D3D12ForestObjects* forest = terrain.forest();
-    f.forestDrawn = forest && forest->mesh.resource && forest->indices[0].resource && arena.arena().resource;
-    if (forest) {
-        // Level 0's trunk (bark) and leaves, the nine models one after another.
-        f.mesh = {&forest->mesh,   &forest->indices[0], forest->info[4],
-                  forest->info[0], forest->info[8],     forest->info[12]};
-    }
-    if (terrain.programs()) {
-        f.program = terrain.programs()->forestRtInstances;
-        f.programFailure = terrain.programs()->forestRtReason;
-    }
-    f.arenaTrees = arena.arena().resource ? &arena.arena() : nullptr;
-    f.arenaCounts = arena.counts().resource ? &arena.counts() : nullptr;
-    f.arenaCount = arena.bucketCounts()[0];
-    f.blockMinimum = programs.largestConstants()[1];
-    f.origin = frame.eye;
-    f.sun = {float(frame.sunDirection[0]), float(frame.sunDirection[1]), float(frame.sunDirection[2])};
-    if (models)
-        f.spheres = models->rays().topLevels.modelSpheres();
-    f.reach = reach;
-    return f;
-}
-
 void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWishes& wishes, bool ready)
 {
     worldRays.list = {};
@@ -154,50 +127,42 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
     world.occlusionTakesBuildings = wishes.occlusionBeyondGround;
     world.occlusionTakesForest = wishes.forestOcclusion && terrain.forestByRay().cells().near > 0;
 
-    // The forest's rays: the forest by ray asked of the ground's next frame starts with the
-    // models' spheres, its top level made again once a frame serial (or, walked in software,
-    // the tree of its trees read back), switched off while no tree can stand in a model's way.
+    // The forest's rays from the view's ground frame, the models' spheres asking the next
+    // ground frame's forest by ray for the trees about them (the ground renderer makes the
+    // forest's top level once a frame serial; walked in software, the walk takes the trees
+    // as they come back), switched off while no tree can stand in a model's way; then handed
+    // on as the forest's top level or, walked in software, the tree of its trees.
     frame.forestLevel = nullptr;
     worldRays.forestTraced = false;
     if (listed && wishes.forestRays) {
-        terrain.askForestRays(frameFlow.hooked(),
-                              models ? models->rays().topLevels.modelSpheres() : std::vector<std::array<float, 4>>{},
-                              !ready);
-    }
-    if (listed && !ready && wishes.forestRays) {
+        GroundFrame ground;
+        makeGroundFrame(ground);
+        static const std::vector<std::array<float, 4>> noSpheres;
+        const std::vector<std::array<float, 4>>& spheres = models ? models->rays().topLevels.modelSpheres() : noSpheres;
+        ground.spheres = spheres.data();
+        ground.sphereCount = uint32_t(spheres.size());
+        ground.forestRays.sun = {float(frame.sunDirection[0]), float(frame.sunDirection[1]),
+                                 float(frame.sunDirection[2])};
+        ground.forestRays.reach = wishes.shadowReach;
+        ground.forestRays.blockMinimum = programs.largestConstants()[1];
+        ground.forestRays.walked = !ready;
         // The walk cuts the leaves out as the forest's sampler reads their atlas on this device.
-        const float leafAnisotropy = maker.filtersAnisotropically() ? float(D3D12Terrain::samplerAnisotropy) : 1.0f;
-        if (terrain.forest())
-            terrain.softForest().step(gpu, terrain.forestByRay().trees(), terrain.forestByRay().treesRead(),
-                                      terrain.forest()->rayModels, leafAnisotropy);
-        const bool standing = !terrain.forestByRay().noTreeCanStand();
-        worldRays.forestOn = terrain.forest() && standing && terrain.softForest().tree();
-        worldRays.forestReason = !terrain.forest()                   ? "the forest is not drawn"
-                                 : !standing                         ? "no tree can stand in a model's way"
-                                 : terrain.softForest().tree()       ? std::string()
-                                 : terrain.softForest().builds() > 0 ? terrain.softForest().reason()
-                                 : terrain.softForest().building()   ? "its trees' tree is being built"
-                                                                     : "no tree has come back from the arena yet";
-        worldRays.forestTraced = worldRays.forestOn;
-        world.forestTree = worldRays.forestOn ? terrain.softForest().tree() : nullptr;
-        world.forestTrees = worldRays.forestOn ? terrain.softForest().trees() : 0;
-        world.forestCells = worldRays.forestOn ? terrain.forestByRay().rayCells() : 0;
-    }
-    if (listed && ready && wishes.forestRays) {
-        if (worldRays.forestSerial != frameFlow.hooked()) {
-            worldRays.forestSerial = frameFlow.hooked();
-            worldRays.forestOn = terrain.forestRt().buildForestTopLevel(gpu, drawState,
-                                                                        forestRtFrame(frame, wishes.shadowReach));
-            worldRays.forestReason = worldRays.forestOn ? std::string() : terrain.forestRt().reason();
-        }
+        ground.forestRays.leafAnisotropy = maker.filtersAnisotropically() ? float(D3D12Terrain::samplerAnisotropy)
+                                                                          : 1.0f;
+        worldRays.forestOn = terrain.forestRayFrame(gpu, drawState, ground, frame.eye);
+        worldRays.forestReason = terrain.forestRayReason();
         if (worldRays.forestOn && terrain.forestByRay().noTreeCanStand()) {
             worldRays.forestOn = false;
             worldRays.forestReason = "no tree can stand in a model's way";
         }
         D3D12ForestObjects* forest = terrain.forest();
-        if (worldRays.forestOn && forest) {
+        worldRays.forestTraced = worldRays.forestOn && forest;
+        if (worldRays.forestTraced && !ready) {
+            world.forestTree = terrain.softForest().tree();
+            world.forestTrees = terrain.softForest().trees();
+            world.forestCells = terrain.forestByRay().rayCells();
+        } else if (worldRays.forestTraced) {
             frame.forestLevel = &terrain.forestRt().topLevel();
-            worldRays.forestTraced = true;
             world.forestTraced = true;
             world.forestVertices = &forest->mesh;
             world.forestIndices = &forest->indices[0];
@@ -210,7 +175,6 @@ void D3D12Renderer::Impl::prepareWorldRays(D3D12ModelFrame& frame, const RayWish
         }
     } else if (listed && !wishes.forestRays) {
         worldRays.forestOn = false;
-        worldRays.forestSerial = frameFlow.hooked();
     }
     terrain.noteForestTraced(worldRays.forestTraced);
 

@@ -292,44 +292,53 @@ private:
 
 TEST(D3D12ModelPassPictureTest, APlacedModelIsDrawnLitInTheAdvancedWorldWhereItsPoseIsSeen)
 {
-    PictureRig p(kLitPrograms);
-    ASSERT_TRUE(p.executor);
-    // The camera at the eye looks along +z with y down; its lens of 8 console pixels over a
-    // shown 8 × 8 centred at (4, 4). The model stands 4 units ahead and 1 to the right, a
-    // quad 1 wide and 2 high: it covers columns 5 and 6, rows 2 to 5.
-    p.frame.eye = {100, -20, 50};
-    p.frame.lensH = 8;
-    p.frame.displaySize = {8, 8};
-    p.frame.screenOffset = {4, 4};
-    p.frame.metresPerUnit = 1;
-    // The advanced world: lit by the stage's sky and sun, at an exposure of 2, the sun
-    // 60 degrees off the face's normal.
-    p.frame.worldFlags = {true, true};
-    p.frame.exposure = 2;
-    p.frame.sunDirection = {0, -0.8660254037844386, -0.5};
-    MotionPose pose;
-    pose.position = {101, -20, 54};
-    Quad model(1, -0.5f, 0.5f, 0.0f);
-    const PoseFiller filler(pose, p.frame.eye, {1, 0.5f, 0.25f, 1});
-    std::vector<PlacedModelView> placed = {{&model.asset.view, &filler}};
-    placed[0].nodeRows = oneNodeRows();
-    p.frame.placedModels = &placed;
-    p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
-    EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
-    EXPECT_TRUE(p.pass.state().lighting.worldLit);
+    // The advanced world: lit by the stage's sky and sun at the frame's exposure, or the
+    // sky's where the frame has none.
+    struct Case {
+        float frameExposure, skyExposure, exposure;
+    };
+    for (const Case c : {Case{2, 0.5f, 2}, Case{0, 4, 4}}) {
+        PictureRig p(kLitPrograms);
+        ASSERT_TRUE(p.executor);
+        // The camera at the eye looks along +z with y down; its lens of 8 console pixels over a
+        // shown 8 × 8 centred at (4, 4). The model stands 4 units ahead and 1 to the right, a
+        // quad 1 wide and 2 high: it covers columns 5 and 6, rows 2 to 5.
+        p.frame.eye = {100, -20, 50};
+        p.frame.lensH = 8;
+        p.frame.displaySize = {8, 8};
+        p.frame.screenOffset = {4, 4};
+        p.frame.metresPerUnit = 1;
+        // The sun 60 degrees off the face's normal.
+        p.frame.worldFlags = {true, true};
+        p.frame.exposure = c.frameExposure;
+        p.frame.skyExposure = c.skyExposure;
+        p.frame.sunDirection = {0, -0.8660254037844386, -0.5};
+        MotionPose pose;
+        pose.position = {101, -20, 54};
+        Quad model(1, -0.5f, 0.5f, 0.0f);
+        const PoseFiller filler(pose, p.frame.eye, {1, 0.5f, 0.25f, 1});
+        std::vector<PlacedModelView> placed = {{&model.asset.view, &filler}};
+        placed[0].nodeRows = oneNodeRows();
+        p.frame.placedModels = &placed;
+        p.pass.drawModels(p.r.rig.gpu, p.state, p.frame);
+        EXPECT_EQ(p.pass.state().refusedDraws, 0u) << p.pass.state().lastRefusal;
+        EXPECT_TRUE(p.pass.state().lighting.worldLit);
+        EXPECT_EQ(p.pass.state().lighting.exposure, c.exposure);
 
-    // The sun's light is pi over the exposure, at a cosine of one half.
-    const double lit = 3.14159265358979 / 2 * 0.5;
-    const std::array<int, 4> expectedLit = {int(std::lround(255 * std::min(1.0, lit))), int(std::lround(255 * lit / 2)),
-                                            int(std::lround(255 * lit / 4)), 255};
-    const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
-    ASSERT_EQ(pixels.size(), 64u);
-    for (uint32_t i = 0; i < 64; ++i) {
-        const uint32_t x = i % 8, y = i / 8;
-        const bool covered = x >= 5 && x <= 6 && y >= 2 && y <= 5;
-        const std::array<int, 4> expected = covered ? expectedLit : std::array<int, 4>{128, 128, 128, 255};
-        for (size_t c = 0; c < 4; ++c)
-            EXPECT_NEAR(pixels[i][c], expected[c], 1) << x << ", " << y << " channel " << c;
+        // The sun's light is pi over the exposure, at a cosine of one half.
+        const double lit = 3.14159265358979 / c.exposure * 0.5;
+        const std::array<int, 4> expectedLit = {int(std::lround(255 * std::min(1.0, lit))),
+                                                int(std::lround(255 * lit / 2)), int(std::lround(255 * lit / 4)), 255};
+        const std::vector<std::array<uint8_t, 4>> pixels = p.pixels();
+        ASSERT_EQ(pixels.size(), 64u);
+        for (uint32_t i = 0; i < 64; ++i) {
+            const uint32_t x = i % 8, y = i / 8;
+            const bool covered = x >= 5 && x <= 6 && y >= 2 && y <= 5;
+            const std::array<int, 4> expected = covered ? expectedLit : std::array<int, 4>{128, 128, 128, 255};
+            for (size_t ch = 0; ch < 4; ++ch)
+                EXPECT_NEAR(pixels[i][ch], expected[ch], 1)
+                    << x << ", " << y << " channel " << ch << " at exposure " << c.exposure;
+        }
     }
 }
 

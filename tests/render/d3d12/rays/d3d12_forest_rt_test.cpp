@@ -418,7 +418,8 @@ TEST(D3D12ForestRtTest, EachMissingInputFailsTheFrameWithItsReason)
              f.programFailure = "it did not compile";
          },
          "its program: it did not compile"},
-        {"tier 1.0", D3D12_RAYTRACING_TIER_1_0, [](ForestRtFrame&) {}, "the device has no inline ray queries"},
+        {"tier 1.0", D3D12_RAYTRACING_TIER_1_0, [](ForestRtFrame&) {},
+         "the device has no inline ray queries (DXR tier 1.1)"},
         {"no mesh", D3D12_RAYTRACING_TIER_1_2, [](ForestRtFrame& f) { f.mesh.vertices = nullptr; },
          "the forest's mesh is not on the device"},
         {"no arena", D3D12_RAYTRACING_TIER_1_2, [](ForestRtFrame& f) { f.arenaCounts = nullptr; },
