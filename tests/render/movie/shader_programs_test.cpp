@@ -91,9 +91,9 @@ TEST(ShaderProgramListTest, RowsPerBatchAndTargets)
     }
     EXPECT_EQ(perBatch[0], 40u);
     EXPECT_EQ(perBatch[1], 8u);
-    EXPECT_EQ(perBatch[2], 34u);
+    EXPECT_EQ(perBatch[2], 32u);
     EXPECT_EQ(perBatch[3], 34u);
-    EXPECT_EQ(findShaderProgram(8, "psModel", "ps_5_0"), &kShaderPrograms[74]);
+    EXPECT_EQ(findShaderProgram(8, "psModel", "ps_5_0"), &kShaderPrograms[72]);
     EXPECT_EQ(findShaderProgram(8, "psModel", "vs_5_0"), nullptr);
 }
 
@@ -169,7 +169,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
     for (const char* line :
          {"  at device creation: 40 of its 40 programs asked for - 0 from the store, 40 compiled here, 0 failed;",
           "  for the overlay: 8 of its 8 programs asked for - 0 from the store, 8 compiled here, 0 failed;",
-          "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
+          "  on the advanced ground's worker: 32 of its 32 programs asked for - 0 from the store, 32 compiled here, 0 "
           "failed;",
           "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
           "failed;",

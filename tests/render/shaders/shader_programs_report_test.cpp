@@ -48,7 +48,7 @@ TEST(ShaderProgramsReportTest, Golden)
         "the store rejected), 1 failed; 15.8 ms in all\n"
         "  for the overlay: 0 of its 8 programs asked for - 0 from the store, 0 compiled here, 0 failed; 0.0 ms in "
         "all\n"
-        "  on the advanced ground's worker: 1 of its 34 programs asked for - 0 from the store, 1 compiled here (some "
+        "  on the advanced ground's worker: 1 of its 32 programs asked for - 0 from the store, 1 compiled here (some "
         "could not be stored), 0 failed; 3.0 ms in all\n"
         "    on 3 worker threads, ready 250.0 ms after it started\n"
         "  when a model is first drawn: 0 of its 34 programs asked for - 0 from the store, 0 compiled here, 0 failed; "
