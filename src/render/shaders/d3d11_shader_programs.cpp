@@ -36,6 +36,7 @@ const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms = {{
     {0, 3, "psShowGrid", "ps_5_0"},
     {0, 9, "vsMip", "vs_5_0"},
     {0, 9, "psMip", "ps_5_0"},
+    {0, 9, "psMipThree", "ps_5_0"},
     {1, 5, "OverlayVS", "vs_5_0"},
     {1, 5, "OverlayPS", "ps_5_0"},
     {1, 5, "GlowShapePS", "ps_5_0"},

@@ -139,8 +139,8 @@ void D3D11Ground::runWaterWaves(const D3D11GroundFace& face, float time)
         face.context->setComputeUnordered(0, 4, none);
         gfx::D3d11ShaderResourceView* noRead = nullptr;
         face.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &noRead);
-        for (const auto& field : set.fields)
-            face.mipChain.build(face.context.get(), field.get());
+        // The three fields share their shape: each level of the three is drawn at once.
+        face.mipChain.buildThree(face.context.get(), {set.fields[0].get(), set.fields[1].get(), set.fields[2].get()});
     }
     face.context->setShader(gfx::ShaderStage::Compute, nullptr);
 }
