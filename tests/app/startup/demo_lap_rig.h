@@ -236,6 +236,16 @@ protected:
         renderer->present(PresentAsk{});
     }
 
+    // A drive over the built ground, lit by its sun: the green car's shaded faces come near the
+    // meadow's green beside it, in hue and in its channels' proportions, so only its lit half
+    // shows the paint; and by the start, from stretch 46 to 4, less of it is lit than elsewhere
+    // round the lap (a 46% share at stretch 4, 37% at 46), so its points begin at stretch 10.
+    void overBuiltGround()
+    {
+        carShare = 0.4;
+        firstPoint = 10;
+    }
+
     // The row of the horizon in the console's picture: where the race's camera sees a level
     // line far ahead (its projection 256 about the picture's middle row 120).
     int horizonRow()
@@ -317,10 +327,11 @@ protected:
 
     // The recording replayed from boot: the race started, the car standing on the grid until
     // the renderer has built its world and says it waits for nothing, then round the course;
-    // once the world is ready, a point on every `every`th stretch from kFirstPointStretch, the
-    // same stretches however long the world took, `points` of them, the last `at4x` drawn with
-    // four samples a pixel. Once the world is ready, one frame in `drawEvery` is drawn on the
-    // way, and every frame of the two stretches before a point.
+    // once the world is ready, a point on every `every`th stretch from the car's next pass of
+    // `firstPoint`, so that a drive of a few points sees the same stretches however long
+    // the world took (a loaded machine readies it later in the lap), `points` of them, the last
+    // `at4x` drawn with four samples a pixel. Once the world is ready, one frame in `drawEvery`
+    // is drawn on the way, and every frame of the two stretches before a point.
     void driveLap(int points, int every, int at4x, uint32_t drawEvery = 1)
     {
         std::string reason;
@@ -352,8 +363,8 @@ protected:
                     progress = 0;
                     stretch = now;
                     readyFrame = raceFrame;
-                    next = (kFirstPointStretch + every - int(now) % every) % every;
-                    next += next < 3 ? every : 0;
+                    next = (firstPoint + kCoursePoints - int(now)) % kCoursePoints;
+                    next += next < 3 ? kCoursePoints : 0;
                 }
                 continue;
             }
@@ -444,6 +455,8 @@ protected:
     bool posedByThread = false;
     // The share of the car's inner half that must show its paint.
     double carShare = 0.8;
+    // The stretch a drive's first point is on.
+    int firstPoint = kFirstPointStretch;
     uint64_t frames = 0;
     uint32_t readyFrame = 0;
     std::vector<LapPoint> checked;

@@ -9,6 +9,8 @@
 // side.
 #include "demo_lap_rig.h"
 
+#include "render/d3d11/d3d11_hub_probe.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -122,9 +124,7 @@ TEST_F(DemoLapModernD3D12SunTest, TheSunsDiscShinesWhereTheConsoleDrawsItAndItsB
 TEST_F(DemoLapModernD3D11TerrainTest, TheBuiltGroundIsDrawnLitBesideTheCourse)
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
-    // The green car's shaded faces come near the meadow's green beside it, in hue and in its
-    // channels' proportions: its lit half shows the paint.
-    carShare = 0.4;
+    overBuiltGround();
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
     // The trees of the meadow beside the course stand in it (tens of pixels high, a tenth of the
     // backdrop about the horizon), not only the far forest's dots at the horizon (a fortieth).
@@ -159,7 +159,7 @@ TEST_F(DemoLapModernD3D11PosedTerrainTest, AFramePresentedBeforeItsPoseDrawsTheB
 {
     ASSERT_NO_FATAL_FAILURE(startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}}));
     posedByThread = true;
-    carShare = 0.4;
+    overBuiltGround();
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
     for (const LapPoint& point : checked) {
         EXPECT_GT(point.litGround, 0.9) << point.text();
@@ -175,7 +175,7 @@ TEST_F(DemoLapModernD3D11WaterTest, ThePhysicalSeaIsDrawnBesideTheCourseWithItsW
 {
     ASSERT_NO_FATAL_FAILURE(
         startRenderer(LapMode::modernD3D11, buildFolder(), {{"modern.terrain", "on"}, {"modern.water", "physical"}}));
-    carShare = 0.4;
+    overBuiltGround();
     ASSERT_NO_FATAL_FAILURE(driveLap(3, kEvery, 0));
     // Hundreds of the sea's pixels at each point, blue over red and green.
     for (const LapPoint& point : checked)
@@ -183,6 +183,11 @@ TEST_F(DemoLapModernD3D11WaterTest, ThePhysicalSeaIsDrawnBesideTheCourseWithItsW
     const std::string report = renderer->info("");
     EXPECT_NE(report.find("    the sea's waves: a spectrum, three cascades of "), std::string::npos) << report;
     EXPECT_NE(report.find("; 3 cascades, 0 of them frozen this frame"), std::string::npos) << report;
+    // The device turned down none of the lap's draws: the waves' mips are drawn into fields the
+    // last frame's water read.
+    D3D11Renderer::Impl& impl = static_cast<D3D11Renderer&>(*renderer).impl();
+    for (const std::string& message : D3D11HubProbe::device(impl)->messages())
+        EXPECT_EQ(message.find("draw"), std::string::npos) << message;
 }
 
 TEST_F(DemoLapModernD3D11GroundTest, TheLapOverASecondGroundFolder)

@@ -7,6 +7,7 @@
 #include "world/ground/terrain_stage.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +118,12 @@ void D3D11Ground::runWaterWaves(const D3D11GroundFace& face, float time)
         return;
     // Eight lines a group: the rows of the four planes, then the columns, packed.
     const uint32_t groups[2][2] = {{kWaveSide / 8, 4}, {kWaveSide / 8, 1}};
+    // The last frame's water left the wave fields bound for reading in registers 32 to 40;
+    // their mip chains are drawn into below, and a texture bound for reading and output at
+    // once is a draw the device refuses.
+    std::array<gfx::D3d11ShaderResourceView*, 3 * kWaveCascades> unread{};
+    for (const gfx::ShaderStage stage : {gfx::ShaderStage::Vertex, gfx::ShaderStage::Pixel})
+        face.context->setShaderResources(stage, 32, uint32_t(unread.size()), unread.data());
     for (uint32_t i = 0; i < w.waveConstants.cascadeCount && i < kWaveCascades; ++i) {
         if (!w.waveUpdates[i])
             continue;
