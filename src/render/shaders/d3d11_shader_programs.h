@@ -16,7 +16,7 @@ struct ShaderProgramSpec {
     const char* target;
 };
 
-constexpr size_t kShaderProgramCount = 116;
+constexpr size_t kShaderProgramCount = 115;
 extern const std::array<ShaderProgramSpec, kShaderProgramCount> kShaderPrograms;
 
 constexpr uint8_t kShaderBatches = 4;

@@ -614,7 +614,7 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
     EXPECT_GT(waves.frames(), 0u);
     EXPECT_NE(main.find("\n      d3d12: 1 builds, " + std::to_string(waves.frames()) + " frames evolved, " +
                         std::to_string(waves.cascadesTransformed()) +
-                        " band transforms (four dispatches and three chains each), 0 failures\n"),
+                        " band transforms (two dispatches and three chains each), 0 failures\n"),
               std::string::npos)
         << main;
     ASSERT_TRUE(stage.look);

@@ -1,5 +1,5 @@
 // The water's wave spectrum on the Direct3D 11 device: when it is built and built again, what
-// a refusal leaves, and the four programs run through the Vulkan executor against the same
+// a refusal leaves, and the two programs run through the Vulkan executor against the same
 // arithmetic on the processor.
 #include "d3d11_ground_probe.h"
 #include "render/d3d11/d3d11_hub_probe.h"
@@ -30,11 +30,11 @@ protected:
         D3D11HubProbe::options(*impl).cascades = 3;
     }
 
-    // The four programs made as the batch would hand them over.
+    // The two programs made as the batch would hand them over.
     void makePrograms()
     {
-        const char* entries[4] = {"csWaveTime", "csWaveRow", "csWaveCol", "csWavePack"};
-        for (size_t i = 0; i < 4; ++i) {
+        const char* entries[2] = {"csWaveRow", "csWaveCol"};
+        for (size_t i = 0; i < 2; ++i) {
             gfx::Ref<gfx::ShaderBlob> blob;
             std::string error;
             ASSERT_TRUE(impl->compileShader(7, entries[i], "cs_5_0", blob, &error)) << error;

@@ -651,7 +651,7 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_NE(seaReport.find("\n      d3d12: " + std::to_string(waves.builds()) + " builds, " +
                              std::to_string(waves.frames()) + " frames evolved, " +
                              std::to_string(waves.cascadesTransformed()) +
-                             " band transforms (four dispatches and three chains each), 0 failures\n"),
+                             " band transforms (two dispatches and three chains each), 0 failures\n"),
               std::string::npos)
         << seaReport;
 

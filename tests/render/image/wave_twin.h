@@ -1,5 +1,5 @@
 #pragma once
-// The wave spectrum's four programs worked on the processor in 32-bit floats, as they work:
+// The wave spectrum's programs worked on the processor in 32-bit floats, as they work:
 // the spectrum advanced to a time into four planes, then the unnormalised side-point inverse
 // transforms along the rows and the columns (the side a power of two up to 256). Both backends' wave tests compare
 // against it: the transformed planes, and the slope and fold fields packed from them.

@@ -89,11 +89,11 @@ TEST(ShaderProgramListTest, RowsPerBatchAndTargets)
         EXPECT_STREQ(spec.target, target) << entry;
         EXPECT_TRUE(seen.insert(std::to_string(spec.group) + entry).second) << entry << " twice";
     }
-    EXPECT_EQ(perBatch[0], 40u);
+    EXPECT_EQ(perBatch[0], 41u);
     EXPECT_EQ(perBatch[1], 8u);
-    EXPECT_EQ(perBatch[2], 34u);
+    EXPECT_EQ(perBatch[2], 32u);
     EXPECT_EQ(perBatch[3], 34u);
-    EXPECT_EQ(findShaderProgram(8, "psModel", "ps_5_0"), &kShaderPrograms[74]);
+    EXPECT_EQ(findShaderProgram(8, "psModel", "ps_5_0"), &kShaderPrograms[73]);
     EXPECT_EQ(findShaderProgram(8, "psModel", "vs_5_0"), nullptr);
 }
 
@@ -167,9 +167,9 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
 
     const std::string report = shaderProgramsStatus(handle);
     for (const char* line :
-         {"  at device creation: 40 of its 40 programs asked for - 0 from the store, 40 compiled here, 0 failed;",
+         {"  at device creation: 41 of its 41 programs asked for - 0 from the store, 41 compiled here, 0 failed;",
           "  for the overlay: 8 of its 8 programs asked for - 0 from the store, 8 compiled here, 0 failed;",
-          "  on the advanced ground's worker: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
+          "  on the advanced ground's worker: 32 of its 32 programs asked for - 0 from the store, 32 compiled here, 0 "
           "failed;",
           "  when a model is first drawn: 34 of its 34 programs asked for - 0 from the store, 34 compiled here, 0 "
           "failed;",
@@ -180,7 +180,7 @@ TEST(ShaderProgramListTest, EveryProgramCompilesInItsBatch)
     D3D11ShaderBatch warm = D3D11ShaderBatch::start(0, 2, handle);
     warm.wait();
     std::lock_guard lock(handle.log->mutex);
-    ASSERT_EQ(handle.log->programs.size(), kShaderProgramCount + 40);
+    ASSERT_EQ(handle.log->programs.size(), kShaderProgramCount + 41);
     for (size_t i = kShaderProgramCount; i < handle.log->programs.size(); ++i)
         EXPECT_TRUE(handle.log->programs[i].fromStore) << handle.log->programs[i].entry;
 }

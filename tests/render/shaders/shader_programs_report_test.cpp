@@ -44,11 +44,11 @@ TEST(ShaderProgramsReportTest, Golden)
         ", flags 0xA001 (IEEE-strict: renderer.strict_shaders, for comparisons; with debug info: "
         "renderer.shader_debug_info); store /cache/shader-cache\n"
         "  renderer.shader_defines, for experiments - every program compiled after: #define A 1;#define B 2;\n"
-        "  at device creation: 3 of its 40 programs asked for - 1 from the store, 1 compiled here (1 replacing a file "
+        "  at device creation: 3 of its 41 programs asked for - 1 from the store, 1 compiled here (1 replacing a file "
         "the store rejected), 1 failed; 15.8 ms in all\n"
         "  for the overlay: 0 of its 8 programs asked for - 0 from the store, 0 compiled here, 0 failed; 0.0 ms in "
         "all\n"
-        "  on the advanced ground's worker: 1 of its 34 programs asked for - 0 from the store, 1 compiled here (some "
+        "  on the advanced ground's worker: 1 of its 32 programs asked for - 0 from the store, 1 compiled here (some "
         "could not be stored), 0 failed; 3.0 ms in all\n"
         "    on 3 worker threads, ready 250.0 ms after it started\n"
         "  when a model is first drawn: 0 of its 34 programs asked for - 0 from the store, 0 compiled here, 0 failed; "
@@ -73,7 +73,7 @@ TEST(ShaderProgramsReportTest, AProgramMadeAgainCountsOnceAsItsLatestCompileLeft
     handle.log->note(1, "vs", "vs_5_0", resultOf(true, true, false, false, 0.5, 900));
     handle.log->note(1, "psFinalFilm", "ps_5_0", resultOf(true, false, true, false, 1.5, 4000));
     const std::string report = shaderProgramsStatus(handle);
-    EXPECT_NE(report.find("  at device creation: 2 of its 40 programs asked for - 1 from the store, 1 compiled here, "
+    EXPECT_NE(report.find("  at device creation: 2 of its 41 programs asked for - 1 from the store, 1 compiled here, "
                           "0 failed; 4.0 ms in all\n"),
               std::string::npos)
         << report;

@@ -35,7 +35,9 @@ bool D3D11MipChain::create(D3d11Device& device, const ShaderLogHandle& shaders, 
         return false;
     };
     if (!makeProgram(device, shaders, kMipSource, ShaderStage::Vertex, "vsMip", "vs_5_0", vertexProgram_, error) ||
-        !makeProgram(device, shaders, kMipSource, ShaderStage::Pixel, "psMip", "ps_5_0", pixelProgram_, error))
+        !makeProgram(device, shaders, kMipSource, ShaderStage::Pixel, "psMip", "ps_5_0", pixelProgram_, error) ||
+        !makeProgram(device, shaders, kMipSource, ShaderStage::Pixel, "psMipThree", "ps_5_0", threePixelProgram_,
+                     error))
         return refused();
 
     D3d11SamplerDesc sampler;
@@ -69,11 +71,41 @@ bool D3D11MipChain::create(D3d11Device& device, const ShaderLogHandle& shaders, 
     return true;
 }
 
+namespace {
+
+bool sameShape(const D3d11Texture2DDesc& a, const D3d11Texture2DDesc& b)
+{
+    return a.width == b.width && a.height == b.height && a.mipLevels == b.mipLevels && a.arraySize == b.arraySize &&
+           a.format == b.format && a.bindFlags == b.bindFlags;
+}
+
+} // namespace
+
 bool D3D11MipChain::build(D3d11Context* context, D3d11Texture2D* texture)
 {
-    if (!ready_ || !context || !texture)
+    D3d11Texture2D* const one[1] = {texture};
+    return buildChains(context, one, pixelProgram_.get());
+}
+
+bool D3D11MipChain::buildThree(D3d11Context* context, const std::array<D3d11Texture2D*, 3>& textures)
+{
+    const bool alike = textures[0] && textures[1] && textures[2] &&
+                       sameShape(textures[0]->desc(), textures[1]->desc()) &&
+                       sameShape(textures[0]->desc(), textures[2]->desc());
+    if (alike)
+        return buildChains(context, textures, threePixelProgram_.get());
+    bool built = true;
+    for (D3d11Texture2D* texture : textures)
+        built = build(context, texture) && built;
+    return built;
+}
+
+bool D3D11MipChain::buildChains(D3d11Context* context, std::span<D3d11Texture2D* const> textures, D3d11Shader* pixel)
+{
+    D3d11Texture2D* first = textures.front();
+    if (!ready_ || !context || !first)
         return false;
-    const D3d11Texture2DDesc& desc = texture->desc();
+    const D3d11Texture2DDesc& desc = first->desc();
     if (desc.mipLevels < 2)
         return true;
     const uint32_t needs = kBindRenderTarget | kBindShaderResource;
@@ -84,7 +116,7 @@ bool D3D11MipChain::build(D3d11Context* context, D3d11Texture2D* texture)
     context->setInputLayout(nullptr);
     context->setTopology(D3d11Topology::TriangleList);
     context->setShader(ShaderStage::Vertex, vertexProgram_.get());
-    context->setShader(ShaderStage::Pixel, pixelProgram_.get());
+    context->setShader(ShaderStage::Pixel, pixel);
     D3d11SamplerState* sampler = sampler_.get();
     context->setSamplers(ShaderStage::Pixel, 0, 1, &sampler);
     D3d11Buffer* block = block_.get();
@@ -95,24 +127,27 @@ bool D3D11MipChain::build(D3d11Context* context, D3d11Texture2D* texture)
 
     bool built = true;
     for (uint32_t level = 1; level < desc.mipLevels && built; ++level)
-        built = buildLevel(*context, *texture, level);
-    ++chainsBuilt_;
+        built = buildLevel(*context, textures, level);
+    chainsBuilt_ += textures.size();
     return built;
 }
 
-bool D3D11MipChain::buildLevel(D3d11Context& context, D3d11Texture2D& texture, uint32_t level)
+bool D3D11MipChain::buildLevel(D3d11Context& context, std::span<D3d11Texture2D* const> textures, uint32_t level)
 {
-    const D3d11Texture2DDesc& desc = texture.desc();
-    D3d11ViewDesc above;
-    above.format = desc.format;
-    above.dimension = D3d11ViewDimension::Texture2DArray;
-    above.firstMip = level - 1;
-    above.mipCount = 1;
-    above.firstSlice = 0;
-    above.sliceCount = desc.arraySize;
-    Ref<D3d11ShaderResourceView> source;
-    if (failed(device_->createShaderResourceView(texture, &above, source)))
-        return false;
+    const uint32_t count = uint32_t(textures.size());
+    const D3d11Texture2DDesc& desc = textures.front()->desc();
+    std::array<Ref<D3d11ShaderResourceView>, kMostTogether> sources;
+    for (uint32_t k = 0; k < count; ++k) {
+        D3d11ViewDesc above;
+        above.format = desc.format;
+        above.dimension = D3d11ViewDimension::Texture2DArray;
+        above.firstMip = level - 1;
+        above.mipCount = 1;
+        above.firstSlice = 0;
+        above.sliceCount = desc.arraySize;
+        if (failed(device_->createShaderResourceView(*textures[k], &above, sources[k])))
+            return false;
+    }
 
     const uint32_t width = levelSide(desc.width, level);
     const uint32_t height = levelSide(desc.height, level);
@@ -122,15 +157,17 @@ bool D3D11MipChain::buildLevel(D3d11Context& context, D3d11Texture2D& texture, u
     context.setScissorRects(1, &scissor);
 
     for (uint32_t slice = 0; slice < desc.arraySize; ++slice) {
-        D3d11ViewDesc into;
-        into.format = desc.format;
-        into.dimension = D3d11ViewDimension::Texture2DArray;
-        into.firstMip = level;
-        into.firstSlice = slice;
-        into.sliceCount = 1;
-        Ref<D3d11RenderTargetView> target;
-        if (failed(device_->createRenderTargetView(texture, &into, target)))
-            return false;
+        std::array<Ref<D3d11RenderTargetView>, kMostTogether> targets;
+        for (uint32_t k = 0; k < count; ++k) {
+            D3d11ViewDesc into;
+            into.format = desc.format;
+            into.dimension = D3d11ViewDimension::Texture2DArray;
+            into.firstMip = level;
+            into.firstSlice = slice;
+            into.sliceCount = 1;
+            if (failed(device_->createRenderTargetView(*textures[k], &into, targets[k])))
+                return false;
+        }
         D3d11Mapped mapped;
         if (failed(context.map(*block_, 0, D3d11MapKind::WriteDiscard, mapped)))
             return false;
@@ -145,13 +182,17 @@ bool D3D11MipChain::buildLevel(D3d11Context& context, D3d11Texture2D& texture, u
         std::memcpy(mapped.data, values, sizeof(values));
         context.unmap(*block_, 0);
 
-        D3d11RenderTargetView* targets[1] = {target.get()};
-        context.setRenderTargets(1, targets, nullptr);
-        D3d11ShaderResourceView* view = source.get();
-        context.setShaderResources(ShaderStage::Pixel, 0, 1, &view);
+        std::array<D3d11RenderTargetView*, kMostTogether> into{};
+        std::array<D3d11ShaderResourceView*, kMostTogether> views{};
+        for (uint32_t k = 0; k < count; ++k) {
+            into[k] = targets[k].get();
+            views[k] = sources[k].get();
+        }
+        context.setRenderTargets(count, into.data(), nullptr);
+        context.setShaderResources(ShaderStage::Pixel, 0, count, views.data());
         context.draw(3, 0);
-        D3d11ShaderResourceView* none = nullptr;
-        context.setShaderResources(ShaderStage::Pixel, 0, 1, &none);
+        const std::array<D3d11ShaderResourceView*, kMostTogether> none{};
+        context.setShaderResources(ShaderStage::Pixel, 0, count, none.data());
         context.setRenderTargets(0, nullptr, nullptr);
     }
     return true;

@@ -223,7 +223,7 @@ struct D3D11GroundState {
         std::array<Ref<Srv>, 3> fieldReads;
     };
     std::array<WaveCascadeSet, kWaveCascades> waves;
-    std::array<Ref<plat::gfx::D3d11Shader>, 4> wavePrograms; // time, rows, columns, packing
+    std::array<Ref<plat::gfx::D3d11Shader>, 2> wavePrograms; // the rows, the columns with the packing
     bool spectrumBuilt = false;
     uint64_t spectrumKey = 0;
     std::string spectrumError;

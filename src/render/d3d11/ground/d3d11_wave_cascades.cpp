@@ -1,7 +1,7 @@
 // The water's wave spectrum on the device: each cascade's initial amplitudes from the water
 // model, its transform scratch and its three fields, made again whenever a setting that
-// shapes the sea changes; and once a frame the four programs that advance the spectrum to
-// the time, transform it back to space and pack the fields.
+// shapes the sea changes; and once a frame the two programs that advance the spectrum to
+// the time and transform its rows, then transform its columns and pack the fields.
 #include "render/d3d11/ground/d3d11_ground.h"
 
 #include "world/ground/terrain_stage.h"
@@ -19,7 +19,7 @@ namespace gfx = plat::gfx;
 namespace {
 
 constexpr uint32_t kScratchElements = kWaveSide * kWaveSide * 4;
-constexpr std::array<const char*, 4> kWaveEntries{"csWaveTime", "csWaveRow", "csWaveCol", "csWavePack"};
+constexpr std::array<const char*, 2> kWaveEntries{"csWaveRow", "csWaveCol"};
 
 bool makeWaveField(gfx::D3d11Device& device, gfx::Ref<gfx::D3d11Texture2D>& texture,
                    gfx::Ref<gfx::D3d11UnorderedAccessView>& write, gfx::Ref<gfx::D3d11ShaderResourceView>& read)
@@ -45,7 +45,7 @@ bool D3D11Ground::createWaveSpectrum(const D3D11GroundFace& face)
 {
     D3D11Ground& w = *this;
     if (!face.device || face.options.waterMode != WaterMode::physical || !face.options.spectrumWaves ||
-        !w.spectrumError.empty() || !(w.wavePrograms[3] || w.batch.finished()))
+        !w.spectrumError.empty() || !(w.wavePrograms[1] || w.batch.finished()))
         return false;
     const uint64_t key = waveSettingsKey(face.options);
     if (w.spectrumBuilt && w.spectrumKey == key)
@@ -85,8 +85,8 @@ bool D3D11Ground::createWaveSpectrum(const D3D11GroundFace& face)
             if (!makeWaveField(*face.device, set.fields[f], set.fieldWrites[f], set.fieldReads[f]))
                 return refuse("the displacement cascades were refused");
     }
-    if (!w.wavePrograms[3]) {
-        std::array<gfx::Ref<gfx::ShaderBlob>, 4> blobs;
+    if (!w.wavePrograms[1]) {
+        std::array<gfx::Ref<gfx::ShaderBlob>, 2> blobs;
         for (size_t i = 0; i < kWaveEntries.size(); ++i) {
             std::string error;
             if (!w.batch.program(7, kWaveEntries[i], "cs_5_0", blobs[i], &error)) {
@@ -114,9 +114,10 @@ bool D3D11Ground::createWaveSpectrum(const D3D11GroundFace& face)
 void D3D11Ground::runWaterWaves(const D3D11GroundFace& face, float time)
 {
     D3D11Ground& w = *this;
-    if (!w.spectrumBuilt || !w.wavePrograms[3])
+    if (!w.spectrumBuilt || !w.wavePrograms[1])
         return;
-    const uint32_t groups[4][2] = {{16, 16}, {32, 4}, {32, 4}, {16, 16}};
+    // Eight lines a group: the rows of the four planes, then the columns, packed.
+    const uint32_t groups[2][2] = {{kWaveSide / 8, 4}, {kWaveSide / 8, 1}};
     // The last frame's water left the wave fields bound for reading in registers 32 to 40;
     // their mip chains are drawn into below, and a texture bound for reading and output at
     // once is a draw the device refuses.
@@ -145,8 +146,8 @@ void D3D11Ground::runWaterWaves(const D3D11GroundFace& face, float time)
         face.context->setComputeUnordered(0, 4, none);
         gfx::D3d11ShaderResourceView* noRead = nullptr;
         face.context->setShaderResources(gfx::ShaderStage::Compute, 0, 1, &noRead);
-        for (const auto& field : set.fields)
-            face.mipChain.build(face.context.get(), field.get());
+        // The three fields share their shape: each level of the three is drawn at once.
+        face.mipChain.buildThree(face.context.get(), {set.fields[0].get(), set.fields[1].get(), set.fields[2].get()});
     }
     face.context->setShader(gfx::ShaderStage::Compute, nullptr);
 }

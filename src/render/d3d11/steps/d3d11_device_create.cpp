@@ -20,7 +20,7 @@ namespace {
 
 // The rows of the program table made with the device, in the order of DeviceProgram.
 constexpr std::array<uint8_t, size_t(DeviceProgram::Count)> kDeviceProgramRows = {
-    0, 1, 2, 3, 4, 5, 8, 9, 10, 20, 21, 22, 23, 24, 25, 26, 27, 28, 106, 107, 115};
+    0, 1, 2, 3, 4, 5, 8, 9, 10, 20, 21, 22, 23, 24, 25, 26, 27, 28, 105, 106, 114};
 
 gfx::ShaderStage stageOfTarget(const char* target)
 {

@@ -130,7 +130,7 @@ std::string D3D12Terrain::groundReport(const RendererOptions& o, const std::stri
     std::copy(waterWaves_.twoTexels.begin(), waterWaves_.twoTexels.end(), sea.still);
     text += seaWavesReport(o, sea);
     if (waves_.builds() > 0)
-        text += strprintf("      d3d12: %llu builds, %llu frames evolved, %llu band transforms (four dispatches and "
+        text += strprintf("      d3d12: %llu builds, %llu frames evolved, %llu band transforms (two dispatches and "
                           "three chains each), %llu failures\n",
                           ull(waves_.builds()), ull(waves_.frames()), ull(waves_.cascadesTransformed()),
                           ull(waves_.failures()));

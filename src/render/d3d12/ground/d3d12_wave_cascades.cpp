@@ -107,10 +107,10 @@ void D3D12WaveSpectrum::drawWaterWaves(D3D12Gpu& gpu, D3D12DrawState& drawState,
     event("water waves");
     const DrawBindings saved = drawState.bindings();
     drawState.clearBindings();
-    // The time and pack programs run a thread a texel in groups of 16 x 16; the transforms a
-    // line a thread, eight lines a group, for each of the four planes.
+    // The transforms run a line a thread, eight lines a group: the rows of each of the four
+    // planes, then the columns, each column's thread taking its four planes and packing them.
     const uint32_t side = field_.side;
-    const uint32_t groups[4][2] = {{side / 16, side / 16}, {side / 8, 4}, {side / 8, 4}, {side / 16, side / 16}};
+    const uint32_t groups[2][2] = {{side / 8, 4}, {side / 8, 1}};
     for (uint32_t i = 0; i < constants_.cascadeCount && i < kWaveCascades; ++i) {
         if (!active_[i])
             continue;

@@ -2,8 +2,9 @@
 // The advanced water's wave spectrum on the Direct3D 12 device: up to three cascades, each
 // its amplitudes uploaded from the wave field the processor builds, a transform scratch and
 // three packed fields with their mip chains, all of the field's side. Made again when a keyed wave setting changes;
-// once a drawn frame each active cascade is advanced to the frame's time, transformed back
-// to space and packed. A failed build stays off for the ground renderer's life.
+// once a drawn frame each active cascade is advanced to the frame's time and transformed
+// along its rows, then along its columns and packed: two dispatches. A failed build stays off for the ground renderer's
+// life.
 
 #include "render/d3d12/device/d3d12_device_door.h"
 #include "world/ground/water_waves.h"
@@ -32,8 +33,8 @@ public:
         D3D12Texture fold;       // waveFold_
     };
 
-    // csWaveTime, csWaveRow, csWaveCol and csWavePack, as the world programs made them.
-    void setPrograms(const std::array<const D3D12Program*, 4>& programs) { programs_ = programs; }
+    // csWaveRow and csWaveCol, as the world programs made them.
+    void setPrograms(const std::array<const D3D12Program*, 2>& programs) { programs_ = programs; }
 
     // True when the spectrum is current for the settings: made now, or before for the
     // same key. False at once unless the advanced water draws the spectrum's waves, no
@@ -70,7 +71,7 @@ public:
     uint64_t failures() const { return refused_; }
 
 private:
-    std::array<const D3D12Program*, 4> programs_{};
+    std::array<const D3D12Program*, 2> programs_{};
     bool made_ = false;
     uint64_t key_ = 0;
     std::string reason_;

@@ -38,10 +38,7 @@ const ProgramEntry kCanopy[5] = {{kTerrain, "vsCanopyCapture", "vs_5_0"},
                                  {kTerrain, "psCanopyCaptureShadow", "ps_5_0"},
                                  {kTerrain, "vsCanopyPack", "vs_5_0"},
                                  {kTerrain, "psCanopyPack", "ps_5_0"}};
-const ProgramEntry kSpectrumPrograms[4] = {{kSpectrum, "csWaveTime", "cs_5_0"},
-                                           {kSpectrum, "csWaveRow", "cs_5_0"},
-                                           {kSpectrum, "csWaveCol", "cs_5_0"},
-                                           {kSpectrum, "csWavePack", "cs_5_0"}};
+const ProgramEntry kSpectrumPrograms[2] = {{kSpectrum, "csWaveRow", "cs_5_0"}, {kSpectrum, "csWaveCol", "cs_5_0"}};
 const ProgramEntry kCity[6] = {{kTerrain, "vsCity", "vs_5_0"},   {kTerrain, "psCity", "ps_5_0"},
                                {kTerrain, "vsStruct", "vs_5_0"}, {kTerrain, "psStruct", "ps_5_0"},
                                {kTerrain, "vsCar", "vs_5_0"},    {kTerrain, "psCar", "ps_5_0"}};

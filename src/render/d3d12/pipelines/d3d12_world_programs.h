@@ -32,7 +32,7 @@ struct WorldPrograms {
     // The second colour set: its psPatch, then its 32 far patches.
     std::array<const D3D12Program*, 1 + kFar> second{};
     std::array<const D3D12Program*, 5> canopy{};
-    std::array<const D3D12Program*, 4> spectrum{};
+    std::array<const D3D12Program*, 2> spectrum{};
     std::array<const D3D12Program*, 6> city{};
     // psPatch, psBuilding, psFoliage, psFoliageFar, psCity, psStruct, psCar: the world's
     // surface programs that the Ray Reconstruction variants stand beside.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 namespace qv {
@@ -26,6 +27,27 @@ protected:
         ASSERT_TRUE(chain.create(*device, shaders, error)) << error;
     }
 
+    // A texture of the size with every level, each slice's top level filled from the seed.
+    Ref<D3d11Texture2D> filledTexture(uint32_t width, uint32_t height, uint32_t slices, uint32_t seed)
+    {
+        D3d11Texture2DDesc desc = plat::gfx::test::textureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                               kBindRenderTarget | kBindShaderResource);
+        desc.mipLevels = 0;
+        desc.arraySize = slices;
+        Ref<D3d11Texture2D> texture;
+        EXPECT_EQ(device->createTexture2D(desc, nullptr, texture), Result::Ok);
+        const uint32_t levels = texture->desc().mipLevels;
+        for (uint32_t slice = 0; slice < slices; ++slice) {
+            std::vector<uint8_t> top(width * height * 4);
+            for (uint8_t& byte : top) {
+                seed = seed * 1103515245u + 12345u;
+                byte = uint8_t(seed >> 16);
+            }
+            context->updateSubresource(*texture, slice * levels, nullptr, top.data(), width * 4, 0);
+        }
+        return texture;
+    }
+
     qv::test::TempFolder folder;
     std::filesystem::path folderPath;
     ShaderLogHandle shaders;
@@ -40,22 +62,9 @@ TEST_F(D3D11MipChainPictureTest, EachLevelIsTheBoxOfTheLevelAbove)
     const Case cases[] = {{16, 16, 1}, {32, 8, 2}};
     for (const Case& c : cases) {
         const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
-        D3d11Texture2DDesc desc = plat::gfx::test::textureDesc(c.width, c.height, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                               kBindRenderTarget | kBindShaderResource);
-        desc.mipLevels = 0;
-        desc.arraySize = c.slices;
-        Ref<D3d11Texture2D> texture;
-        ASSERT_EQ(device->createTexture2D(desc, nullptr, texture), Result::Ok);
+        const Ref<D3d11Texture2D> texture = filledTexture(c.width, c.height, c.slices, 12345);
+        ASSERT_TRUE(texture);
         const uint32_t levels = texture->desc().mipLevels;
-        uint32_t seed = 12345;
-        for (uint32_t slice = 0; slice < c.slices; ++slice) {
-            std::vector<uint8_t> top(c.width * c.height * 4);
-            for (uint8_t& byte : top) {
-                seed = seed * 1103515245u + 12345u;
-                byte = uint8_t(seed >> 16);
-            }
-            context->updateSubresource(*texture, slice * levels, nullptr, top.data(), c.width * 4, 0);
-        }
         ASSERT_TRUE(chain.build(context.get(), texture.get())) << label;
 
         for (uint32_t slice = 0; slice < c.slices; ++slice)
@@ -82,6 +91,26 @@ TEST_F(D3D11MipChainPictureTest, EachLevelIsTheBoxOfTheLevelAbove)
                 EXPECT_LE(worst, 1) << label << " slice " << slice << " level " << level;
             }
     }
+}
+
+// Three textures of one shape drawn together hold, level by level, the bytes each holds
+// when its chain is drawn alone.
+TEST_F(D3D11MipChainPictureTest, ThreeTexturesDrawnTogetherHoldTheirOwnChains)
+{
+    std::array<Ref<D3d11Texture2D>, 3> together, alone;
+    for (uint32_t k = 0; k < 3; ++k) {
+        together[k] = filledTexture(32, 16, 2, 100 + k);
+        alone[k] = filledTexture(32, 16, 2, 100 + k);
+        ASSERT_TRUE(together[k] && alone[k]);
+        ASSERT_TRUE(chain.build(context.get(), alone[k].get()));
+    }
+    ASSERT_TRUE(chain.buildThree(context.get(), {together[0].get(), together[1].get(), together[2].get()}));
+    const uint32_t levels = together[0]->desc().mipLevels;
+    for (uint32_t k = 0; k < 3; ++k)
+        for (uint32_t sub = 0; sub < 2 * levels; ++sub)
+            EXPECT_EQ(readBack(*together[k], sub), readBack(*alone[k], sub))
+                << "texture " << k << " subresource " << sub;
+    EXPECT_NE(readBack(*together[0], 1), readBack(*together[1], 1)) << "each read from its own level above";
 }
 
 } // namespace

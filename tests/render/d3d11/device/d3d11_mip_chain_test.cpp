@@ -188,6 +188,53 @@ TEST_F(D3D11MipChainTest, DrawsEveryLevelOfEverySliceFromTheLevelAbove)
     }
 }
 
+// Three textures of one shape take one draw a level and slice into three targets, each read
+// from its own level above; three of different shapes take a chain each.
+TEST_F(D3D11MipChainTest, ThreeTexturesOfOneShapeDrawEachLevelTogether)
+{
+    struct Case {
+        const char* name;
+        uint32_t thirdWidth;
+        size_t draws;
+        uint32_t targets;
+        const char* pixel;
+    };
+    const Case cases[] = {
+        {"one shape", 16, 4 * 2, 3, "psMipThree"},
+        {"the third wider", 32, 4 * 2 + 4 * 2 + 5 * 2, 1, "psMip"},
+    };
+    for (const Case& c : cases) {
+        bindCallerState();
+        const Ref<D3d11Texture2D> first = chainTexture(16, 16, 2, kBindRenderTarget | kBindShaderResource);
+        const Ref<D3d11Texture2D> second = chainTexture(16, 16, 2, kBindRenderTarget | kBindShaderResource);
+        const Ref<D3d11Texture2D> third = chainTexture(c.thirdWidth, 16, 2, kBindRenderTarget | kBindShaderResource);
+        const std::array<const D3d11Resource*, 3> made = {first.get(), second.get(), third.get()};
+        const uint64_t before = chain.chainsBuilt();
+        EXPECT_TRUE(chain.buildThree(context.get(), {first.get(), second.get(), third.get()})) << c.name;
+        EXPECT_EQ(chain.chainsBuilt(), before + 3) << c.name;
+        const std::vector<D3d11Record> records = context->takeRecords();
+        ASSERT_EQ(records.size(), c.draws) << c.name;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const D3d11BoundState& s = records[i].state;
+            EXPECT_EQ(s.stage(ShaderStage::Pixel).shader->program().entryPoint, c.pixel) << c.name;
+            const uint32_t level = s.renderTargets[0]->range().firstMip;
+            for (uint32_t k = 0; k < 3; ++k) {
+                ASSERT_EQ(bool(s.renderTargets[k]), k < c.targets) << c.name << " draw " << i << " target " << k;
+                if (k >= c.targets)
+                    continue;
+                if (c.targets == 3)
+                    EXPECT_EQ(&s.renderTargets[k]->resource(), made[k]) << c.name;
+                EXPECT_EQ(s.renderTargets[k]->range().firstMip, level) << c.name;
+                const auto& source = s.stage(ShaderStage::Pixel).resources[k];
+                ASSERT_TRUE(source) << c.name;
+                EXPECT_EQ(&source->resource(), &s.renderTargets[k]->resource()) << c.name;
+                EXPECT_EQ(source->range().firstMip, level - 1) << c.name;
+            }
+        }
+        expectCallerState(c.name);
+    }
+}
+
 TEST_F(D3D11MipChainTest, LevelSidesStopAtOne)
 {
     EXPECT_EQ(D3D11MipChain::levelSide(1000, 3), 125u);

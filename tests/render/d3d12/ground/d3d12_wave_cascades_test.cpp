@@ -1,5 +1,5 @@
 // The water's wave spectrum on the Direct3D 12 device: built once a key, a refusal's words,
-// and the four programs run through the Vulkan executor against the processor's twin.
+// and the two programs run through the Vulkan executor against the processor's twin.
 #include "render/d3d12/ground/d3d12_wave_cascades.h"
 
 #include "render/d3d12/device/d3d12_readbacks.h"
@@ -25,8 +25,8 @@ protected:
         options.waterMode = WaterMode::physical;
         options.spectrumWaves = true;
         options.cascades = 3;
-        const char* entries[4] = {"csWaveTime", "csWaveRow", "csWaveCol", "csWavePack"};
-        for (size_t i = 0; i < 4; ++i) {
+        const char* entries[2] = {"csWaveRow", "csWaveCol"};
+        for (size_t i = 0; i < 2; ++i) {
             std::vector<uint8_t> code;
             std::string error;
             ASSERT_TRUE(compileShaderText(buildShaderSources(7), entries[i], "cs_5_0", 0, code, error)) << error;
@@ -45,7 +45,7 @@ protected:
         return bytes;
     }
 
-    std::array<const D3D12Program*, 4> programs{};
+    std::array<const D3D12Program*, 2> programs{};
     RendererOptions options;
     TerrainStage stage{TerrainStageTasks{}};
     D3D12WaveSpectrum waves;
@@ -69,6 +69,7 @@ TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessorAtEachSid
         spectrum.setActive(1, true); // the third stays inactive
         const float time = 7.25f;
         const uint64_t chainsBefore = chain.chainsMade();
+        const uint64_t workBefore = executor->executed();
         spectrum.drawWaterWaves(r.rig.gpu, state, r.pipelines, chain, time, options);
         EXPECT_EQ(spectrum.cascadesTransformed(), 2u);
         EXPECT_EQ(spectrum.frames(), 1u);
@@ -97,7 +98,7 @@ TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessorAtEachSid
                 EXPECT_GT(d.largest, 1e-3) << "cascade " << c << " plane " << p << " holds a sea";
                 EXPECT_LE(d.worst, 1e-4 * std::max(1.0, d.largest)) << "cascade " << c << " plane " << p;
             }
-            // The packed fields, as half floats, written by csWavePack as storage textures.
+            // The packed fields, as half floats, written by csWaveCol as storage textures.
             std::vector<uint8_t> slope, fold;
             uint32_t width = 0, rows = 0;
             std::string failure;
@@ -113,6 +114,9 @@ TEST_F(D3D12WaveSpectrumTest, TheTransformsMatchTheirTwinOnTheProcessorAtEachSid
             EXPECT_LE(worst, 2e-3) << "cascade " << c << ": within a half float's rounding";
         }
         EXPECT_EQ(executor->skipped(), 0u) << "every dispatch and chain draw ran";
+        const uint32_t levels = uint32_t(std::bit_width(side));
+        EXPECT_EQ(executor->executed() - workBefore, 2u * (2 + levels - 1))
+            << "a cascade's two transforms and a draw a level of its three chains";
         const std::vector<uint8_t> idle = scratch(spectrum, 2);
         EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](uint8_t b) { return b == 0; }))
             << "an inactive cascade is not transformed";
@@ -169,7 +173,7 @@ TEST_F(D3D12WaveSpectrumTest, ARefusalKeepsItsWordsAndTheSpectrumOff)
     EXPECT_FALSE(waves.made());
 
     D3D12WaveSpectrum other;
-    other.setPrograms({r.compute, r.compute, r.compute, r.compute});
+    other.setPrograms({r.compute, r.compute});
     r.rig.softDevice().script().refuseFormat(DXGI_FORMAT_R32G32B32A32_FLOAT);
     EXPECT_FALSE(other.makeWaveSpectrum(r.rig.gpu, options, stage));
     EXPECT_EQ(other.reason().rfind("the spectrum's amplitudes were refused: ", 0), 0u) << other.reason();
@@ -182,7 +186,7 @@ TEST_F(D3D12WaveSpectrumTest, ARefusalKeepsItsWordsAndTheSpectrumOff)
     for (int i = 0; i < 4096 && r.rig.gpu.createSampler(sampler) != 0; ++i) {
     }
     D3D12WaveSpectrum third;
-    third.setPrograms({r.compute, r.compute, r.compute, r.compute});
+    third.setPrograms({r.compute, r.compute});
     EXPECT_FALSE(third.makeWaveSpectrum(r.rig.gpu, options, stage));
     EXPECT_EQ(third.reason(), "out of samplers");
 }

@@ -65,7 +65,7 @@ TEST(D3D12WorldProgramsTest, EveryGroupIsMadeAndTheSurfacesFilled)
     EXPECT_TRUE(createWorldPrograms(p, fake.maker(), ""));
     EXPECT_TRUE(p.made);
     EXPECT_EQ(p.groundReason, "");
-    EXPECT_EQ(fake.asked.size(), 18u + 3 + 5 + 1 + 1 + 32 + 16 + 5 + 4 + 6);
+    EXPECT_EQ(fake.asked.size(), 18u + 3 + 5 + 1 + 1 + 32 + 16 + 5 + 2 + 6);
     EXPECT_EQ(count(fake.asked, "psBuildingShadow"), 0u) << "the buildings' shadows take no pixel program here";
     EXPECT_EQ(count(fake.asked, "psPatch"), 1u + 2 + 32 + 16) << "no second set without its defines";
     EXPECT_EQ(p.surfaces[0], &fake.made["psPatch"]);
