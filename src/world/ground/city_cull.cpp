@@ -66,6 +66,17 @@ bool groundHidesPoint(const TerrainStage& stage, const std::array<float, 3>& poi
     return false;
 }
 
+bool cityBuildingPlain(const CitySet& city, const CityBuilding& building, float zone)
+{
+    // The city's vertex program stands no parapet on a building with no height of its own
+    // whose style, one of those the City block passes, has an arch; and the roof boxes only on
+    // a building over 28 m.
+    const bool styled = building.height <= 0 && building.style < std::min(city.styles.size(), kCityStyles) &&
+                        city.styles[building.style].arch != 0;
+    const float u = std::max(city.units, 0.0001f);
+    return (styled || city.parapet_m == 0) && cityBuildingHeight(city, building, zone) * u <= 28;
+}
+
 std::array<float, 6> cityBuildingBox(const CitySet& city, const CityBuilding& building, float centreX, float centreZ,
                                      float base, float zone)
 {
@@ -100,7 +111,8 @@ CityBuildingForm cityBuildingForm(const TerrainStage& stage, const CitySet& city
     const std::array<float, 3> roof = {(b[0] + b[1]) * 0.5f, b[2], (b[4] + b[5]) * 0.5f};
     if (groundHidesPoint(stage, roof, std::hypot(building.halfWidth, building.halfDepth)))
         return CityBuildingForm::BehindTheGround;
-    return pixels <= kCityShortFormPixels ? CityBuildingForm::Short : CityBuildingForm::Whole;
+    return pixels <= kCityShortFormPixels || cityBuildingPlain(city, building, zone) ? CityBuildingForm::Short
+                                                                                     : CityBuildingForm::Whole;
 }
 
 CityBuildingForm cityCarForm(const TerrainStage& stage, const CitySet& city, const CityVehicle& car, float centreX,

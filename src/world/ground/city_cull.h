@@ -2,7 +2,7 @@
 // How the city's frame draws each building and car of a cell in view: left out when it lies
 // outside the title's view, covers less than a pixel of the picture or stands wholly behind
 // the ground; a building in its short form (its walls and a flat top over them) while it covers
-// few pixels.
+// few pixels, or when its whole form would draw nothing more.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +25,11 @@ constexpr float kCityShortFormPixels = 8;
 // has one, else its style's storeys for the cell's zone (0 to 1) and its rank; 3 m a storey
 // without a style.
 [[nodiscard]] float cityBuildingHeight(const CitySet& city, const CityBuilding& building, float zone);
+
+// Whether a building's whole form draws nothing its short form does not: it stands no
+// parapet and no roof boxes, so its whole form's parapet, inner faces and roof boxes have no
+// area and its parapet's top and roof cover just the short form's top, in the same plane.
+[[nodiscard]] bool cityBuildingPlain(const CitySet& city, const CityBuilding& building, float zone);
 
 // The box (x0, x1, y0, y1, z0, z1: world units, y down) a building of the cell centred at
 // (centreX, centreZ), standing on `base`, stands in with its parapet and a tall building's

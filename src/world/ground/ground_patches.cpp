@@ -20,9 +20,11 @@ constexpr float kFarDepth = 65536;
 // Root squares along a side of the range at most.
 constexpr float kMostRootsAcross = 1024;
 // A quad's side in the picture's pixels at least, over the rectangle its patch covers: each
-// triangle then spans two pixels or more (finer ones show the picture nothing more, and each
-// costs the device its set-up).
-constexpr float kQuadPixels = 2;
+// triangle then spans eight pixels or more. The ground's colour is its pixels' own (its maps
+// read at each pixel's point, a flat normal), so finer quads move only the surface's depth by
+// less than its curve between nodes; and each triangle costs the device its set-up, and every
+// block of pixels it touches a run of the pixel program, however few of them it covers.
+constexpr float kQuadPixels = 4;
 
 // The largest of 1, 2, 4 ... 64 quads along a side not above the ratio (1 below it).
 uint32_t quadsNotAbove(float ratio)

@@ -21,6 +21,24 @@ uint32_t passQuadsCap(int passKind, bool fineDetail)
     }
 }
 
+// A quad's side in a cascade's map texels at least: each triangle then covers two texels'
+// centres or more (finer ones write the map depths that differ from a coarser mesh's by less
+// than the ground's curve between nodes, and each costs the device its set-up).
+constexpr float kQuadTexels = 2;
+
+// The most quads a side a patch `size` across takes in a map of `texel` world units a texel:
+// of 1, 2, 4 ... the largest not above size / (kQuadTexels texels); any while `texel` is not
+// above 0.
+uint32_t texelQuadsCap(float size, float texel)
+{
+    if (!(texel > 0))
+        return ~0u;
+    uint32_t quads = 1;
+    while (size >= 2.0f * float(quads) * kQuadTexels * texel && quads < (1u << 30))
+        quads *= 2;
+    return quads;
+}
+
 // The doublings from one quad to `quads` (0 for one or none).
 uint32_t levelOf(uint32_t quads)
 {
@@ -46,7 +64,8 @@ bool sameRun(const RunKey& a, const RunKey& b)
 } // namespace
 
 std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
-                                  bool far, bool restricted, int passKind, float limit, bool useFlags, bool pictureCuts)
+                                  bool far, bool restricted, int passKind, float limit, bool useFlags, bool pictureCuts,
+                                  float texel)
 {
     const int shift = std::clamp(passKind, 0, 2);
     std::vector<PatchGroup> runs;
@@ -68,7 +87,7 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
         key.far = patch.far;
         uint32_t quads = std::max(patch.quads, 1u);
         if (restricted)
-            quads = std::min(quads, passQuadsCap(passKind, patch.refined));
+            quads = std::min({quads, passQuadsCap(passKind, patch.refined), texelQuadsCap(patch.size, texel)});
         PatchGroup& run = key.group;
         run.level = levelOf(quads);
         // A cascade's depth is the sun's, affine over a plane, so its patches may take the mesh
@@ -99,8 +118,10 @@ std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const
 
 std::vector<PatchGroup> TerrainStage::selectPatches(bool far, int cascade, float t, bool flagsMatter) const
 {
+    const size_t map = size_t(std::clamp(cascade, 0, 2));
+    const float texel = cascade >= 0 && cascades[map].enabled ? cascades[map].texel : 0.0f;
     std::vector<PatchGroup> runs = patchRuns(patches, casterBits, far, cascade >= 0, std::max(cascade, 0), t,
-                                             flagsMatter, true);
+                                             flagsMatter, true, texel);
     if (cascade >= 0)
         return runs;
     for (PatchGroup run : patchRuns(pieces, {}, far, false, 0, t, flagsMatter, true)) {

@@ -25,7 +25,9 @@ struct PatchGroup {
 // The runs of one pass. Unrestricted, the runs of the near or the far ring. Restricted, the
 // runs of the patches whose pass mask holds bit min(passKind, 2) (a shadow cascade's
 // casters), from both rings, each patch's quads capped by the pass kind: kind 0 at 64 (32
-// for a patch not refined near water), kind 1 at 32 (16), kinds 2 and above at 8. A patch is
+// for a patch not refined near water), kind 1 at 32 (16), kinds 2 and above at 8, and where
+// `texel` (world units a texel of the pass's map) is above 0 at the quads that keep each quad
+// two texels a side or more (1, 2, 4 ... not above its size over two texels). A patch is
 // beyond when its nearest view depth exceeds `limit` (none is while `limit` is not above 0).
 // Without `useFlags` every flag reads as set, so runs split by level alone. With
 // `pictureCuts` an unrestricted pass leaves out the patches drawn as pieces, and its runs
@@ -33,6 +35,6 @@ struct PatchGroup {
 // none is drawn without them (a cascade's pass hangs every skirt and draws every patch whole).
 std::vector<PatchGroup> patchRuns(const std::vector<GroundPatch>& patches, const std::vector<uint8_t>& passMasks,
                                   bool far, bool restricted, int passKind, float limit, bool useFlags,
-                                  bool pictureCuts = false);
+                                  bool pictureCuts = false, float texel = 0);
 
 } // namespace qv

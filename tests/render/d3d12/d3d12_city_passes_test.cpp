@@ -458,6 +458,19 @@ TEST_F(D3D12CityPictureTest, ATowerAndALorryStandWhereTheirRecordsPutThem)
         << "the block the record starts after";
 }
 
+// The tower stands no parapet and no roof boxes (5 m high): its short form, walls and one top
+// over them, draws the very pixels its whole form's parapet top and roof do.
+TEST_F(D3D12CityPictureTest, APlainBuildingsShortFormDrawsItsWholeFormsPixels)
+{
+    const std::vector<uint32_t> whole = drawn();
+    stage.cityGroups[kCityMiddle] = stage.cityGroups[kCityNear];
+    stage.cityGroups[kCityNear] = {};
+    const std::vector<uint32_t> plain = drawn();
+    EXPECT_EQ(city().refusedDraws, 0u) << D3D12HubProbe::drawState(*impl).failure;
+    expectRectangle(plain, {-32, 28, -16, 36}, -20, kTower, "the tower's top");
+    EXPECT_EQ(whole, plain);
+}
+
 // A box of the structures, 150 units a side, standing on the ground under a sun 35 degrees
 // up in the east, seen straight down from 1000 units over it: the stage fits the sun's
 // cascades to the view and marks the patches that cast, the ground renderer draws them into

@@ -215,14 +215,14 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
               std::string("  terrain gpu: shaders made, ground uploaded 1 times (heights 65x49, colour 64x48, 1 pages; "
                           "the last in ") +
                   ms +
-                  " ms); last frame 16 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
+                  " ms); last frame 11 patch draws (0 past the near detail, 0 with no made ground, 0 with no bare "
                   "land, 0 with no water, 0 far without holes; the near faces turning the ground's underside to the "
-                  "eye left out; 137 of the 330 near patches drawn without their skirts, no side of theirs hanging "
-                  "one, 110 of them pieces of 10 crossing the view's edge, 38 more pieces wholly out of view left "
+                  "eye left out; 103 of the 256 near patches drawn without their skirts, no side of theirs hanging "
+                  "one, 32 of them pieces of 6 crossing the view's edge, 16 more pieces wholly out of view left "
                   "out), 1 building draws, 11 foliage draws indirect (" +
                   std::to_string(D3D12HubProbe::terrain(impl).forestCull().cells) + " cells, " +
                   std::to_string(trees.placed()) + " trees kept, " + std::to_string(trees.culled()) +
-                  " candidates culled, arena by arrival), 22 mask-bit draws; 1 frames drawn, 3 cascades drawn");
+                  " candidates culled, arena by arrival), 17 mask-bit draws; 1 frames drawn, 3 cascades drawn");
     // The cells are the forest's the cull ran over; the trees kept, those the counts it read
     // back put in a bucket, and the culled candidates, those that reached their placement and
     // went to no bucket.

@@ -296,6 +296,58 @@ TEST_F(CityFrameTest, EachBuildingAndCarTakesTheFormItsPixelsNeed)
     EXPECT_EQ(records(kCityMiddle), (Records{{0, 2, 1}, {2, 1, 5}}));
 }
 
+// A building large on the screen is drawn in its short form when its whole form would draw
+// nothing more: the city's programs stand no parapet on a building with no height of its own
+// whose style has an arch, nor on any when the city's parapet is 0, and the roof boxes only over
+// 28 m. A house's style, a height of its own under a parapet, or a tower stays whole.
+TEST_F(CityFrameTest, ABuildingWhoseWholeFormDrawsNothingMoreIsDrawnShort)
+{
+    set().grid_width = set().grid_height = 1;
+    set().cell = 4000;
+    set().map = {1};
+    stage_.camera.position[0] = 2000;
+    stage_.camera.position[1] = -400;
+    stage_.camera.position[2] = -2000;
+    CitySet& c = city();
+    c.kindMap = {-1, 0};
+    c.kinds = {cityKind(1, 0, 0, 200, 3000)};
+    const auto style = [](uint8_t arch, float storeys) {
+        CityStyle s;
+        s.arch = arch;
+        s.storeyHeight = 4;
+        s.lo0 = s.hi0 = s.lo1 = s.hi1 = storeys;
+        return s;
+    };
+    c.styles = {style(kArchHouse, 5), style(1, 5), style(kArchTower, 20)};
+    struct Case {
+        const char* what;
+        float parapet, height;
+        uint32_t style;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"20 m of its own under a parapet", 1.1f, 40, 0, true},
+        {"20 m of its own, the city's parapet 0", 0, 40, 0, false},
+        {"30 m of its own, the city's parapet 0: its roof boxes", 0, 60, 0, true},
+        {"a styled 20 m building with an arch", 1.1f, 0, 1, false},
+        {"a styled 20 m house", 1.1f, 0, 0, true},
+        {"a styled 80 m tower: its roof boxes", 1.1f, 0, 2, true},
+        {"a style the City block does not pass", 1.1f, 0, uint32_t(kCityStyles), true},
+    };
+    for (const Case& k : cases) {
+        c.parapet_m = k.parapet;
+        CityBuilding b;
+        b.z = -1000;
+        b.halfWidth = b.halfDepth = 100;
+        b.height = k.height;
+        b.style = k.style;
+        c.buildings = {b};
+        stage_.prepareCityFrame();
+        EXPECT_EQ(stage_.cityGroups[kCityNear].instances, k.whole ? 1u : 0u) << k.what;
+        EXPECT_EQ(stage_.cityGroups[kCityMiddle].instances, k.whole ? 0u : 1u) << k.what;
+    }
+}
+
 TEST_F(CityFrameTest, AGeneratedCityAgainstABruteForceBanding)
 {
     std::mt19937 random(2718);

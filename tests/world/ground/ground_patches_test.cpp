@@ -600,8 +600,8 @@ uint64_t gridTriangles(const std::vector<GroundPatch>& patches)
 }
 
 // Seen from just over the ground toward its horizon, most squares lie edge-on: the frame's
-// patches take a quad for about four pixels of the rectangles they cover in the picture they
-// are drawn into (320 x 240 at 1x), no more triangles than it has pixels, where their distance
+// patches take a quad for about sixteen pixels of the rectangles they cover in the picture they
+// are drawn into (320 x 240 at 1x), a triangle for four pixels or more, where their distance
 // alone would give them ten times more triangles than the picture has pixels, and more as the
 // picture grows, up to what their distance gives.
 TEST(GroundPatchesTest, TheFramesPatchesFollowThePicturesSize)
@@ -621,7 +621,7 @@ TEST(GroundPatchesTest, TheFramesPatchesFollowThePicturesSize)
     };
     const uint64_t pixels = 320 * 240;
     const uint64_t one = triangles(1), two = triangles(2), four = triangles(4), byDistance = triangles(64);
-    EXPECT_LE(one, pixels);
+    EXPECT_LE(one, pixels / 4);
     EXPECT_LT(one, two);
     EXPECT_LT(two, four);
     EXPECT_LT(four, byDistance);

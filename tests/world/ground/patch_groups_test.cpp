@@ -138,6 +138,33 @@ TEST(PatchGroupsTest, ARingsRunsSplitWhereTheirPatchesSkirtsStartOrStopHanging)
     EXPECT_EQ(runs(false, true), (Runs{{2, false}, {3, true}})) << "a patch not yet judged hangs its skirts";
 }
 
+// A cascade draws a patch at no more quads than give each quad two of its map's texels a side;
+// the picture's passes take the patch's own quads whatever the texel.
+TEST(PatchGroupsTest, ACascadeDrawsAPatchNoFinerThanTwoOfItsTexelsAQuad)
+{
+    struct Case {
+        const char* what;
+        float size, texel;
+        bool restricted;
+        uint32_t level;
+    };
+    const Case cases[] = {
+        {"no texel given: the pass's cap alone", 512, 0, true, 5},
+        {"two texels a quad at 16 quads", 512, 16, true, 4},
+        {"just under two texels a quad at 16: 8 quads", 511, 16, true, 3},
+        {"a patch under two texels across: one quad", 24, 16, true, 0},
+        {"a texel far finer than the patch's quads: the cap", 512, 0.5f, true, 5},
+        {"the picture's passes", 512, 16, false, 6},
+    };
+    for (const Case& c : cases) {
+        GroundPatch p = patchOf(64, 100, "w");
+        p.size = c.size;
+        const std::vector<PatchGroup> runs = patchRuns({p}, {1}, false, c.restricted, 0, 0, false, true, c.texel);
+        ASSERT_EQ(runs.size(), 1u) << c.what;
+        EXPECT_EQ(runs[0].level, c.level) << c.what;
+    }
+}
+
 // A cascade's runs take the mesh joining the quads that take one node's height, by the
 // doublings from a node to a quad at the quads the pass draws; the picture's passes never do,
 // and a patch off the nodes takes none.
