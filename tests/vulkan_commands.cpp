@@ -15,6 +15,9 @@ std::array<std::atomic<uint64_t>, kVulkanCalls> counted{};
 // Whether the command buffers of the thread recording are inside a rendering now.
 thread_local bool inRendering = false;
 thread_local bool drawnInRendering = false;
+// What the thread recorded since its last timestamp: work, nothing, or barriers alone.
+enum class SinceStamp : uint8_t { Work, Nothing, Barriers };
+thread_local SinceStamp sinceStamp = SinceStamp::Work;
 
 constexpr std::array<const char*, kVulkanCalls> kNames = {"barriers",
                                                           "renderings",
@@ -41,13 +44,37 @@ constexpr std::array<const char*, kVulkanCalls> kNames = {"barriers",
                                                           "timestamps outside renderings",
                                                           "timestamps in renderings",
                                                           "barriers in renderings",
-                                                          "renderings with no draw"};
+                                                          "renderings with no draw",
+                                                          "timestamps right after another",
+                                                          "timestamps after barriers alone"};
 
 void count(VulkanCall kind, uint64_t by = 1)
 {
     counted[size_t(kind)] += by;
     if (kind == VulkanCall::Draws)
         drawnInRendering = true;
+    switch (kind) {
+    case VulkanCall::Renderings:
+    case VulkanCall::RenderingEnds:
+    case VulkanCall::Draws:
+    case VulkanCall::Dispatches:
+    case VulkanCall::Copies:
+    case VulkanCall::Clears:
+    case VulkanCall::Submits: sinceStamp = SinceStamp::Work; break;
+    case VulkanCall::Barriers:
+        if (sinceStamp == SinceStamp::Nothing)
+            sinceStamp = SinceStamp::Barriers;
+        break;
+    case VulkanCall::Stamps:
+    case VulkanCall::StampsInRenderings:
+        if (sinceStamp == SinceStamp::Nothing)
+            counted[size_t(VulkanCall::StampsAfterStamps)] += 1;
+        else if (sinceStamp == SinceStamp::Barriers)
+            counted[size_t(VulkanCall::StampsAfterBarriers)] += 1;
+        sinceStamp = SinceStamp::Nothing;
+        break;
+    default: break;
+    }
 }
 
 template <typename Command>

@@ -37,8 +37,13 @@ enum class VulkanCall : uint8_t {
     StampsInRenderings,   // vkCmdWriteTimestamp2 inside one
     BarriersInRenderings, // vkCmdPipelineBarrier2 inside one (among the barriers too)
     UndrawnRenderings,    // renderings ended with no draw inside (only clears, or nothing)
+    // Timestamps written with no device work recorded since the stamp before them (no draw,
+    // dispatch, copy, clear, rendering begun or ended, submission), in the same recording:
+    // with nothing at all between, or with barriers alone.
+    StampsAfterStamps,
+    StampsAfterBarriers,
 };
-constexpr size_t kVulkanCalls = size_t(VulkanCall::UndrawnRenderings) + 1;
+constexpr size_t kVulkanCalls = size_t(VulkanCall::StampsAfterBarriers) + 1;
 
 // Every kind's count so far.
 std::array<uint64_t, kVulkanCalls> vulkanCalls();

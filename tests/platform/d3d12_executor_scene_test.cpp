@@ -2069,6 +2069,95 @@ TEST(D3D12ExecutorSceneTest, AStampAfterWorkOfEveryKindReadsItsTime)
     EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
 }
 
+// Two spans back to back, each a stamp before its work and one after, the first's end and
+// the second's beginning with nothing between: the two are one instant, so the spans sum to
+// the time of both, and each reads its own work, whether that is the vertex programs' (draws
+// of no area) or the pixels' and whether a rendering into the target was open before them.
+// One stamp is written for the two.
+TEST(D3D12ExecutorSceneTest, AdjacentSpansShareTheirStampAndEachReadsItsOwnWork)
+{
+    SceneRig rig;
+    ASSERT_TRUE(rig.executor);
+    UINT64 frequency = 0;
+    ASSERT_EQ(rig.queue->GetTimestampFrequency(&frequency), S_OK);
+    ASSERT_NE(frequency, 0u);
+    const D3D12_QUERY_HEAP_DESC heapDesc{D3D12_QUERY_HEAP_TYPE_TIMESTAMP, 4, 0};
+    ComPtr<ID3D12QueryHeap> heap;
+    ASSERT_EQ(rig.device->CreateQueryHeap(&heapDesc, IID_PPV_ARGS(&heap)), S_OK);
+    ComPtr<ID3D12Resource> stamps = rig.buffer(D3D12_HEAP_TYPE_READBACK, 32);
+    constexpr uint32_t kSide = 1024;
+    const ComPtr<ID3D12Resource> big = rig.make(
+        D3D12_HEAP_TYPE_DEFAULT,
+        textureDesc12(kSide, kSide, DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET),
+        D3D12_BARRIER_LAYOUT_RENDER_TARGET);
+    const D3D12_DESCRIPTOR_HEAP_DESC viewsDesc{D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
+    ComPtr<ID3D12DescriptorHeap> views;
+    ASSERT_EQ(rig.device->CreateDescriptorHeap(&viewsDesc, IID_PPV_ARGS(&views)), S_OK);
+    const D3D12_CPU_DESCRIPTOR_HANDLE bigView = views->GetCPUDescriptorHandleForHeapStart();
+    rig.device->CreateRenderTargetView(big.Get(), nullptr, bigView);
+    // The whole target, then a quad of no area.
+    std::array<Corner, 12> corners{};
+    const std::array<Corner, 6> whole = quad(0, 0, 8, 8, 0.5f);
+    const std::array<Corner, 6> none = quad(1, 1, 1, 1, 0.5f);
+    std::copy(whole.begin(), whole.end(), corners.begin());
+    std::copy(none.begin(), none.end(), corners.begin() + 6);
+    rig.write(rig.vertices.Get(), corners.data(), sizeof corners, 0);
+    const D3D12_VERTEX_BUFFER_VIEW vertexView{rig.vertices->GetGPUVirtualAddress(), UINT(sizeof corners),
+                                              sizeof(Corner)};
+    const std::array<float, 4> green{0, 1, 0, 1};
+    const auto intoBig = [&] {
+        rig.bindState();
+        const D3D12_VIEWPORT viewport{0, 0, float(kSide), float(kSide), 0, 1};
+        rig.list->RSSetViewports(1, &viewport);
+        const D3D12_RECT all{0, 0, LONG(kSide), LONG(kSide)};
+        rig.list->RSSetScissorRects(1, &all);
+        rig.list->OMSetRenderTargets(1, &bigView, FALSE, nullptr);
+        rig.list->IASetVertexBuffers(0, 1, &vertexView);
+        rig.list->SetGraphicsRoot32BitConstants(0, 4, green.data(), 0);
+    };
+    const auto pixels = [&] { rig.list->DrawInstanced(6, 24, 0, 0); };
+    const auto vertices = [&] { rig.list->DrawInstanced(6, 100'000, 6, 0); };
+
+    struct Case {
+        const char* name;
+        bool openBefore; // a draw into the target before the first span
+        std::function<void()> work;
+    };
+    const std::vector<Case> cases = {
+        {"vertex programs", false, vertices},
+        {"vertex programs after a draw", true, vertices},
+        {"pixels after a draw", true, pixels},
+    };
+    for (const Case& c : cases) {
+        intoBig();
+        if (c.openBefore)
+            pixels();
+        const std::array<uint64_t, qv::test::kVulkanCalls> before = qv::test::vulkanCalls();
+        for (uint32_t query = 0; query < 4; ++query) {
+            rig.list->EndQuery(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, query);
+            if (query != 1)
+                c.work();
+        }
+        rig.list->ResolveQueryData(heap.Get(), D3D12_QUERY_TYPE_TIMESTAMP, 0, 4, stamps.Get(), 0);
+        rig.run();
+        const std::array<uint64_t, qv::test::kVulkanCalls> after = qv::test::vulkanCalls();
+        const std::vector<uint8_t> bytes = rig.read(stamps.Get(), 32);
+        uint64_t ticks[4];
+        std::memcpy(ticks, bytes.data(), sizeof ticks);
+        EXPECT_EQ(ticks[1], ticks[2]) << c.name << ": the first span's end is the second's beginning";
+        ASSERT_GT(ticks[3], ticks[0]) << c.name;
+        const double first = double(ticks[1] - ticks[0]), second = double(ticks[3] - ticks[2]);
+        const double both = double(ticks[3] - ticks[0]);
+        EXPECT_GT(both * 1000.0 / double(frequency), 0.2) << c.name;
+        EXPECT_GT(first, both / 4) << c.name << ": " << first << " of " << both << " ticks in the first span";
+        EXPECT_GT(second, both / 4) << c.name << ": " << second << " of " << both << " ticks in the second span";
+        const auto calls = [&](qv::test::VulkanCall kind) { return after[size_t(kind)] - before[size_t(kind)]; };
+        EXPECT_EQ(calls(qv::test::VulkanCall::Stamps) + calls(qv::test::VulkanCall::StampsInRenderings), 3u) << c.name;
+    }
+    EXPECT_EQ(rig.executor->skipped(), 0u);
+    EXPECT_TRUE(rig.soft().messages().empty()) << rig.soft().messages().front();
+}
+
 // An occlusion query and a statistics query around a draw over the left half of the 8 x 8
 // target count what the device did: its 32 samples, its six vertices and two triangles, and
 // at least a pixel program run a sample; a query never begun answers the heap's zero.

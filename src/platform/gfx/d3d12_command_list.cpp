@@ -740,31 +740,42 @@ void D3d12CommandList::ResolveQueryData(ID3D12QueryHeap* heap, D3D12_QUERY_TYPE,
              "the queries " + std::to_string(first) + " to " + std::to_string(first + count) + " are not in the heap");
         return;
     }
-    record(D3D12_AUTO_BREADCRUMB_OP_RESOLVEQUERYDATA, {{to}}, [=, this] {
-        const uint64_t bytes = uint64_t(count) * queries->answerBytes();
-        Resource& memory = to->memory();
-        if (offset > memory.byteSize() || bytes > memory.byteSize() - offset) {
-            fail("ResolveQueryData", "the answers reach past the end of the buffer");
-            return;
-        }
-        uint8_t* at = memory.writable();
-        if (at)
-            std::memcpy(at + offset, queries->answers().data() + uint64_t(first) * queries->answerBytes(), bytes);
-        // The executor's timestamps come from its work, after the counted ones went in.
-        const std::vector<uint64_t> tickets(queries->tickets().begin() + first,
-                                            queries->tickets().begin() + first + count);
-        if (std::all_of(tickets.begin(), tickets.end(), [](uint64_t t) { return t == 0; }))
-            return;
-        D3d12Executor* executor = device().executor();
-        // The heap says what its tickets are: a binary occlusion ended leaves none.
-        if (const std::optional<D3d12Executor::Count> kind = countOf(queries->type())) {
-            if (!executor || !executor->resolveCounts(*kind, tickets, *to, offset))
-                fail("ResolveQueryData", "the device no longer holds the queries' counts");
-            return;
-        }
-        if (!executor || !executor->resolveTimestamps(tickets, *to, offset))
-            fail("ResolveQueryData", "the device's clock no longer holds the timestamps' answers");
-    });
+    record(
+        D3D12_AUTO_BREADCRUMB_OP_RESOLVEQUERYDATA,
+        [=, this] {
+            const uint64_t bytes = uint64_t(count) * queries->answerBytes();
+            Resource& memory = to->memory();
+            if (offset > memory.byteSize() || bytes > memory.byteSize() - offset) {
+                fail("ResolveQueryData", "the answers reach past the end of the buffer");
+                return;
+            }
+            // The executor's timestamps come from its work, after the counted ones went in.
+            const std::vector<uint64_t> tickets(queries->tickets().begin() + first,
+                                                queries->tickets().begin() + first + count);
+            D3d12Executor* executor = device().executor();
+            // Answers the work writes every one of are left to it: the host's bytes would first
+            // wait for the work before them that wrote the buffer (an earlier resolve into it).
+            const bool allFromWork = executor && !countOf(queries->type()) &&
+                                     std::none_of(tickets.begin(), tickets.end(), [](uint64_t t) { return t == 0; });
+            if (!allFromWork) {
+                if (executor)
+                    executor->hostReads(*to);
+                if (uint8_t* at = memory.writable())
+                    std::memcpy(at + offset, queries->answers().data() + uint64_t(first) * queries->answerBytes(),
+                                bytes);
+            }
+            if (std::all_of(tickets.begin(), tickets.end(), [](uint64_t t) { return t == 0; }))
+                return;
+            // The heap says what its tickets are: a binary occlusion ended leaves none.
+            if (const std::optional<D3d12Executor::Count> kind = countOf(queries->type())) {
+                if (!executor || !executor->resolveCounts(*kind, tickets, *to, offset))
+                    fail("ResolveQueryData", "the device no longer holds the queries' counts");
+                return;
+            }
+            if (!executor || !executor->resolveTimestamps(tickets, *to, offset))
+                fail("ResolveQueryData", "the device's clock no longer holds the timestamps' answers");
+        },
+        false);
 }
 
 void D3d12CommandList::checkTransition(const D3D12_RESOURCE_TRANSITION_BARRIER& t)

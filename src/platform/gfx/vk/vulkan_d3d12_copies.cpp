@@ -81,6 +81,7 @@ bool fitsAt(const Resource& memory, uint32_t mip, uint32_t x, uint32_t y, uint32
 bool VulkanD3d12Executor::copy(const D3d12Copy& c)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     if (!c.to || !c.from || c.to == c.from)
         return false;
     D3d12Resource& to = *c.to;
@@ -213,6 +214,7 @@ bool VulkanD3d12Executor::resolve(D3d12Resource& to, uint32_t toSub, D3d12Resour
                                   Format format)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     if (&to == &from || to.isBuffer() || from.isBuffer())
         return false;
     const Resource& target = to.memory();
@@ -258,6 +260,7 @@ bool VulkanD3d12Executor::resolve(D3d12Resource& to, uint32_t toSub, D3d12Resour
 bool VulkanD3d12Executor::fillBuffer(D3d12Resource& buffer, uint64_t offset, uint64_t size, uint32_t word)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const uint64_t bytes = buffer.memory().byteSize();
     if (!buffer.isBuffer() || size == 0 || offset % 4 != 0 || size % 4 != 0 || offset > bytes || size > bytes - offset)
         return false;

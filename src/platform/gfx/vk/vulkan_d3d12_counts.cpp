@@ -26,6 +26,7 @@ bool VulkanD3d12Executor::counts(Count kind) const
 uint64_t VulkanD3d12Executor::beginCount(Count kind)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     if (!counts_ || !counts_->counts(kindOf(kind)))
         return 0;
     // A query spans renderings only when it begins outside one.
@@ -35,6 +36,7 @@ uint64_t VulkanD3d12Executor::beginCount(Count kind)
 void VulkanD3d12Executor::endCount(Count kind, uint64_t ticket)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     if (counts_ && ticket != 0)
         counts_->end(recording(), kindOf(kind), ticket);
 }
@@ -43,6 +45,7 @@ bool VulkanD3d12Executor::resolveCounts(Count kind, const std::vector<uint64_t>&
                                         uint64_t offset)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const uint32_t bytes = VulkanCountQueries::answerBytes(kindOf(kind));
     if (!counts_ || !buffer.isBuffer() || offset > buffer.memory().byteSize() ||
         tickets.size() * bytes > buffer.memory().byteSize() - offset)

@@ -166,6 +166,7 @@ bool clearsAsHost(DXGI_FORMAT format, const ResourceShape& shape)
 bool VulkanD3d12Executor::clearTarget(D3d12Resource& resource, const D3d12TargetClear& clear)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const Resource& memory = resource.memory();
     const ResourceShape& shape = memory.shape();
     const bool colour = clear.planes == D3D12_CLEAR_FLAGS(0);

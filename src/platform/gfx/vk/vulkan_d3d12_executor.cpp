@@ -131,6 +131,7 @@ bool VulkanD3d12Executor::drawsWithSamples(const FormatInfo& format, uint32_t sa
 void VulkanD3d12Executor::stopWaitsWith(DeviceWaitStop* stop)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     submissions_->stopWith(stop);
 }
 
@@ -962,6 +963,7 @@ bool VulkanD3d12Executor::work(D3d12Device& device, const WorkArgs& args, const 
                                std::string& reason)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const bool done = [&] {
         if (!args.dispatch())
             return draw(device, args, state, reason);
@@ -1175,6 +1177,7 @@ bool VulkanD3d12Executor::viewTexels(const D3d12Descriptor* d, const ShaderBindi
 void VulkanD3d12Executor::sync()
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     std::vector<Tracked*> newer;
     for (auto& [key, t] : tracked_)
         if (t.newer)
@@ -1191,6 +1194,7 @@ void VulkanD3d12Executor::sync()
 void VulkanD3d12Executor::submit()
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     endRendering();
     if (submissions_->recorded()) {
         if (std::string reason; !submissions_->submit(reason) && failures_.insert(reason).second)
@@ -1202,6 +1206,7 @@ void VulkanD3d12Executor::submit()
 void VulkanD3d12Executor::whenDone(std::function<void()> then)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     if (submissions_->recorded())
         submit();
     const uint64_t last = submissions_->handedOver();
@@ -1211,6 +1216,7 @@ void VulkanD3d12Executor::whenDone(std::function<void()> then)
 void VulkanD3d12Executor::hostReads(D3d12Resource& resource)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const auto found = tracked_.find(&resource);
     if (found != tracked_.end() && found->second.newer)
         bringBack({&found->second});
@@ -1221,6 +1227,7 @@ void VulkanD3d12Executor::hostReads(D3d12Resource& resource)
 void VulkanD3d12Executor::hostOverwrites(D3d12Resource& resource)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     // The host's bytes are uploaded after the work recorded before, in the recording's order.
     if (const auto found = tracked_.find(&resource); found != tracked_.end()) {
         found->second.newer = false;
@@ -1242,6 +1249,7 @@ void VulkanD3d12Executor::awaitShared(const Tracked& t)
 void VulkanD3d12Executor::hostWaits()
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     std::vector<Tracked*> newer;
     for (auto& [key, t] : tracked_) {
         if (!t.newer || !t.resource->hostReachable())
@@ -1264,6 +1272,7 @@ void VulkanD3d12Executor::hostWaits()
 void VulkanD3d12Executor::forget(const D3d12Resource& resource)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const auto found = tracked_.find(&resource);
     if (found == tracked_.end())
         return;
@@ -1281,6 +1290,7 @@ void VulkanD3d12Executor::forget(const D3d12Resource& resource)
 void VulkanD3d12Executor::leave()
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     // Nothing is let go while work handed to the queue may still use it.
     endRendering();
     if (std::string reason; !submissions_->finish(reason) && failures_.insert(reason).second)

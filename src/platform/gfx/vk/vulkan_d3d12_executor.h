@@ -40,6 +40,12 @@
 // rendering, so a list's barrier between draws into the same targets ends no rendering.
 // A target's clear is made inside a rendering: in the open one when it holds the target, else
 // held for the rendering of the next draw into it, so that a pass's clears and draws share one.
+// On a device that draws on the CPU a timestamp is written at the top of the pipe as the last
+// of the work before it: the open rendering is ended after it and a barrier recorded (those
+// waiting for the next work, else one of its own), which the rasterising threads reach once
+// that work is drawn, so the stamp reads then and before any work after it. Stamps with no
+// call of the executor's between them read one instant: the first is written and its ticket
+// answers the rest.
 
 #include "platform/gfx/d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_bound_commands.h"
@@ -481,6 +487,15 @@ private:
     uint64_t resolved_ = 0;
     uint64_t filled_ = 0;
     uint64_t unbarriered_ = 0;
+    // The calls made of the executor (but for its stamps), and the last stamp written: its
+    // ticket, its recording and the calls made before it.
+    uint64_t calls_ = 0;
+    struct LastStamp {
+        uint64_t ticket = 0;
+        uint64_t serial = 0;
+        uint64_t calls = 0;
+    };
+    LastStamp lastStamp_;
     uint64_t orderedSerial_ = 0; // the recording that begins with its full barrier
     // The barriers due before the work that needs them; their batch, the one Tracked::heldIn
     // names; whether the next draw records them first whatever it uses; whether they hold a

@@ -369,6 +369,7 @@ void VulkanD3d12Executor::ownUseDone(Tracked& t, VkImageLayout layout, const Vul
 void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     // Each call of the list's is a call of its own; barriers of the executor's due at the
     // same point join it. A clear held for a target the call does not name stays held.
     if (waitingList_)
@@ -441,6 +442,7 @@ void VulkanD3d12Executor::barriers(const std::vector<D3d12ListBarrier>& group)
 VkImageLayout VulkanD3d12Executor::layoutOf(const D3d12Resource& resource, uint32_t subresource)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     const auto found = tracked_.find(&resource);
     if (found == tracked_.end() || found->second.resource->isBuffer() || subresource >= found->second.parts.size())
         return VK_IMAGE_LAYOUT_UNDEFINED;

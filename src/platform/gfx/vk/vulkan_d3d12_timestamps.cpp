@@ -16,15 +16,39 @@ uint64_t VulkanD3d12Executor::timestampFrequency() const
 uint64_t VulkanD3d12Executor::writeTimestamp()
 {
     std::lock_guard hold(lock_);
+    // Nothing recorded since the last stamp: the same instant.
+    if (lastStamp_.ticket != 0 && lastStamp_.calls == calls_ && lastStamp_.serial == submissions_->serial() &&
+        timestamps_->recordingOf(lastStamp_.ticket) != 0)
+        return lastStamp_.ticket;
     // A clear held is work before the stamp.
     recordHeldClears();
-    return timestamps_->write(bindingRecording());
+    const VkCommandBuffer commands = bindingRecording();
+    // A device that draws on the CPU reads a stamp when its rasterising threads reach it among
+    // the work drawn with it, the work recorded after it too, unless the stamp is the last of
+    // that work: at the top of the pipe with the rendering ended and a barrier right after it,
+    // it reads once the work before it is drawn and before any after. The barriers waiting
+    // for the next work serve, else one of the stamp's own.
+    if (!device_->cpu()) {
+        const uint64_t ticket = timestamps_->write(commands);
+        lastStamp_ = {ticket, submissions_->serial(), calls_};
+        return ticket;
+    }
+    const uint64_t ticket = timestamps_->write(commands, VK_PIPELINE_STAGE_2_TOP_OF_PIPE_BIT);
+    if (ticket != 0) {
+        const bool barriersWait = !waiting_.empty();
+        closeRendering();
+        if (!barriersWait)
+            recordExecutionBarrier(commands);
+    }
+    lastStamp_ = {ticket, submissions_->serial(), calls_};
+    return ticket;
 }
 
 bool VulkanD3d12Executor::resolveTimestamps(const std::vector<uint64_t>& tickets, D3d12Resource& buffer,
                                             uint64_t offset)
 {
     std::lock_guard hold(lock_);
+    ++calls_;
     if (!buffer.isBuffer() || offset > buffer.memory().byteSize() ||
         tickets.size() * 8 > buffer.memory().byteSize() - offset)
         return false;

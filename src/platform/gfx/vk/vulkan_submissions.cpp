@@ -320,6 +320,17 @@ void recordFullBarrier(VkCommandBuffer commands)
     vkCmdPipelineBarrier2(commands, &dependency);
 }
 
+void recordExecutionBarrier(VkCommandBuffer commands)
+{
+    auto memory = vulkanInfo<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);
+    memory.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    memory.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    auto dependency = vulkanInfo<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
+    dependency.memoryBarrierCount = 1;
+    dependency.pMemoryBarriers = &memory;
+    vkCmdPipelineBarrier2(commands, &dependency);
+}
+
 void recordToGeneral(VkCommandBuffer commands, VkImage image, VkImageAspectFlags aspects)
 {
     auto toGeneral = vulkanInfo<VkImageMemoryBarrier2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2);

@@ -29,6 +29,9 @@ struct VulkanStaging {
 
 // Records a barrier after which every command waits for every write recorded before it.
 void recordFullBarrier(VkCommandBuffer commands);
+// Records a barrier after which every command waits for every command before it to finish,
+// no memory made visible.
+void recordExecutionBarrier(VkCommandBuffer commands);
 // Records the move of a new image's aspects into the general layout, where the Direct3D 11
 // executor's images stay from their first use to their last.
 void recordToGeneral(VkCommandBuffer commands, VkImage image, VkImageAspectFlags aspects);

@@ -41,7 +41,7 @@ bool VulkanTimestamps::start(std::string& reason)
     return true;
 }
 
-uint64_t VulkanTimestamps::write(VkCommandBuffer commands)
+uint64_t VulkanTimestamps::write(VkCommandBuffer commands, VkPipelineStageFlags2 stage)
 {
     if (!pool_)
         return 0;
@@ -55,7 +55,7 @@ uint64_t VulkanTimestamps::write(VkCommandBuffer commands)
     if (last != 0 && submissions_.completed() < last && !submissions_.waitFor(last, reason))
         return 0;
     vkResetQueryPool(device_.device(), pool_, query, 1);
-    vkCmdWriteTimestamp2(commands, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, pool_, query);
+    vkCmdWriteTimestamp2(commands, stage, pool_, query);
     submissions_.markUsed();
     recordings_[query] = submissions_.serial();
     return ++written_;

@@ -34,10 +34,11 @@ public:
     // Ticks a second of the timestamps read; 0 when the clock takes none.
     uint64_t frequency() const { return pool_ ? device_.timestampFrequency() : 0; }
 
-    // Records into `commands` (the open recording's) a write of the counter once the work
-    // recorded before it is done; the ticket that reads it, 0 when none can be taken (no
-    // clock, or the ring's query still waits for a read in the open recording).
-    uint64_t write(VkCommandBuffer commands);
+    // Records into `commands` (the open recording's) a write of the counter at the stage
+    // (once the work recorded before it is done at that stage); the ticket that reads it, 0
+    // when none can be taken (no clock, or the ring's query still waits for a read in the
+    // open recording).
+    uint64_t write(VkCommandBuffer commands, VkPipelineStageFlags2 stage = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT);
     // The recording that holds the ticket's write; 0 when the ring has taken its query for
     // a newer one.
     uint64_t recordingOf(uint64_t ticket) const;

@@ -46,16 +46,21 @@ void D3D12GpuClock::endFrame(uint32_t slot)
         return;
     gpu_->openCommandList();
     Slot& s = slots_[slot];
-    uint32_t n = kFixedPoints;
-    for (uint32_t point = kFixedPoints; point < kPoints; ++point)
-        if (s.written[point])
-            n = point + 1;
-    // Every resolved query must hold a value: the points no pass stamped get one now.
-    for (uint32_t point = 0; point < n; ++point)
-        if (!s.written[point])
-            gpu_->list()->EndQuery(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints + point);
-    gpu_->list()->ResolveQueryData(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints, n,
-                                   readbacks_[slot].resource.Get(), 0);
+    // Only the points stamped are resolved, a run of them at a time: a point no pass stamped
+    // reads 0 whatever its buffer holds, and a stamp written only to fill it would cost the
+    // device a wait for its work like any other.
+    for (uint32_t point = 0; point < kPoints;) {
+        if (!s.written[point]) {
+            ++point;
+            continue;
+        }
+        uint32_t end = point + 1;
+        while (end < kPoints && s.written[end])
+            ++end;
+        gpu_->list()->ResolveQueryData(heap_.Get(), D3D12_QUERY_TYPE_TIMESTAMP, slot * kPoints + point, end - point,
+                                       readbacks_[slot].resource.Get(), uint64_t(point) * 8);
+        point = end;
+    }
     s.fence = gpu_->lastSignaled() + 1;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The Direct3D 12 backend's GPU clock: eight frame slots of 180 timestamps in one
-// timestamp query heap, each finished slot resolved into a readback buffer of its own and
-// read once the GPU has passed the submission that resolved it. A buffer the slots shared
+// The Direct3D 12 backend's GPU clock: eight frame slots of 308 timestamps in one
+// timestamp query heap, each finished slot's stamped points resolved into a readback buffer
+// of its own and read once the GPU has passed the submission that resolved them. A buffer the slots shared
 // would be held by the frame still drawing: reading a finished frame's times, or resolving
 // the next into it, would wait for that frame.
 
@@ -29,9 +29,6 @@ public:
     ID3D12Resource* readback(uint32_t slot) const { return slot < kSlots ? readbacks_[slot].resource.Get() : nullptr; }
 
 private:
-    // The fixed spans' points, always resolved.
-    static constexpr uint32_t kFixedPoints = 52;
-
     struct Slot {
         std::array<uint8_t, kPoints> written{};
         uint64_t fence = 0; // 0 while nothing is resolved

@@ -2,7 +2,9 @@
 
 #include "render/d3d12/device/d3d12_gpu_clock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -20,7 +22,10 @@ std::vector<uint64_t> resolvedTicks(D3D12GpuRig& rig, const D3D12GpuClock& clock
     return ticks;
 }
 
-TEST_P(D3D12GpuClockTest, AFrameResolvesItsFixedPointsAndEveryPointUpToItsLastProbe)
+// A frame resolves the points its passes stamped and no other: a point no pass stamped is
+// neither stamped for the resolve nor resolved, whether it lies among the spans' points or
+// past them among the probes'.
+TEST_P(D3D12GpuClockTest, AFrameResolvesOnlyThePointsItStamped)
 {
     D3D12GpuRig rig(clockedConfig(GetParam()), false);
     D3D12GpuClock clock;
@@ -30,30 +35,33 @@ TEST_P(D3D12GpuClockTest, AFrameResolvesItsFixedPointsAndEveryPointUpToItsLastPr
 
     struct Case {
         uint32_t slot;
-        int probe; // a probe point stamped, or none
-        uint32_t resolved;
+        std::vector<uint32_t> stamped;
     };
-    for (const Case c : {Case{0, -1, 52}, Case{1, 60, 61}}) {
-        SCOPED_TRACE(c.resolved);
+    // A span alone; spans apart with a gap between them; a span and a probe far past it.
+    const std::vector<Case> cases = {{0, {0, 1}}, {1, {0, 1, 6, 7, 8, 9, 40, 41}}, {2, {0, 1, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
         clock.beginFrame(c.slot);
-        clock.stamp(c.slot, 0);
-        clock.stamp(c.slot, 1);
-        if (c.probe >= 0)
-            clock.stamp(c.slot, uint32_t(c.probe));
+        for (const uint32_t point : c.stamped)
+            clock.stamp(c.slot, point);
         clock.endFrame(c.slot);
         double ms[GpuClock::kPoints];
         bool valid = false;
         EXPECT_FALSE(clock.readTimes(c.slot, false, valid, ms, GpuClock::kPoints)) << "not yet submitted";
         ASSERT_TRUE(clock.readTimes(c.slot, true, valid, ms, GpuClock::kPoints));
         EXPECT_TRUE(valid);
-        EXPECT_GT(ms[1], ms[0]);
-        EXPECT_EQ(ms[2], 0.0) << "a point no pass stamped reads 0";
-        if (c.probe >= 0) {
-            EXPECT_GT(ms[c.probe], ms[1]);
-        }
         const std::vector<uint64_t> ticks = resolvedTicks(rig, clock, c.slot);
-        EXPECT_NE(ticks[c.resolved - 1], 0u);
-        EXPECT_EQ(ticks[c.resolved], 0u) << "resolved exactly " << c.resolved;
+        for (uint32_t point = 0; point < GpuClock::kPoints; ++point) {
+            const bool stamped = std::find(c.stamped.begin(), c.stamped.end(), point) != c.stamped.end();
+            if (!stamped) {
+                EXPECT_EQ(ms[point], 0.0) << "point " << point << " no pass stamped reads 0";
+                EXPECT_EQ(ticks[point], 0u) << "point " << point << " no pass stamped is resolved";
+                continue;
+            }
+            EXPECT_NE(ticks[point], 0u) << "point " << point;
+        }
+        for (size_t i = 1; i < c.stamped.size(); ++i)
+            EXPECT_GT(ms[c.stamped[i]], ms[c.stamped[i - 1]]) << "point " << c.stamped[i] << " stamped later";
     }
     EXPECT_NE(clock.readback(0), clock.readback(1))
         << "a slot shares no buffer with the next, which the frame still drawing holds";
