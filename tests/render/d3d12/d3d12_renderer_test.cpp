@@ -4,6 +4,7 @@
 #include "console/gpu.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/d3d12_queue.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_raster_threads.h"
 #include "render/capture/scene_capture.h"
@@ -723,6 +724,32 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     ASSERT_NE(D3D12HubProbe::frameTimes(impl).newest(), nullptr);
     EXPECT_EQ(D3D12HubProbe::frameTimes(impl).newest()->present, D3D12HubProbe::chain(impl).presents());
     EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
+}
+
+TEST_F(D3D12RendererTest, APacedChainsRoomLetsTheHostRecordAFrameWhileTheDeviceDrawsTheOneBefore)
+{
+    // The paced chain's room comes back as the device finishes a frame's work, which bounds
+    // the frames in flight already; the blocking chain has no such room and waits for the
+    // frame before. The queue's signals are held, so the frame's fence stays unreached.
+    for (const bool paced : {true, false}) {
+        auto renderer = make();
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        renderer->setModernWorld(paced);
+        renderer->present(PresentAsk{});
+        ASSERT_EQ(D3D12HubProbe::chain(impl).paced(), paced);
+        ASSERT_TRUE(renderer->waitForGpu(10000.0));
+        auto& queue = *static_cast<gfx::D3d12CommandQueue*>(D3D12HubProbe::gpu(impl).queue());
+        queue.holdSignals();
+        renderer->present(PresentAsk{});
+        // The paced chain waits only for its room; the blocking one would wait the budget out.
+        const double budgetMs = paced ? 10000.0 : 0.0;
+        EXPECT_EQ(renderer->waitForRoom(budgetMs), paced) << paced;
+        EXPECT_EQ(renderer->waitForGpu(budgetMs), paced) << "two frames in flight on the paced chain";
+        queue.finishHeld();
+        EXPECT_TRUE(renderer->waitForGpu(10000.0)) << paced;
+        EXPECT_TRUE(renderer->waitForRoom(0.0)) << paced;
+    }
 }
 
 TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)

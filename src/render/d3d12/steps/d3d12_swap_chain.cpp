@@ -22,7 +22,10 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
     const double start = monotonicMs();
     if (!chain.waitForRoom(ms))
         return false;
-    if (frameFlow.drawn())
+    // A paced chain's room comes back as the device finishes a frame, so it already bounds
+    // the frames in flight: the device draws one while the host records the next. A chain
+    // without that room waits for the frame before.
+    if (frameFlow.drawn() || chain.paced())
         return true;
     return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
 }
