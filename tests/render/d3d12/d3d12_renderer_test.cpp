@@ -726,29 +726,35 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
 }
 
-TEST_F(D3D12RendererTest, APacedChainsRoomLetsTheHostRecordAFrameWhileTheDeviceDrawsTheOneBefore)
+TEST_F(D3D12RendererTest, APacedChainsRoomLetsTheHostRecordAFrameWhileTheDeviceDrawsTheOneBeforeWithoutVsync)
 {
     // The paced chain's room comes back as the device finishes a frame's work, which bounds
-    // the frames in flight already; the blocking chain has no such room and waits for the
-    // frame before. The queue's signals are held, so the frame's fence stays unreached.
-    for (const bool paced : {true, false}) {
-        auto renderer = make();
+    // the frames in flight already; with VSync, or on the blocking chain, which has no such
+    // room, the frame before is waited for. The queue's signals are held, so the second
+    // frame's fence stays unreached.
+    struct Case {
+        bool paced;
+        const char* vsync;
+        bool roomWithAFrameUnfinished;
+    };
+    for (const Case& c : {Case{true, "off", true}, Case{true, "on", false}, Case{false, "off", false}}) {
+        auto renderer = make({{"display.vsync", c.vsync}});
         D3D12Renderer::Impl& impl = renderer->impl();
         start(*renderer);
-        renderer->setModernWorld(paced);
+        renderer->setModernWorld(c.paced);
         renderer->present(PresentAsk{});
-        ASSERT_EQ(D3D12HubProbe::chain(impl).paced(), paced);
+        ASSERT_EQ(D3D12HubProbe::chain(impl).paced(), c.paced);
         ASSERT_TRUE(renderer->waitForGpu(10000.0));
         auto& queue = *static_cast<gfx::D3d12CommandQueue*>(D3D12HubProbe::gpu(impl).queue());
         queue.holdSignals();
         renderer->present(PresentAsk{});
-        // The paced chain waits only for its room; the blocking one would wait the budget out.
-        const double budgetMs = paced ? 10000.0 : 0.0;
-        EXPECT_EQ(renderer->waitForRoom(budgetMs), paced) << paced;
-        EXPECT_EQ(renderer->waitForGpu(budgetMs), paced) << "two frames in flight on the paced chain";
+        // Two frames may be in flight on the paced chain, whose room this wait takes; the
+        // blocking chain's wait would run its budget out.
+        EXPECT_EQ(renderer->waitForGpu(c.paced ? 10000.0 : 0.0), c.paced) << c.paced << c.vsync;
+        EXPECT_EQ(renderer->waitForRoom(0.0), c.roomWithAFrameUnfinished) << c.paced << c.vsync;
         queue.finishHeld();
-        EXPECT_TRUE(renderer->waitForGpu(10000.0)) << paced;
-        EXPECT_TRUE(renderer->waitForRoom(0.0)) << paced;
+        EXPECT_TRUE(renderer->waitForGpu(10000.0)) << c.paced << c.vsync;
+        EXPECT_TRUE(renderer->waitForRoom(10000.0)) << c.paced << c.vsync;
     }
 }
 

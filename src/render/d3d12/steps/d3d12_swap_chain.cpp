@@ -23,9 +23,10 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
     if (!chain.waitForRoom(ms))
         return false;
     // A paced chain's room comes back as the device finishes a frame, so it already bounds
-    // the frames in flight: the device draws one while the host records the next. A chain
-    // without that room waits for the frame before.
-    if (frameFlow.drawn() || chain.paced())
+    // the frames in flight: without VSync the device draws one while the host records the
+    // next. With VSync, or a chain without that room, the frame before is waited for.
+    const bool vsync = settings && settings->yesNo(setting::displayVsync);
+    if (frameFlow.drawn() || (chain.paced() && !vsync))
         return true;
     return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
 }
