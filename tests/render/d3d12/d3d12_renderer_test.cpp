@@ -4,6 +4,7 @@
 #include "console/gpu.h"
 #include "platform/gfx/d3d12_device.h"
 #include "platform/gfx/d3d12_executor.h"
+#include "platform/gfx/d3d12_queue.h"
 #include "platform/gfx/vk/vulkan_d3d12_executor.h"
 #include "platform/gfx/vk/vulkan_raster_threads.h"
 #include "render/capture/scene_capture.h"
@@ -723,6 +724,38 @@ TEST_F(D3D12RendererTest, TheFramesEndFollowsTheWindowsSizeAndWaitsForTheFramesI
     ASSERT_NE(D3D12HubProbe::frameTimes(impl).newest(), nullptr);
     EXPECT_EQ(D3D12HubProbe::frameTimes(impl).newest()->present, D3D12HubProbe::chain(impl).presents());
     EXPECT_GT(stats.phaseMs[size_t(PresentTimings::Phase::ScanOut)], 0.0);
+}
+
+TEST_F(D3D12RendererTest, APacedChainsRoomLetsTheHostRecordAFrameWhileTheDeviceDrawsTheOneBeforeWithoutVsync)
+{
+    // The paced chain's room comes back as the device finishes a frame's work, which bounds
+    // the frames in flight already; with VSync, or on the blocking chain, which has no such
+    // room, the frame before is waited for. The queue's signals are held, so the second
+    // frame's fence stays unreached.
+    struct Case {
+        bool paced;
+        const char* vsync;
+        bool roomWithAFrameUnfinished;
+    };
+    for (const Case& c : {Case{true, "off", true}, Case{true, "on", false}, Case{false, "off", false}}) {
+        auto renderer = make({{"display.vsync", c.vsync}});
+        D3D12Renderer::Impl& impl = renderer->impl();
+        start(*renderer);
+        renderer->setModernWorld(c.paced);
+        renderer->present(PresentAsk{});
+        ASSERT_EQ(D3D12HubProbe::chain(impl).paced(), c.paced);
+        ASSERT_TRUE(renderer->waitForGpu(10000.0));
+        auto& queue = *static_cast<gfx::D3d12CommandQueue*>(D3D12HubProbe::gpu(impl).queue());
+        queue.holdSignals();
+        renderer->present(PresentAsk{});
+        // Two frames may be in flight on the paced chain, whose room this wait takes; the
+        // blocking chain's wait would run its budget out.
+        EXPECT_EQ(renderer->waitForGpu(c.paced ? 10000.0 : 0.0), c.paced) << c.paced << c.vsync;
+        EXPECT_EQ(renderer->waitForRoom(0.0), c.roomWithAFrameUnfinished) << c.paced << c.vsync;
+        queue.finishHeld();
+        EXPECT_TRUE(renderer->waitForGpu(10000.0)) << c.paced << c.vsync;
+        EXPECT_TRUE(renderer->waitForRoom(10000.0)) << c.paced << c.vsync;
+    }
 }
 
 TEST_F(D3D12RendererTest, AChainThatCannotBeRemadeFallsBackToTheOldKindAndElseNothingIsPresented)

@@ -22,7 +22,11 @@ bool D3D12Renderer::Impl::waitForRoom(double ms)
     const double start = monotonicMs();
     if (!chain.waitForRoom(ms))
         return false;
-    if (frameFlow.drawn())
+    // A paced chain's room comes back as the device finishes a frame, so it already bounds
+    // the frames in flight: without VSync the device draws one while the host records the
+    // next. With VSync, or a chain without that room, the frame before is waited for.
+    const bool vsync = settings && settings->yesNo(setting::displayVsync);
+    if (frameFlow.drawn() || (chain.paced() && !vsync))
         return true;
     return gpu.waitFramesInFlight(ms > 0.0 ? std::max(ms - (monotonicMs() - start), 0.0) : 0.0, 1);
 }
