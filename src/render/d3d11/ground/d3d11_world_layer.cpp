@@ -2,7 +2,10 @@
 // shadow cascades and the water's waves first, then the built ground's world or the tile
 // ground into the frame's scene targets, the console's state bound again after.
 #include "render/d3d11/ground/d3d11_ground.h"
+#include "render/pass_prep/water_wave_frame.h"
 #include "world/ground/terrain_stage.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -30,8 +33,16 @@ bool D3D11Ground::drawWorldLayer(const D3D11GroundFace& face)
             face.gpuTiming.endSpan(Span::TerrainShadows);
         }
         face.gpuTiming.beginSpan(Span::WaterWaves);
-        if (createWaveSpectrum(face))
+        if (createWaveSpectrum(face)) {
+            // A cascade a pixel of the frame's water outgrows keeps the fields of its last update.
+            const WaveConstants& c = w.waveConstants;
+            const WaterWaveFrame waves = waterWaveFrame(
+                stage->set ? stage->set->units : 0.0f, face.options.internalScale, stage->camera.position[1],
+                stage->camera.h, {c.cascadeSizes[0], c.cascadeSizes[1], c.cascadeSizes[2]}, c.cascadeCount,
+                face.options.waterDetail, face.options.freeze);
+            std::copy(waves.active.begin(), waves.active.end(), w.waveUpdates.begin());
             runWaterWaves(face, float(stage->frameSeconds));
+        }
         face.gpuTiming.endSpan(Span::WaterWaves);
         face.bindConsoleState();
     }

@@ -395,22 +395,6 @@ void D3D12Terrain::putViewBack(D3D12DrawState& state, const GroundFrame& frame)
     state.stencilRef = frame.viewStencil;
 }
 
-WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
-                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze)
-{
-    WaterWaveFrame out;
-    const float u = units > 0.0f ? units : 0.2f;
-    const float n = float(std::max(internalScale, 1u));
-    out.footprint = std::max(std::max(-cameraY, 1.0f) * u / std::max(n * projectionScale, 1.0f), 0.0001f);
-    for (uint32_t i = 0; i < std::min<uint32_t>(cascades, 3); ++i) {
-        out.twoTexels[i] = 2.0f * lengths[i] / std::max(waterDetail, 2.0f);
-        out.active[i] = !(freeze && lengths[i] > 0.0f && out.footprint >= out.twoTexels[i]);
-    }
-    for (bool active : out.active)
-        out.frozenCount += active ? 0 : 1;
-    return out;
-}
-
 // The ground's per-frame data in its order: the structures, the per-frame arrays (which
 // read the structures' key), the frame start with the forest's cull, the stands captured,
 // and the water's waves with the cascades too fine for the frame's pixels frozen.

@@ -17,6 +17,7 @@
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
 #include "render/d3d12/rays/d3d12_rays_door.h"
 #include "render/pass_prep/ground_pass.h"
+#include "render/pass_prep/water_wave_frame.h"
 #include "world/ground/ground_points.h"
 #include "world/ground/terrain_constants.h"
 
@@ -67,22 +68,6 @@ uint32_t patchSizeClass(uint32_t gridSize);
 
 // The patch meshes' vertices: a corner of the unit square and the skirt's weight.
 D3D12InputLayout patchInputLayout();
-
-// The water's cascades of a frame: the size of a screen pixel on the water, two texels of
-// each cascade, and which cascades the wave passes run (a cascade is frozen while a pixel
-// covers two of its texels and modern.water_freeze is on).
-struct WaterWaveFrame {
-    float footprint = 0;
-    std::array<float, 3> twoTexels{};
-    std::array<bool, 3> active{true, true, true};
-    uint32_t frozenCount = 0;
-};
-
-// From the metres per unit (0.2 when not positive), the internal scale, the camera's height
-// (y down) and projection scale, the cascades' lengths, modern.water_detail and
-// modern.water_freeze.
-WaterWaveFrame waterWaveFrame(float units, uint32_t internalScale, float cameraY, float projectionScale,
-                              const std::array<float, 3>& lengths, uint32_t cascades, float waterDetail, bool freeze);
 
 // The TerrainRt block as staged (2304 bytes: trModels, 127 spheres, trReflect, trSea, then
 // zeros): the main view's models with their flag words and spheres when it has their
