@@ -64,6 +64,15 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   double(kTreeReach), double(options.treeReach)));
         options.treeReach = kTreeReach;
     }
+    if (cpuDevice && work_.drawsFolderGround && work_.placesFolderTrees &&
+        options.nearTreeMeshFloor < kNearTreeMeshFloor) {
+        lines.push_back(strprintf("a near tree drawn as its whole mesh on a device that draws on the CPU only while it "
+                                  "stands %g pixels high in the world's picture, as its card below: a near tree's "
+                                  "mesh is some two thousand triangles, each set up on the device's one command "
+                                  "thread, and one under %g pixels high shows a few hundred pixels",
+                                  double(kNearTreeMeshFloor), double(kNearTreeMeshFloor)));
+        options.nearTreeMeshFloor = kNearTreeMeshFloor;
+    }
     if (cpuDevice && !work_.keepsHudSamples && !options.hudSamplesAsked && options.hudSamples > kHudSamples) {
         lines.push_back(strprintf("modern.hud_samples %u on a device that draws on the CPU, in place of %u: the "
                                   "HUD's planes are drawn, cleared and composed at each of their samples every frame, "
