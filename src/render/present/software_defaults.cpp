@@ -5,6 +5,18 @@
 
 namespace qv {
 
+namespace {
+
+// Whether the picture's rays walk the near trees' meshes (the shadows, the occlusion, the
+// reflections, the light from around or the path tracer): the depth the near forest lays must
+// then be its meshes', where the rays meet them.
+bool raysWalkTheTrees(const RendererOptions& options)
+{
+    return options.rtShadows || options.rtAo || options.rtReflections || options.rtGi || options.pathTracing;
+}
+
+} // namespace
+
 void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
 {
     std::vector<std::string> lines;
@@ -64,7 +76,7 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   double(kTreeReach), double(options.treeReach)));
         options.treeReach = kTreeReach;
     }
-    if (cpuDevice && work_.drawsFolderGround && work_.placesFolderTrees &&
+    if (cpuDevice && work_.drawsFolderGround && work_.placesFolderTrees && !raysWalkTheTrees(options) &&
         options.nearTreeMeshFloor < kNearTreeMeshFloor) {
         lines.push_back(strprintf("a near tree drawn as its whole mesh on a device that draws on the CPU only while it "
                                   "stands %g pixels high in the world's picture, as its card below: a near tree's "

@@ -40,7 +40,8 @@
 // dozen near trees took over twenty thousand triangles for the two or three thousand pixels
 // they showed, about eleven a pixel, each set up on the device's one command thread. A
 // smaller tree is drawn as its card, which shows its mesh's baked view shaded as the mesh's
-// leaves show at its size.
+// leaves show at its size. While the picture's rays walk the trees' meshes, every near tree
+// stays its mesh, so that the depth the forest lays is where the rays meet it.
 // The recreated HUD's paint and light planes are drawn, cleared and read by its composite at
 // each of their samples, every frame: a CPU device (lavapipe holds four samples or one) draws
 // them with one in place of the four the settings' eight come to, a quarter of the samples

@@ -240,30 +240,32 @@ TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSetting
 
 // A near tree is its mesh only from a height in the picture on a CPU device whose backend draws
 // the folder's ground and trees of its own passes; a floor already as high holds, and a
-// device that draws on a GPU, or a backend that draws no folder ground, draws every near
-// tree as its mesh.
+// device that draws on a GPU, a backend that draws no folder ground, or a picture whose rays
+// walk the trees draws every near tree as its mesh.
 TEST(SoftwareDefaultsTest, ACpuDevicesNearTreeIsItsMeshOnlyFromItsFloorUpOnABackendThatDrawsTheFolderGround)
 {
     struct Case {
-        bool cpu, ground, trees;
+        bool cpu, ground, trees, rays;
         float floor, drawn;
     };
     const Case cases[] = {
-        {true, true, true, 0.0f, 64.0f},    {true, true, true, 20.0f, 64.0f}, {true, true, true, 64.0f, 64.0f},
-        {true, true, true, 100.0f, 100.0f}, {false, true, true, 0.0f, 0.0f},  {true, false, true, 0.0f, 0.0f},
-        {true, true, false, 0.0f, 0.0f},
+        {true, true, true, false, 0.0f, 64.0f},  {true, true, true, false, 20.0f, 64.0f},
+        {true, true, true, false, 64.0f, 64.0f}, {true, true, true, false, 100.0f, 100.0f},
+        {false, true, true, false, 0.0f, 0.0f},  {true, false, true, false, 0.0f, 0.0f},
+        {true, true, false, false, 0.0f, 0.0f},  {true, true, true, true, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SoftwareDefaults defaults({.drawsFolderGround = c.ground, .placesFolderTrees = c.trees});
         RendererOptions options;
         options.nearTreeMeshFloor = c.floor;
+        options.rtAo = c.rays;
         defaults.apply(options, c.cpu);
-        EXPECT_EQ(options.nearTreeMeshFloor, c.drawn) << c.cpu << c.ground << c.trees << c.floor;
+        EXPECT_EQ(options.nearTreeMeshFloor, c.drawn) << c.cpu << c.ground << c.trees << c.rays << c.floor;
         const std::vector<std::string>& lines = defaults.lines();
         const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.rfind("a near tree drawn as its whole mesh", 0) == 0;
         });
-        EXPECT_EQ(said != lines.end(), c.drawn != c.floor) << c.cpu << c.ground << c.trees << c.floor;
+        EXPECT_EQ(said != lines.end(), c.drawn != c.floor) << c.cpu << c.ground << c.trees << c.rays << c.floor;
         if (said != lines.end())
             EXPECT_EQ(*said, kMeshFloorLine);
     }
