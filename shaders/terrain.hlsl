@@ -33,6 +33,7 @@ cbuffer Terrain : register(b4) {
     float4 tFoliage5;
     float4 tForest;
     float4 tTreeFrustum;
+    float4 tTreeMesh;
     float4 tBareMat[LOOK_ROLES];
     float4 tPlanTone[3];
     float4 tLook;
@@ -455,8 +456,11 @@ CulledTree cullCandidate(uint thread, bool tally)
         if (height * pixels < 1.0 || cullBehindGround(float3(xz.x, y - height, xz.y), crown))
             return t;
     }
+    // A near tree is drawn as its mesh only while it stands tTreeMesh.x pixels high in the
+    // picture, as its card below.
     float near = tFoliage3.y;
-    t.bucket = distance < near ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
+    bool mesh = distance < near && height * tProj.x * viewPx().y >= tTreeMesh.x * max(v.z, 1e-3);
+    t.bucket = mesh ? 0u : distance < near * 2.0 ? 1u : distance < near * 4.0 ? 2u : 3u;
     float turn = cullHash(placement * 1103515245u + 12345u) * 6.2831853;
     t.A = float4(xz.x, y, xz.y, crown);
     t.B = float4(height, turn, species + kTreeStands, frac(p.w * 7.0 + cell.w));
@@ -1388,7 +1392,8 @@ struct FoliagePixel {
     float4 light : TEXCOORD3; // the point in the model's light volumes, the species
     float4 tree : TEXCOORD4;  // the tree's foot (y down) and its kind from 1
     float3 tint : TEXCOORD5;  // the species' leaf colour
-    float4 picture : TEXCOORD6; // on a single-card level: the baked view's u, v and slice, 1
+    float4 picture : TEXCOORD6; // on a single-card level: the baked view's u, v and slice, and 2
+                                // for a near tree's card in place of its mesh, else 1
     float2 turn : TEXCOORD7;    // the cosine and sine of the tree's own turn
 };
 
@@ -1468,8 +1473,13 @@ FoliagePixel vsFoliage(uint id : SV_VertexID, uint instance : SV_InstanceID)
     o.tint = tTreeKind[species * 2u + 1u].rgb;
     // The mesh levels' vertices (most of a near tree's) skip the card's work.
     o.picture = float4(0.0, 0.0, 0.0, 0.0);
-    if (card)
+    if (card) {
         o.picture = cardPicture(A, B, turn, m, model, tTreeKind[species * 2u].x);
+        // A near tree under the mesh's floor stands in for its mesh (cardLeafShade); the near
+        // bucket's card stands behind its tree's mesh, showing through its gaps.
+        bool standsIn = uint(tPass.w) != 0u && dot(toEye, toEye) < tFoliage3.y * tFoliage3.y;
+        o.picture.w = standsIn ? 2.0 : 1.0;
+    }
     o.turn = turn;
     return o;
 }
@@ -1488,13 +1498,34 @@ float cardCoverage(FoliagePixel p, float alpha)
     return onCard ? alpha * (1.0 + 0.25 * level) : 0.0;
 }
 
+// How bright the leaves of a near tree's card in place of its mesh show against the bake, as
+// its mesh's leaves would at the same size. The bake reads the leaf picture at its own detail,
+// while a mesh's leaf card a few pixels across reads the picture's small mips, whose texels
+// average the leaves with the bare picture about them, and loses its thinned leaves to the
+// cut, showing the darker crown behind. A leaf card is about a twenty-fifth of its tree's
+// height across and spans a quadrant of the leaf picture (512 texels), so it reads a mip some
+// 6.9 levels below the baked view's (107 texels to the tree's height); the shade the mesh's
+// leaves take there was measured against the mesh. Every other card (behind a near tree's
+// mesh, or beyond the near reach, where no mesh is drawn) keeps its bake's shade.
+float cardLeafShade(FoliagePixel p)
+{
+    if (p.picture.w < 1.5)
+        return 1.0;
+    uint side, height, views, levels;
+    tTreeColourViews.GetDimensions(0, side, height, views, levels);
+    float2 dx = ddx(p.picture.xy) * float(side), dy = ddy(p.picture.xy) * float(side);
+    float level = 0.5 * log2(max(max(dot(dx, dx), dot(dy, dy)), 1e-8)) + 6.9;
+    return lerp(1.0, 0.65, smoothstep(5.0, 9.0, level));
+}
+
 // A single card shows its model's baked view: red the grey seen, green where wood was seen,
-// alpha the coverage; the leaves take the species' colour and the wood the bark's mean.
+// alpha the coverage; the leaves take the species' colour, shaded as the mesh's would show
+// (cardLeafShade), and the wood the bark's mean.
 float4 cardAlbedo(FoliagePixel p)
 {
     float4 seen = tTreeColourViews.Sample(tBarkSmp, p.picture.xyz);
     float3 wood = tBark.SampleLevel(tBarkSmp, float2(0.5, 0.5), 16.0).rgb * 2.0;
-    return float4(lerp(p.tint, wood, seen.g) * seen.r, cardCoverage(p, seen.a));
+    return float4(lerp(p.tint * cardLeafShade(p), wood, seen.g) * seen.r, cardCoverage(p, seen.a));
 }
 
 // A mesh leaf card's leaf, tinted by the species; alpha is the leaf's coverage.

@@ -5,6 +5,18 @@
 
 namespace qv {
 
+namespace {
+
+// Whether the picture's rays walk the near trees' meshes (the shadows, the occlusion, the
+// reflections, the light from around or the path tracer): the depth the near forest lays must
+// then be its meshes', where the rays meet them.
+bool raysWalkTheTrees(const RendererOptions& options)
+{
+    return options.rtShadows || options.rtAo || options.rtReflections || options.rtGi || options.pathTracing;
+}
+
+} // namespace
+
 void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
 {
     std::vector<std::string> lines;
@@ -63,6 +75,15 @@ void SoftwareDefaults::apply(RendererOptions& options, bool cpuDevice)
                                   "another every frame (set the key to keep its own)",
                                   double(kTreeReach), double(options.treeReach)));
         options.treeReach = kTreeReach;
+    }
+    if (cpuDevice && work_.drawsFolderGround && work_.placesFolderTrees && !raysWalkTheTrees(options) &&
+        options.nearTreeMeshFloor < kNearTreeMeshFloor) {
+        lines.push_back(strprintf("a near tree drawn as its whole mesh on a device that draws on the CPU only while it "
+                                  "stands %g pixels high in the world's picture, as its card below: a near tree's "
+                                  "mesh is some two thousand triangles, each set up on the device's one command "
+                                  "thread, and one under %g pixels high shows a few hundred pixels",
+                                  double(kNearTreeMeshFloor), double(kNearTreeMeshFloor)));
+        options.nearTreeMeshFloor = kNearTreeMeshFloor;
     }
     if (cpuDevice && !work_.keepsHudSamples && !options.hudSamplesAsked && options.hudSamples > kHudSamples) {
         lines.push_back(strprintf("modern.hud_samples %u on a device that draws on the CPU, in place of %u: the "

@@ -35,6 +35,13 @@
 // intermediate band, nearly all of them cards under two pixels high, and their cull, their
 // cards and the test of each card against the others are most of the ground's device time.
 // A reach the settings name is kept as given.
+// A near tree's whole mesh there (some two thousand triangles, twigs and leaf cards) is drawn
+// only while the tree stands at least 64 pixels high in the world's target: round a lap a
+// dozen near trees took over twenty thousand triangles for the two or three thousand pixels
+// they showed, about eleven a pixel, each set up on the device's one command thread. A
+// smaller tree is drawn as its card, which shows its mesh's baked view shaded as the mesh's
+// leaves show at its size. While the picture's rays walk the trees' meshes, every near tree
+// stays its mesh, so that the depth the forest lays is where the rays meet it.
 // The recreated HUD's paint and light planes are drawn, cleared and read by its composite at
 // each of their samples, every frame: a CPU device (lavapipe holds four samples or one) draws
 // them with one in place of the four the settings' eight come to, a quarter of the samples
@@ -62,6 +69,8 @@ public:
     static constexpr uint32_t kGroundCascadeSide = 1024;
     // The far trees' reach on a CPU device, when the settings leave it to the program.
     static constexpr float kTreeReach = 0.25f;
+    // The height in target pixels from which a CPU device draws a near tree as its mesh.
+    static constexpr float kNearTreeMeshFloor = 64.0f;
     // The recreated HUD's samples a pixel on a CPU device, when the settings leave them.
     static constexpr uint32_t kHudSamples = 1;
 

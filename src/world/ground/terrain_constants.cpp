@@ -104,6 +104,7 @@ void fillTerrainConstants(const TerrainView& view, const TerrainFrameLight& ligh
     block.tForest = {options.terrainWind, options.terrainWindBearing * kGroundPi / 180.0f, options.leafTransmission,
                      options.treeAir ? 1.0f : 0.0f};
     const float h = std::max(view.h, 1.0f);
+    block.tTreeMesh = {options.nearTreeMeshFloor, 0, 0, 0};
     block.tTreeFrustum = {options.treeCull ? (float(view.x0) - view.centreX) / h : -1000000.0f,
                           (float(view.x1) + 1 - view.centreX) / h, (float(view.y0) - view.centreY) / h,
                           (float(view.y1) + 1 - view.centreY) / h};

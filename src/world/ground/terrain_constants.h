@@ -47,13 +47,14 @@ struct TerrainConstants {
     Float4 tFoliage5;
     Float4 tForest;
     Float4 tTreeFrustum;
+    Float4 tTreeMesh; // the height in target pixels from which a near tree is drawn as its mesh
     Float4 tBareMat[kGroundLookRoles];
     Float4 tPlanTone[3];
     Float4 tLook;
     Float4 tLookColour[kGroundLookColours];
     Float4 tLookMeta; // the crag's relief; y: the picture is drawn in radiance (the renderer's)
 };
-static_assert(sizeof(TerrainConstants) == 81 * 16, "the Terrain block is 81 four-float rows");
+static_assert(sizeof(TerrainConstants) == 82 * 16, "the Terrain block is 82 four-float rows");
 
 // The title's view as the ground follow took it: rotation rows (world to view), position
 // (world units, y downward), the projection distance and the drawing area.

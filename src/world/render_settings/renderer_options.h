@@ -141,6 +141,10 @@ struct RendererOptions {
     // view's slices stay inside what they were drawn for; no key names it, and Direct3D 12 on
     // a device that draws on the CPU takes it (SoftwareDefaults).
     bool nearCascadesKept = false;
+    // A near tree is drawn as its whole mesh only while its height in the world's target
+    // reaches this many pixels, as its card below; 0 draws every near tree as its mesh. No key
+    // names it, and a device that draws on the CPU takes a floor (SoftwareDefaults).
+    float nearTreeMeshFloor = 0.0f;
     bool treeAir = true;
     bool treeCull = true;
     bool treePrepass = true;

@@ -672,7 +672,9 @@ TEST_F(DemoWorldFrameTest, TheRaceDrawsTheStageFoldersWorldThroughTheProgramsOwn
             bare += !flat && slot[4] < slot[1] && drawsMade[row * 5] == slot[4] ? 1 : 0;
         }
         EXPECT_LT(forest.slots[0][4], forest.slots[0][1]) << "the near wood has twigs";
-        EXPECT_GT(culled[0], 0u) << "near trees kept";
+        // The race's near trees stand under the mesh's floor this device takes: their cards.
+        EXPECT_EQ(culled[0], 0u) << "a near tree drawn as its mesh";
+        EXPECT_GT(culled[1], 0u) << "near trees kept";
         EXPECT_EQ(culled[4], 0u) << "no near tree of the race is wide enough to show its twigs";
         EXPECT_EQ(bare, 2u) << "the near wood of both mesh levels drawn without its twigs";
         // The far rows' cards were tested against one another as the ground's draw began: the

@@ -169,7 +169,7 @@ TEST_F(D3D11ForestTest, TheForestIsDrawnWhereItsTreesStand)
 
     // The terrain block: a camera 12 units before the row, 5 up (the world's y points down),
     // looking along z onto a 96-pixel square whose centre is the screen's.
-    std::array<float, 1296 / 4> terrain{};
+    std::array<float, sizeof(TerrainConstants) / 4> terrain{};
     const auto row = [&](size_t index, std::array<float, 4> value) {
         std::memcpy(&terrain[index * 4], value.data(), 16);
     };

@@ -117,7 +117,7 @@ TEST_F(D3D12TerrainUploadTest, AGeneratedGroundFolderGoesIntoTheSlots)
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     EXPECT_EQ(bytes("cover"), std::vector<uint8_t>(ground.cover.begin(), ground.cover.end()));
-    EXPECT_EQ(bytes("cb_terrain").size(), 1296u);
+    EXPECT_EQ(bytes("cb_terrain").size(), sizeof(TerrainConstants));
     EXPECT_EQ(bytes("cb_city").size(), 368u);
     EXPECT_EQ(bytes("shadow_s2").size(), size_t(2048) * 2048 * 4);
 

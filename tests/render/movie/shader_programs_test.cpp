@@ -36,7 +36,7 @@ struct BlockLayout {
 constexpr BlockLayout kBlocks[] = {
     {"Frame", 0, 3},          {"Atmo", 3, 35},        {"SceneView", 10, 8},       {"Batch", 1, 13},
     {"Blit", 2, 1},           {"SkyBackdrop", 5, 16}, {"TileView", 9, 7},         {"Post", 0, 8},
-    {"Overlay", 0, 5},        {"Terrain", 4, 81},     {"TerrainPass", 5, 4},      {"CanopyCapture", 8, 3},
+    {"Overlay", 0, 5},        {"Terrain", 4, 82},     {"TerrainPass", 5, 4},      {"CanopyCapture", 8, 3},
     {"TerrainRt", 10, 130},   {"FoliageArgs", 6, 32}, {"ForestRt", 1, 25},        {"Water", 7, 20},
     {"City", 9, 23},          {"Wave", 0, 3},         {"ModelFrame", 4, 140},     {"ModelDraw", 5, 28},
     {"ModelMaterial", 6, 43}, {"ModelStudio", 7, 68}, {"ModelBlackbody", 8, 339}, {"ModelMotion", 1, 6},

@@ -44,6 +44,11 @@ const std::string kReachLine = "modern.terrain_tree_reach 0.25 on a device that 
                                "under two pixels high, are no longer placed, culled and tested against one another "
                                "every frame (set the key to keep its own)";
 
+const std::string kMeshFloorLine =
+    "a near tree drawn as its whole mesh on a device that draws on the CPU only while it stands 64 pixels high in the "
+    "world's picture, as its card below: a near tree's mesh is some two thousand triangles, each set up on the "
+    "device's one command thread, and one under 64 pixels high shows a few hundred pixels";
+
 TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettingsNameTheCountAndSmallerSelfShadows)
 {
     const auto taken = [](int32_t from) {
@@ -67,22 +72,28 @@ TEST(SoftwareDefaultsTest, ACpuDeviceDrawsOneSmallerWaveCascadeUnlessTheSettings
          1,
          1024,
          128,
-         {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+         {taken(3), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine, kMeshFloorLine}},
         {true,
          false,
          2,
          1,
          1024,
          128,
-         {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+         {taken(2), kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine, kMeshFloorLine}},
         {true,
          false,
          1,
          1,
          1024,
          128,
-         {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
-        {true, true, 3, 3, 1024, 128, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+         {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine, kMeshFloorLine}},
+        {true,
+         true,
+         3,
+         3,
+         1024,
+         128,
+         {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine, kMeshFloorLine}},
         {false, false, 3, 3, 4096, 256, {}},
     };
     for (const Case& c : cases) {
@@ -108,8 +119,10 @@ TEST(SoftwareDefaultsTest, ACpuDeviceFiltersTheModelsSelfShadowThroughAQuarterOf
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {true, 64, {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
-        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}},
+        {true,
+         64,
+         {kWaveSideLine, kSelfShadowLine, taken, kGroundLine, kKeptLine, kDepthLine, kReachLine, kMeshFloorLine}},
+        {true, 16, {kWaveSideLine, kSelfShadowLine, kGroundLine, kKeptLine, kDepthLine, kReachLine, kMeshFloorLine}},
         {false, 64, {}},
     };
     for (const Case& c : cases) {
@@ -152,8 +165,8 @@ TEST(SoftwareDefaultsTest, ABackendThatTransformsNoWavesKeepsTheCascadesCountAnd
     defaults.apply(options, true);
     EXPECT_EQ(options.cascades, 3);
     EXPECT_EQ(options.waveSide, 256u);
-    EXPECT_EQ(defaults.lines(),
-              (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kKeptLine, kDepthLine, kReachLine}));
+    EXPECT_EQ(defaults.lines(), (std::vector<std::string>{kSelfShadowLine, kTapsLine, kGroundLine, kKeptLine,
+                                                          kDepthLine, kReachLine, kMeshFloorLine}));
 }
 
 // Direct3D 11 draws no folder ground passes of its own: it keeps its ground cascades' side and
@@ -222,6 +235,39 @@ TEST(SoftwareDefaultsTest, ACpuDevicesFarTreesReachAQuarterAsFarUnlessTheSetting
         EXPECT_EQ(said != lines.end(), c.drawn != c.reach) << c.cpu << c.trees << c.asked << c.reach;
         if (said != lines.end() && c.reach == 1.0f)
             EXPECT_EQ(*said, kReachLine);
+    }
+}
+
+// A near tree is its mesh only from a height in the picture on a CPU device whose backend draws
+// the folder's ground and trees of its own passes; a floor already as high holds, and a
+// device that draws on a GPU, a backend that draws no folder ground, or a picture whose rays
+// walk the trees draws every near tree as its mesh.
+TEST(SoftwareDefaultsTest, ACpuDevicesNearTreeIsItsMeshOnlyFromItsFloorUpOnABackendThatDrawsTheFolderGround)
+{
+    struct Case {
+        bool cpu, ground, trees, rays;
+        float floor, drawn;
+    };
+    const Case cases[] = {
+        {true, true, true, false, 0.0f, 64.0f},  {true, true, true, false, 20.0f, 64.0f},
+        {true, true, true, false, 64.0f, 64.0f}, {true, true, true, false, 100.0f, 100.0f},
+        {false, true, true, false, 0.0f, 0.0f},  {true, false, true, false, 0.0f, 0.0f},
+        {true, true, false, false, 0.0f, 0.0f},  {true, true, true, true, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SoftwareDefaults defaults({.drawsFolderGround = c.ground, .placesFolderTrees = c.trees});
+        RendererOptions options;
+        options.nearTreeMeshFloor = c.floor;
+        options.rtAo = c.rays;
+        defaults.apply(options, c.cpu);
+        EXPECT_EQ(options.nearTreeMeshFloor, c.drawn) << c.cpu << c.ground << c.trees << c.rays << c.floor;
+        const std::vector<std::string>& lines = defaults.lines();
+        const auto said = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("a near tree drawn as its whole mesh", 0) == 0;
+        });
+        EXPECT_EQ(said != lines.end(), c.drawn != c.floor) << c.cpu << c.ground << c.trees << c.rays << c.floor;
+        if (said != lines.end())
+            EXPECT_EQ(*said, kMeshFloorLine);
     }
 }
 

@@ -113,14 +113,14 @@ TEST(TerrainConstantsTest, AKnownFrameGivesTheGoldenBlock)
         {45, {0.85f, 0.85f, 0.02f, 0.25f}},
         {46, {6, 0.61086524f, 0.45f, 1}},
         {47, {-0.5859375f, 0.5859375f, -0.4296875f, 0.4296875f}},
-        {57, {0.1f, 0.2f, 0.3f, 0.4f}},
-        {58, {0.5f, 0, 0, 0}},
-        {60, {1, 1.5f, 0, 2}},
+        {58, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {59, {0.5f, 0, 0, 0}},
+        {61, {1, 1.5f, 0, 2}},
     };
     for (size_t i = 0; i < 9; ++i)
         golden[17 + i] = {float(i), float(2 * i), float(3 * i), 0};
     for (size_t i = 0; i < kGroundLookColours; ++i)
-        golden[61 + i] = {0.25f, 0.25f, 0.25f, 0};
+        golden[62 + i] = {0.25f, 0.25f, 0.25f, 0};
     for (size_t row = 0; row < kRows; ++row) {
         const Float4 want = golden.count(row) ? golden[row] : Float4{};
         for (size_t column = 0; column < 4; ++column)
@@ -160,6 +160,10 @@ TEST(TerrainConstantsTest, EdgeCasesOfTheFill)
         {"no cell size", [](KnownFrame& f) { f.set.cell = 0; }, 45, {0.85f, 0.85f, 0.02f, 16}},
         {"the top tree level", [](KnownFrame& f) { f.options.treeTopLevel = 1; }, 43, {24748.5f, 0, 0, 0}},
         {"a long tree reach", [](KnownFrame& f) { f.options.treeReach = 2; }, 43, {49497, 880, 880, 0}},
+        {"a near tree's mesh from a height",
+         [](KnownFrame& f) { f.options.nearTreeMeshFloor = 64; },
+         48,
+         {64, 0, 0, 0}},
         {"a small internal scale is held at 0.5",
          [](KnownFrame& f) {
              f.light.internalScale = 0.1f;
@@ -176,7 +180,7 @@ TEST(TerrainConstantsTest, EdgeCasesOfTheFill)
          {0, 300, -110, 110}},
         {"twelve plan tones fill three rows",
          [](KnownFrame& f) { f.planTones = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}; },
-         59,
+         60,
          {9, 10, 11, 12}},
         {"no texels", [](KnownFrame& f) { f.ground.texelsAcross = f.ground.texelsDown = 0; }, 9, {0, 0, 0, 0}},
     };

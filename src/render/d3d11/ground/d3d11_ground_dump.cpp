@@ -2,6 +2,7 @@
 // back and written to DIR as .bin files, in a fixed order, one listing line each.
 #include "render/d3d11/device/d3d11_device_door.h"
 #include "render/d3d11/ground/d3d11_ground.h"
+#include "world/ground/terrain_constants.h"
 
 #include <cstring>
 
@@ -68,7 +69,7 @@ std::string D3D11Ground::terrainDumpCommand(plat::gfx::D3d11Device* device, plat
     if (w.stand.captured)
         layer(w.stand.pictures[0], 8, "captured", kTopLevel, kAllSlices);
     readBackGroundBuffer(sink, w.passBlock.get(), 48, "cb_frame");
-    readBackGroundBuffer(sink, w.terrainBlock.get(), 1296, "cb_terrain");
+    readBackGroundBuffer(sink, w.terrainBlock.get(), sizeof(TerrainConstants), "cb_terrain");
     readBackGroundBuffer(sink, w.waterBlock.get(), 320, "cb_water");
     for (size_t i = 0; i < w.waves.size(); ++i) {
         const D3D11Ground::WaveCascadeSet& wave = w.waves[i];

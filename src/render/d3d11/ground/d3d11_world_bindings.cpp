@@ -19,7 +19,7 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr size_t kTerrainBytes = 1296;
+constexpr size_t kTerrainBytes = 1312;
 constexpr size_t kWaterBytes = 320;
 constexpr size_t kCityBytes = 368;
 

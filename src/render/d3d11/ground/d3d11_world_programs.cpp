@@ -5,6 +5,7 @@
 #include "render/d3d11/ground/d3d11_ground.h"
 
 #include "world/ground/grid_patch.h"
+#include "world/ground/terrain_constants.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -200,7 +201,7 @@ bool D3D11Ground::createWorldPrograms(const D3D11GroundFace& face)
         w.error = "the terrain input layout was refused";
         return false;
     }
-    w.terrainBlock = constantBlock(*face.device, 1296);
+    w.terrainBlock = constantBlock(*face.device, sizeof(TerrainConstants));
     w.passBlock = constantBlock(*face.device, 64);
     w.canopyBlock = constantBlock(*face.device, 48);
     w.waterBlock = constantBlock(*face.device, 320);

@@ -31,6 +31,7 @@ TerrainConstants rayGround(const TerrainConstants& given, uint32_t cells)
     ground.tFoliage4 = {float(D3D12ForestByRay::arenaTrees), 0, 0, 0}; // bucket 0 holds the whole arena
     ground.tForest[3] = 0;                                             // no air worked out per tree
     ground.tTreeFrustum[0] = -1000000.0f;                              // no frustum test
+    ground.tTreeMesh[0] = 0;                                           // every tree its mesh, however small
     return ground;
 }
 

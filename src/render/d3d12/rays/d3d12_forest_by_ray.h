@@ -33,7 +33,7 @@ struct ForestByRayRun {
     std::vector<std::array<float, 4>> spheres; // the ground frame record's model spheres
     float metresPerUnit = 0;
     uint32_t treesPerCell = 0;
-    TerrainConstants ground{}; // the ground's 1296-byte block
+    TerrainConstants ground{}; // the ground's block
     // The ground's frame-start bindings: the view block (b0), the atmosphere (b3, its tables
     // at t4-t6 and t50-t53), the foliage arguments (b6), the city (b9), the samplers and
     // the ground's, the forest's and the city's resources at their slots. The run puts the
