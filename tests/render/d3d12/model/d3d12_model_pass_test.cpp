@@ -10,6 +10,7 @@
 #include "render/d3d12/pipelines/d3d12_pipeline_rig.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/model_pass/model_material.h"
 #include "render/model_pass/model_pass_lighting.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/stamping_gpu_clock.h"
@@ -674,6 +675,74 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     EXPECT_EQ(d.pass.scopeTotals().count("models backdrop"), 0u) << "nothing is drawn behind the models";
     d.state.targets[0] = nullptr;
     d.state.depthTarget = nullptr;
+}
+
+TEST(D3D12ModelPassTest, APartItsMaterialCutsWhollyAwayIsDrawnByTheWireframeAlone)
+{
+    // Model 0 holds a plain part and a part of the case's material; model 1 the latter alone.
+    struct Case {
+        const char* name;
+        bool masked;
+        float alpha;
+        bool screen;
+        bool cutAway;
+    };
+    const Case cases[] = {
+        {"masked, no alpha", true, 0.0f, false, true},           {"masked, under the cut-off", true, 0.4f, false, true},
+        {"masked, over the cut-off", true, 0.6f, false, false},  {"opaque, no alpha", false, 0.0f, false, false},
+        {"a screen, masked, no alpha", true, 0.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingRig d;
+        d.pass.setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& reason) {
+            D3D12TextureDesc desc;
+            desc.width = desc.height = 16;
+            desc.slices = slices;
+            desc.format = DXGI_FORMAT_D32_FLOAT;
+            desc.depth = true;
+            return d.r.rig.gpu.createCommittedTexture(desc, map, &reason);
+        });
+        ModelMaterialView tested;
+        tested.masked = c.masked;
+        tested.factors = {1, 1, 1, c.alpha};
+        const std::vector<ModelMaterialView> materials = {ModelMaterialView{}, tested};
+        std::vector<ModelMaterialPart> parts = {modelMaterialPart(materials[0]), modelMaterialPart(materials[1])};
+        parts[1].facts.display = c.screen;
+        const std::vector<ModelPrimitiveView> both = {{0, 3, 0}, {3, 3, 1}};
+        const std::vector<ModelPrimitiveView> testedOnly = {{0, 3, 1}};
+        std::deque<OwnedModelAsset> assets;
+        std::vector<PlacedModelView> placed;
+        for (const std::vector<ModelPrimitiveView>* primitives : {&both, &testedOnly}) {
+            assets.emplace_back(uint64_t(assets.size() + 1), 6);
+            assets.back().view.primitives = *primitives;
+            assets.back().view.materials = materials;
+            assets.back().view.materialParts = parts;
+            placed.push_back({&assets.back().view});
+            placed.back().nodeRows = oneNodeRows();
+            placed.back().sphereCentre = {double(10 * placed.size()), 0, 0};
+            placed.back().sphereRadius = 1;
+        }
+        D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+        D3D12Texture depth = depthTarget(d.r.rig.gpu);
+        D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+        ModelLighting look;
+        look.viewMode = 7;
+        frame.look = &look;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+
+        const D3D12ModelPassState& s = d.pass.state();
+        EXPECT_EQ(s.world.calls, c.cutAway ? 1u : 3u);
+        EXPECT_EQ(s.world.wire, 3u) << "the wireframe view shows every part";
+        // A model with nothing drawn casts no shadow: it takes no slice of the map.
+        EXPECT_EQ(s.world.shadowCalls, c.cutAway ? 1u : 3u);
+        EXPECT_EQ(s.world.slices, c.cutAway ? 1u : 2u);
+        EXPECT_EQ(s.slots.shadowIndex[1], c.cutAway ? -1 : 1);
+        EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+        static_cast<void>(d.run());
+        d.state.targets[0] = nullptr;
+        d.state.depthTarget = nullptr;
+    }
 }
 
 TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
