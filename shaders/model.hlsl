@@ -118,7 +118,7 @@ Texture2DMS<float> tSceneDepthMs : register(t120);
 StructuredBuffer<float4> tNodesPrev : register(t120);
 Texture2D<float> tSceneDepth1 : register(t121);
 Texture2D<float2> tMotionPlane : register(t121);
-Texture2D<float2> tAoRaw : register(t122);
+Texture2D<float4> tAoRaw : register(t122);
 Texture2D tBlurSrc : register(t123);
 Texture2D<float> tAoTiles : register(t123);
 Texture2D<float> tModelMask : register(t126);
@@ -716,13 +716,23 @@ float3 sceneIrradiance(float2 pixel, float3 world, float3 n, uint around)
     return shIrradiance(n);
 }
 
-// The screen's occlusion (x) and contact shadow (y) under the pixel, once the occlusion
-// step has made them (mfAo.w bit 2).
-float2 screenOcclusion(float2 pixel)
+float aoViewZ(float d);
+float4 aoBlurred(int2 q, float z, int scale);
+
+// The screen's occlusion (x) and contact shadow (y) under the pixel of that depth, once the
+// occlusion step has made them (mfAo.w bit 2): blurred into their texture, or, where the raw
+// texels carry their depth, with bit 3 blurred here from them (at half the size with bit 4).
+float2 screenOcclusion(float2 pixel, float depth)
 {
     if (mfAo.w < 3.5)
         return float2(1.0, 1.0);
-    return tAo.Load(int3(pixel - mfViewport.xy, 0));
+    int2 q = int2(pixel - mfViewport.xy);
+#ifdef QV_AO_DEPTH_IN_RAW
+    uint bits = uint(mfAo.w);
+    if ((bits & 8u) != 0u)
+        return aoBlurred(q, aoViewZ(depth), (bits & 16u) != 0u ? 2 : 1).xy;
+#endif
+    return tAo.Load(int3(q, 0));
 }
 
 // The light a surface of diffuse colour `diffuse` and specular colour f0 sends toward v from
@@ -894,7 +904,7 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around, bool oneSampler = f
     float NdotV = saturate(dot(n, v));
     float3 f0 = lerp(0.04, s.base, s.metallic);
     float3 diffuse = s.base * (1.0 - s.metallic);
-    float2 screen = screenOcclusion(p.pos.xy);
+    float2 screen = screenOcclusion(p.pos.xy, p.pos.z);
     float sun = dot(n, mfSun.xyz) > 0.0 ? sunShare(world, n, ng, dx, dy, mirrored) * screen.y : 0.0;
     float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
     light += pointLights(world, n, v, diffuse, f0, a2);
@@ -1280,17 +1290,23 @@ bool aoRawRead(int2 t, int scale)
     return aoTilesHold((t - 1) * scale, (t + 3) * scale - 1);
 }
 
+// A raw texel: the occlusion and the contact shadow, then the view depth the blur weighs it
+// by, of the whole-size pixel at the texel's place `scale` times over.
+float4 aoRawTexel(int2 t, int scale)
+{
+    float2 o = aoAt(t * scale);
+    return float4(o, aoViewZ(screenDepthAt(min(t * scale, int2(mfViewport.zw) - 1))), 1.0);
+}
+
 float4 psAo(FullPixel p) : SV_Target
 {
-    float2 o = aoAt(int2(p.pos.xy));
-    return float4(o, o.x, 1.0);
+    return aoRawTexel(int2(p.pos.xy), 1);
 }
 
 // A half-size texel (x, y) is the whole-size pixel (2x, 2y).
 float4 psAoHalf(FullPixel p) : SV_Target
 {
-    float2 o = aoAt(int2(p.pos.xy) * 2);
-    return float4(o, o.x, 1.0);
+    return aoRawTexel(int2(p.pos.xy), 2);
 }
 
 float4 psAoMarked(FullPixel p) : SV_Target
@@ -1309,10 +1325,11 @@ float4 psAoHalfMarked(FullPixel p) : SV_Target
 
 // A 4 x 4 blur of the raw occlusion (offsets -2..1) weighted by how near each texel's depth
 // is to the pixel's; `scale` 2 reads the half-size raw texels around the pixel. Below a
-// usable weight the texel of nearest depth is taken.
-float4 aoBlurred(int2 q, int scale)
+// usable weight the texel of nearest depth is taken. The pixel's view depth is z; each
+// texel's is its own third channel where the raw texels carry it, else read from the
+// screen's depth.
+float4 aoBlurred(int2 q, float z, int scale)
 {
-    float z = aoViewZ(screenDepthAt(q));
     if (!(z > 0.0))
         return float4(1.0, 1.0, 1.0, 1.0);
     int2 centre = q / scale;
@@ -1324,11 +1341,15 @@ float4 aoBlurred(int2 q, int scale)
     for (int y = -2; y < 2; ++y)
         for (int x = -2; x < 2; ++x) {
             int2 t = clamp(centre + int2(x, y), int2(0, 0), rawSize - 1);
-            int2 w = min(t * scale, int2(mfViewport.zw) - 1);
-            float tz = aoViewZ(screenDepthAt(w));
+            float4 raw = tAoRaw.Load(int3(t, 0));
+#ifdef QV_AO_DEPTH_IN_RAW
+            float tz = raw.z;
+#else
+            float tz = aoViewZ(screenDepthAt(min(t * scale, int2(mfViewport.zw) - 1)));
+#endif
             if (!(tz > 0.0))
                 continue;
-            float2 value = tAoRaw.Load(int3(t, 0));
+            float2 value = raw.xy;
             float dz = abs(tz - z);
             float weight = exp(-dz / (0.02 * z));
             sum += value * weight;
@@ -1346,28 +1367,14 @@ float4 aoBlurred(int2 q, int scale)
 // bleed across silhouettes.
 float4 psAoBlur(FullPixel p) : SV_Target
 {
-    return aoBlurred(int2(p.pos.xy), 1);
+    return aoBlurred(int2(p.pos.xy), aoViewZ(screenDepthAt(int2(p.pos.xy))), 1);
 }
 
 float4 psAoUpsample(FullPixel p) : SV_Target
 {
-    return aoBlurred(int2(p.pos.xy), 2);
+    return aoBlurred(int2(p.pos.xy), aoViewZ(screenDepthAt(int2(p.pos.xy))), 2);
 }
 
-// The blur at the models' marked pixels alone.
-float4 psAoBlurMarked(FullPixel p) : SV_Target
-{
-    if (!aoModelAt(int2(p.pos.xy)))
-        discard;
-    return psAoBlur(p);
-}
-
-float4 psAoUpsampleMarked(FullPixel p) : SV_Target
-{
-    if (!aoModelAt(int2(p.pos.xy)))
-        discard;
-    return psAoUpsample(p);
-}
 
 // The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).
 float3 cubeDirection(float2 uv, uint face)
@@ -2003,9 +2010,8 @@ float4 psAoRt(FullPixel px) : SV_Target
     float3 p, n;
     float j, j2;
     if (!aoBasis(int2(px.pos.xy), p, n, j, j2))
-        return float4(1.0, 1.0, 1.0, 1.0);
-    float ao = aoTraced(p, n, j, j2);
-    return float4(ao, aoContact(p, n, j), ao, 1.0);
+        return float4(1.0, 1.0, 0.0, 1.0);
+    return float4(aoTraced(p, n, j, j2), aoContact(p, n, j), p.z, 1.0);
 }
 
 // The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,

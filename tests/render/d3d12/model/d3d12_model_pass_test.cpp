@@ -1703,11 +1703,14 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.regions[1].rect, (std::array<int32_t, 4>{0, 0, 640, 2}));
     EXPECT_EQ(o.regionNote, "picture 5, the half: new");
     EXPECT_EQ(o.clears, 1u);
-    EXPECT_EQ(o.blurred.width, 1281u);
-    EXPECT_EQ(o.blurred.texture.format, DXGI_FORMAT_R8G8B8A8_UNORM);
-    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 7.0f) << "both kinds, and the texture present";
+    EXPECT_EQ(o.raw[1].texture.format, DXGI_FORMAT_R32G32B32A32_FLOAT) << "each texel with its depth";
+    // Marked, the models' shading blurs the raw texels itself: no blurred texture is made.
+    EXPECT_TRUE(o.blurInShading);
+    EXPECT_EQ(o.blurred.texture.resource, nullptr);
+    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 31.0f)
+        << "both kinds, the occlusion present, blurred in the shading from the half-size texels";
     EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4, only "
-                                           "where the models' pixels read it");
+                                           "where the models' pixels read it, blurred as they are shaded");
     // The depth pass marked the models' pixels at the depth's size; the tiles of 8 x 8 cover
     // the screen.
     EXPECT_TRUE(o.marked);
@@ -1715,8 +1718,8 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.mask.width, frame.depth->width);
     EXPECT_EQ(o.tiles.width, 161u);
     EXPECT_EQ(o.tiles.height, 1u);
-    for (const char* scope : {"models occlusion", "models occlusion blur"})
-        EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    EXPECT_EQ(d.pass.scopeTotals().count("models occlusion"), 1u);
+    EXPECT_EQ(d.pass.scopeTotals().count("models occlusion blur"), 0u);
     // A single-sampled depth is read as the depth pass left it: no copy of it is drawn.
     EXPECT_EQ(d.pass.scopeTotals().count("models depth resolve"), 0u);
     EXPECT_EQ(o.screenDepth.texture.resource, nullptr);
@@ -1737,7 +1740,9 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.raw[0].width, 1281u);
     EXPECT_EQ(o.regionNote, "picture 8, the whole: new");
     EXPECT_EQ(d.pass.state().world.screen,
-              "occlusion (GTAO) and contact shadows over 1281x4, only where the models' pixels read it");
+              "occlusion (GTAO) and contact shadows over 1281x4, only where the models' pixels read it, blurred as "
+              "they are shaded");
+    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 15.0f) << "blurred in the shading from the whole-size texels";
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 
     // Not wanted: nothing drawn, the texture slot empty.
