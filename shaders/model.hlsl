@@ -120,7 +120,6 @@ Texture2D<float> tSceneDepth1 : register(t121);
 Texture2D<float2> tMotionPlane : register(t121);
 Texture2D<float4> tAoRaw : register(t122);
 Texture2D tBlurSrc : register(t123);
-Texture2D<float> tAoTiles : register(t123);
 Texture2D<float> tModelMask : register(t126);
 StructuredBuffer<float4> tGi : register(t124);
 Texture2D tGiBox : register(t125);
@@ -1246,48 +1245,31 @@ float2 aoAt(int2 q)
 }
 
 // The depth pass's marks of the models' pixels (t126, at the depth's own pixels, the
-// viewport's corner at mfViewport.xy), and which tiles of kAoTile × kAoTile pixels hold any
-// (t123, psAoTiles): the marked programs make the occlusion only where a model's pixel reads it.
-static const int kAoTile = 8;
-
+// viewport's corner at mfViewport.xy): the marked programs make the occlusion only where a
+// model's pixel reads it.
 bool aoModelAt(int2 q)
 {
     return tModelMask.Load(int3(q + int2(mfViewport.xy), 0)) > 0.5;
 }
 
-// Whether a tile of whole-size pixels from..to (inclusive) may hold a model's pixel.
-bool aoTilesHold(int2 from, int2 to)
+// Whether any of the whole-size pixels from..to (inclusive, within the view) is a model's.
+bool aoMarksHold(int2 from, int2 to)
 {
-    int2 last = int2(ceil(mfViewport.zw / float(kAoTile))) - 1;
-    int2 a = clamp(from / kAoTile, int2(0, 0), last);
-    int2 b = clamp(to / kAoTile, int2(0, 0), last);
+    int2 last = int2(mfViewport.zw) - 1;
+    int2 a = clamp(from, int2(0, 0), last);
+    int2 b = clamp(to, int2(0, 0), last);
     for (int y = a.y; y <= b.y; ++y)
         for (int x = a.x; x <= b.x; ++x)
-            if (tAoTiles.Load(int3(x, y, 0)) > 0.5)
+            if (aoModelAt(int2(x, y)))
                 return true;
     return false;
-}
-
-// A tile is 1 where any of its pixels is a model's.
-float4 psAoTiles(FullPixel p) : SV_Target
-{
-    int2 first = int2(p.pos.xy) * kAoTile;
-    int2 size = int2(mfViewport.zw);
-    float any = 0.0;
-    for (int y = 0; y < kAoTile; ++y)
-        for (int x = 0; x < kAoTile; ++x) {
-            int2 q = first + int2(x, y);
-            if (all(q < size) && aoModelAt(q))
-                any = 1.0;
-        }
-    return float4(any, any, any, any);
 }
 
 // The raw texel t of a target `scale` times smaller is read by the blur of the pixels whose
 // texel lies within one before and two after it (aoBlurred reads -2..1 about its own).
 bool aoRawRead(int2 t, int scale)
 {
-    return aoTilesHold((t - 1) * scale, (t + 3) * scale - 1);
+    return aoMarksHold((t - 1) * scale, (t + 3) * scale - 1);
 }
 
 // A raw texel: the occlusion and the contact shadow, then the view depth the blur weighs it

@@ -538,10 +538,9 @@ protected:
 
 // The depth pass marks the square's and the fin's pixels; the occlusion is then searched
 // where they read it and blurred as they are shaded: every raw texel a pixel of the square
-// blurs holds its open share (the fin edge on, nothing occludes it), and none past the
-// rectangle was drawn. A raw texel left out where a model's pixel blurs it would bring the
-// target's zero into its shading.
-TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryTexelTheModelsPixelsBlurAndNoneBeyondTheirRectangle)
+// blurs holds its open share (the fin edge on, nothing occludes it), and no other was drawn. A raw texel left out where
+// a model's pixel blurs it would bring the target's zero into its shading.
+TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryTexelTheModelsPixelsBlurAndNoOther)
 {
     RendererOptions options;
     const D3D12ModelPass& pass = drawSquare(options, false, false);
@@ -554,8 +553,8 @@ TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryTexelTheModelsPixelsBlurAn
         D3D12HubProbe::gpu(renderer->impl())
             .readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().raw[1].texture), 64, 44, 32, 32, bytes, pitch));
     // The square covers columns 140 to 179 and rows 100 to 139, whose pixels blur the
-    // half-size texels 68 to 90 and 48 to 70; the raw occlusion is drawn over the square's
-    // rectangle (139..180, 99..140) halved and two texels wider, 67..92 and 47..72.
+    // half-size texels 68 to 90 and 48 to 70, and only those are drawn, though the square's
+    // rectangle (139..180, 99..140) halved and two texels wider reaches 67..92 and 47..72.
     size_t read = 0;
     for (uint32_t y = 44; y < 76; ++y)
         for (uint32_t x = 64; x < 96; ++x) {
@@ -564,8 +563,8 @@ TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryTexelTheModelsPixelsBlurAn
             if (x >= 68 && x <= 90 && y >= 48 && y <= 70) {
                 EXPECT_GE(share, 254.0f / 255.0f) << "a texel a model's pixel blurs at " << x << ", " << y;
                 ++read;
-            } else if (x < 67 || x > 92 || y < 47 || y > 72) {
-                EXPECT_EQ(share, 0.0f) << "past the rectangle at " << x << ", " << y;
+            } else {
+                EXPECT_EQ(share, 0.0f) << "no model's pixel blurs the texel at " << x << ", " << y;
             }
         }
     EXPECT_EQ(read, 23u * 23u);
@@ -612,9 +611,9 @@ TEST_F(D3D12ModelsByRayTest, TheNextFramesMarksAreTheModelsPixelsAloneWhateverTh
 TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
 {
     // The occlusion is drawn over the square's and the fin's rectangle alone (columns 139 to
-    // 180 of the row read, texels 67 to 92 two wider at half the size), and there at least at
-    // the raw texels their own pixels (140 to 179) blur as they are shaded (68 to 90): past
-    // the rectangle the target is left as it was made.
+    // 180 of the row read, texels 67 to 92 two wider at half the size), and there only at the
+    // raw texels their own pixels (140 to 179) blur as they are shaded (68 to 90): the rest
+    // is left as the target was made.
     const OcclusionRun screen = occlusion(false);
     EXPECT_EQ(
         screen.screen,
@@ -624,8 +623,8 @@ TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionC
     ASSERT_EQ(screen.shares.size(), 30u);
     for (size_t i = 3; i <= 25; ++i)
         EXPECT_GE(screen.shares[i], 254) << "texel " << 65 + i << ": the fin is edge on to the screen";
-    for (size_t i : {0u, 1u, 28u, 29u})
-        EXPECT_EQ(screen.shares[i], 0) << "texel " << 65 + i << ": past the rectangle";
+    for (size_t i : {0u, 1u, 2u, 26u, 27u, 28u, 29u})
+        EXPECT_EQ(screen.shares[i], 0) << "texel " << 65 + i << ": no model's pixel blurs it";
 
     const OcclusionRun rays = occlusion(true);
     // The occlusion's reach is how far about the models the rays wish the forest's trees.

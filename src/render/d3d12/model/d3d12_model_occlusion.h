@@ -56,9 +56,6 @@ struct ModelLampShadows {
     std::string refusal;
 };
 
-// The side of a tile of the screen's pixels the marked occlusion takes or leaves whole.
-inline constexpr uint32_t kOcclusionTile = 8;
-
 struct ModelOcclusion {
     D3D12KeptTarget screenDepth; // the screen's depth as R32 (t118)
     // Whole, half: each texel's occlusion, contact shadow and the view depth the blur weighs
@@ -81,12 +78,10 @@ struct ModelOcclusion {
     // The models' rectangles inside it it was drawn over, and their pixels.
     uint32_t modelsRects = 0;
     uint64_t modelsPixels = 0;
-    // The models' pixels as their depth pass marked them (R8_UNORM at the depth's size, t126),
-    // and which tiles of 8 × 8 of the screen's pixels hold any (R8_UNORM, t123): marked this
-    // run, the occlusion is searched only where the models' pixels read it, and blurred as
-    // they are shaded.
+    // The models' pixels as their depth pass marked them (R8_UNORM at the depth's size, t126):
+    // marked this run, the occlusion is searched only where the models' pixels read it, and
+    // blurred as they are shaded.
     D3D12KeptTarget mask;
-    D3D12KeptTarget tiles;
     bool marked = false;
     ModelLightEachPixel light;
     ModelLampShadows lamps;

@@ -120,10 +120,7 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
         if (raw.width != rawWidth || raw.height != rawHeight)
             o.regions[k] = {};
         const float zero[4] = {};
-        const uint32_t tilesWide = (width + kOcclusionTile - 1) / kOcclusionTile;
-        const uint32_t tilesHigh = (height + kOcclusionTile - 1) / kOcclusionTile;
-        o.marked = o.marked && !(rays > 0) &&
-                   ensureTarget(*gpu_, tilesWide, tilesHigh, DXGI_FORMAT_R8_UNORM, o.tiles, false, zero);
+        o.marked = o.marked && !(rays > 0);
         if (!ensureTarget(*gpu_, rawWidth, rawHeight, DXGI_FORMAT_R32G32B32A32_FLOAT, raw, false, zero) ||
             (!o.marked && !ensureTarget(*gpu_, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, o.blurred, false, nullptr))) {
             notes_.noteOnce("the device would not give the occlusion its targets");
@@ -153,17 +150,9 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
                     clearTarget(raw.texture, zero, 0);
                     ++o.clears;
                 }
-                if (o.marked) {
-                    // The tiles over the models' rectangles found; the marked programs then skip
-                    // what no model's pixel reads.
-                    const int32_t t = int32_t(kOcclusionTile);
-                    const D3D12_RECT tileArea{models[0] / t, models[1] / t, (models[2] + t - 1) / t,
-                                              (models[3] + t - 1) / t};
+                // The marked programs skip the raw texels no model's pixel reads, from the marks.
+                if (o.marked)
                     setTexture(126, &o.mask.texture);
-                    drawFullScreen(o.tiles.texture, 0, tilesWide, tilesHigh, programs_.model("psAoTiles"), &tileArea,
-                                   nullptr, nullptr);
-                    setTexture(123, &o.tiles.texture);
-                }
                 const D3D12Program* program = half       ? programs_.model(o.marked ? "psAoHalfMarked" : "psAoHalf")
                                               : rays > 0 ? programs_.ray("psAoRt")
                                               : o.marked ? programs_.model("psAoMarked")

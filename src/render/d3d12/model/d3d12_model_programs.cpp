@@ -119,7 +119,6 @@ const std::array<ModelProgramRow, D3D12ModelPrograms::modelCount> D3D12ModelProg
     row("psModelOneSampler", "ps_5_0"),
     row("psModelMark", "ps_5_0"),
     row("psModelDepthCutMark", "ps_5_0"),
-    row("psAoTiles", "ps_5_0"),
     row("psAoMarked", "ps_5_0"),
     row("psAoHalfMarked", "ps_5_0"),
     row("psModelUnmark", "ps_5_0"),

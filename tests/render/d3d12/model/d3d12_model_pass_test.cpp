@@ -1711,13 +1711,10 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
         << "both kinds, the occlusion present, blurred in the shading from the half-size texels";
     EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4, only "
                                            "where the models' pixels read it, blurred as they are shaded");
-    // The depth pass marked the models' pixels at the depth's size; the tiles of 8 x 8 cover
-    // the screen.
+    // The depth pass marked the models' pixels at the depth's size.
     EXPECT_TRUE(o.marked);
     EXPECT_EQ(o.mask.texture.format, DXGI_FORMAT_R8_UNORM);
     EXPECT_EQ(o.mask.width, frame.depth->width);
-    EXPECT_EQ(o.tiles.width, 161u);
-    EXPECT_EQ(o.tiles.height, 1u);
     EXPECT_EQ(d.pass.scopeTotals().count("models occlusion"), 1u);
     EXPECT_EQ(d.pass.scopeTotals().count("models occlusion blur"), 0u);
     // A single-sampled depth is read as the depth pass left it: no copy of it is drawn.
