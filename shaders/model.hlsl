@@ -118,9 +118,8 @@ Texture2DMS<float> tSceneDepthMs : register(t120);
 StructuredBuffer<float4> tNodesPrev : register(t120);
 Texture2D<float> tSceneDepth1 : register(t121);
 Texture2D<float2> tMotionPlane : register(t121);
-Texture2D<float2> tAoRaw : register(t122);
+Texture2D<float4> tAoRaw : register(t122);
 Texture2D tBlurSrc : register(t123);
-Texture2D<float> tAoTiles : register(t123);
 Texture2D<float> tModelMask : register(t126);
 StructuredBuffer<float4> tGi : register(t124);
 Texture2D tGiBox : register(t125);
@@ -716,13 +715,23 @@ float3 sceneIrradiance(float2 pixel, float3 world, float3 n, uint around)
     return shIrradiance(n);
 }
 
-// The screen's occlusion (x) and contact shadow (y) under the pixel, once the occlusion
-// step has made them (mfAo.w bit 2).
-float2 screenOcclusion(float2 pixel)
+float aoViewZ(float d);
+float4 aoBlurred(int2 q, float z, int scale);
+
+// The screen's occlusion (x) and contact shadow (y) under the pixel of that depth, once the
+// occlusion step has made them (mfAo.w bit 2): blurred into their texture, or, where the raw
+// texels carry their depth, with bit 3 blurred here from them (at half the size with bit 4).
+float2 screenOcclusion(float2 pixel, float depth)
 {
     if (mfAo.w < 3.5)
         return float2(1.0, 1.0);
-    return tAo.Load(int3(pixel - mfViewport.xy, 0));
+    int2 q = int2(pixel - mfViewport.xy);
+#ifdef QV_AO_DEPTH_IN_RAW
+    uint bits = uint(mfAo.w);
+    if ((bits & 8u) != 0u)
+        return aoBlurred(q, aoViewZ(depth), (bits & 16u) != 0u ? 2 : 1).xy;
+#endif
+    return tAo.Load(int3(q, 0));
 }
 
 // The light a surface of diffuse colour `diffuse` and specular colour f0 sends toward v from
@@ -894,7 +903,7 @@ float3 modelShade(ModelPixel p, ModelSurface s, uint around, bool oneSampler = f
     float NdotV = saturate(dot(n, v));
     float3 f0 = lerp(0.04, s.base, s.metallic);
     float3 diffuse = s.base * (1.0 - s.metallic);
-    float2 screen = screenOcclusion(p.pos.xy);
+    float2 screen = screenOcclusion(p.pos.xy, p.pos.z);
     float sun = dot(n, mfSun.xyz) > 0.0 ? sunShare(world, n, ng, dx, dy, mirrored) * screen.y : 0.0;
     float3 light = directLight(n, v, mfSun.xyz, diffuse, f0, a2, mfSunE.rgb * sun);
     light += pointLights(world, n, v, diffuse, f0, a2);
@@ -1236,61 +1245,50 @@ float2 aoAt(int2 q)
 }
 
 // The depth pass's marks of the models' pixels (t126, at the depth's own pixels, the
-// viewport's corner at mfViewport.xy), and which tiles of kAoTile × kAoTile pixels hold any
-// (t123, psAoTiles): the marked programs make the occlusion only where a model's pixel reads it.
-static const int kAoTile = 8;
-
+// viewport's corner at mfViewport.xy): the marked programs make the occlusion only where a
+// model's pixel reads it.
 bool aoModelAt(int2 q)
 {
     return tModelMask.Load(int3(q + int2(mfViewport.xy), 0)) > 0.5;
 }
 
-// Whether a tile of whole-size pixels from..to (inclusive) may hold a model's pixel.
-bool aoTilesHold(int2 from, int2 to)
+// Whether any of the whole-size pixels from..to (inclusive, within the view) is a model's.
+bool aoMarksHold(int2 from, int2 to)
 {
-    int2 last = int2(ceil(mfViewport.zw / float(kAoTile))) - 1;
-    int2 a = clamp(from / kAoTile, int2(0, 0), last);
-    int2 b = clamp(to / kAoTile, int2(0, 0), last);
+    int2 last = int2(mfViewport.zw) - 1;
+    int2 a = clamp(from, int2(0, 0), last);
+    int2 b = clamp(to, int2(0, 0), last);
     for (int y = a.y; y <= b.y; ++y)
         for (int x = a.x; x <= b.x; ++x)
-            if (tAoTiles.Load(int3(x, y, 0)) > 0.5)
+            if (aoModelAt(int2(x, y)))
                 return true;
     return false;
-}
-
-// A tile is 1 where any of its pixels is a model's.
-float4 psAoTiles(FullPixel p) : SV_Target
-{
-    int2 first = int2(p.pos.xy) * kAoTile;
-    int2 size = int2(mfViewport.zw);
-    float any = 0.0;
-    for (int y = 0; y < kAoTile; ++y)
-        for (int x = 0; x < kAoTile; ++x) {
-            int2 q = first + int2(x, y);
-            if (all(q < size) && aoModelAt(q))
-                any = 1.0;
-        }
-    return float4(any, any, any, any);
 }
 
 // The raw texel t of a target `scale` times smaller is read by the blur of the pixels whose
 // texel lies within one before and two after it (aoBlurred reads -2..1 about its own).
 bool aoRawRead(int2 t, int scale)
 {
-    return aoTilesHold((t - 1) * scale, (t + 3) * scale - 1);
+    return aoMarksHold((t - 1) * scale, (t + 3) * scale - 1);
+}
+
+// A raw texel: the occlusion and the contact shadow, then the view depth the blur weighs it
+// by, of the whole-size pixel at the texel's place `scale` times over.
+float4 aoRawTexel(int2 t, int scale)
+{
+    float2 o = aoAt(t * scale);
+    return float4(o, aoViewZ(screenDepthAt(min(t * scale, int2(mfViewport.zw) - 1))), 1.0);
 }
 
 float4 psAo(FullPixel p) : SV_Target
 {
-    float2 o = aoAt(int2(p.pos.xy));
-    return float4(o, o.x, 1.0);
+    return aoRawTexel(int2(p.pos.xy), 1);
 }
 
 // A half-size texel (x, y) is the whole-size pixel (2x, 2y).
 float4 psAoHalf(FullPixel p) : SV_Target
 {
-    float2 o = aoAt(int2(p.pos.xy) * 2);
-    return float4(o, o.x, 1.0);
+    return aoRawTexel(int2(p.pos.xy), 2);
 }
 
 float4 psAoMarked(FullPixel p) : SV_Target
@@ -1309,10 +1307,11 @@ float4 psAoHalfMarked(FullPixel p) : SV_Target
 
 // A 4 x 4 blur of the raw occlusion (offsets -2..1) weighted by how near each texel's depth
 // is to the pixel's; `scale` 2 reads the half-size raw texels around the pixel. Below a
-// usable weight the texel of nearest depth is taken.
-float4 aoBlurred(int2 q, int scale)
+// usable weight the texel of nearest depth is taken. The pixel's view depth is z; each
+// texel's is its own third channel where the raw texels carry it, else read from the
+// screen's depth.
+float4 aoBlurred(int2 q, float z, int scale)
 {
-    float z = aoViewZ(screenDepthAt(q));
     if (!(z > 0.0))
         return float4(1.0, 1.0, 1.0, 1.0);
     int2 centre = q / scale;
@@ -1324,11 +1323,15 @@ float4 aoBlurred(int2 q, int scale)
     for (int y = -2; y < 2; ++y)
         for (int x = -2; x < 2; ++x) {
             int2 t = clamp(centre + int2(x, y), int2(0, 0), rawSize - 1);
-            int2 w = min(t * scale, int2(mfViewport.zw) - 1);
-            float tz = aoViewZ(screenDepthAt(w));
+            float4 raw = tAoRaw.Load(int3(t, 0));
+#ifdef QV_AO_DEPTH_IN_RAW
+            float tz = raw.z;
+#else
+            float tz = aoViewZ(screenDepthAt(min(t * scale, int2(mfViewport.zw) - 1)));
+#endif
             if (!(tz > 0.0))
                 continue;
-            float2 value = tAoRaw.Load(int3(t, 0));
+            float2 value = raw.xy;
             float dz = abs(tz - z);
             float weight = exp(-dz / (0.02 * z));
             sum += value * weight;
@@ -1346,28 +1349,14 @@ float4 aoBlurred(int2 q, int scale)
 // bleed across silhouettes.
 float4 psAoBlur(FullPixel p) : SV_Target
 {
-    return aoBlurred(int2(p.pos.xy), 1);
+    return aoBlurred(int2(p.pos.xy), aoViewZ(screenDepthAt(int2(p.pos.xy))), 1);
 }
 
 float4 psAoUpsample(FullPixel p) : SV_Target
 {
-    return aoBlurred(int2(p.pos.xy), 2);
+    return aoBlurred(int2(p.pos.xy), aoViewZ(screenDepthAt(int2(p.pos.xy))), 2);
 }
 
-// The blur at the models' marked pixels alone.
-float4 psAoBlurMarked(FullPixel p) : SV_Target
-{
-    if (!aoModelAt(int2(p.pos.xy)))
-        discard;
-    return psAoBlur(p);
-}
-
-float4 psAoUpsampleMarked(FullPixel p) : SV_Target
-{
-    if (!aoModelAt(int2(p.pos.xy)))
-        discard;
-    return psAoUpsample(p);
-}
 
 // The direction through a texel of cube face mfMisc.z (+x, -x, +y, -y, +z, -z).
 float3 cubeDirection(float2 uv, uint face)
@@ -2003,9 +1992,8 @@ float4 psAoRt(FullPixel px) : SV_Target
     float3 p, n;
     float j, j2;
     if (!aoBasis(int2(px.pos.xy), p, n, j, j2))
-        return float4(1.0, 1.0, 1.0, 1.0);
-    float ao = aoTraced(p, n, j, j2);
-    return float4(ao, aoContact(p, n, j), ao, 1.0);
+        return float4(1.0, 1.0, 0.0, 1.0);
+    return float4(aoTraced(p, n, j, j2), aoContact(p, n, j), p.z, 1.0);
 }
 
 // The G-buffer's surface at a pixel as a path material: its normals, √albedo, metal,

@@ -34,6 +34,20 @@ bool cutAwayWholly(const ModelAssetView& asset, int32_t material)
     return facts.baseColour[3] < facts.alphaCutoff;
 }
 
+bool partCutAway(const ModelAssetView& asset, int32_t material)
+{
+    const bool screen = material >= 0 && size_t(material) < asset.materialParts.size() &&
+                        asset.materialParts[size_t(material)].facts.display;
+    return !screen && cutAwayWholly(asset, material);
+}
+
+bool everyPartCutAway(const ModelAssetView& asset)
+{
+    return !asset.primitives.empty() &&
+           std::all_of(asset.primitives.begin(), asset.primitives.end(),
+                       [&](const ModelPrimitiveView& part) { return partCutAway(asset, part.material); });
+}
+
 uint32_t slotSamplerCode(const ModelSlotRef& ref, bool present)
 {
     if (!present)

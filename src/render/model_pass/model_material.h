@@ -87,6 +87,14 @@ ModelMaterialPart modelMaterialPart(const ModelMaterialView& view);
 // lowers that. Nothing of such a part is seen, so no ray meets it.
 bool cutAwayWholly(const ModelAssetView& asset, int32_t material);
 
+// Whether a part of that material is drawn by no pass but the wireframe view: its material
+// cuts every texel away, and it is no screen's (a screen is drawn whatever its alpha).
+bool partCutAway(const ModelAssetView& asset, int32_t material);
+
+// Whether the asset has parts and every one is cut away (partCutAway): no pass but the
+// wireframe view draws anything of it.
+bool everyPartCutAway(const ModelAssetView& asset);
+
 // Which reference slot 0 is drawn with: the part's own, its alternative or its second one.
 enum class ModelBaseChoice : uint8_t { Own = 0, Alternative = 1, Second = 2 };
 

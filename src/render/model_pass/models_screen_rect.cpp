@@ -1,6 +1,7 @@
 #include "render/model_pass/models_screen_rect.h"
 
 #include "render/model_pass/model_frame_views.h"
+#include "render/model_pass/model_material.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,8 @@ std::vector<std::array<int32_t, 4>> modelsScreenRects(std::span<const PlacedMode
     };
     const auto clampTo = [](double value, int32_t limit) { return int32_t(std::clamp(value, 0.0, double(limit))); };
     for (const PlacedModelView& model : models) {
-        if (!model.asset)
+        // A model whose parts are all cut away covers no pixel.
+        if (!model.asset || everyPartCutAway(*model.asset))
             continue;
         if (!model.boxed)
             return {whole};

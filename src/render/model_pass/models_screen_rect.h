@@ -27,7 +27,7 @@ struct ModelsView {
 // 0..height, a pixel wider on every side than its projected box, cut where the box reaches
 // behind the nearest distance the model programs draw; two rectangles are one where that
 // one holds no more pixels than the two. The whole view alone where a model has no box, and
-// none where no model is in view.
+// none where no model is in view. A model whose parts are all cut away takes none.
 std::vector<std::array<int32_t, 4>> modelsScreenRects(std::span<const PlacedModelView> models, const ModelsView& view);
 
 // The one rectangle holding all the rectangles (all zero where there is none).

@@ -10,7 +10,9 @@
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/model_pass/model_frame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qv::test {
 namespace {
@@ -88,9 +90,10 @@ protected:
         D3D12HubProbe::gpu(*impl).uploadTexels(depth, placed.data(), side * 4, 0, 0, side, side, 4, 0);
     }
 
-    // One full-screen triangle of the model program into a target of that format and size
-    // (four bytes a texel), read back row by row. The raw occlusion is drawn into RGBA8
-    // here, whose red and green are the R8G8 target's, as the read-back takes four bytes.
+    // One full-screen triangle of the model program into a target of that format and size,
+    // read back row by row as four bytes a texel: RGBA8's own, or a float texel's four
+    // channels each at the nearest of 255 steps. The raw occlusion is drawn into the float
+    // target the pass draws it into, its third channel the view depth the blur weighs by.
     std::vector<uint8_t> draw(const char* entry, const ModelFrame& frame, DXGI_FORMAT format, uint32_t side,
                               D3D12Texture* raw)
     {
@@ -126,8 +129,18 @@ protected:
         std::vector<uint8_t> bytes, out;
         uint32_t pitch = 0;
         EXPECT_TRUE(gpu.readPlaneRect(target, 0, 0, side, side, bytes, pitch));
-        for (uint32_t y = 0; y < side && !bytes.empty(); ++y)
-            out.insert(out.end(), bytes.begin() + y * pitch, bytes.begin() + y * pitch + side * 4);
+        const bool floats = format == DXGI_FORMAT_R32G32B32A32_FLOAT;
+        for (uint32_t y = 0; y < side && !bytes.empty(); ++y) {
+            if (!floats) {
+                out.insert(out.end(), bytes.begin() + y * pitch, bytes.begin() + y * pitch + side * 4);
+                continue;
+            }
+            for (uint32_t i = 0; i < side * 4; ++i) {
+                float v = 0;
+                std::memcpy(&v, &bytes[y * pitch + i * 4], sizeof v);
+                out.push_back(uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
+            }
+        }
         if (raw)
             return out;
         kept = std::move(target);
@@ -147,7 +160,7 @@ TEST_F(D3D12ModelOcclusionPictureTest, TheHorizonSearchAndTheContactMarchMatchTh
         SCOPED_TRACE(testing::Message() << "the view at " << at.left << ", " << at.top);
         placeDepth(at);
         const ModelFrame frame = fixtureFrame(3, at);
-        const std::vector<uint8_t> raw = draw("psAo", frame, DXGI_FORMAT_R8G8B8A8_UNORM, kSide, nullptr);
+        const std::vector<uint8_t> raw = draw("psAo", frame, DXGI_FORMAT_R32G32B32A32_FLOAT, kSide, nullptr);
         ASSERT_EQ(raw.size(), size_t(kSide) * kSide * 4);
         const occlusion::Reference reference{depthValues, frame, kSide};
         int worst = 0, creased = 0, open = 0, shadowed = 0, lit = 0;
@@ -173,8 +186,10 @@ TEST_F(D3D12ModelOcclusionPictureTest, TheHorizonSearchAndTheContactMarchMatchTh
         EXPECT_GT(lit, 100);
 
         // Neither asked: all unoccluded and lit.
-        for (uint8_t v : draw("psAo", fixtureFrame(0, at), DXGI_FORMAT_R8G8B8A8_UNORM, kSide, nullptr))
-            ASSERT_EQ(v, 255);
+        const std::vector<uint8_t> none = draw("psAo", fixtureFrame(0, at), DXGI_FORMAT_R32G32B32A32_FLOAT, kSide,
+                                               nullptr);
+        for (size_t i = 0; i < none.size(); i += 4)
+            ASSERT_TRUE(none[i] == 255 && none[i + 1] == 255) << "texel " << i / 4;
     }
 }
 
@@ -222,8 +237,8 @@ TEST_F(D3D12ModelOcclusionPictureTest, TheBlurAndTheUpsampleKeepToTheirDepthAndM
             placeDepth(at);
             const ModelFrame frame = fixtureFrame(3, at);
             const uint32_t rawSide = (kSide + scale - 1) / scale;
-            const std::vector<uint8_t> raw = draw(scale == 1 ? "psAo" : "psAoHalf", frame, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                  rawSide, nullptr);
+            const std::vector<uint8_t> raw = draw(scale == 1 ? "psAo" : "psAoHalf", frame,
+                                                  DXGI_FORMAT_R32G32B32A32_FLOAT, rawSide, nullptr);
             ASSERT_EQ(raw.size(), size_t(rawSide) * rawSide * 4);
             if (scale == 2) {
                 // A half-size texel is the whole-size pixel at twice its place.

@@ -29,6 +29,7 @@
 #include "world/stage/stage_frame.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -184,6 +185,9 @@ struct PathRun {
 struct OcclusionRun {
     std::string screen;      // the pass's screen line
     std::vector<int> shares; // the occlusion's open share (0..255) along the square's middle row
+    // Where the models' shading blurs it, the raw half-size texels' shares along that row,
+    // columns 65 to 94, in place of the blurred ones.
+    bool raw = false;
 };
 
 // The picture's middle row's red over columns 130 to 189, and the models report's line of
@@ -333,11 +337,22 @@ protected:
         const D3D12ModelPass& pass = drawSquare(options, false, false);
         OcclusionRun out;
         out.screen = pass.state().world.screen;
+        out.raw = pass.occlusion().blurInShading;
         std::vector<uint8_t> bytes;
         uint32_t pitch = 0;
-        EXPECT_TRUE(D3D12HubProbe::gpu(renderer->impl())
-                        .readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130, 120, 60, 1,
-                                       bytes, pitch));
+        D3D12Gpu& gpu = D3D12HubProbe::gpu(renderer->impl());
+        if (out.raw) {
+            EXPECT_TRUE(gpu.readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().raw[1].texture), 65, 60, 30, 1,
+                                          bytes, pitch));
+            for (size_t i = 0; i < 30 && !bytes.empty(); ++i) {
+                float share = 0;
+                std::memcpy(&share, &bytes[i * 16], sizeof share);
+                out.shares.push_back(int(std::lround(share * 255)));
+            }
+            return out;
+        }
+        EXPECT_TRUE(gpu.readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 130, 120, 60, 1,
+                                      bytes, pitch));
         for (size_t i = 0; i < 60 && !bytes.empty(); ++i)
             out.shares.push_back(bytes[i * 4]);
         return out;
@@ -521,32 +536,38 @@ protected:
     std::unique_ptr<D3D12Renderer> renderer;
 };
 
-// The depth pass marks the square's and the fin's pixels; the occlusion is then searched and
-// blurred where they read it and nowhere else of their rectangle: every pixel of the square
-// holds its open share (the fin edge on, nothing occludes it), and no other pixel was drawn.
-// A raw texel left out where a model's pixel blurs it would bring the target's zero in.
-TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryPixelOfTheModelsAndNoOtherOfTheirRectangle)
+// The depth pass marks the square's and the fin's pixels; the occlusion is then searched
+// where they read it and blurred as they are shaded: every raw texel a pixel of the square
+// blurs holds its open share (the fin edge on, nothing occludes it), and no other was drawn. A raw texel left out where
+// a model's pixel blurs it would bring the target's zero into its shading.
+TEST_F(D3D12ModelsByRayTest, TheOcclusionIsMadeAtEveryTexelTheModelsPixelsBlurAndNoOther)
 {
     RendererOptions options;
     const D3D12ModelPass& pass = drawSquare(options, false, false);
     EXPECT_TRUE(pass.occlusion().marked);
+    EXPECT_TRUE(pass.occlusion().blurInShading);
+    EXPECT_EQ(pass.occlusion().blurred.texture.resource, nullptr) << "no blurred texture";
     std::vector<uint8_t> bytes;
     uint32_t pitch = 0;
     ASSERT_TRUE(
         D3D12HubProbe::gpu(renderer->impl())
-            .readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().blurred.texture), 136, 96, 48, 48, bytes, pitch));
-    // The square covers columns 140 to 179 and rows 100 to 139; the fin stands edge on inside.
-    size_t drawn = 0;
-    for (uint32_t y = 96; y < 144; ++y)
-        for (uint32_t x = 136; x < 184; ++x) {
-            const uint8_t share = bytes[size_t(y - 96) * pitch + size_t(x - 136) * 4];
-            drawn += share != 0;
-            if (x >= 140 && x < 180 && y >= 100 && y < 140)
-                EXPECT_GE(share, 254) << "a model's pixel at " << x << ", " << y;
-            else
-                EXPECT_EQ(share, 0) << "no model's pixel at " << x << ", " << y;
+            .readPlaneRect(const_cast<D3D12Texture&>(pass.occlusion().raw[1].texture), 64, 44, 32, 32, bytes, pitch));
+    // The square covers columns 140 to 179 and rows 100 to 139, whose pixels blur the
+    // half-size texels 68 to 90 and 48 to 70, and only those are drawn, though the square's
+    // rectangle (139..180, 99..140) halved and two texels wider reaches 67..92 and 47..72.
+    size_t read = 0;
+    for (uint32_t y = 44; y < 76; ++y)
+        for (uint32_t x = 64; x < 96; ++x) {
+            float share = 0;
+            std::memcpy(&share, &bytes[size_t(y - 44) * pitch + size_t(x - 64) * 16], sizeof share);
+            if (x >= 68 && x <= 90 && y >= 48 && y <= 70) {
+                EXPECT_GE(share, 254.0f / 255.0f) << "a texel a model's pixel blurs at " << x << ", " << y;
+                ++read;
+            } else {
+                EXPECT_EQ(share, 0.0f) << "no model's pixel blurs the texel at " << x << ", " << y;
+            }
         }
-    EXPECT_EQ(drawn, 1600u);
+    EXPECT_EQ(read, 23u * 23u);
 }
 
 // The depth pass takes the picture before's marks off the whole mask as it marks this one's:
@@ -590,16 +611,20 @@ TEST_F(D3D12ModelsByRayTest, TheNextFramesMarksAreTheModelsPixelsAloneWhateverTh
 TEST_F(D3D12ModelsByRayTest, RaysDarkenTheSquareBesideTheFinTheScreensOcclusionCannotSee)
 {
     // The occlusion is drawn over the square's and the fin's rectangle alone (columns 139 to
-    // 180 of the row read), and in it only at their own pixels (140 to 179), which their
-    // shading reads: the rectangle's margin is left as the target was made.
+    // 180 of the row read, texels 67 to 92 two wider at half the size), and there only at the
+    // raw texels their own pixels (140 to 179) blur as they are shaded (68 to 90): the rest
+    // is left as the target was made.
     const OcclusionRun screen = occlusion(false);
-    EXPECT_EQ(screen.screen, "occlusion (GTAO, at half the size) and contact shadows over 320x240, the occlusion "
-                             "drawn over the models' 42x42 at 139,99, only where the models' pixels read it");
-    ASSERT_EQ(screen.shares.size(), 60u);
-    for (size_t i = 10; i < 50; ++i)
-        EXPECT_GE(screen.shares[i], 254) << "column " << 130 + i << ": the fin is edge on to the screen";
-    for (size_t i : {9u, 50u})
-        EXPECT_EQ(screen.shares[i], 0) << "column " << 130 + i << ": no model's pixel";
+    EXPECT_EQ(
+        screen.screen,
+        "occlusion (GTAO, at half the size) and contact shadows over 320x240, the occlusion "
+        "drawn over the models' 42x42 at 139,99, only where the models' pixels read it, blurred as they are shaded");
+    ASSERT_TRUE(screen.raw);
+    ASSERT_EQ(screen.shares.size(), 30u);
+    for (size_t i = 3; i <= 25; ++i)
+        EXPECT_GE(screen.shares[i], 254) << "texel " << 65 + i << ": the fin is edge on to the screen";
+    for (size_t i : {0u, 1u, 2u, 26u, 27u, 28u, 29u})
+        EXPECT_EQ(screen.shares[i], 0) << "texel " << 65 + i << ": no model's pixel blurs it";
 
     const OcclusionRun rays = occlusion(true);
     // The occlusion's reach is how far about the models the rays wish the forest's trees.
@@ -896,7 +921,7 @@ TEST_F(D3D12ModelsByRayTest, TheLightsGuidesHoldTheSquaresDepthNormalAndSlotWher
     EXPECT_EQ(run.screen,
               "occlusion (GTAO, at half the size) and contact shadows, the light at each pixel by ray "
               "over 320x240, the occlusion drawn over the models' 42x42 at 139,99, only where the models' pixels "
-              "read it");
+              "read it, blurred as they are shaded");
     ASSERT_GT(run.metres, 0.0f);
     int square = 0;
     for (uint32_t y = 105; y < 135; ++y)

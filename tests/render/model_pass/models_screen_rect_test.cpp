@@ -127,6 +127,20 @@ TEST(ModelsScreenRectTest, AModelWithoutItsAssetIsNotDrawnAndTakesNoRoom)
     views[1].position = {0, 0, 10};
     boundingSphere(views[1], {});
     EXPECT_EQ(boundingRect(modelsScreenRects(views, hundredSquare())), (std::array<int32_t, 4>{43, 43, 57, 57}));
+    // An asset whose every part its material cuts wholly away covers no pixel; one part of
+    // it drawn, it takes its box.
+    ModelMaterialView cut;
+    cut.masked = true;
+    cut.factors[3] = 0.0f;
+    const std::vector<ModelMaterialView> materials = {cut, ModelMaterialView{}};
+    asset.materials = materials;
+    std::vector<ModelPrimitiveView> cutParts = {{.material = 0, .box = {-1, -1, -1, 1, 1, 1}},
+                                                {.material = 0, .box = {-1, -1, -1, 1, 1, 1}}};
+    asset.primitives = cutParts;
+    EXPECT_EQ(modelsScreenRects(views, hundredSquare()), (std::vector<std::array<int32_t, 4>>{}));
+    cutParts[1].material = 1;
+    EXPECT_EQ(boundingRect(modelsScreenRects(views, hundredSquare())), (std::array<int32_t, 4>{43, 43, 57, 57}));
+    asset.primitives = parts;
     // An asset without parts has no box to hold it.
     asset.primitives = {};
     boundingSphere(views[1], {});

@@ -78,10 +78,7 @@ const D3D11ModelCopy* D3D11ModelPass::uploadModelAsset(const ModelAssetView& ass
             const ModelMaterialView& material = asset.materials[size_t(view.material)];
             primitive.transparent = material.glass;
             primitive.cutOut = material.masked;
-            // A screen's material is drawn whatever its alpha.
-            const bool screen = size_t(view.material) < asset.materialParts.size() &&
-                                asset.materialParts[size_t(view.material)].facts.display;
-            primitive.cutAway = !screen && cutAwayWholly(asset, view.material);
+            primitive.cutAway = partCutAway(asset, view.material);
             primitive.readsBehind = material.glass && material.readsBehind;
         }
     }

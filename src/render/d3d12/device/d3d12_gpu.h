@@ -333,9 +333,9 @@ public:
     void resolveTexture(D3D12Texture& destination, D3D12Texture& source, DXGI_FORMAT format,
                         uint32_t destinationSubresource);
     [[nodiscard]] bool clearUavUint(D3D12Texture& texture, const uint32_t values[4]);
-    // Reads a rectangle of a 32-bit texture's first level back, after the GPU has finished
-    // everything before: rows of `pitch` bytes (width × 4 up to a multiple of 256), height
-    // rows. For single pixels a person asks for: it waits for the GPU.
+    // Reads a rectangle of a 32-bit or a four-float texture's first level back, after the GPU
+    // has finished everything before: rows of `pitch` bytes (width × 4, or × 16, up to a
+    // multiple of 256), height rows. For single pixels a person asks for: it waits for the GPU.
     [[nodiscard]] bool readPlaneRect(D3D12Texture& texture, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                                      std::vector<uint8_t>& bytes, uint32_t& pitch);
 

@@ -193,7 +193,8 @@ void D3D12Gpu::copyTextureToHost(D3D12HostBuffer& h, D3D12Texture& t, uint32_t r
 bool D3D12Gpu::readPlaneRect(D3D12Texture& t, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                              std::vector<uint8_t>& bytes, uint32_t& pitch)
 {
-    pitch = uint32_t(plat::gfx::alignUp(uint64_t(width) * 4, D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
+    const bool fourFloats = t.format == DXGI_FORMAT_R32G32B32A32_FLOAT;
+    pitch = uint32_t(plat::gfx::alignUp(uint64_t(width) * (fourFloats ? 16 : 4), D3D12_TEXTURE_DATA_PITCH_ALIGNMENT));
     const uint64_t size = uint64_t(pitch) * height;
     if (size == 0 || !t.resource)
         return false;
@@ -206,7 +207,9 @@ bool D3D12Gpu::readPlaneRect(D3D12Texture& t, uint32_t x, uint32_t y, uint32_t w
     D3D12_TEXTURE_COPY_LOCATION to{};
     to.pResource = host.resource.Get();
     to.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-    to.PlacedFootprint = {0, {DXGI_FORMAT_R32_FLOAT, width, height, 1, pitch}};
+    to.PlacedFootprint = {
+        0,
+        {fourFloats ? DXGI_FORMAT_R32G32B32A32_FLOAT : DXGI_FORMAT_R32_FLOAT, width, height, 1, pitch}};
     const D3D12_TEXTURE_COPY_LOCATION from = subresourceOf(t.resource.Get(), 0);
     const D3D12_BOX box{x, y, 0, x + width, y + height, 1};
     list_->CopyTextureRegion(&to, 0, 0, 0, &from, &box);

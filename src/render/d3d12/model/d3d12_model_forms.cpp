@@ -10,7 +10,7 @@ bool formTakes(ModelDrawForm form, int32_t role, const PrimitiveMaterial& materi
         return false;
     if (form == ModelDrawForm::Wire)
         return true;
-    if (material.glass)
+    if (material.glass || material.cutAway)
         return false;
     switch (form) {
     case ModelDrawForm::Depth:

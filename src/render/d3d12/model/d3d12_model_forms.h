@@ -24,8 +24,9 @@ enum class ModelDrawForm : uint8_t {
 // What a form reads of the primitive's material.
 struct PrimitiveMaterial {
     bool present = false;
-    bool masked = false; // alpha mode 1
-    bool glass = false;  // drawn by the glass pass only
+    bool masked = false;  // alpha mode 1
+    bool glass = false;   // drawn by the glass pass only
+    bool cutAway = false; // every texel cut away: drawn by the wireframe view only
 };
 
 // The split sweeps of the depth and opaque forms.
@@ -36,7 +37,8 @@ struct FormSweep {
 };
 
 // Whether the form draws the primitive of that role and material in the sweep. The glass
-// form is handed its one primitive and always draws it.
+// form is handed its one primitive and always draws it; a part cut wholly away is drawn by
+// the wireframe view alone.
 bool formTakes(ModelDrawForm form, int32_t role, const PrimitiveMaterial& material, const FormSweep& sweep);
 
 } // namespace qv

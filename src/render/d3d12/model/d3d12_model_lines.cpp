@@ -35,7 +35,7 @@ std::string screenLineText(const ModelScreenLine& l)
             }
         }
         if (l.occlusionMade && l.modelsMarked)
-            line += ", only where the models' pixels read it";
+            line += ", only where the models' pixels read it, blurred as they are shaded";
         return line;
     }
     if (l.pathLights)

@@ -41,7 +41,8 @@ struct ModelScreenLine {
 // "off" when nothing of the screen was made or wanted; where the occlusion was drawn over
 // less than the scissor, ", the occlusion drawn over the models' WxH at X,Y" follows, with
 // " in N rectangles of P pixels" after it where it was drawn over more than one, and
-// ", only where the models' pixels read it" where their depth marked them.
+// ", only where the models' pixels read it, blurred as they are shaded" where their depth
+// marked them.
 std::string screenLineText(const ModelScreenLine& line);
 // The photograph's name and " behind", then what is drawn over the model and the edges.
 std::string photographLineText(const std::string& name, float modelOpacity, bool edges);

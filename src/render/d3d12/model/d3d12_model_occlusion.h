@@ -56,12 +56,11 @@ struct ModelLampShadows {
     std::string refusal;
 };
 
-// The side of a tile of the screen's pixels the marked occlusion takes or leaves whole.
-inline constexpr uint32_t kOcclusionTile = 8;
-
 struct ModelOcclusion {
-    D3D12KeptTarget screenDepth;        // the screen's depth as R32 (t118)
-    std::array<D3D12KeptTarget, 2> raw; // whole, half
+    D3D12KeptTarget screenDepth; // the screen's depth as R32 (t118)
+    // Whole, half: each texel's occlusion, contact shadow and the view depth the blur weighs
+    // it by (R32G32B32A32_FLOAT, t122).
+    std::array<D3D12KeptTarget, 2> raw;
     std::array<OcclusionRegion, 2> regions;
     D3D12KeptTarget blurred;
     uint64_t clears = 0;
@@ -70,17 +69,19 @@ struct ModelOcclusion {
     uint64_t denoisedInARow = 0;
     std::string regionNote;
     bool halfThisFrame = false;
+    // Marked this run, the blur is the models' shading's own, at each pixel it shades: the
+    // raw texels are bound for it in place of a blurred texture.
+    bool blurInShading = false;
     // The rectangle the placed models may cover (left, top, right, bottom), which the
     // occlusion was drawn over this run (all zero: no model in view, nothing drawn).
     std::array<int32_t, 4> modelsArea{};
     // The models' rectangles inside it it was drawn over, and their pixels.
     uint32_t modelsRects = 0;
     uint64_t modelsPixels = 0;
-    // The models' pixels as their depth pass marked them (R8_UNORM at the depth's size, t126),
-    // and which tiles of 8 × 8 of the screen's pixels hold any (R8_UNORM, t123): marked this
-    // run, the occlusion is searched and blurred only where the models' pixels read it.
+    // The models' pixels as their depth pass marked them (R8_UNORM at the depth's size, t126):
+    // marked this run, the occlusion is searched only where the models' pixels read it, and
+    // blurred as they are shaded.
     D3D12KeptTarget mask;
-    D3D12KeptTarget tiles;
     bool marked = false;
     ModelLightEachPixel light;
     ModelLampShadows lamps;

@@ -4,6 +4,8 @@
 // each pixel. Only the models' shading reads the blurred occlusion, so both are drawn
 // inside the rectangles the placed models may cover: the blur at the models' pixels, the raw
 // occlusion two of its texels wider on every side, as far as the blur reads around a pixel.
+// Where the models' depth pass marked their pixels, the blur is left to their shading, which
+// covers exactly those pixels: a pass and its barrier fewer.
 // A texel two rectangles' widened sides share is drawn by both alike.
 // The horizon search reads the whole screen's depth: a single-sampled one as it is, several
 // samples through a copy of their nearest.
@@ -94,6 +96,7 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
     const bool shadowsByRay = block.mfRt[0] >= 0.5f;
     const bool wanted = state_.lookFlags[1] && (!light || !shadowsByRay) && !state_.world.pathShaded;
     o.halfThisFrame = false;
+    o.blurInShading = false;
     if ((!wanted && !light) || !state_.lookFlags[0])
         return false;
     // The occlusion reads a single-sampled depth as the models laid it; several samples are
@@ -117,12 +120,9 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
         if (raw.width != rawWidth || raw.height != rawHeight)
             o.regions[k] = {};
         const float zero[4] = {};
-        const uint32_t tilesWide = (width + kOcclusionTile - 1) / kOcclusionTile;
-        const uint32_t tilesHigh = (height + kOcclusionTile - 1) / kOcclusionTile;
-        o.marked = o.marked && !(rays > 0) &&
-                   ensureTarget(*gpu_, tilesWide, tilesHigh, DXGI_FORMAT_R8_UNORM, o.tiles, false, zero);
-        if (!ensureTarget(*gpu_, rawWidth, rawHeight, DXGI_FORMAT_R8G8_UNORM, raw, false, zero) ||
-            !ensureTarget(*gpu_, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, o.blurred, false, nullptr)) {
+        o.marked = o.marked && !(rays > 0);
+        if (!ensureTarget(*gpu_, rawWidth, rawHeight, DXGI_FORMAT_R32G32B32A32_FLOAT, raw, false, zero) ||
+            (!o.marked && !ensureTarget(*gpu_, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, o.blurred, false, nullptr))) {
             notes_.noteOnce("the device would not give the occlusion its targets");
         } else {
             beginScope("models occlusion");
@@ -150,17 +150,9 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
                     clearTarget(raw.texture, zero, 0);
                     ++o.clears;
                 }
-                if (o.marked) {
-                    // The tiles over the models' rectangles found; the marked programs then skip
-                    // what no model's pixel reads.
-                    const int32_t t = int32_t(kOcclusionTile);
-                    const D3D12_RECT tileArea{models[0] / t, models[1] / t, (models[2] + t - 1) / t,
-                                              (models[3] + t - 1) / t};
+                // The marked programs skip the raw texels no model's pixel reads, from the marks.
+                if (o.marked)
                     setTexture(126, &o.mask.texture);
-                    drawFullScreen(o.tiles.texture, 0, tilesWide, tilesHigh, programs_.model("psAoTiles"), &tileArea,
-                                   nullptr, nullptr);
-                    setTexture(123, &o.tiles.texture);
-                }
                 const D3D12Program* program = half       ? programs_.model(o.marked ? "psAoHalfMarked" : "psAoHalf")
                                               : rays > 0 ? programs_.ray("psAoRt")
                                               : o.marked ? programs_.model("psAoMarked")
@@ -171,15 +163,17 @@ bool D3D12ModelPass::drawModelOcclusion(const D3D12ModelFrame& frame)
                     drawFullScreen(raw.texture, 0, rawWidth, rawHeight, program, &area, nullptr, nullptr);
                 }
 
-                beginScope("models occlusion blur");
-                setTexture(122, &raw.texture);
-                const D3D12Program* blur = programs_.model(half ? (o.marked ? "psAoUpsampleMarked" : "psAoUpsample")
-                                                           : o.marked ? "psAoBlurMarked"
-                                                                      : "psAoBlur");
-                for (const std::array<int32_t, 4>& rect : rects) {
-                    const D3D12_RECT blurArea{rect[0], rect[1], rect[2], rect[3]};
-                    drawFullScreen(o.blurred.texture, 0, width, height, blur, &blurArea, nullptr, nullptr);
+                for (const std::array<int32_t, 4>& rect : rects)
                     o.modelsPixels += uint64_t(rectPixels(rect));
+                o.blurInShading = o.marked;
+                if (!o.blurInShading) {
+                    beginScope("models occlusion blur");
+                    setTexture(122, &raw.texture);
+                    const D3D12Program* blur = programs_.model(half ? "psAoUpsample" : "psAoBlur");
+                    for (const std::array<int32_t, 4>& rect : rects) {
+                        const D3D12_RECT blurArea{rect[0], rect[1], rect[2], rect[3]};
+                        drawFullScreen(o.blurred.texture, 0, width, height, blur, &blurArea, nullptr, nullptr);
+                    }
                 }
             }
         }

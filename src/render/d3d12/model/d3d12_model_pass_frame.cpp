@@ -310,7 +310,10 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
 
     ModelScreenLine screen;
     screen.occlusionMade = drawModelOcclusion(frame);
-    setTexture(114, screen.occlusionMade ? &occlusion_.blurred.texture : nullptr);
+    // The shading blurs the raw occlusion itself where the depth marked the models' pixels.
+    const bool blurInShading = screen.occlusionMade && occlusion_.blurInShading;
+    setTexture(114, screen.occlusionMade && !blurInShading ? &occlusion_.blurred.texture : nullptr);
+    setTexture(122, blurInShading ? &occlusion_.raw[occlusion_.halfThisFrame ? 1 : 0].texture : nullptr);
     // The shading reads the light at each pixel, its history textures and the lamps' shadows.
     const ModelLightEachPixel& light = occlusion_.light;
     screen.lightDrawn = light.drawn;
@@ -336,10 +339,12 @@ void D3D12ModelPass::drawModelPasses(const D3D12ModelFrame& frame)
         setTexture(72, light.drawn && occlusion_.lamps.drawn ? &occlusion_.lamps.out.texture : nullptr);
     }
     if (screen.occlusionMade) {
-        // The shading reads the occlusion texture when mfAo.w carries 4.
+        // The shading reads the occlusion texture when mfAo.w carries 4, and blurs the raw
+        // texels itself with 8 (at half the size with 16).
         ModelFrame& block = state_.frameBlock;
         screen.occlusionBits = uint32_t(block.mfAo[3]) & 3u;
-        block.mfAo[3] = float(screen.occlusionBits + 4);
+        const uint32_t blurBits = blurInShading ? (occlusion_.halfThisFrame ? 24u : 8u) : 0u;
+        block.mfAo[3] = float(screen.occlusionBits + 4 + blurBits);
         screen.occlusionByRay = block.mfRt[2] > 0;
         // Walked in software, what the occlusion's rays took: the models' tree, and the
         // world's and the forest's trees and the ground's maps where its words let it take them.

@@ -8,6 +8,7 @@
 #include "render/d3d12/model/d3d12_model_slots.h"
 #include "render/d3d12/model/d3d12_model_upload.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/model_pass/model_material.h"
 #include "render/model_pass/placed_model_look.h"
 
 #include <algorithm>
@@ -143,7 +144,8 @@ void drawPrimitives(D3D12Gpu& gpu, D3D12DrawState& state, const D3D12Programs* p
         const ModelMaterialView* material = p.material >= 0 && size_t(p.material) < asset.materials.size()
                                                 ? &asset.materials[size_t(p.material)]
                                                 : nullptr;
-        const PrimitiveMaterial traits{material != nullptr, material && material->masked, material && material->glass};
+        const PrimitiveMaterial traits{material != nullptr, material && material->masked, material && material->glass,
+                                       material && partCutAway(asset, p.material)};
         if (!formTakes(form, role, traits, sweep))
             continue;
         if (p.morphTargets > kMaxMorphTargets)

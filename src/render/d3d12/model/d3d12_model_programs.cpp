@@ -119,11 +119,8 @@ const std::array<ModelProgramRow, D3D12ModelPrograms::modelCount> D3D12ModelProg
     row("psModelOneSampler", "ps_5_0"),
     row("psModelMark", "ps_5_0"),
     row("psModelDepthCutMark", "ps_5_0"),
-    row("psAoTiles", "ps_5_0"),
     row("psAoMarked", "ps_5_0"),
     row("psAoHalfMarked", "ps_5_0"),
-    row("psAoBlurMarked", "ps_5_0"),
-    row("psAoUpsampleMarked", "ps_5_0"),
     row("psModelUnmark", "ps_5_0"),
 };
 
@@ -284,6 +281,8 @@ D3D12CompileSetup modelCompileSetup(const D3D12CompileSetup& setup, uint32_t ray
     own.settings.defines += "#define QV_MODEL_RAYS 1\n";
     // This backend binds a single-sampled screen depth as it was laid for its readers.
     own.settings.defines += "#define QV_DEPTH_AS_LAID 1\n";
+    // Its raw occlusion carries each texel's view depth, which the blur weighs it by.
+    own.settings.defines += "#define QV_AO_DEPTH_IN_RAW 1\n";
     if (raytracingTier >= D3D12_RAYTRACING_TIER_1_1)
         own.settings.defines += "#define QV_RT_HARDWARE 1\n";
     return own;

@@ -39,7 +39,7 @@ struct MicromapAsk {
 
 class D3D12ModelPrograms {
 public:
-    static constexpr size_t modelCount = 49;
+    static constexpr size_t modelCount = 46;
     static constexpr size_t rayCount = 9;
     static constexpr size_t pathCount = 19;
     static const std::array<ModelProgramRow, modelCount> modelRows;

@@ -5,6 +5,7 @@
 #include "render/d3d12/model/d3d12_model_frame.h"
 #include "render/d3d12/model/d3d12_model_pass.h"
 #include "render/d3d12/pipelines/d3d12_pipelines_door.h"
+#include "render/model_pass/model_material.h"
 
 #include <algorithm>
 #include <string>
@@ -25,7 +26,8 @@ void D3D12ModelPass::drawSelfShadows(const D3D12ModelFrame& frame)
     const size_t count = std::min(placed->size(), kShadowPlacements);
     std::vector<SelfShadowPlacement> placements(count);
     for (size_t i = 0; i < count; ++i)
-        placements[i] = {(*placed)[i].parent, (*placed)[i].asset && i < runCopies_.size() && runCopies_[i]};
+        placements[i] = {(*placed)[i].parent, (*placed)[i].asset && i < runCopies_.size() && runCopies_[i],
+                         (*placed)[i].asset && !everyPartCutAway(*(*placed)[i].asset)};
     const uint32_t wanted = selfShadowSlots(placements, given);
     if (wanted == 0)
         return;

@@ -44,9 +44,22 @@ uint32_t selfShadowSlots(const std::vector<SelfShadowPlacement>& placements,
 {
     slots.fill(-1);
     const size_t n = std::min(placements.size(), kShadowPlacements);
+    // The placement each one's slot would come from, as the sharing below hands them on, and
+    // whether a shown placement shares it.
+    std::vector<int32_t> owner(n, -1);
+    std::vector<bool> shown(n, false);
+    for (size_t b = 0; b < n; ++b) {
+        const int32_t p = placements[b].partner;
+        if (p == -1)
+            owner[b] = int32_t(b);
+        else if (p >= 0 && size_t(p) < n && size_t(p) != b)
+            owner[b] = size_t(p) < b ? owner[size_t(p)] : (placements[size_t(p)].partner == -1 ? p : -1);
+        if (owner[b] >= 0 && placements[b].hasCopy && placements[b].shown)
+            shown[size_t(owner[b])] = true;
+    }
     uint32_t given = 0;
     for (size_t b = 0; b < n && given < kSelfShadowSlots; ++b)
-        if (placements[b].partner == -1 && placements[b].hasCopy)
+        if (placements[b].partner == -1 && placements[b].hasCopy && shown[b])
             slots[b] = int32_t(given++);
     for (size_t b = 0; b < n; ++b) {
         const int32_t p = placements[b].partner;

@@ -36,9 +36,12 @@ inline constexpr size_t kShadowPlacements = 127;
 struct SelfShadowPlacement {
     int32_t partner = -1; // the placement whose slot it shares; -1 none
     bool hasCopy = false; // an asset and its GPU copy
+    bool shown = true;    // a part of it drawn: one whose parts are all cut away casts nothing
 };
 
-// Fills every placement's slot (-1 none) and gives the number of slots given (0 to 4).
+// Fills every placement's slot (-1 none) and gives the number of slots given (0 to 4): the
+// first four placements of no partner take one, each where it or a placement sharing its slot
+// is shown; a partner's placement shares its partner's slot.
 uint32_t selfShadowSlots(const std::vector<SelfShadowPlacement>& placements,
                          std::array<int32_t, kShadowPlacements>& slots);
 

@@ -10,6 +10,7 @@
 #include "render/d3d12/pipelines/d3d12_pipeline_rig.h"
 #include "render/d3d12/pipelines/d3d12_pipelines.h"
 #include "render/d3d12/pipelines/d3d12_programs.h"
+#include "render/model_pass/model_material.h"
 #include "render/model_pass/model_pass_lighting.h"
 #include "render/present/gpu_timing.h"
 #include "render/present/stamping_gpu_clock.h"
@@ -674,6 +675,74 @@ TEST(D3D12ModelPassTest, TheDepthThenTheOpaqueSweepsDrawTheReadyModels)
     EXPECT_EQ(d.pass.scopeTotals().count("models backdrop"), 0u) << "nothing is drawn behind the models";
     d.state.targets[0] = nullptr;
     d.state.depthTarget = nullptr;
+}
+
+TEST(D3D12ModelPassTest, APartItsMaterialCutsWhollyAwayIsDrawnByTheWireframeAlone)
+{
+    // Model 0 holds a plain part and a part of the case's material; model 1 the latter alone.
+    struct Case {
+        const char* name;
+        bool masked;
+        float alpha;
+        bool screen;
+        bool cutAway;
+    };
+    const Case cases[] = {
+        {"masked, no alpha", true, 0.0f, false, true},           {"masked, under the cut-off", true, 0.4f, false, true},
+        {"masked, over the cut-off", true, 0.6f, false, false},  {"opaque, no alpha", false, 0.0f, false, false},
+        {"a screen, masked, no alpha", true, 0.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingRig d;
+        d.pass.setShadowMapMaker([&](uint32_t slices, uint32_t, D3D12Texture& map, std::string& reason) {
+            D3D12TextureDesc desc;
+            desc.width = desc.height = 16;
+            desc.slices = slices;
+            desc.format = DXGI_FORMAT_D32_FLOAT;
+            desc.depth = true;
+            return d.r.rig.gpu.createCommittedTexture(desc, map, &reason);
+        });
+        ModelMaterialView tested;
+        tested.masked = c.masked;
+        tested.factors = {1, 1, 1, c.alpha};
+        const std::vector<ModelMaterialView> materials = {ModelMaterialView{}, tested};
+        std::vector<ModelMaterialPart> parts = {modelMaterialPart(materials[0]), modelMaterialPart(materials[1])};
+        parts[1].facts.display = c.screen;
+        const std::vector<ModelPrimitiveView> both = {{0, 3, 0}, {3, 3, 1}};
+        const std::vector<ModelPrimitiveView> testedOnly = {{0, 3, 1}};
+        std::deque<OwnedModelAsset> assets;
+        std::vector<PlacedModelView> placed;
+        for (const std::vector<ModelPrimitiveView>* primitives : {&both, &testedOnly}) {
+            assets.emplace_back(uint64_t(assets.size() + 1), 6);
+            assets.back().view.primitives = *primitives;
+            assets.back().view.materials = materials;
+            assets.back().view.materialParts = parts;
+            placed.push_back({&assets.back().view});
+            placed.back().nodeRows = oneNodeRows();
+            placed.back().sphereCentre = {double(10 * placed.size()), 0, 0};
+            placed.back().sphereRadius = 1;
+        }
+        D3D12Texture picture = d.r.rig.committed(8, 8, 1, true);
+        D3D12Texture depth = depthTarget(d.r.rig.gpu);
+        D3D12ModelFrame frame = frameOver(picture, &depth, &placed);
+        ModelLighting look;
+        look.viewMode = 7;
+        frame.look = &look;
+        d.pass.drawModels(d.r.rig.gpu, d.state, frame);
+
+        const D3D12ModelPassState& s = d.pass.state();
+        EXPECT_EQ(s.world.calls, c.cutAway ? 1u : 3u);
+        EXPECT_EQ(s.world.wire, 3u) << "the wireframe view shows every part";
+        // A model with nothing drawn casts no shadow: it takes no slice of the map.
+        EXPECT_EQ(s.world.shadowCalls, c.cutAway ? 1u : 3u);
+        EXPECT_EQ(s.world.slices, c.cutAway ? 1u : 2u);
+        EXPECT_EQ(s.slots.shadowIndex[1], c.cutAway ? -1 : 1);
+        EXPECT_EQ(s.refusedDraws, 0u) << s.lastRefusal;
+        static_cast<void>(d.run());
+        d.state.targets[0] = nullptr;
+        d.state.depthTarget = nullptr;
+    }
 }
 
 TEST(D3D12ModelPassTest, TheLookDecidesWhatIsDrawnBehindAndOverTheModels)
@@ -1634,20 +1703,20 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.regions[1].rect, (std::array<int32_t, 4>{0, 0, 640, 2}));
     EXPECT_EQ(o.regionNote, "picture 5, the half: new");
     EXPECT_EQ(o.clears, 1u);
-    EXPECT_EQ(o.blurred.width, 1281u);
-    EXPECT_EQ(o.blurred.texture.format, DXGI_FORMAT_R8G8B8A8_UNORM);
-    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 7.0f) << "both kinds, and the texture present";
+    EXPECT_EQ(o.raw[1].texture.format, DXGI_FORMAT_R32G32B32A32_FLOAT) << "each texel with its depth";
+    // Marked, the models' shading blurs the raw texels itself: no blurred texture is made.
+    EXPECT_TRUE(o.blurInShading);
+    EXPECT_EQ(o.blurred.texture.resource, nullptr);
+    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 31.0f)
+        << "both kinds, the occlusion present, blurred in the shading from the half-size texels";
     EXPECT_EQ(d.pass.state().world.screen, "occlusion (GTAO, at half the size) and contact shadows over 1279x4, only "
-                                           "where the models' pixels read it");
-    // The depth pass marked the models' pixels at the depth's size; the tiles of 8 x 8 cover
-    // the screen.
+                                           "where the models' pixels read it, blurred as they are shaded");
+    // The depth pass marked the models' pixels at the depth's size.
     EXPECT_TRUE(o.marked);
     EXPECT_EQ(o.mask.texture.format, DXGI_FORMAT_R8_UNORM);
     EXPECT_EQ(o.mask.width, frame.depth->width);
-    EXPECT_EQ(o.tiles.width, 161u);
-    EXPECT_EQ(o.tiles.height, 1u);
-    for (const char* scope : {"models occlusion", "models occlusion blur"})
-        EXPECT_EQ(d.pass.scopeTotals().count(scope), 1u) << scope;
+    EXPECT_EQ(d.pass.scopeTotals().count("models occlusion"), 1u);
+    EXPECT_EQ(d.pass.scopeTotals().count("models occlusion blur"), 0u);
     // A single-sampled depth is read as the depth pass left it: no copy of it is drawn.
     EXPECT_EQ(d.pass.scopeTotals().count("models depth resolve"), 0u);
     EXPECT_EQ(o.screenDepth.texture.resource, nullptr);
@@ -1668,7 +1737,9 @@ TEST(D3D12ModelPassTest, TheOcclusionKeepsAPicturesPixelsAndClearsForANewRectang
     EXPECT_EQ(o.raw[0].width, 1281u);
     EXPECT_EQ(o.regionNote, "picture 8, the whole: new");
     EXPECT_EQ(d.pass.state().world.screen,
-              "occlusion (GTAO) and contact shadows over 1281x4, only where the models' pixels read it");
+              "occlusion (GTAO) and contact shadows over 1281x4, only where the models' pixels read it, blurred as "
+              "they are shaded");
+    EXPECT_EQ(d.pass.state().frameBlock.mfAo[3], 15.0f) << "blurred in the shading from the whole-size texels";
     EXPECT_EQ(d.pass.state().refusedDraws, 0u) << d.pass.state().lastRefusal;
 
     // Not wanted: nothing drawn, the texture slot empty.

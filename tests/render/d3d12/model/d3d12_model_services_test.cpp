@@ -59,6 +59,24 @@ TEST(D3D12ModelServicesTest, SelfShadowSlotsGoToTheFirstFourAndPartnersShareThem
     EXPECT_EQ(selfShadowSlots({}, slots), 0u);
 }
 
+TEST(D3D12ModelServicesTest, APlacementWithNothingShownTakesASlotOnlyForAShownPartner)
+{
+    // 0 shows nothing and nothing shares its slot; 1 shows nothing but 2 and, through 2, 3
+    // share its slot, 3 shown; 4 and 5 show nothing, 5 sharing 4's slot; 6 is shown and takes
+    // the slot 0 left.
+    const std::vector<SelfShadowPlacement> placements = {
+        {-1, true, false}, {-1, true, false}, {1, true, false}, {2, true, true},
+        {-1, true, false}, {4, true, false},  {-1, true, true},
+    };
+    std::array<int32_t, kShadowPlacements> slots{};
+    EXPECT_EQ(selfShadowSlots(placements, slots), 2u);
+    const int32_t expected[] = {-1, 0, 0, 0, -1, -1, 1};
+    for (size_t b = 0; b < std::size(expected); ++b)
+        EXPECT_EQ(slots[b], expected[b]) << b;
+    // A shown placement without its copy shows nothing on its partner's slot.
+    EXPECT_EQ(selfShadowSlots({{-1, true, false}, {0, false, true}}, slots), 0u);
+}
+
 TEST(D3D12ModelServicesTest, TheShadowArraysTroubleReadsInWords)
 {
     EXPECT_EQ(selfShadowArrayTrouble({}), "");
