@@ -2149,8 +2149,11 @@ TEST(D3D12ExecutorSceneTest, AdjacentSpansShareTheirStampAndEachReadsItsOwnWork)
         const double first = double(ticks[1] - ticks[0]), second = double(ticks[3] - ticks[2]);
         const double both = double(ticks[3] - ticks[0]);
         EXPECT_GT(both * 1000.0 / double(frequency), 0.2) << c.name;
-        EXPECT_GT(first, both / 4) << c.name << ": " << first << " of " << both << " ticks in the first span";
-        EXPECT_GT(second, both / 4) << c.name << ": " << second << " of " << both << " ticks in the second span";
+        // The same work in each span: each holds a good share of the whole, however unevenly a
+        // loaded machine's cores split it (18% seen), where a stamp read away from its work
+        // leaves a span next to nothing (under 1%).
+        EXPECT_GT(first, both / 10) << c.name << ": " << first << " of " << both << " ticks in the first span";
+        EXPECT_GT(second, both / 10) << c.name << ": " << second << " of " << both << " ticks in the second span";
         const auto calls = [&](qv::test::VulkanCall kind) { return after[size_t(kind)] - before[size_t(kind)]; };
         EXPECT_EQ(calls(qv::test::VulkanCall::Stamps) + calls(qv::test::VulkanCall::StampsInRenderings), 3u) << c.name;
     }
