@@ -47,17 +47,7 @@ TEST_F(D3D12ForestByRayFrameTest, TheFrameStartMakesTheTreesAboutAModelAndTheWal
     ++D3D12HubProbe::framesHooked(impl);
     prepareCoastFrame(stage);
     ASSERT_STREQ(stage.whyNotDrawn(), "");
-    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
-    D3D12HubProbe::display(impl).width = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::display(impl).height = int32_t(kFolderPictureHeight);
-    ConsoleBatch ground;
-    ground.batchKind = BatchKind::ground;
-    ground.sequence = 1;
-    D3D12HubProbe::builder(impl).batches = {ground};
-    D3D12HubProbe::builder(impl).mainView.count = 1;
-    D3D12HubProbe::builder(impl).mainView.found = 1;
-    D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kFolderPictureHeight);
+    showGroundBatch(impl, kFolderPictureWidth, kFolderPictureHeight, kFolderPictureWidth);
     const auto drawn = [&] {
         D3D12HubProbe::gpu(impl).openCommandList();
         impl.drawFrame();

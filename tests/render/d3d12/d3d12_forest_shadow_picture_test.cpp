@@ -84,17 +84,7 @@ protected:
     static std::vector<std::array<float, 3>> drawn(D3D12Renderer::Impl& impl)
     {
         ++D3D12HubProbe::framesHooked(impl);
-        D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
-        D3D12HubProbe::display(impl).width = int32_t(kWidth);
-        D3D12HubProbe::display(impl).height = int32_t(kHeight);
-        ConsoleBatch ground;
-        ground.batchKind = BatchKind::ground;
-        ground.sequence = 1;
-        D3D12HubProbe::builder(impl).batches = {ground};
-        D3D12HubProbe::builder(impl).mainView.count = 1;
-        D3D12HubProbe::builder(impl).mainView.found = 1;
-        D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kWidth);
-        D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kHeight);
+        showGroundBatch(impl, kWidth, kHeight, kWidth);
         const float black[4] = {0, 0, 0, 1};
         D3D12HubProbe::gpu(impl).openCommandList();
         clearColourTarget(D3D12HubProbe::gpu(impl), D3D12HubProbe::planes(impl).vramMirror, black);

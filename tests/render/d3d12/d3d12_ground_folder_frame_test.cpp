@@ -116,18 +116,8 @@ TEST_F(D3D12GroundFolderFrameTest, AGeneratedFolderIsDrawnByTheFrameWithItsGroun
     EXPECT_GT(hangingSkirts, 0u) << "where the finer patches meet the coarser";
 
     // The frame: the title's world at its ground batch, the display at the origin.
-    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
-    D3D12HubProbe::display(impl).width = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::display(impl).height = int32_t(kFolderPictureHeight);
-    ConsoleBatch ground;
-    ground.batchKind = BatchKind::ground;
-    ground.sequence = 1;
-    D3D12HubProbe::builder(impl).batches = {ground};
-    D3D12HubProbe::builder(impl).mainView.count = 1; // the ground, as the builder counts the world's batches
     // The world's view over the display's left three quarters.
-    D3D12HubProbe::builder(impl).mainView.found = 1;
-    D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kFolderPictureWidth) * 3 / 4;
-    D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kFolderPictureHeight);
+    showGroundBatch(impl, kFolderPictureWidth, kFolderPictureHeight, kFolderPictureWidth * 3 / 4);
     const auto drawn = [&] {
         const float black[4] = {0, 0, 0, 1};
         D3D12HubProbe::gpu(impl).openCommandList();

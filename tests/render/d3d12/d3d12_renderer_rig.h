@@ -9,6 +9,7 @@
 #include "render/d3d12/d3d12_hub_probe.h"
 #include "render/d3d12/d3d12_renderer.h"
 #include "render/d3d12/device/d3d12_resource_state.h"
+#include "render/frame/console_batch.h"
 #include "render/set_options.h"
 #include "temp_folder.h"
 #include "world/ground/ground_folder_frame.h"
@@ -122,6 +123,24 @@ protected:
                                           nullptr);
         gpu.list()->ClearDepthStencilView(gpu.depthHandle(plane.depthViewSlot), D3D12_CLEAR_FLAG_DEPTH, 0.0f, 0, 1,
                                           &sky);
+    }
+
+    // The console's frame the ground's pictures are drawn for: one ground batch, the display at
+    // the origin width x height, the world's view over its first viewWidth columns.
+    static void showGroundBatch(D3D12Renderer::Impl& impl, uint32_t width, uint32_t height, uint32_t viewWidth)
+    {
+        D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
+        D3D12HubProbe::display(impl).width = int32_t(width);
+        D3D12HubProbe::display(impl).height = int32_t(height);
+        ConsoleBatch ground;
+        ground.batchKind = BatchKind::ground;
+        ground.sequence = 1;
+        D3D12HubProbe::builder(impl).batches = {ground};
+        // The ground, as the builder counts the world's batches.
+        D3D12HubProbe::builder(impl).mainView.count = 1;
+        D3D12HubProbe::builder(impl).mainView.found = 1;
+        D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(viewWidth);
+        D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(height);
     }
 
     static inline std::unique_ptr<TempFolder> cache;

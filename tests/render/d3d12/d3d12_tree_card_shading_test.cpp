@@ -68,17 +68,7 @@ TEST_F(D3D12TreeCardShadingTest, ANearTreeUnderTheMeshFloorIsDrawnAsItsCardShade
     TempFolder folder("d3d12_tree_card_shading");
     ASSERT_NO_FATAL_FAILURE(putGroundWithForest(impl, folder / "ground"));
 
-    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
-    D3D12HubProbe::display(impl).width = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::display(impl).height = int32_t(kFolderPictureHeight);
-    ConsoleBatch ground;
-    ground.batchKind = BatchKind::ground;
-    ground.sequence = 1;
-    D3D12HubProbe::builder(impl).batches = {ground};
-    D3D12HubProbe::builder(impl).mainView.count = 1;
-    D3D12HubProbe::builder(impl).mainView.found = 1;
-    D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kFolderPictureHeight);
+    showGroundBatch(impl, kFolderPictureWidth, kFolderPictureHeight, kFolderPictureWidth);
 
     // The forest from 250 units over it looking down its slope, its near trees drawn as their
     // meshes while they stand `floor` pixels high (the forest left out with no foliage).

@@ -39,17 +39,7 @@ TEST_F(D3D12PlanesTreeReachTest, ACpuDeviceDrawsTheFarTreesOfAQuarterOfTheirReac
     TempFolder folder("d3d12_planes_tree_reach");
     ASSERT_NO_FATAL_FAILURE(putGroundWithForest(impl, folder / "ground"));
 
-    D3D12HubProbe::display(impl).x = D3D12HubProbe::display(impl).y = 0;
-    D3D12HubProbe::display(impl).width = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::display(impl).height = int32_t(kFolderPictureHeight);
-    ConsoleBatch ground;
-    ground.batchKind = BatchKind::ground;
-    ground.sequence = 1;
-    D3D12HubProbe::builder(impl).batches = {ground};
-    D3D12HubProbe::builder(impl).mainView.count = 1;
-    D3D12HubProbe::builder(impl).mainView.found = 1;
-    D3D12HubProbe::builder(impl).mainView.rect[2] = int32_t(kFolderPictureWidth);
-    D3D12HubProbe::builder(impl).mainView.rect[3] = int32_t(kFolderPictureHeight);
+    showGroundBatch(impl, kFolderPictureWidth, kFolderPictureHeight, kFolderPictureWidth);
 
     // The frame's planes read the options as every frame does, on this device, and the frame
     // is drawn from the coast's south-western corner, 600 units up, looking north-east along
