@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -108,7 +109,9 @@ TEST_F(DemoWorldSunTest, TheUsersSunElevationLiftsTheStagesSunAndTheSkyIsFittedA
     // atmosphere fits again for it, once, and its constants, the ground's block and the
     // shadows' far cascade follow it round the same azimuth.
     optionsSource->options.sunElevation = 70.0f;
-    for (int i = 0; i < 12 && atmosphere.fitsAdopted == fits; ++i)
+    // The fit runs beside the frames: a loaded machine takes more of them to finish it.
+    const auto fitDue = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (atmosphere.fitsAdopted == fits && std::chrono::steady_clock::now() < fitDue)
         frame(0);
     ASSERT_EQ(atmosphere.fitsAdopted, fits + 1) << atmosphere.reason;
     EXPECT_EQ(atmosphere.reason, "the sun's floor changed (modern.sun_elevation)");
